@@ -1,0 +1,213 @@
+// Co-simulation core shared by the FMI 2.0 and FMI 1.0 interfaces: the
+// communication step (cosimstep.cpp) and the integrator glue around CVODE
+// (integrator.cpp).
+//
+// The core never sees an interface's instance record. An interface fills one
+// CosimModel with pointers to its instance's fields and with the bodies of
+// its own functions (model call, event update, error transition, array
+// queries, set time, logging) and passes it to every function below.
+//
+// Rules for the interface:
+// - The CosimModel may be built anew for each call (it is a view); the core
+//   keeps a pointer to it only while one of its functions runs.
+// - The arrays behind `x`, `nominals`, `u` and `y` must stay at their
+//   addresses while an integrator record exists: CVODE writes its solution
+//   straight into *x. An FMU-state restore copies values into them and then
+//   calls restoreIntegrator.
+// - *x is swapped to CVODE's vector for the duration of an integrator
+//   callback, *time likewise; both are restored before the callback returns.
+// - Status values are the FMI codes: 0 OK, 1 Warning, 2 Discard, 3 Error,
+//   4 Fatal.
+#ifndef COSIM_H
+#define COSIM_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    cosimOK = 0,
+    cosimWarning = 1,
+    cosimDiscard = 2,
+    cosimError = 3,
+    cosimFatal = 4
+};
+
+// Results of integration_step.
+enum { integrationReached = 0, integrationFailed = 1, integrationTerminated = 2 };
+
+struct IntegratorData;
+
+// The interface's bodies the core calls; `instance` is CosimModel.instance.
+// callDsblock: dsblock_ with the instance's arrays; logs
+// "%s: dsblock_ failed, QiErr = %d" when name is not null; returns QiErr.
+typedef int32_t (*CosimModelCall)(void* instance, int32_t request,
+                                  const char* name, int32_t* converged);
+// instanceEventUpdate: requests 3 then 5; sets *terminated; a failure has
+// been logged and has entered the error state; returns a status.
+typedef int (*CosimEventUpdate)(void* instance, int32_t* terminated);
+// enterErrorState: the error transition (for co-simulation it terminates
+// the instance, which calls integratorStatistics); returns 3.
+typedef int (*CosimErrorState)(void* instance);
+// Bodies of fmiGetDerivatives (n = nx) and fmiGetEventIndicators (n = ni).
+typedef int (*CosimArrayQuery)(void* instance, double* values, size_t n);
+// Body of fmiSetTime: stores the time and sets levelDone to 0.
+typedef int (*CosimSetTime)(void* instance, double t);
+// instanceLog with the instance's name and an empty category.
+typedef void (*CosimLog)(void* instance, int status, const char* format,
+                         va_list args);
+// Host memory (zero-filled) and its release.
+typedef void* (*CosimAllocate)(size_t count, size_t size);
+typedef void (*CosimRelease)(void* memory);
+// Result writer; only called while *resultGenerationOn is 1.
+typedef void (*CosimStorePoint)(void* instance, int32_t forced);
+typedef void (*CosimFlushPoints)(void* instance);
+
+struct CosimModel {
+    void* instance;  // handed back to every callback
+
+    // Fields of the instance record.
+    double* time;
+    int32_t* levelDone;
+    int32_t* instanceState;
+    int32_t* terminatedByModel;
+    int32_t* eventUpdatePending;  // may be null: never pending
+    int32_t* stopTimeDefined;
+    double* stopTime;
+    int32_t* resultGenerationOn;  // may be null: no result output
+    size_t* nx;                   // set-up turns 0 into 1 (one dummy state)
+    double** x;                   // nx+1 entries
+    double* nominals;             // nx+1 entries
+    size_t nu;
+    double* u;                    // nu+1 entries
+    size_t ny;
+    double* y;                    // ny+1 entries
+    size_t ni;                    // event indicators (2 per relation)
+    double* timeEvents;           // TimeEventRecord
+    int32_t* simulationInfo;      // SimulationInfo
+    struct IntegratorData** integrator;  // the instance's record, null when none
+
+    // The model's column groups (null: none), see IntegratorData.
+    const int32_t* columnGroupTable;
+    const int32_t* columnGroupRows;
+
+    // 1 for the first release-candidate form of the step (Oskaril).
+    int32_t firstReleaseCandidate;
+
+    CosimModelCall callDsblock;
+    CosimEventUpdate eventUpdate;
+    CosimErrorState enterErrorState;
+    CosimArrayQuery getDerivatives;
+    CosimArrayQuery getEventIndicators;
+    CosimSetTime setTime;
+    CosimLog log;
+    CosimAllocate allocateMemory;
+    CosimRelease freeMemory;
+    CosimStorePoint storeResultPoint;  // may be null
+    CosimFlushPoints flushResultPoints; // may be null
+};
+
+// The co-simulation integrator record of an instance; host memory,
+// zero-filled. CVODE's objects are held as opaque handles.
+struct IntegratorData {
+    void* stateVector;     // N_Vector wrapping *x
+    void* cvodeMemory;
+    void* absTolerances;   // N_Vector
+    void* errorWeights;    // N_Vector
+    void* groupF;          // N_Vector
+    void* groupSaved;      // N_Vector
+    double inputSampleTime;
+    double* inputDerivatives;  // nu+1
+    double* inputsAtSample;    // nu+1
+    int32_t extrapolationOn;
+    double* previousOutputs;   // ny+1
+    double previousOutputsTime;
+    int32_t externalSteps;
+    int32_t internalSteps;
+    int32_t jacCalls;
+    int32_t fCalls;
+    float fTime;      // ms, seconds once the statistics ran
+    float gTime;      // ms, seconds once the statistics ran
+    float setUpClock; // ms at set-up, elapsed seconds once the statistics ran
+    int32_t rejectedExternalSteps;
+    int32_t rejectedInternalSteps;
+    int32_t rejectedFCalls;
+    int32_t rejectedJacCalls;
+    float rejectedFTime;
+
+    // Glue bookkeeping.
+    void* context;        // SUNContext
+    void* jacobianMatrix; // SUNMatrix
+    void* linearSolver;   // SUNLinearSolver
+    int (*stepRootHook)(void* userData);  // set by CVodeStepRootInit
+    long maxSteps;        // internal steps allowed per CVode call
+    int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
+    int32_t releasePending;  // release asked for while CVode ran
+    int32_t limitingSteps;   // 1 while CVode runs one internal step per call
+    struct CosimModel* model;  // the view of the running call
+};
+
+// Process-wide copy of the model's group count, taken at set-up.
+extern int32_t columnGroupCount;
+
+// --- Integrator glue --------------------------------------------------------
+
+// At entry into initialization of a co-simulation instance without inline
+// integration. 0 success; 1 failure (record released; the interface answers
+// fmiFatal).
+int setUpIntegrator(struct CosimModel* model, double relativeTolerance);
+// Restart at *time with the current states. 0 or 1.
+int reinitIntegrator(struct CosimModel* model);
+// At terminate: logs the statistics and releases the record. Called while
+// CVODE runs (error state entered from a callback), it is carried out when
+// CVode has returned.
+void integratorStatistics(struct CosimModel* model);
+// Releases the record without statistics (freeing without terminate).
+void freeIntegratorData(struct CosimModel* model);
+// After an FMU-state restore: sets an integrator up when the instance has
+// none, else re-initialises it at the restored time and states. 0 or 1.
+int restoreIntegrator(struct CosimModel* model, double relativeTolerance);
+// mode 1: flag < 0 fails; mode 0: null pointer fails. Logs and answers 1.
+int checkSundialsResult(struct CosimModel* model, long value,
+                        const void* pointer, const char* functionName,
+                        int mode);
+// Sets the hook consulted after every internal step (null: none); -21 without
+// memory, else 0.
+int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData));
+// The step-root hook of an instance: 1 when the model requests a step event.
+int stepRootHook(void* userData);
+// Difference Jacobian at the current time and states, column-major nx x nx.
+// Needs an integrator that has taken a step. 0 or 1.
+int integratorDifferenceJacobian(struct CosimModel* model, double* jacobian);
+// Internal steps of CVODE since the last (re-)initialisation, -1 on failure.
+long integratorCurrentSteps(struct CosimModel* model);
+
+// --- Co-simulation step -------------------------------------------------------
+
+// fmiDoStep body; returns an FMI status.
+int instanceDoStep(struct CosimModel* model, double currentCommunicationPoint,
+                   double communicationStepSize,
+                   int32_t noSetFMUStatePriorToCurrentPoint);
+// Event update inside a step: 0, 2 (model terminated) or 3.
+int stepEventUpdate(struct CosimModel* model);
+// Integrates from *time to tout: integrationReached/Failed/Terminated.
+int integration_step(struct CosimModel* model, double tout);
+// Sets every input to its extrapolated value at t while extrapolation is on.
+void extrapolateInputs(struct CosimModel* model, double t);
+// After input `index` took a new value by a set: it becomes the base.
+void recordInputChange(struct CosimModel* model, size_t index);
+// fmiSetRealInputDerivatives: du for inputs[0..n-1] (0-based input indices,
+// each < nu, checked by the caller), then extrapolation starts at *time.
+// 1 without integrator record, else 0.
+int storeInputDerivatives(struct CosimModel* model, const size_t* inputs,
+                          const double* derivatives, size_t n);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -305,3 +305,30 @@ TEST(Driver, NewInitializationResetsAnIdleHomotopyState) {
 }
 
 }  // namespace
+
+namespace {
+
+void exhaustingReals(double, const double*, double*) {
+    for (int i = 0; i < 8; ++i) allocateReals(1000000);
+}
+
+TEST(Driver, WorkBufferOverflowEndsTheCallWithQiErr1AndTheNextCallStartsClean) {
+    freshModel();
+    ASSERT_EQ(initialize(), 0);
+    fakeHooks.level1 = exhaustingReals;
+    model.levelDone = 0;
+    eventState = 5;
+    EXPECT_EQ(callModel(&model, requestOutputs), 1);
+    std::vector<std::string> texts = capturedTexts();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "currentMark.place.Realbuffer<EndRealbuffer");
+    EXPECT_EQ(texts[1], "The following error was detected at time: 0");
+    EXPECT_EQ(texts[2].substr(0, 23), "Out of memory for reals");
+    EXPECT_EQ(currentMark.place.Realbuffer, Realbuffer);
+    fakeHooks.level1 = nullptr;
+    model.levelDone = 0;
+    eventState = 5;
+    EXPECT_EQ(callModel(&model, requestOutputs), 0);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "csv.h"
+
+using fmuhost::CsvTable;
+
+namespace {
+
+TEST(HostCsv, WriterFormatsHeaderAndRows)
+{
+    const std::string path = ::testing::TempDir() + "host_csv_writer.csv";
+    fmuhost::CsvWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open(path, {"time", "a", "b[1,2]", "say \"hi\""}, error)) << error;
+    writer.writeRow({0.0, 1.5, -2.0, 1e-20});
+    writer.writeRow({0.1 + 0.2, 1.0 / 3.0, 100000000000000000.0, 0.0});
+    ASSERT_TRUE(writer.close(error)) << error;
+    EXPECT_EQ(writer.rows(), 2u);
+    EXPECT_EQ(writer.lastLine(), "0.3,0.333333333333333,1e+17,0");
+
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    EXPECT_EQ(text.str(),
+              "time,a,\"b[1,2]\",\"say \"\"hi\"\"\"\n"
+              "0,1.5,-2,1e-20\n"
+              "0.3,0.333333333333333,1e+17,0\n");
+    std::remove(path.c_str());
+}
+
+TEST(HostCsv, ReaderParsesNamesAndNumbers)
+{
+    CsvTable table;
+    std::string error;
+    ASSERT_TRUE(fmuhost::parseCsv("# comment\n"
+                                  "time, T1 ,\"b[1,2]\"\r\n"
+                                  "0,20,1\n"
+                                  "\n"
+                                  "1.5,2.5e1,-1\n",
+                                  table, error))
+        << error;
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "T1", "b[1,2]"}));
+    ASSERT_EQ(table.rows.size(), 2u);
+    EXPECT_EQ(table.rows[1], (std::vector<double>{1.5, 25.0, -1.0}));
+    EXPECT_EQ(table.columnIndex("b[1,2]"), 2);
+    EXPECT_EQ(table.columnIndex("nope"), -1);
+}
+
+TEST(HostCsv, ReaderRefusesBadFiles)
+{
+    const char* cases[] = {
+        "",
+        "time,a\n",
+        "time,a\n0,1,2\n",
+        "time,a\n0\n",
+        "time,a\n0,x\n",
+        "time,a\n0,nan\n",
+        "time,a\n0,1e999\n",
+        "time,a\n1,1\n0,1\n",
+        "time,,a\n0,1,2\n",
+        "time,a,a\n0,1,2\n",
+        "time,\"a\n0,1\n",
+    };
+    for (const char* text : cases) {
+        CsvTable table;
+        std::string error;
+        EXPECT_FALSE(fmuhost::parseCsv(text, table, error)) << text;
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(HostCsv, InterpolationAndJumps)
+{
+    CsvTable table;
+    std::string error;
+    ASSERT_TRUE(fmuhost::parseCsv("time,u\n0,0\n1,10\n1,20\n3,40\n", table, error)) << error;
+    EXPECT_EQ(table.valueAt(1, -1.0), 0.0);
+    EXPECT_EQ(table.valueAt(1, 0.5), 5.0);
+    EXPECT_EQ(table.valueAt(1, 1.0), 20.0);  // the later row of a jump
+    EXPECT_EQ(table.valueAt(1, 2.0), 30.0);
+    EXPECT_EQ(table.valueAt(1, 5.0), 40.0);
+    EXPECT_EQ(table.heldValueAt(1, 0.5), 0.0);
+    EXPECT_EQ(table.heldValueAt(1, 2.9), 20.0);
+    EXPECT_EQ(table.heldValueAt(1, -3.0), 0.0);
+}
+
+}  // namespace

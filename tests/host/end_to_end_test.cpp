@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "csv.h"
+#include "host.h"
+
+namespace {
+
+class HostRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = ::testing::TempDir() + "host_run_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name.data();
+        out_ = dir_ + "/out.csv";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    int run(std::vector<std::string> args) { return fmuhost::runHost(args); }
+
+    fmuhost::CsvTable result()
+    {
+        fmuhost::CsvTable table;
+        std::string error;
+        EXPECT_TRUE(fmuhost::readCsvFile(out_, table, error)) << error;
+        return table;
+    }
+
+    double last(const fmuhost::CsvTable& table, const std::string& column)
+    {
+        const long index = table.columnIndex(column);
+        EXPECT_GE(index, 0) << column;
+        if (index < 0 || table.rows.empty()) {
+            return NAN;
+        }
+        return table.rows.back()[static_cast<std::size_t>(index)];
+    }
+
+    std::string dir_;
+    std::string out_;
+};
+
+TEST_F(HostRun, CoSimulationOfTheFolderWithDefaults)
+{
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--output-file", out_}), 0);
+    const fmuhost::CsvTable table = result();
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "y", "events", "low"}));
+    ASSERT_EQ(table.rows.size(), 501u);
+    EXPECT_EQ(table.rows.front()[0], 0.0);
+    EXPECT_EQ(table.rows.back()[0], 2.0);
+    EXPECT_NEAR(table.rows[250][0], 1.0, 1e-12);
+    EXPECT_NEAR(last(table, "y"), 2.0 * std::exp(-2.0), 1e-12);
+    EXPECT_EQ(last(table, "low"), 1.0);
+}
+
+TEST_F(HostRun, ModelExchangeOfTheArchiveHandlesEvents)
+{
+    ASSERT_EQ(run({HOST_FAKE_FMU, "--interface-type", "me", "--output-file", out_}), 0);
+    const fmuhost::CsvTable table = result();
+    ASSERT_EQ(table.rows.size(), 501u);
+    // Explicit Euler with h = 0.004: global error about h t e^-t, 1.1e-3 here.
+    EXPECT_NEAR(last(table, "y"), 2.0 * std::exp(-2.0), 1.5e-3);
+    // One state event (x passes 0.5) and the time event at 0.75.
+    EXPECT_EQ(last(table, "events"), 2.0);
+    for (const std::vector<double>& row : table.rows) {
+        const double expected = row[0] < 0.693 ? 0.0 : (row[0] < 0.75 ? 1.0 : 2.0);
+        if (std::fabs(row[0] - std::log(2.0)) > 0.01) {
+            EXPECT_EQ(row[2], expected) << "t = " << row[0];
+        }
+    }
+}
+
+TEST_F(HostRun, StartValuesTimesAndChosenColumns)
+{
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--start-value", "k=2", "--start-value", "label=wall",
+                   "--start-time", "1", "--stop-time", "3", "--output-interval", "0.5",
+                   "--output-variables", "y,k", "--output-file", out_}),
+              0);
+    const fmuhost::CsvTable table = result();
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "y", "k"}));
+    ASSERT_EQ(table.rows.size(), 5u);
+    EXPECT_EQ(table.rows.front()[0], 1.0);
+    EXPECT_NEAR(last(table, "y"), 2.0 * std::exp(-4.0), 1e-12);
+    EXPECT_EQ(last(table, "k"), 2.0);
+}
+
+TEST_F(HostRun, InputFileDrivesTheInput)
+{
+    const std::string inputs = dir_ + "/in.csv";
+    std::ofstream(inputs) << "time,u\n0,3\n10,3\n";
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--input-file", inputs, "--output-file", out_}), 0);
+    EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-12);
+
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--interface-type", "me", "--input-file", inputs,
+                   "--output-file", out_}),
+              0);
+    EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-2);
+}
+
+TEST_F(HostRun, DefaultOutputFileIsNamedAfterTheModel)
+{
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    const int status = run({HOST_FAKE_DIR, "--stop-time", "0.1"});
+    std::filesystem::current_path(before);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/HostFake_out.csv"));
+}
+
+TEST_F(HostRun, FailuresGiveNonZeroExitStatus)
+{
+    // The FMU answers fmiError once t reaches failTime; the rows before stay.
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "failTime=1", "--output-file", out_}), 1);
+    const fmuhost::CsvTable table = result();
+    EXPECT_NEAR(table.rows.back()[0], 1.0, 1e-9);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--interface-type", "me", "--start-value", "failTime=1",
+                   "--output-file", out_}),
+              1);
+
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "nothing=1", "--output-file", out_}), 1);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "k=abc", "--output-file", out_}), 1);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "label", "--output-file", out_}), 1);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "nothing", "--output-file", out_}), 1);
+    EXPECT_EQ(run({dir_ + "/missing.fmu", "--output-file", out_}), 1);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--stop-time", "1", "--output-interval", "1e-9",
+                   "--output-file", out_}),
+              1);
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--bogus"}), 2);
+
+    const std::string inputs = dir_ + "/in.csv";
+    std::ofstream(inputs) << "time,k\n0,3\n";
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--input-file", inputs, "--output-file", out_}), 1);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "options.h"
+
+using fmuhost::InterfaceType;
+using fmuhost::Options;
+using fmuhost::parseOptions;
+
+namespace {
+
+struct GoodCase {
+    std::vector<std::string> args;
+    void (*check)(const Options&);
+};
+
+TEST(HostOptions, AcceptedCommandLines)
+{
+    const GoodCase cases[] = {
+        {{"m.fmu"},
+         [](const Options& o) {
+             EXPECT_EQ(o.fmuPath, "m.fmu");
+             EXPECT_FALSE(o.hasStartTime);
+             EXPECT_FALSE(o.hasStopTime);
+             EXPECT_FALSE(o.hasOutputInterval);
+             EXPECT_EQ(o.interfaceType, InterfaceType::Default);
+             EXPECT_FALSE(o.logging);
+         }},
+        {{"--start-time", "-1.5", "--stop-time=2e1", "m.fmu"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.hasStartTime);
+             EXPECT_EQ(o.startTime, -1.5);
+             EXPECT_EQ(o.stopTime, 20.0);
+         }},
+        {{"m", "--output-interval", "0.25", "--tolerance", "1e-6"},
+         [](const Options& o) {
+             EXPECT_EQ(o.outputInterval, 0.25);
+             EXPECT_EQ(o.tolerance, 1e-6);
+         }},
+        {{"m", "--start-value", "T1=20", "--start-value=p=2", "--start-value", "s="},
+         [](const Options& o) {
+             ASSERT_EQ(o.startValues.size(), 3u);
+             EXPECT_EQ(o.startValues[0].name, "T1");
+             EXPECT_EQ(o.startValues[0].value, "20");
+             EXPECT_EQ(o.startValues[1].name, "p");
+             EXPECT_EQ(o.startValues[1].value, "2");
+             EXPECT_EQ(o.startValues[2].value, "");
+         }},
+        {{"m", "--interface-type", "me", "--log"},
+         [](const Options& o) {
+             EXPECT_EQ(o.interfaceType, InterfaceType::ModelExchange);
+             EXPECT_TRUE(o.logging);
+         }},
+        {{"m", "--interface-type=cs"},
+         [](const Options& o) { EXPECT_EQ(o.interfaceType, InterfaceType::CoSimulation); }},
+        {{"m", "--output-variables", "a,b.c,d[1]", "--input-file", "in.csv", "--output-file",
+          "o.csv"},
+         [](const Options& o) {
+             EXPECT_EQ(o.outputVariables, (std::vector<std::string>{"a", "b.c", "d[1]"}));
+             EXPECT_EQ(o.inputFile, "in.csv");
+             EXPECT_EQ(o.outputFile, "o.csv");
+         }},
+        {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+    };
+    for (const GoodCase& c : cases) {
+        Options options;
+        std::string error;
+        ASSERT_TRUE(parseOptions(c.args, options, error)) << c.args[0] << ": " << error;
+        c.check(options);
+    }
+}
+
+TEST(HostOptions, RefusedCommandLines)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--stop-time", "1"},
+        {"m", "--stop-time"},
+        {"m", "--stop-time", "abc"},
+        {"m", "--stop-time", "1x"},
+        {"m", "--stop-time", "nan"},
+        {"m", "--stop-time", "inf"},
+        {"m", "--stop-time", "1e999"},
+        {"m", "--output-interval", "0"},
+        {"m", "--output-interval", "-1"},
+        {"m", "--tolerance", "0"},
+        {"m", "--start-value", "noequals"},
+        {"m", "--start-value", "=3"},
+        {"m", "--interface-type", "both"},
+        {"m", "--output-variables", "a,,b"},
+        {"m", "--frobnicate"},
+        {"m", "-x"},
+        {"m", "n"},
+        {"m", "--log=yes"},
+        {"m", "--start-time", "2", "--stop-time", "1"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        Options options;
+        std::string error;
+        EXPECT_FALSE(parseOptions(args, options, error))
+            << (args.empty() ? std::string("(none)") : args.back());
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(HostOptions, StrictNumbers)
+{
+    double d = 0.0;
+    EXPECT_TRUE(fmuhost::parseDouble("0.1", d));
+    EXPECT_EQ(d, 0.1);
+    EXPECT_FALSE(fmuhost::parseDouble("", d));
+    EXPECT_FALSE(fmuhost::parseDouble(" ", d));
+    EXPECT_FALSE(fmuhost::parseDouble("1 2", d));
+    int i = 0;
+    EXPECT_TRUE(fmuhost::parseInt32("-2147483648", i));
+    EXPECT_EQ(i, -2147483647 - 1);
+    EXPECT_FALSE(fmuhost::parseInt32("2147483648", i));
+    EXPECT_FALSE(fmuhost::parseInt32("1.0", i));
+}
+
+}  // namespace

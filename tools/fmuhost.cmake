@@ -1,0 +1,23 @@
+# The FMU host program and the library its tests link.
+find_package(pugixml REQUIRED)
+find_package(ZLIB REQUIRED)
+
+set(FMUHOST_DIR ${CMAKE_CURRENT_LIST_DIR}/fmuhost)
+
+add_library(fmuhost_core STATIC
+  ${FMUHOST_DIR}/options.cpp
+  ${FMUHOST_DIR}/csv.cpp
+  ${FMUHOST_DIR}/model_description.cpp
+  ${FMUHOST_DIR}/zip_unpack.cpp
+  ${FMUHOST_DIR}/fmu_folder.cpp
+  ${FMUHOST_DIR}/fmu_library.cpp
+  ${FMUHOST_DIR}/fmi2_instance.cpp
+  ${FMUHOST_DIR}/simulation.cpp
+  ${FMUHOST_DIR}/me_driver.cpp
+  ${FMUHOST_DIR}/cs_driver.cpp
+  ${FMUHOST_DIR}/host.cpp)
+target_include_directories(fmuhost_core PUBLIC ${FMUHOST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS})
+
+add_executable(fmuhost ${FMUHOST_DIR}/main.cpp)
+target_link_libraries(fmuhost PRIVATE fmuhost_core)

@@ -1,0 +1,63 @@
+// Result CSV writer and input CSV reader.
+#ifndef FMUHOST_CSV_H
+#define FMUHOST_CSV_H
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace fmuhost {
+
+// Shortest text of at most 15 significant digits: exact for the values a
+// reader checks by eye, and no noise from the time grid's rounding.
+std::string formatNumber(double value);
+
+// Quotes a header name when it holds a comma, a quote or a line break.
+std::string quoteField(const std::string& field);
+
+class CsvWriter {
+public:
+    CsvWriter() = default;
+    CsvWriter(const CsvWriter&) = delete;
+    CsvWriter& operator=(const CsvWriter&) = delete;
+    ~CsvWriter();
+
+    bool open(const std::string& path, const std::vector<std::string>& columns,
+              std::string& error);
+    void writeRow(const std::vector<double>& values);
+    bool close(std::string& error);
+
+    const std::string& headerLine() const { return header_; }
+    const std::string& lastLine() const { return last_; }
+    std::size_t rows() const { return rows_; }
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string header_;
+    std::string last_;
+    std::size_t rows_ = 0;
+    bool failed_ = false;
+};
+
+// A table of numbers whose first column is time, not decreasing.
+struct CsvTable {
+    std::vector<std::string> columns;
+    std::vector<std::vector<double>> rows;
+
+    // Column index by name, or -1.
+    long columnIndex(const std::string& name) const;
+    // Linear between the rows around t; the first and last rows are held
+    // outside. Where two rows share a time (a jump), the later one counts
+    // from that time on.
+    double valueAt(std::size_t column, double t) const;
+    // The value of the last row at or before t (the first row before it).
+    double heldValueAt(std::size_t column, double t) const;
+};
+
+bool parseCsv(const std::string& text, CsvTable& table, std::string& error);
+bool readCsvFile(const std::string& path, CsvTable& table, std::string& error);
+
+}  // namespace fmuhost
+
+#endif

@@ -1,0 +1,29 @@
+// The folder of an FMU: given directly, or a private temporary folder that
+// an archive is unpacked into and that is removed again on destruction.
+#ifndef FMUHOST_FMU_FOLDER_H
+#define FMUHOST_FMU_FOLDER_H
+
+#include <string>
+
+namespace fmuhost {
+
+class FmuFolder {
+public:
+    FmuFolder() = default;
+    FmuFolder(const FmuFolder&) = delete;
+    FmuFolder& operator=(const FmuFolder&) = delete;
+    ~FmuFolder();
+
+    bool open(const std::string& path, std::string& error);
+    const std::string& root() const { return root_; }
+    // file:// address of the resources folder.
+    std::string resourceLocation() const;
+
+private:
+    std::string root_;
+    std::string temporary_;
+};
+
+}  // namespace fmuhost
+
+#endif

@@ -1,0 +1,33 @@
+// The FMU's shared library, opened with dlopen and closed on destruction.
+#ifndef FMUHOST_FMU_LIBRARY_H
+#define FMUHOST_FMU_LIBRARY_H
+
+#include <string>
+
+namespace fmuhost {
+
+class SharedLibrary {
+public:
+    SharedLibrary() = default;
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    ~SharedLibrary();
+
+    bool open(const std::string& path, std::string& error);
+    // Symbol names get this prefix; FMI 1.0 libraries prefix every call
+    // with their model identifier and an underscore.
+    void setPrefix(const std::string& prefix) { prefix_ = prefix; }
+    void* symbol(const std::string& name) const;
+    const std::string& prefix() const { return prefix_; }
+
+private:
+    void* handle_ = nullptr;
+    std::string prefix_;
+};
+
+// binaries/linux64/<identifier>.so below the FMU's folder.
+std::string libraryPath(const std::string& fmuRoot, const std::string& identifier);
+
+}  // namespace fmuhost
+
+#endif

@@ -1,0 +1,61 @@
+// What the host needs from an FMU's modelDescription.xml.
+#ifndef FMUHOST_MODEL_DESCRIPTION_H
+#define FMUHOST_MODEL_DESCRIPTION_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fmuhost {
+
+enum class VariableType { Real, Integer, Boolean, String };
+
+struct Variable {
+    std::string name;
+    std::uint32_t valueReference = 0;
+    std::string causality;    // as written; empty when absent
+    std::string variability;  // as written; empty when absent
+    VariableType type = VariableType::Real;
+    bool hasStart = false;
+    std::string start;
+};
+
+struct ModelDescription {
+    std::string fmiVersion;  // "2.0" or "1.0"
+    std::string modelName;
+    std::string guid;
+    // The library names of the two interface types; empty when the FMU
+    // does not offer that type.
+    std::string modelExchangeIdentifier;
+    std::string coSimulationIdentifier;
+    std::size_t numberOfContinuousStates = 0;
+    std::size_t numberOfEventIndicators = 0;
+
+    bool hasStartTime = false;
+    double startTime = 0.0;
+    bool hasStopTime = false;
+    double stopTime = 0.0;
+    bool hasTolerance = false;
+    double tolerance = 0.0;
+
+    std::vector<Variable> variables;
+
+    bool isFmi1() const { return fmiVersion == "1.0"; }
+    bool hasModelExchange() const { return !modelExchangeIdentifier.empty(); }
+    bool hasCoSimulation() const { return !coSimulationIdentifier.empty(); }
+    const Variable* find(const std::string& name) const;
+    // Either identifier, for naming the default output file.
+    const std::string& anyIdentifier() const;
+};
+
+bool parseModelDescription(const std::string& xml, ModelDescription& description,
+                           std::string& error);
+bool readModelDescription(const std::string& path, ModelDescription& description,
+                          std::string& error);
+
+const char* typeName(VariableType type);
+
+}  // namespace fmuhost
+
+#endif

@@ -1,0 +1,47 @@
+// Command-line options of fmuhost.
+#ifndef FMUHOST_OPTIONS_H
+#define FMUHOST_OPTIONS_H
+
+#include <string>
+#include <vector>
+
+namespace fmuhost {
+
+enum class InterfaceType { Default, ModelExchange, CoSimulation };
+
+struct StartValue {
+    std::string name;
+    std::string value;
+};
+
+struct Options {
+    std::string fmuPath;
+    bool hasStartTime = false;
+    double startTime = 0.0;
+    bool hasStopTime = false;
+    double stopTime = 0.0;
+    bool hasOutputInterval = false;
+    double outputInterval = 0.0;
+    bool hasTolerance = false;
+    double tolerance = 0.0;
+    std::vector<StartValue> startValues;
+    std::string inputFile;
+    std::string outputFile;
+    InterfaceType interfaceType = InterfaceType::Default;
+    bool logging = false;
+    std::vector<std::string> outputVariables;
+    bool help = false;
+};
+
+// args excludes the program name. False with a message on any bad option.
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
+
+std::string usageText();
+
+// Strict conversion: the whole text must be one finite number.
+bool parseDouble(const std::string& text, double& value);
+bool parseInt32(const std::string& text, int& value);
+
+}  // namespace fmuhost
+
+#endif

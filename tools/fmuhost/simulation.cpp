@@ -1,0 +1,71 @@
+#include "simulation.h"
+
+#include <cmath>
+
+namespace fmuhost {
+
+std::size_t outputIntervals(const Simulation& simulation)
+{
+    const double span = simulation.stopTime - simulation.startTime;
+    if (!(span > 0.0)) {
+        return 0;
+    }
+    // A grid that ends a rounding error short of the stop time gets no extra sliver.
+    const double count = std::ceil(span / simulation.outputInterval * (1.0 - 1e-12));
+    if (!(count >= 1.0)) {
+        return 1;
+    }
+    if (count > static_cast<double>(maxOutputIntervals)) {
+        return maxOutputIntervals + 1;
+    }
+    return static_cast<std::size_t>(count);
+}
+
+double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals)
+{
+    if (k >= intervals) {
+        return simulation.stopTime;
+    }
+    return simulation.startTime + static_cast<double>(k) * simulation.outputInterval;
+}
+
+bool applyStartValues(Fmi2Instance& instance, const Simulation& simulation, std::string& error)
+{
+    for (const ResolvedStartValue& start : simulation.startValues) {
+        if (!instance.setFromText(*start.variable, start.text, error)) {
+            error = "start value of " + start.variable->name + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool applyInputs(Fmi2Instance& instance, const Simulation& simulation, double t,
+                 std::string& error)
+{
+    for (const InputBinding& input : simulation.inputs) {
+        const double value = input.variable->type == VariableType::Real
+            ? simulation.inputTable->valueAt(input.column, t)
+            : simulation.inputTable->heldValueAt(input.column, t);
+        if (!instance.setNumber(*input.variable, value, error)) {
+            error = "input " + input.variable->name + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeOutputRow(Fmi2Instance& instance, const ValueReader& reader, Simulation& simulation,
+                    double t, std::string& error)
+{
+    std::vector<double> values;
+    if (!reader.read(instance, values, error)) {
+        return false;
+    }
+    values.insert(values.begin(), t);
+    simulation.writer->writeRow(values);
+    simulation.endTime = t;
+    return true;
+}
+
+}  // namespace fmuhost

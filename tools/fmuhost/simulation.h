@@ -1,0 +1,63 @@
+// What both drivers share: the experiment, start values, inputs and the
+// output grid.
+#ifndef FMUHOST_SIMULATION_H
+#define FMUHOST_SIMULATION_H
+
+#include <string>
+#include <vector>
+
+#include "csv.h"
+#include "fmi2_instance.h"
+#include "model_description.h"
+
+namespace fmuhost {
+
+struct ResolvedStartValue {
+    const Variable* variable;
+    std::string text;
+};
+
+struct InputBinding {
+    const Variable* variable;
+    std::size_t column;
+};
+
+struct Simulation {
+    const ModelDescription* description = nullptr;
+    std::string identifier;  // library and instance name
+    std::string resourceLocation;
+    bool logging = false;
+    double startTime = 0.0;
+    double stopTime = 1.0;
+    double outputInterval = 0.002;
+    bool toleranceDefined = false;
+    double tolerance = 0.0;
+    std::vector<ResolvedStartValue> startValues;
+    const CsvTable* inputTable = nullptr;
+    std::vector<InputBinding> inputs;
+    std::vector<const Variable*> outputs;
+    CsvWriter* writer = nullptr;
+
+    // Filled by the drivers.
+    bool terminatedByModel = false;
+    double endTime = 0.0;
+};
+
+// Upper bound of output intervals, against runaway loops.
+const std::size_t maxOutputIntervals = 100000000;
+
+// Number of output intervals: the last point is the stop time exactly.
+std::size_t outputIntervals(const Simulation& simulation);
+double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals);
+
+bool applyStartValues(Fmi2Instance& instance, const Simulation& simulation, std::string& error);
+// Inputs at time t: Real ones linear between the file's rows, Integer and
+// Boolean ones held from the last row at or before t.
+bool applyInputs(Fmi2Instance& instance, const Simulation& simulation, double t,
+                 std::string& error);
+bool writeOutputRow(Fmi2Instance& instance, const ValueReader& reader, Simulation& simulation,
+                    double t, std::string& error);
+
+}  // namespace fmuhost
+
+#endif

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fmi2_functions.h"
+#include "fmi2_instance.h"
 #include "simulation.h"
 
 namespace fmuhost {

@@ -1,13 +1,14 @@
 // One FMI 2.0 instance as the host sees it: the loaded calls, the callbacks
-// handed to the FMU, and value access by variable.
+// handed to the FMU, and typed value access.
 #ifndef FMUHOST_FMI2_INSTANCE_H
 #define FMUHOST_FMI2_INSTANCE_H
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "fmi2_functions.h"
-#include "model_description.h"
+#include "variable_access.h"
 
 namespace fmuhost {
 
@@ -16,15 +17,21 @@ struct LoggerState {
     bool logging = false;
 };
 
-const char* statusName(fmiStatus status);
+// "ok", "warning", ... for the FMI status codes, shared by both versions.
+const char* statusName(int status);
 
-class Fmi2Instance {
+// Prints one FMU message as "[status] instance: message" on stderr; fmiOK
+// messages only with debug logging on.
+void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
+                     va_list arguments);
+
+class Fmi2Instance : public VariableAccess {
 public:
     Fmi2Instance(const Fmi2Functions& functions, bool logging);
     Fmi2Instance(const Fmi2Instance&) = delete;
     Fmi2Instance& operator=(const Fmi2Instance&) = delete;
     // Frees the instance unless the FMU reported fmiFatal.
-    ~Fmi2Instance();
+    ~Fmi2Instance() override;
 
     bool instantiate(const std::string& name, fmiType type, const std::string& guid,
                      const std::string& resourceLocation, std::string& error);
@@ -32,10 +39,16 @@ public:
     // True for fmiOK and fmiWarning; otherwise error names the call and status.
     bool check(fmiStatus status, const char* call, std::string& error);
 
-    // Converts the text to the variable's type and sets it.
-    bool setFromText(const Variable& variable, const std::string& text, std::string& error);
-    // Sets a number; Integer and Boolean variables get it rounded.
-    bool setNumber(const Variable& variable, double value, std::string& error);
+    bool getReal(const ValueReferences& refs, std::vector<double>& values,
+                 std::string& error) override;
+    bool getInteger(const ValueReferences& refs, std::vector<int>& values,
+                    std::string& error) override;
+    bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
+                    std::string& error) override;
+    bool setReal(std::uint32_t vr, double value, std::string& error) override;
+    bool setInteger(std::uint32_t vr, int value, std::string& error) override;
+    bool setBoolean(std::uint32_t vr, bool value, std::string& error) override;
+    bool setString(std::uint32_t vr, const std::string& value, std::string& error) override;
 
     fmiComponent component() const { return component_; }
     const Fmi2Functions& calls() const { return functions_; }
@@ -46,18 +59,6 @@ private:
     fmiCallbackFunctions callbacks_;
     fmiComponent component_ = nullptr;
     bool fatal_ = false;
-};
-
-// Reads a fixed list of Real, Integer and Boolean variables in one call per type.
-class ValueReader {
-public:
-    bool prepare(const std::vector<const Variable*>& variables, std::string& error);
-    bool read(Fmi2Instance& instance, std::vector<double>& values, std::string& error) const;
-
-private:
-    std::vector<fmiValueReference> realRefs_, integerRefs_, booleanRefs_;
-    std::vector<std::size_t> realSlots_, integerSlots_, booleanSlots_;
-    std::size_t count_ = 0;
 };
 
 }  // namespace fmuhost

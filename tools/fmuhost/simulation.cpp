@@ -29,10 +29,10 @@ double outputTime(const Simulation& simulation, std::size_t k, std::size_t inter
     return simulation.startTime + static_cast<double>(k) * simulation.outputInterval;
 }
 
-bool applyStartValues(Fmi2Instance& instance, const Simulation& simulation, std::string& error)
+bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error)
 {
     for (const ResolvedStartValue& start : simulation.startValues) {
-        if (!instance.setFromText(*start.variable, start.text, error)) {
+        if (!setFromText(instance, *start.variable, start.text, error)) {
             error = "start value of " + start.variable->name + ": " + error;
             return false;
         }
@@ -40,14 +40,14 @@ bool applyStartValues(Fmi2Instance& instance, const Simulation& simulation, std:
     return true;
 }
 
-bool applyInputs(Fmi2Instance& instance, const Simulation& simulation, double t,
+bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
                  std::string& error)
 {
     for (const InputBinding& input : simulation.inputs) {
         const double value = input.variable->type == VariableType::Real
             ? simulation.inputTable->valueAt(input.column, t)
             : simulation.inputTable->heldValueAt(input.column, t);
-        if (!instance.setNumber(*input.variable, value, error)) {
+        if (!setNumber(instance, *input.variable, value, error)) {
             error = "input " + input.variable->name + ": " + error;
             return false;
         }
@@ -55,7 +55,7 @@ bool applyInputs(Fmi2Instance& instance, const Simulation& simulation, double t,
     return true;
 }
 
-bool writeOutputRow(Fmi2Instance& instance, const ValueReader& reader, Simulation& simulation,
+bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error)
 {
     std::vector<double> values;

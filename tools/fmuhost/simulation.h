@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "csv.h"
-#include "fmi2_instance.h"
 #include "model_description.h"
+#include "variable_access.h"
 
 namespace fmuhost {
 
@@ -50,12 +50,12 @@ const std::size_t maxOutputIntervals = 100000000;
 std::size_t outputIntervals(const Simulation& simulation);
 double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals);
 
-bool applyStartValues(Fmi2Instance& instance, const Simulation& simulation, std::string& error);
+bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error);
 // Inputs at time t: Real ones linear between the file's rows, Integer and
 // Boolean ones held from the last row at or before t.
-bool applyInputs(Fmi2Instance& instance, const Simulation& simulation, double t,
+bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
                  std::string& error);
-bool writeOutputRow(Fmi2Instance& instance, const ValueReader& reader, Simulation& simulation,
+bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error);
 
 }  // namespace fmuhost

@@ -1,0 +1,52 @@
+// Value access by variable, the same for every FMI version: the instance
+// classes supply the typed calls, this file the conversions.
+#ifndef FMUHOST_VARIABLE_ACCESS_H
+#define FMUHOST_VARIABLE_ACCESS_H
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model_description.h"
+
+namespace fmuhost {
+
+using ValueReferences = std::vector<std::uint32_t>;
+
+class VariableAccess {
+public:
+    virtual ~VariableAccess() = default;
+    virtual bool getReal(const ValueReferences& refs, std::vector<double>& values,
+                         std::string& error) = 0;
+    virtual bool getInteger(const ValueReferences& refs, std::vector<int>& values,
+                            std::string& error) = 0;
+    virtual bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
+                            std::string& error) = 0;
+    virtual bool setReal(std::uint32_t vr, double value, std::string& error) = 0;
+    virtual bool setInteger(std::uint32_t vr, int value, std::string& error) = 0;
+    virtual bool setBoolean(std::uint32_t vr, bool value, std::string& error) = 0;
+    virtual bool setString(std::uint32_t vr, const std::string& value, std::string& error) = 0;
+};
+
+// Converts the text to the variable's type and sets it.
+bool setFromText(VariableAccess& access, const Variable& variable, const std::string& text,
+                 std::string& error);
+// Sets a number; Integer variables get it rounded, Boolean ones non-zero as true.
+bool setNumber(VariableAccess& access, const Variable& variable, double value,
+               std::string& error);
+
+// Reads a fixed list of Real, Integer and Boolean variables, one call per type.
+class ValueReader {
+public:
+    bool prepare(const std::vector<const Variable*>& variables, std::string& error);
+    bool read(VariableAccess& access, std::vector<double>& values, std::string& error) const;
+
+private:
+    ValueReferences realRefs_, integerRefs_, booleanRefs_;
+    std::vector<std::size_t> realSlots_, integerSlots_, booleanSlots_;
+    std::size_t count_ = 0;
+};
+
+}  // namespace fmuhost
+
+#endif

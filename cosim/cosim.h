@@ -148,6 +148,7 @@ struct IntegratorData {
     int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
     int32_t releasePending;  // release asked for while CVode ran
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
+    int32_t memoryStored;    // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call
 };
 
@@ -185,6 +186,20 @@ int stepRootHook(void* userData);
 int integratorDifferenceJacobian(struct CosimModel* model, double* jacobian);
 // Internal steps of CVODE since the last (re-)initialisation, -1 on failure.
 long integratorCurrentSteps(struct CosimModel* model);
+
+// CVODE calls for the step, which includes no CVODE header. Flags are
+// CVODE's own; these are the ones the step tells apart.
+enum {
+    integratorSuccess = 0,
+    integratorRootReturn = 2,
+    integratorTooClose = -27,
+    // The error state was entered inside a callback; the record is gone.
+    integratorReleased = -1000
+};
+// CVode(tout, normal mode) with the step root; the solution lands in *x.
+int integratorRun(struct CosimModel* model, double tout, double* tret);
+int integratorGetCurrentStep(struct CosimModel* model, double* h);
+int integratorSetInitStep(struct CosimModel* model, double h);
 
 // --- Co-simulation step -------------------------------------------------------
 

@@ -1,0 +1,251 @@
+// The co-simulation step: integrates from the current communication point to
+// the next one, stopping at time events, state events and step events to
+// run the model's event update, with linear input extrapolation inside the
+// step.
+#include <math.h>
+#include <stdarg.h>
+
+#include "cosim.h"
+
+static const double twoPowMinus50 = 8.881784197001252e-16;
+static const double twoPowMinus51 = 4.440892098500626e-16;
+
+static void stepLog(CosimModel* model, int status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+static void stepLog(CosimModel* model, int status, const char* format, ...) {
+    if (!model->log) return;
+    va_list args;
+    va_start(args, format);
+    model->log(model->instance, status, format, args);
+    va_end(args);
+}
+
+static int inlineIntegrationOn(const CosimModel* model) {
+    return model->simulationInfo[5] != 0;
+}
+
+static int resultGenerationOn(const CosimModel* model) {
+    return model->resultGenerationOn && *model->resultGenerationOn == 1;
+}
+
+static void storePoint(CosimModel* model, int32_t forced) {
+    if (resultGenerationOn(model) && model->storeResultPoint)
+        model->storeResultPoint(model->instance, forced);
+}
+
+// A result point: stored, and flushed when the host will not go back.
+static void resultPoint(CosimModel* model, int32_t forced, int32_t noSetFMUStatePrior) {
+    if (!resultGenerationOn(model)) return;
+    storePoint(model, forced);
+    if (noSetFMUStatePrior == 1 && model->flushResultPoints)
+        model->flushResultPoints(model->instance);
+}
+
+void extrapolateInputs(CosimModel* model, double t) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL || !data->extrapolationOn) return;
+    for (size_t i = 0; i < model->nu; ++i)
+        model->u[i] = (t - data->inputSampleTime) * data->inputDerivatives[i] +
+                      data->inputsAtSample[i];
+}
+
+void recordInputChange(CosimModel* model, size_t index) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL || data->inputsAtSample == NULL) return;
+    data->inputsAtSample[index] = model->u[index];
+}
+
+int storeInputDerivatives(CosimModel* model, const size_t* inputs,
+                          const double* derivatives, size_t n) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL || data->inputDerivatives == NULL || data->inputsAtSample == NULL)
+        return 1;
+    for (size_t k = 0; k < n; ++k) data->inputDerivatives[inputs[k]] = derivatives[k];
+    for (size_t i = 0; i < model->nu; ++i) data->inputsAtSample[i] = model->u[i];
+    data->inputSampleTime = *model->time;
+    data->extrapolationOn = 1;
+    return 0;
+}
+
+int stepEventUpdate(CosimModel* model) {
+    int32_t terminated = 0;
+    int r = model->eventUpdate(model->instance, &terminated);
+    if (r != 0) return r;
+    if (terminated) {
+        stepLog(model, cosimDiscard, "fmiDoStep: simulation terminated by model");
+        *model->terminatedByModel = 1;
+        return cosimDiscard;
+    }
+    if (!inlineIntegrationOn(model) && reinitIntegrator(model) != 0)
+        return model->enterErrorState(model->instance);
+    return 0;
+}
+
+int integration_step(CosimModel* model, double tout) {
+    double tret = *model->time;
+    int initStepForced = 0;
+    for (;;) {
+        IntegratorData* data = *model->integrator;
+        if (model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
+            for (size_t i = 0; i < model->ny; ++i) data->previousOutputs[i] = model->y[i];
+            data->previousOutputsTime = *model->time;
+        }
+        int flag = integratorRun(model, tout, &tret);
+        if (flag == integratorReleased) return integrationFailed;
+        if (initStepForced && flag != integratorTooClose) {
+            // The forced step served this start only; later restarts estimate again.
+            initStepForced = 0;
+            if (checkSundialsResult(model, integratorSetInitStep(model, 0.0), NULL,
+                                    "CVodeSetInitStep", 1))
+                return integrationFailed;
+        }
+        if (flag == integratorTooClose) {
+            double h = 0.0;
+            if (integratorGetCurrentStep(model, &h) < 0) return integrationFailed;
+            if (h == 0.0)
+                h = (fmax(fabs(tout), fabs(*model->time)) + 1.0) * twoPowMinus51;
+            stepLog(model, cosimOK,
+                    "Internal step too small at t = %f, setting initial step size explicitly "
+                    "to %.16e",
+                    *model->time, h);
+            if (checkSundialsResult(model, integratorSetInitStep(model, h), NULL,
+                                    "CVodeSetInitStep", 1))
+                return integrationFailed;
+            initStepForced = 1;
+            continue;
+        }
+        if (flag == integratorSuccess) break;
+        if (flag == integratorRootReturn) {
+            // State event or step event.
+            data->extrapolationOn = 0;
+            model->setTime(model->instance, tret);
+            storePoint(model, 1);
+            int32_t terminated = 0;
+            if (model->eventUpdate(model->instance, &terminated) != 0)
+                return integrationFailed;
+            storePoint(model, 1);
+            if (terminated) return integrationTerminated;
+            if (reinitIntegrator(model) != 0) return integrationFailed;
+            continue;
+        }
+        checkSundialsResult(model, flag, NULL, "CVode", 1);
+        return integrationFailed;
+    }
+    if (fabs(tret) - fabs(tout) > (fabs(*model->time) + 1.0) * twoPowMinus50) {
+        stepLog(model, cosimError, "Internal step error: tret = %.16e  !=  tout = %.16e", tret,
+                tout);
+        return integrationFailed;
+    }
+    (*model->integrator)->externalSteps += 1;
+    return integrationReached;
+}
+
+int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
+                   double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
+    const int32_t firstRC = model->firstReleaseCandidate;
+    double t = *model->time;
+    int32_t state = *model->instanceState;
+    double h = communicationStepSize;
+
+    if (!firstRC && (state == 0 || state == 1)) {
+        stepLog(model, cosimWarning,
+                "fmiDoStep: Initialization must be finished before calling fmiDoStep");
+        return cosimWarning;
+    }
+    // A step that goes backwards or nowhere defined would corrupt the time.
+    if (!isfinite(h) || h < 0.0) {
+        stepLog(model, cosimError,
+                "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
+        return cosimError;
+    }
+    double d = fabs(t - currentCommunicationPoint);
+    if (d > 0.0) {
+        if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
+            stepLog(model, cosimError,
+                    "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
+                    currentCommunicationPoint, t);
+            return firstRC ? cosimDiscard : cosimError;
+        }
+        if (h != 0.0) h += currentCommunicationPoint - t;
+    }
+    if (state == 6 || *model->terminatedByModel) {
+        stepLog(model, cosimError, "fmiDoStep: model terminated in previous step");
+        return model->enterErrorState(model->instance);
+    }
+    const int inlineOn = inlineIntegrationOn(model);
+    if (!inlineOn && *model->integrator == NULL) {
+        // Model exchange, or co-simulation not initialized.
+        stepLog(model, cosimError, "fmiDoStep: no integrator, instance is not initialized for co-simulation");
+        return cosimError;
+    }
+    if (h == 0.0) return stepEventUpdate(model);
+
+    double end = t + h;
+    if (*model->stopTimeDefined && end - *model->stopTime > 0.0) {
+        double excess = end - *model->stopTime;
+        if (excess > 2.0 * (fabs(*model->stopTime) + 1.0) * twoPowMinus50) {
+            stepLog(model, cosimError,
+                    "fmiDoStep: trying to compute past tStop = %f, to %.16f,  at t = %f",
+                    *model->stopTime, end, t);
+            return firstRC ? cosimWarning : cosimError;
+        }
+        stepLog(model, cosimOK,
+                "t = %f: Reducing communicationStepSize %.16e s to avoid passing tStop.\n", t,
+                excess);
+        end = *model->stopTime;
+    }
+
+    if (model->eventUpdatePending && *model->eventUpdatePending) {
+        int r = stepEventUpdate(model);
+        *model->eventUpdatePending = 0;
+        if (r != 0) return r;
+    } else if (*model->levelDone < 2) {
+        int32_t q = model->callDsblock(model->instance, 2, "fmiDoStep", NULL);
+        if (q != 0) {
+            if (firstRC && q == 1) return cosimDiscard;
+            return model->enterErrorState(model->instance);
+        }
+    }
+
+    if (inlineOn) {
+        int r = model->setTime(model->instance, end);
+        if (r != 0) return r;
+        r = stepEventUpdate(model);
+        resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
+        if (r != 0) return r;
+    } else {
+        while (end > *model->time) {
+            double tev = model->timeEvents[2];
+            if (tev > *model->time) {
+                double target = tev < end ? tev : end;
+                int r = integration_step(model, target);
+                if (r == integrationFailed) {
+                    stepLog(model, cosimError, "fmiDoStep: integration_step failed");
+                    return model->enterErrorState(model->instance);
+                }
+                if (r == integrationTerminated) {
+                    stepLog(model, cosimDiscard, "fmiDoStep: simulation terminated by model");
+                    *model->terminatedByModel = 1;
+                    return cosimDiscard;
+                }
+                model->setTime(model->instance, target);
+                extrapolateInputs(model, target);
+                if (model->simulationInfo[6] == 0) continue;
+            } else {
+                // The time event is due.
+                model->setTime(model->instance, tev);
+            }
+            resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
+            int r = stepEventUpdate(model);
+            if (r != 0) return r;
+            resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
+        }
+        *model->time = end;
+        resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
+        // Input derivatives act for one step only.
+        (*model->integrator)->extrapolationOn = 0;
+    }
+    stepLog(model, cosimOK, "%s", "fmiDoStep");
+    return cosimOK;
+}

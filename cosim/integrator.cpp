@@ -1,0 +1,554 @@
+// Integrator glue: the co-simulation integrator record around CVODE (BDF,
+// Newton, dense linear solver with our difference Jacobian, root finding on
+// the event indicators), its callbacks into the model, the step root and the
+// statistics at terminate. The only file that sees CVODE.
+#include <float.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <cvode/cvode.h>
+#include <nvector/nvector_serial.h>
+#include <sundials/sundials_context.h>
+#include <sunlinsol/sunlinsol_dense.h>
+#include <sunmatrix/sunmatrix_dense.h>
+
+#include "cosim.h"
+
+int32_t columnGroupCount = 0;
+
+static const double unitRoundoff = 2.220446049250313e-16;  // 2^-52
+
+static void glueLog(CosimModel* model, int status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+static void glueLog(CosimModel* model, int status, const char* format, ...) {
+    if (!model->log) return;
+    va_list args;
+    va_start(args, format);
+    model->log(model->instance, status, format, args);
+    va_end(args);
+}
+
+static float processClockMs(void) {
+    return (float)((double)clock() * 1000.0 / (double)CLOCKS_PER_SEC);
+}
+
+static N_Vector vec(void* handle) { return (N_Vector)handle; }
+
+int checkSundialsResult(CosimModel* model, long value, const void* pointer,
+                        const char* functionName, int mode) {
+    if (mode == 1 && value < 0) {
+        char* name = CVodeGetReturnFlagName(value);
+        glueLog(model, cosimError, "SUNDIALS_ERROR: %s() failed with flag = %s",
+                functionName, name ? name : "");
+        free(name);  // CVODE allocates the name
+        return 1;
+    }
+    if (mode == 0 && pointer == NULL) {
+        glueLog(model, cosimError, "SUNDIALS_ERROR: %s() failed - returned NULL pointer",
+                functionName);
+        return 1;
+    }
+    return 0;
+}
+
+static int checkFlag(CosimModel* model, int flag, const char* functionName) {
+    return checkSundialsResult(model, flag, NULL, functionName, 1);
+}
+
+static int checkPointer(CosimModel* model, const void* pointer, const char* functionName) {
+    return checkSundialsResult(model, 0, pointer, functionName, 0);
+}
+
+// --- Callbacks ---------------------------------------------------------------
+
+static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
+    IntegratorData* data = (IntegratorData*)userData;
+    // Once the instance failed, no further model evaluation.
+    if (data->releasePending) return -1;
+    CosimModel* model = data->model;
+    float start = processClockMs();
+    double keptTime = *model->time;
+    double* keptX = *model->x;
+    extrapolateInputs(model, t);
+    *model->x = N_VGetArrayPointer(y);
+    *model->levelDone = 0;
+    *model->time = t;
+    int r = model->getDerivatives(model->instance, N_VGetArrayPointer(ydot),
+                                  (size_t)N_VGetLength(ydot));
+    extrapolateInputs(model, keptTime);
+    *model->x = keptX;
+    *model->time = keptTime;
+    data->fCalls += 1;
+    data->fTime += processClockMs() - start;
+    if (data->releasePending) return -1;
+    return r != 0 ? 1 : 0;
+}
+
+static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
+    IntegratorData* data = (IntegratorData*)userData;
+    if (data->releasePending) return -1;
+    CosimModel* model = data->model;
+    float start = processClockMs();
+    double keptTime = *model->time;
+    double* keptX = *model->x;
+    *model->x = N_VGetArrayPointer(y);
+    extrapolateInputs(model, t);
+    *model->time = t;
+    *model->levelDone = 0;
+    int r = model->getEventIndicators(model->instance, gout, model->ni);
+    extrapolateInputs(model, keptTime);
+    *model->x = keptX;
+    *model->time = keptTime;
+    data->gTime += processClockMs() - start;
+    return r != 0 ? -1 : 0;
+}
+
+int stepRootHook(void* userData) {
+    IntegratorData* data = (IntegratorData*)userData;
+    return data->model->simulationInfo[6] != 0 ? 1 : 0;
+}
+
+static void integratorErrorHandler(int errorCode, const char* module, const char* function,
+                                   char* message, void* handlerData) {
+    IntegratorData* data = (IntegratorData*)handlerData;
+    // The one-step-per-call limit of the step root is ours, not a failure.
+    if (data->limitingSteps && errorCode == CV_TOO_MUCH_WORK) return;
+    char* name = CVodeGetReturnFlagName(errorCode);
+    glueLog(data->model, cosimWarning, "%s: %s failed with %s:\n %s", module, function,
+            name ? name : "", message);
+    free(name);
+}
+
+// Increments of the difference quotients: srur and the minimum increment.
+static int jacobianIncrements(IntegratorData* data, N_Vector fy, double* srur,
+                              double* minInc) {
+    CosimModel* model = data->model;
+    if (checkFlag(model, CVodeGetErrWeights(data->cvodeMemory, vec(data->errorWeights)),
+                  "CVodeGetErrWeights"))
+        return 1;
+    *srur = sqrt(unitRoundoff);
+    double fnorm = N_VWrmsNorm(fy, vec(data->errorWeights));
+    realtype h = 0.0;
+    if (checkFlag(model, CVodeGetCurrentStep(data->cvodeMemory, &h), "CVodeGetCurrentStep"))
+        return 1;
+    *minInc = fnorm != 0.0
+                  ? fabs(h) * 1000.0 * unitRoundoff * (double)*model->nx * fnorm
+                  : 1.0;
+    return 0;
+}
+
+static double columnIncrement(double yj, double weight, double srur, double minInc) {
+    double inc = srur * fabs(yj);
+    if (!(inc > minInc / weight)) inc = minInc / weight;
+    return yj < 0.0 ? -inc : inc;
+}
+
+// All groups of the model's table; 0 success, else the failing evaluation's answer.
+static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
+                           SUNMatrix J, N_Vector tmp3, double srur, double minInc) {
+    CosimModel* model = data->model;
+    const int32_t* table = model->columnGroupTable;
+    const int32_t* rows = model->columnGroupRows;
+    size_t nx = *model->nx;
+    double* yv = N_VGetArrayPointer(y);
+    double* fyv = N_VGetArrayPointer(fy);
+    double* weights = N_VGetArrayPointer(vec(data->errorWeights));
+    double* saved = N_VGetArrayPointer(vec(data->groupSaved));
+    double* applied = N_VGetArrayPointer(tmp3);
+    double* gf = N_VGetArrayPointer(vec(data->groupF));
+    SUNMatZero(J);
+    size_t p = 1;
+    for (int32_t g = 0; g < columnGroupCount; ++g) {
+        int32_t n = table[p++];
+        const int32_t* columns = &table[p];
+        p += (size_t)n;
+        for (int32_t k = 0; k < n; ++k) {
+            size_t c = (size_t)columns[k] - 1;
+            saved[c] = yv[c];
+            double inc = columnIncrement(saved[c], weights[c], srur, minInc);
+            yv[c] = saved[c] + inc;
+            applied[c] = yv[c] - saved[c];
+        }
+        int r = integratorRhs(t, y, vec(data->groupF), data);
+        for (int32_t k = 0; k < n; ++k) {
+            size_t c = (size_t)columns[k] - 1;
+            yv[c] = saved[c];
+        }
+        if (r != 0) return r;
+        for (size_t k = 0; k < nx; ++k) {
+            int32_t c = rows[(size_t)g * nx + k];
+            if (c >= 1)
+                SUNDenseMatrix_Column(J, c - 1)[k] = (gf[k] - fyv[k]) / applied[c - 1];
+        }
+    }
+    return 0;
+}
+
+static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
+                          SUNMatrix J, N_Vector tmp1, double srur, double minInc) {
+    CosimModel* model = data->model;
+    size_t nx = *model->nx;
+    double* yv = N_VGetArrayPointer(y);
+    double* fyv = N_VGetArrayPointer(fy);
+    double* f = N_VGetArrayPointer(tmp1);
+    double* weights = N_VGetArrayPointer(vec(data->errorWeights));
+    for (size_t j = 0; j < nx; ++j) {
+        double kept = yv[j];
+        double inc = columnIncrement(kept, weights[j], srur, minInc);
+        int r = 1;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            yv[j] = kept + inc;
+            inc = yv[j] - kept;
+            r = integratorRhs(t, y, tmp1, data);
+            if (r == 0 || r < 0) break;
+            inc = inc / -5.0;
+        }
+        yv[j] = kept;
+        if (r != 0) return r;
+        double* column = SUNDenseMatrix_Column(J, (sunindextype)j);
+        for (size_t k = 0; k < nx; ++k) column[k] = (f[k] - fyv[k]) / inc;
+    }
+    return 0;
+}
+
+static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData,
+                         N_Vector tmp1, N_Vector tmp2, N_Vector tmp3) {
+    (void)tmp2;
+    IntegratorData* data = (IntegratorData*)userData;
+    if (data->releasePending) return -1;
+    CosimModel* model = data->model;
+    double srur = 0.0, minInc = 0.0;
+    if (jacobianIncrements(data, fy, &srur, &minInc)) return 1;
+    model->simulationInfo[3] = 1;
+    int r = 1;
+    if (columnGroupCount > 0 && model->columnGroupTable && model->columnGroupRows)
+        r = groupedJacobian(data, t, y, fy, J, tmp3, srur, minInc);
+    if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1, srur, minInc);
+    model->simulationInfo[3] = 0;
+    data->jacCalls += 1;
+    if (data->releasePending) return -1;
+    return r != 0 ? 1 : 0;
+}
+
+// --- Step root ---------------------------------------------------------------
+
+int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
+    if (cvodeMemory == NULL) return CV_MEM_NULL;
+    void* userData = NULL;
+    int flag = CVodeGetUserData(cvodeMemory, &userData);
+    if (flag < 0) return flag;
+    if (userData == NULL) return CV_ILL_INPUT;
+    ((IntegratorData*)userData)->stepRootHook = hook;
+    return CV_SUCCESS;
+}
+
+// CVode in normal mode, stopped after any internal step at which the hook
+// answers nonzero. CVode runs with one internal step per call, so after each
+// internal step the hook can be consulted; the root search, the step
+// sequence and the interpolation at tout are CVODE's own, and so are the
+// results.
+static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
+    void* memory = data->cvodeMemory;
+    N_Vector y = vec(data->stateVector);
+    int flag = CVodeSetMaxNumSteps(memory, 1);
+    if (flag < 0) return flag;
+    data->limitingSteps = 1;
+    long taken = 0;
+    for (;;) {
+        long before = 0, after = 0;
+        CVodeGetNumSteps(memory, &before);
+        flag = CVode(memory, tout, y, tret, CV_NORMAL);
+        CVodeGetNumSteps(memory, &after);
+        int stepped = after > before;
+        if (flag == CV_TOO_MUCH_WORK && stepped) {
+            // One internal step ended short of tout; y holds y(tn).
+            if (data->stepRootHook(data)) {
+                flag = CV_ROOT_RETURN;
+                break;
+            }
+            if (++taken >= data->maxSteps) {
+                glueLog(data->model, cosimWarning,
+                        "CVODE: CVode failed with CV_TOO_MUCH_WORK:\n At t = %g, mxstep "
+                        "steps taken before reaching tout.",
+                        *tret);
+                break;
+            }
+            continue;
+        }
+        // The hook goes before the tout test: a step past tout with a request
+        // ends as a root return at tout.
+        if (flag == CV_SUCCESS && stepped && data->stepRootHook(data)) flag = CV_ROOT_RETURN;
+        break;
+    }
+    data->limitingSteps = 0;
+    int restore = CVodeSetMaxNumSteps(memory, data->maxSteps);
+    if (restore < 0 && flag >= 0) flag = restore;
+    return flag;
+}
+
+int integratorRun(CosimModel* model, double tout, double* tret) {
+    IntegratorData* data = *model->integrator;
+    data->model = model;
+    data->cvodeRunning = 1;
+    realtype reached = *tret;
+    int flag;
+    if (data->stepRootHook)
+        flag = runWithStepRoot(data, tout, &reached);
+    else
+        flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), &reached, CV_NORMAL);
+    *tret = reached;
+    data->cvodeRunning = 0;
+    if (data->releasePending) {
+        // The error state was entered inside a callback; release now.
+        checkFlag(model, flag, "CVode");
+        data->releasePending = 0;
+        integratorStatistics(model);
+        return integratorReleased;
+    }
+    return flag;
+}
+
+int integratorGetCurrentStep(CosimModel* model, double* h) {
+    IntegratorData* data = *model->integrator;
+    realtype current = 0.0;
+    int flag = CVodeGetCurrentStep(data->cvodeMemory, &current);
+    *h = current;
+    return flag;
+}
+
+int integratorSetInitStep(CosimModel* model, double h) {
+    IntegratorData* data = *model->integrator;
+    return CVodeSetInitStep(data->cvodeMemory, h);
+}
+
+// --- Set-up, re-initialisation, statistics, release -------------------------
+
+int setUpIntegrator(CosimModel* model, double relativeTolerance) {
+    if (*model->nx == 0) {
+        // A model without states integrates one dummy state.
+        *model->nx = 1;
+        (*model->x)[0] = 0.0;
+        model->nominals[0] = 1.0;
+    }
+    size_t nx = *model->nx;
+    double rtol = relativeTolerance <= 0.0 ? 1e-5 : relativeTolerance;
+
+    IntegratorData* data =
+        (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
+    if (data == NULL) return 1;
+    *model->integrator = data;
+    data->model = model;
+
+    SUNContext context = NULL;
+    if (checkFlag(model, SUNContext_Create(NULL, &context), "SUNContext_Create")) goto fail;
+    data->context = context;
+
+    data->stateVector = N_VMake_Serial((sunindextype)nx, *model->x, context);
+    if (checkPointer(model, data->stateVector, "N_VMake_Serial")) goto fail;
+    data->cvodeMemory = CVodeCreate(CV_BDF, context);
+    if (checkPointer(model, data->cvodeMemory, "CVodeCreate")) goto fail;
+    {
+        void* memory = data->cvodeMemory;
+        if (checkFlag(model, CVodeInit(memory, integratorRhs, *model->time,
+                                       vec(data->stateVector)),
+                      "CVodeInit"))
+            goto fail;
+        if (checkFlag(model, CVodeSetUserData(memory, data), "CVodeSetUserData")) goto fail;
+        data->absTolerances = N_VNew_Serial((sunindextype)nx, context);
+        if (checkPointer(model, data->absTolerances, "N_VNew_Serial")) goto fail;
+        double* atol = N_VGetArrayPointer(vec(data->absTolerances));
+        for (size_t i = 0; i < nx; ++i) atol[i] = rtol * model->nominals[i];
+        if (checkFlag(model, CVodeSVtolerances(memory, rtol, vec(data->absTolerances)),
+                      "CVodeSVtolerances"))
+            goto fail;
+        if (checkFlag(model, CVodeSetNonlinConvCoef(memory, 0.1), "CVodeSetNonlinConvCoef"))
+            goto fail;
+        if (checkFlag(model, CVodeRootInit(memory, (int)model->ni, integratorRoots),
+                      "CVodeRootInit"))
+            goto fail;
+        if (checkFlag(model, CVodeStepRootInit(memory, stepRootHook), "CVodeStepRootInit"))
+            goto fail;
+        columnGroupCount = model->columnGroupTable ? model->columnGroupTable[0] : 0;
+        data->jacobianMatrix = SUNDenseMatrix((sunindextype)nx, (sunindextype)nx, context);
+        if (checkPointer(model, data->jacobianMatrix, "SUNDenseMatrix")) goto fail;
+        data->linearSolver = SUNLinSol_Dense(vec(data->stateVector),
+                                             (SUNMatrix)data->jacobianMatrix, context);
+        if (checkPointer(model, data->linearSolver, "SUNLinSol_Dense")) goto fail;
+        if (checkFlag(model,
+                      CVodeSetLinearSolver(memory, (SUNLinearSolver)data->linearSolver,
+                                           (SUNMatrix)data->jacobianMatrix),
+                      "CVodeSetLinearSolver"))
+            goto fail;
+        if (checkFlag(model, CVodeSetJacFn(memory, denseJacobian), "CVodeSetJacFn")) goto fail;
+        data->maxSteps = 100000;
+        if (checkFlag(model, CVodeSetMaxNumSteps(memory, data->maxSteps), "CVodeSetMaxNumSteps"))
+            goto fail;
+        if (checkFlag(model, CVodeSetMaxNonlinIters(memory, 3), "CVodeSetMaxNonlinIters"))
+            goto fail;
+        if (checkFlag(model, CVodeSetMaxErrTestFails(memory, 15), "CVodeSetMaxErrTestFails"))
+            goto fail;
+        data->groupF = N_VNew_Serial((sunindextype)nx, context);
+        if (checkPointer(model, data->groupF, "N_VNew_Serial")) goto fail;
+        data->groupSaved = N_VNew_Serial((sunindextype)nx, context);
+        if (checkPointer(model, data->groupSaved, "N_VNew_Serial")) goto fail;
+        data->memoryStored = 1;
+        data->errorWeights = N_VNew_Serial((sunindextype)nx, context);
+        if (checkPointer(model, data->errorWeights, "N_VNew_Serial")) goto fail;
+        if (checkFlag(model, CVodeSetErrHandlerFn(memory, integratorErrorHandler, data),
+                      "CVodeSetErrHandlerFn"))
+            goto fail;
+    }
+    model->simulationInfo[4] = 0;
+    data->inputDerivatives = (double*)model->allocateMemory(model->nu + 1, sizeof(double));
+    data->inputsAtSample = (double*)model->allocateMemory(model->nu + 1, sizeof(double));
+    data->previousOutputs = (double*)model->allocateMemory(model->ny + 1, sizeof(double));
+    if (!data->inputDerivatives || !data->inputsAtSample || !data->previousOutputs) goto fail;
+    data->extrapolationOn = 0;
+    data->setUpClock = processClockMs();
+    return 0;
+
+fail:
+    integratorStatistics(model);
+    return 1;
+}
+
+int reinitIntegrator(CosimModel* model) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL) return 1;
+    data->model = model;
+    long steps = 0;
+    if (checkFlag(model, CVodeGetNumSteps(data->cvodeMemory, &steps), "CVodeGetNumSteps"))
+        steps = -1;
+    data->internalSteps += (int32_t)steps;
+    int flag = CVodeReInit(data->cvodeMemory, *model->time, vec(data->stateVector));
+    return checkFlag(model, flag, "CVodeReInit");
+}
+
+int restoreIntegrator(CosimModel* model, double relativeTolerance) {
+    if (*model->integrator == NULL) return setUpIntegrator(model, relativeTolerance);
+    (*model->integrator)->extrapolationOn = 0;
+    return reinitIntegrator(model);
+}
+
+void integratorStatistics(CosimModel* model) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL) return;
+    if (data->cvodeRunning) {
+        // Inside a CVODE callback: carried out once CVode has returned.
+        data->releasePending = 1;
+        return;
+    }
+    data->model = model;
+    if (data->memoryStored) {
+        void* memory = data->cvodeMemory;
+        data->gTime /= 1000.0f;
+        data->fTime /= 1000.0f;
+        data->rejectedFTime /= 1000.0f;
+        data->setUpClock = (processClockMs() - data->setUpClock) / 1000.0f;
+        long nonlinIters = -1, convFails = -1, gEvals = -1, jacEvals = -1, steps = 0;
+        realtype scale = -1.0;
+        if (CVodeGetNumNonlinSolvIters(memory, &nonlinIters) < 0) nonlinIters = -1;
+        if (CVodeGetNumNonlinSolvConvFails(memory, &convFails) < 0) convFails = -1;
+        if (CVodeGetNumGEvals(memory, &gEvals) < 0) gEvals = -1;
+        if (CVodeGetNumJacEvals(memory, &jacEvals) < 0) jacEvals = -1;
+        if (CVodeGetTolScaleFactor(memory, &scale) < 0) scale = -1.0;
+        // Steps since the last re-initialisation count as well.
+        if (CVodeGetNumSteps(memory, &steps) < 0) steps = 0;
+        glueLog(model, cosimOK,
+                "Sundials CVode Statistics\n"
+                "    Stop time                                : %.2f s\n"
+                "    Simulation time                          : %.2f s\n"
+                "    Number of external steps                 : %d\n"
+                "    Number of internal steps                 : %d\n"
+                "    Number of non-linear iterations          : %ld\n"
+                "    Number of non-linear convergence failures: %ld\n"
+                "    Number of f function evaluations         : %d (%.2f s)\n"
+                "    Number of g function evaluations         : %ld (%.2f s)\n"
+                "    Number of Jacobian-evaluations (direct)  : %ld\n"
+                "    Number of Jac function evaluations       : %d\n"
+                "    Suggested tolerance scale factor         : %.1f\n"
+                "    Grouping used                            : %s",
+                *model->time, (double)data->setUpClock, (int)data->externalSteps,
+                (int)(data->internalSteps + (int32_t)steps), nonlinIters, convFails,
+                (int)data->fCalls, (double)data->fTime, gEvals, (double)data->gTime,
+                jacEvals, (int)data->jacCalls, scale, columnGroupCount > 0 ? "yes" : "no");
+        glueLog(model, cosimOK,
+                "Rejected count\n"
+                "    Number of external steps                 : %d\n"
+                "    Number of internal steps                 : %d\n"
+                "    Number of f function evaluations         : %d (%.2f s)\n"
+                "    Number of Jac function evaluations       : %d\n",
+                (int)data->rejectedExternalSteps, (int)data->rejectedInternalSteps,
+                (int)data->rejectedFCalls, (double)data->rejectedFTime,
+                (int)data->rejectedJacCalls);
+    }
+    freeIntegratorData(model);
+}
+
+void freeIntegratorData(CosimModel* model) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL) return;
+    if (data->cvodeRunning) {
+        data->releasePending = 1;
+        return;
+    }
+    if (data->cvodeMemory) CVodeFree(&data->cvodeMemory);
+    if (data->linearSolver) SUNLinSolFree((SUNLinearSolver)data->linearSolver);
+    if (data->jacobianMatrix) SUNMatDestroy((SUNMatrix)data->jacobianMatrix);
+    void** vectors[] = {&data->stateVector, &data->absTolerances, &data->errorWeights,
+                        &data->groupF, &data->groupSaved};
+    for (void** v : vectors) {
+        if (*v) N_VDestroy(vec(*v));
+        *v = NULL;
+    }
+    if (data->context) {
+        SUNContext context = (SUNContext)data->context;
+        SUNContext_Free(&context);
+    }
+    if (data->inputDerivatives) model->freeMemory(data->inputDerivatives);
+    if (data->inputsAtSample) model->freeMemory(data->inputsAtSample);
+    if (data->previousOutputs) model->freeMemory(data->previousOutputs);
+    model->freeMemory(data);
+    *model->integrator = NULL;
+}
+
+// --- Queries -------------------------------------------------------------------
+
+long integratorCurrentSteps(CosimModel* model) {
+    IntegratorData* data = *model->integrator;
+    long steps = -1;
+    if (data == NULL || CVodeGetNumSteps(data->cvodeMemory, &steps) < 0) return -1;
+    return steps;
+}
+
+int integratorDifferenceJacobian(CosimModel* model, double* jacobian) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL) return 1;
+    data->model = model;
+    SUNContext context = (SUNContext)data->context;
+    sunindextype nx = (sunindextype)*model->nx;
+    N_Vector fy = N_VNew_Serial(nx, context);
+    N_Vector tmp1 = N_VNew_Serial(nx, context);
+    N_Vector tmp2 = N_VNew_Serial(nx, context);
+    N_Vector tmp3 = N_VNew_Serial(nx, context);
+    SUNMatrix J = SUNDenseMatrix(nx, nx, context);
+    int result = 1;
+    if (fy && tmp1 && tmp2 && tmp3 && J &&
+        integratorRhs(*model->time, vec(data->stateVector), fy, data) == 0 &&
+        denseJacobian(*model->time, vec(data->stateVector), fy, J, data, tmp1, tmp2, tmp3) ==
+            0) {
+        for (sunindextype j = 0; j < nx; ++j) {
+            const double* column = SUNDenseMatrix_Column(J, j);
+            for (sunindextype k = 0; k < nx; ++k) jacobian[j * nx + k] = column[k];
+        }
+        result = 0;
+    }
+    if (J) SUNMatDestroy(J);
+    N_Vector vectors[] = {fy, tmp1, tmp2, tmp3};
+    for (N_Vector v : vectors)
+        if (v) N_VDestroy(v);
+    return result;
+}

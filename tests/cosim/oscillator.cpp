@@ -1,0 +1,246 @@
+// Test model in the shape of generated code: an undamped oscillator
+//   x0' = x1,  x1' = -x0 + F * forcing + u0
+// with one relation (x0 > level), a time event at tEvent that switches the
+// forcing on, a switchable step-event request, a terminate() at the n-th
+// crossing, and a model error or a terminate() in continuous evaluations
+// after a given time.
+#include <math.h>
+
+#include "dsmodel.h"
+#include "oscillator.h"
+
+extern "C" {
+
+const char modelGUID[] = "{4f0c2a61-9b7e-4d35-a1c8-3e5d7b9f0a12}";
+const int32_t columnGroupTable[1] = {0};
+const int32_t columnGroupRows[1] = {0};
+
+static int32_t relationStateArray[2];
+static int32_t relationEvaluatedArray[2];
+static double previousCrossingsArray[2];
+static double crossingHistoryArray[8];
+static double preValuesArray[oscillatorDiscretes];
+static double preValuesSecondArray[oscillatorDiscretes];
+static double rememberedValuesArray[10000];
+
+static const ModelArrayEntry modelArrays[] = {
+    {rememberedValuesArray, sizeof rememberedValuesArray},
+    {preValuesArray, sizeof preValuesArray},
+    {preValuesSecondArray, sizeof preValuesSecondArray},
+    {crossingHistoryArray, sizeof crossingHistoryArray},
+    {previousCrossingsArray, sizeof previousCrossingsArray},
+    {relationEvaluatedArray, sizeof relationEvaluatedArray},
+    {relationStateArray, sizeof relationStateArray},
+};
+
+static ModelData oscillatorData = {
+    1, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
+    oscillatorDiscretes, preValuesArray, preValuesSecondArray,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+
+ModelData* modelData_(void) { return &oscillatorData; }
+
+void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
+    *nx = 2;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 3;
+    *nw = oscillatorAuxiliaries;
+    *np = oscillatorParameters;
+    *nrel = 1;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
+    *nx = 2;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 3;
+    *nw = oscillatorAuxiliaries;
+    *np = oscillatorParameters;
+    *nsp = 0;
+    *nrel = 1;
+    *nrel2 = 1;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
+                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
+                  int32_t* nstore) {
+    *nrel = 1;
+    *nwhen = 0;
+    *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *nstore = 0;
+    *npre = oscillatorDiscretes;
+}
+
+void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
+    (void)sp;
+    (void)QiErr;
+    if (x) {
+        x[0] = 1.0;
+        x[1] = 0.0;
+    }
+    if (dp) {
+        dp[pLevel] = 0.5;
+        dp[pEventTime] = 2.35;
+        dp[pForce] = 0.5;
+        dp[pStepEventInterval] = 0.0;
+        dp[pTerminateAtCrossing] = 0.0;
+        dp[pErrorTime] = 1e100;
+        dp[pTerminateTime] = 1e100;
+    }
+}
+
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, double*, int32_t*, char**) {}
+
+void eventhook_(void) {}
+
+}  // extern "C"
+
+// Discrete variables in fixed order.
+static double* discreteVariable(int32_t k, double* y, double* w) {
+    switch (k) {
+    case 0: return &y[yAbove];
+    case 1: return &y[yForcing];
+    case 2: return &w[wCrossings];
+    case 3: return &w[wStepEvents];
+    default: return &w[wNextStepEvent];
+    }
+}
+
+static void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
+                           double* reserved8, double* reserved9, double* xd, double* y,
+                           double* w, double* z, double* timeEvents, int32_t* simulationInfo,
+                           char** sp, int32_t sectionCode, int32_t initial, int32_t event,
+                           int32_t inlineStep) {
+    (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8, (void)reserved9;
+    (void)xd, (void)z, (void)timeEvents, (void)sp, (void)sectionCode, (void)inlineStep;
+    if (!(initial || event)) return;
+    for (int32_t k = 0; k < oscillatorDiscretes; ++k) {
+        double value = *discreteVariable(k, y, w);
+        if (initial && (eventState == 0 || eventState == 2)) {
+            preValuesArray[k] = 0;
+            discreteChanged = 1;
+        } else if (preValuesArray[k] != value) {
+            discreteChanged = 1;
+            if (simulationInfo[simFlagWord] & flagEventLogging)
+                variableValueMessage("oscillator.discrete", value, currentTime);
+            preValuesArray[k] = value;
+        }
+    }
+}
+
+#define PRE_ARGUMENTS(code, inlineStep)                                                         \
+    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, \
+        sp, code, initialCall, eventActive, inlineStep
+
+extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
+                          double* reserved5, double* u, double* dp, double* reserved8,
+                          double* reserved9, double* xd, double* y, double* w, double* z,
+                          double* timeEvents, int32_t* simulationInfo, char** sp,
+                          int32_t* QiErr) {
+    sectionActive = 1;
+    sectionActive = parametersChanged;
+    if ((sectionActive = guardStart())) *levelDone = 0;
+    sectionActive = 1;
+    preValueUpdate(PRE_ARGUMENTS(0, 0));
+    // Initialization section.
+    if ((sectionActive = guardInitialization(simulationInfo))) {
+        *levelDone = 0;
+        y[yAbove] = x[0] - dp[pLevel] > 0 ? 1.0 : 0.0;
+        relationStateArray[1] = (int32_t)y[yAbove];
+        w[wCrossings] = 0;
+        w[wLastCrossing] = -1;
+        w[wEventFired] = -1;
+        w[wStepEvents] = 0;
+        w[wNextStepEvent] = *time + dp[pStepEventInterval];
+    }
+    int32_t inlineStep = inlineStepFlag(simulationInfo, *request);
+    // Initialization tail.
+    if ((sectionActive = guardStart())) {
+        *levelDone = 0;
+        initialCall = 0;
+        preValueUpdate(PRE_ARGUMENTS(2, inlineStep));
+        initialCall = 1;
+        if (eventState != 0) {
+            if (eventState == 4) eventState = 0;
+            if (errorStatus != 0) *QiErr = errorStatus;
+            return 0;
+        }
+        if (homotopyActive) {
+            if (homotopyLambda < 1) {
+                if (errorStatus == 0) errorStatus = qiHomotopyStep;
+                *QiErr = errorStatus;
+                return 0;
+            }
+            homotopyActive = 0;
+            homotopyLambda = 1.0;
+        }
+    }
+    if ((sectionActive = guardLevel(1, *request, *levelDone))) {
+        *levelDone = 1;
+        // Relation x0 > level and its crossing pair.
+        double crossing = x[0] - dp[pLevel];
+        z[0] = crossing;
+        z[1] = crossing;
+        relationEvaluatedArray[1] = 1;
+        if (initialCall) {
+            y[yAbove] = crossing > 0 ? 1.0 : 0.0;
+        } else if (eventActive) {
+            y[yAbove] = crossing > 0 ? 1.0 : 0.0;
+            if (y[yAbove] != preValuesArray[0]) {
+                w[wCrossings] = preValuesArray[2] + 1;
+                w[wLastCrossing] = currentTime;
+            } else {
+                w[wCrossings] = preValuesArray[2];
+            }
+            if (dp[pTerminateAtCrossing] > 0 && w[wCrossings] == dp[pTerminateAtCrossing])
+                terminateOperator("oscillator: crossing limit reached");
+        }
+        relationStateArray[1] = (int32_t)y[yAbove];
+        // Time event switching the forcing on.
+        if (initialCall || eventActive) {
+            double tEvent = dp[pEventTime];
+            if (tEvent - 4e-14 * (fabs(currentTime) + timeEvents[tevTimeScale]) > currentTime) {
+                registerTimeEvent(tEvent);
+                y[yForcing] = 0;
+            } else {
+                y[yForcing] = 1;
+                if (!initialCall && preValuesArray[1] == 0) w[wEventFired] = currentTime;
+            }
+        }
+        // Step events every interval, when switched on.
+        if (eventActive && !initialCall && dp[pStepEventInterval] > 0 &&
+            currentTime >= preValuesArray[4]) {
+            w[wStepEvents] = preValuesArray[3] + 1;
+            w[wNextStepEvent] = currentTime + dp[pStepEventInterval];
+        }
+        y[yPosition] = x[0];
+    }
+    if ((sectionActive = guardLevel(2, *request, *levelDone))) {
+        *levelDone = 2;
+        if (*time > dp[pErrorTime]) modelError("oscillator: model error requested");
+        if (*time > dp[pTerminateTime]) terminateOperator("oscillator: terminate requested");
+        if (!eventActive && dp[pStepEventInterval] > 0)
+            simulationInfo[simStepEvent] = *time >= w[wNextStepEvent] ? 1 : 0;
+        xd[0] = x[1];
+        xd[1] = -x[0] + dp[pForce] * y[yForcing] + u[0];
+    }
+    if ((sectionActive = guardLevel(3, *request, *levelDone))) {
+        *levelDone = 3;
+    }
+    // Closing tail.
+    sectionActive = 1;
+    preValueUpdate(PRE_ARGUMENTS(1, inlineStep));
+    resetTemporaries();
+    if (errorStatus != 0) *QiErr = errorStatus;
+    return 0;
+}

@@ -1,0 +1,61 @@
+// LAPACK and BLAS linked into a shared library stay inside it: it exports
+// none of their symbols, its QR uses the solver's norm, and the host
+// process keeps the reference dnrm2 of its own BLAS.
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+int32_t probeLeadingPivot(void);
+double probeSolve(void);
+// The host's BLAS (linked dynamically into this test).
+double dnrm2_(const int32_t* n, const double* x, const int32_t* incx);
+}
+
+namespace {
+
+std::vector<std::string> exportedSymbols(const char* library) {
+    std::string command = std::string("nm -D --defined-only ") + library;
+    std::vector<std::string> names;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return names;
+    char line[512];
+    while (fgets(line, sizeof line, pipe)) {
+        std::string text(line);
+        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+        size_t blank = text.rfind(' ');
+        names.push_back(blank == std::string::npos ? text : text.substr(blank + 1));
+    }
+    pclose(pipe);
+    return names;
+}
+
+TEST(LapackHiding, LibraryExportsOnlyItsOwnInterface) {
+    std::vector<std::string> names = exportedSymbols(PROBE_LIBRARY);
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        EXPECT_EQ(name.rfind("probe", 0), 0u) << name;
+    }
+}
+
+TEST(LapackHiding, QRInsideTheLibraryUsesTheSafeNorm) {
+    EXPECT_EQ(probeLeadingPivot(), 2);
+    EXPECT_NEAR(probeSolve(), 21.0, 1e-13);
+}
+
+TEST(LapackHiding, HostProcessKeepsItsOwnNorm) {
+    const double x[2] = {1.0, NAN};
+    const int32_t n = 2, incx = 1;
+    // The reference routine spreads NaN; the library's norm would give the
+    // largest double.
+    EXPECT_TRUE(isnan(dnrm2_(&n, x, &incx)));
+    EXPECT_EQ(probeLeadingPivot(), 2);
+    EXPECT_TRUE(isnan(dnrm2_(&n, x, &incx)));
+}
+
+}  // namespace

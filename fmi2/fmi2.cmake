@@ -1,0 +1,66 @@
+# The FMI 2.0 interface in its two forms, and the function that builds an
+# FMU deliverable from a model and one of them.
+set(FMI2_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Logging.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Instantiate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2ModelCall.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Lifecycle.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2ModelExchange.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Access.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2StateCopies.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2RuntimeCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Derivatives.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2Cosim.cpp
+)
+
+# Second release-candidate form (Trevanet, Quintarel, Brelmoor).
+add_library(simfmi2 STATIC ${FMI2_SOURCES})
+target_include_directories(simfmi2 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(simfmi2 PUBLIC simruntime simcosim)
+
+# First release-candidate form (Oskaril).
+add_library(simfmi2rc1 STATIC ${FMI2_SOURCES})
+target_include_directories(simfmi2rc1 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_compile_definitions(simfmi2rc1 PUBLIC SIM_FMI2_RC1)
+target_link_libraries(simfmi2rc1 PUBLIC simruntime simcosim)
+
+# add_fmu_deliverable(<name> MODEL <model library> INTERFACE <simfmi2|simfmi2rc1>
+#                     DESCRIPTION <modelDescription.xml> [PLATFORM <folder>])
+#
+# Builds the shared library <name>.so (target deliverable_<name>) and packs
+# <name>.fmu in the current binary folder: modelDescription.xml at the top,
+# the library in binaries/<platform>/ (default linux64). Target <name>_fmu
+# builds the archive; both are part of "all". Call it from
+# deliverables/<name>/CMakeLists.txt.
+#
+# Only the interface's fmi* functions and setTimerCounterCB are exported:
+# everything is compiled hidden, archives are excluded from export, and the
+# objects that carry the exports are linked directly, not from an archive.
+function(add_fmu_deliverable name)
+  cmake_parse_arguments(FMU "" "MODEL;INTERFACE;DESCRIPTION;PLATFORM" "" ${ARGN})
+  if(NOT FMU_PLATFORM)
+    set(FMU_PLATFORM linux64)
+  endif()
+  set(library deliverable_${name})
+  add_library(${library} SHARED
+    $<TARGET_OBJECTS:${FMU_INTERFACE}>
+    $<TARGET_OBJECTS:simbuiltins>)
+  set_target_properties(${library} PROPERTIES OUTPUT_NAME ${name} PREFIX "")
+  target_link_libraries(${library} PRIVATE ${FMU_MODEL} ${FMU_INTERFACE} simbuiltins)
+  target_link_options(${library} PRIVATE
+    "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+
+  set(stage ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu)
+  set(archive ${CMAKE_CURRENT_BINARY_DIR}/${name}.fmu)
+  add_custom_command(OUTPUT ${archive}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/binaries/${FMU_PLATFORM}
+    COMMAND ${CMAKE_COMMAND} -E copy ${FMU_DESCRIPTION} ${stage}/modelDescription.xml
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${library}>
+            ${stage}/binaries/${FMU_PLATFORM}/${name}.so
+    COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
+            ${CMAKE_COMMAND} -E tar cf ${archive} --format=zip modelDescription.xml binaries
+    DEPENDS ${library} ${FMU_DESCRIPTION}
+    COMMENT "Packing ${name}.fmu")
+  add_custom_target(${name}_fmu ALL DEPENDS ${archive})
+endfunction()

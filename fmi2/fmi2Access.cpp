@@ -1,0 +1,311 @@
+// Variable access by value reference: the index in bits 0-23, the category
+// in bits 24-27 and the required request level in bits 28-31.
+//
+// Integer and Boolean values are stored as doubles. Reading one back
+// truncates toward zero and saturates: NaN reads as 0, values beyond the
+// 32-bit range read as INT32_MAX or INT32_MIN.
+//
+// Every reference of a call is checked before anything is evaluated or
+// written, so a refused call leaves the instance's values as they were.
+// A reference whose index lies beyond its array, or whose level is above 3,
+// is refused like a reference of an invalid category.
+#include <math.h>
+#include <string.h>
+
+#include "dsblock5.h"
+#include "fmi2Cosim.h"
+#include "fmi2Instance.h"
+
+enum { highestLevel = requestEventStart };
+
+#ifdef SIM_FMI2_RC1
+enum { invalidReferenceStatus = fmiWarning, compareOnSet = 0, checkGetState = 0 };
+#else
+enum { invalidReferenceStatus = fmiError, compareOnSet = 1, checkGetState = 1 };
+#endif
+
+static uint32_t referenceIndex(fmiValueReference vr) { return vr & 0xFFFFFFu; }
+static uint32_t referenceCategory(fmiValueReference vr) { return (vr >> 24) & 0xFu; }
+static int32_t referenceLevel(fmiValueReference vr) { return (int32_t)(vr >> 28); }
+
+// The array that a real-valued reference names, with its length; NULL when
+// the category names none.
+static double* categoryArray(FmuInstance* instance, uint32_t category, size_t* length) {
+    switch (category) {
+    case parameterVariable: *length = instance->np; return instance->dp;
+    case stateVariable: *length = instance->nx; return instance->x;
+    case derivativeVariable: *length = instance->nx; return instance->xd;
+    case outputVariable: *length = instance->ny; return instance->y;
+    case inputVariable: *length = instance->nu; return instance->u;
+    case auxiliaryVariable: *length = instance->nw; return instance->w;
+    default: *length = 0; return NULL;
+    }
+}
+
+// The stored value of a real-valued reference; NULL when it names nothing.
+static double* referencedValue(FmuInstance* instance, fmiValueReference vr) {
+    size_t length = 0;
+    double* array = categoryArray(instance, referenceCategory(vr), &length);
+    if (array == NULL || referenceIndex(vr) >= length || referenceLevel(vr) > highestLevel)
+        return NULL;
+    return &array[referenceIndex(vr)];
+}
+
+#ifndef SIM_FMI2_RC1
+static char* referencedSlot(FmuInstance* instance, fmiValueReference vr) {
+    if (referenceCategory(vr) != stringParameterVariable || instance->sp == NULL ||
+        referenceIndex(vr) >= instance->nsp || referenceLevel(vr) > highestLevel)
+        return NULL;
+    return instance->sp[referenceIndex(vr)];
+}
+#endif
+
+static int32_t saturatingInteger(double value) {
+    if (isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return (int32_t)value;
+}
+
+// Names and escapes of the three numeric kinds.
+struct AccessKind {
+    const char* getName;
+    const char* setName;
+    char escape;
+};
+static const AccessKind realKind = {"fmiGetReal", "fmiSetReal", 'r'};
+static const AccessKind integerKind = {"fmiGetInteger", "fmiSetInteger", 'i'};
+static const AccessKind booleanKind = {"fmiGetBoolean", "fmiSetBoolean", 'b'};
+
+static fmiStatus invalidReference(FmuInstance* instance, const char* name, const char* action,
+                                  char escape, fmiValueReference vr, const char* tail) {
+    instanceMessage(instance, invalidReferenceStatus, "%s: cannot %s #%c%u#%s", name, action,
+                    escape, vr, tail);
+    if ((int)invalidReferenceStatus == (int)fmiError) return enterErrorState(instance);
+    return fmiWarning;
+}
+
+// Steps shared by every get: state check, evaluation up to the highest
+// level of the references. Answers fmiOK when the values may be read.
+static fmiStatus prepareGet(FmuInstance* instance, const char* name,
+                            const fmiValueReference vr[], size_t nvr, int discardOnError) {
+    int32_t level = 0;
+    for (size_t i = 0; i < nvr; i++)
+        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
+    if (checkGetState && instance->instanceState == stateInstantiated) {
+        instanceMessage(instance, fmiWarning, "%s: Not allowed before call of %s", name,
+                        "fmiEnterInitializationMode");
+        return fmiWarning;
+    }
+    if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
+        int32_t QiErr = callDsblock(instance, level, NULL, NULL);
+        if (QiErr == 1 && discardOnError) {
+            instanceMessage(instance, fmiDiscard, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+            return fmiDiscard;
+        }
+        if (QiErr != 0) {
+            instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+            return enterErrorState(instance);
+        }
+    }
+    return fmiOK;
+}
+
+// The first reference that names no readable value, or nvr.
+static size_t firstInvalidNumeric(FmuInstance* instance, const fmiValueReference vr[],
+                                  size_t nvr) {
+    for (size_t i = 0; i < nvr; i++)
+        if (referencedValue(instance, vr[i]) == NULL) return i;
+    return nvr;
+}
+
+// Gets of the numeric kinds; exactly one of the two outputs is given.
+static fmiStatus getNumeric(FmuInstance* instance, const AccessKind* kind,
+                            const fmiValueReference vr[], size_t nvr, double* reals,
+                            int32_t* integers) {
+    const char* name = kind->getName;
+    int32_t level = 0;
+    for (size_t i = 0; i < nvr; i++)
+        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
+    if (!(checkGetState && instance->instanceState == stateInstantiated)) {
+        size_t bad = firstInvalidNumeric(instance, vr, nvr);
+        if (bad < nvr) return invalidReference(instance, name, "get", kind->escape, vr[bad], "");
+    }
+    fmiStatus status = prepareGet(instance, name, vr, nvr, reals != NULL);
+    if (status != fmiOK) return status;
+    for (size_t i = 0; i < nvr; i++) {
+        double value = *referencedValue(instance, vr[i]);
+        if (reals != NULL) {
+            reals[i] = value;
+            instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
+        } else {
+            integers[i] = saturatingInteger(value);
+            instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i],
+                            (double)integers[i]);
+        }
+    }
+    return fmiOK;
+}
+
+fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
+                          double value[]) {
+    return getNumeric(instance, &realKind, vr, nvr, value, NULL);
+}
+
+fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                     fmiReal value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiGetReal");
+    CHECK_ARRAY(value, nvr, "fmiGetReal");
+    return instanceGetReal(instance, vr, nvr, value);
+}
+
+fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        fmiInteger value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiGetInteger");
+    CHECK_ARRAY(value, nvr, "fmiGetInteger");
+    int32_t dummy = 0;
+    return getNumeric(instance, &integerKind, vr, nvr, NULL, value != NULL ? value : &dummy);
+}
+
+fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        fmiBoolean value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
+    CHECK_ARRAY(value, nvr, "fmiGetBoolean");
+    int32_t dummy = 0;
+    return getNumeric(instance, &booleanKind, vr, nvr, NULL, value != NULL ? value : &dummy);
+}
+
+fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                       fmiString value[]) {
+    static const char* const name = "fmiGetString";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+#ifdef SIM_FMI2_RC1
+    instanceMessage(instance, fmiWarning, "fmiGetString: not supported");
+    return fmiDiscard;
+#else
+    if (instance->instanceState != stateInstantiated) {
+        for (size_t i = 0; i < nvr; i++)
+            if (referencedSlot(instance, vr[i]) == NULL)
+                return invalidReference(instance, name, "get", 's', vr[i], "");
+    }
+    fmiStatus status = prepareGet(instance, name, vr, nvr, 0);
+    if (status != fmiOK) return status;
+    for (size_t i = 0; i < nvr; i++) {
+        value[i] = referencedSlot(instance, vr[i]);
+        instanceMessage(instance, fmiOK, "%s: #s%u# = %s", name, vr[i], value[i]);
+    }
+    instanceMessage(instance, fmiWarning, "fmiGetString: not supported");
+    return fmiWarning;
+#endif
+}
+
+// May a reference of this category be written in the current state?
+static int writableNow(FmuInstance* instance, uint32_t category) {
+    switch (category) {
+    case derivativeVariable:
+    case outputVariable: return instance->instanceState == stateInstantiated;
+    case auxiliaryVariable: return instance->instanceState <= stateInitializationMode;
+    default: return 1;
+    }
+}
+
+// Sets of the numeric kinds; exactly one of the two inputs is given.
+static fmiStatus setNumeric(FmuInstance* instance, const AccessKind* kind,
+                            const fmiValueReference vr[], size_t nvr, const double* reals,
+                            const int32_t* integers) {
+    const char* name = kind->setName;
+    if (compareOnSet && nvr == 0) return fmiOK;
+    for (size_t i = 0; i < nvr; i++) {
+        if (referencedValue(instance, vr[i]) == NULL)
+            return invalidReference(instance, name, "set", kind->escape, vr[i], "  ");
+        if (!writableNow(instance, referenceCategory(vr[i]))) {
+            instanceMessage(instance, fmiWarning, "%s: may not change #%c%u# at this stage", name,
+                            kind->escape, vr[i]);
+            return fmiWarning;
+        }
+    }
+    int changed = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        double value = reals != NULL ? reals[i] : (double)integers[i];
+        double* stored = referencedValue(instance, vr[i]);
+        // NaN differs from everything, itself included.
+        if (!compareOnSet || !(*stored == value)) {
+            *stored = value;
+            changed = 1;
+            uint32_t category = referenceCategory(vr[i]);
+            if (category == parameterVariable) instance->simulationInfo[simChangeCounter] += 1;
+            if (category == inputVariable && instance->fmuType == fmiCoSimulation)
+                cosimRecordInputChange(instance, referenceIndex(vr[i]));
+        }
+        instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
+    }
+    if (changed || !compareOnSet) {
+        instance->levelDone = 0;
+        instance->eventUpdatePending = 1;
+    }
+    return fmiOK;
+}
+
+fmiStatus instanceSetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
+                          const double value[]) {
+    return setNumeric(instance, &realKind, vr, nvr, value, NULL);
+}
+
+fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                     const fmiReal value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiSetReal");
+    CHECK_ARRAY(value, nvr, "fmiSetReal");
+    return instanceSetReal(instance, vr, nvr, value);
+}
+
+fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        const fmiInteger value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiSetInteger");
+    CHECK_ARRAY(value, nvr, "fmiSetInteger");
+    static const int32_t none = 0;
+    return setNumeric(instance, &integerKind, vr, nvr, NULL, value != NULL ? value : &none);
+}
+
+fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        const fmiBoolean value[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
+    CHECK_ARRAY(value, nvr, "fmiSetBoolean");
+    static const int32_t none = 0;
+    return setNumeric(instance, &booleanKind, vr, nvr, NULL, value != NULL ? value : &none);
+}
+
+fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                       const fmiString value[]) {
+    static const char* const name = "fmiSetString";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+#ifdef SIM_FMI2_RC1
+    instanceMessage(instance, fmiWarning, "fmiSetString: not supported");
+    return fmiDiscard;
+#else
+    for (size_t i = 0; i < nvr; i++) {
+        if (referencedSlot(instance, vr[i]) == NULL)
+            return invalidReference(instance, name, "set", 's', vr[i], "  ");
+        if (value[i] == NULL) return nullArgument(instance, name, "value[i]");
+    }
+    for (size_t i = 0; i < nvr; i++) {
+        char* slot = referencedSlot(instance, vr[i]);
+        // The host may hand back a slot it got from fmiGetString.
+        size_t length = strnlen(value[i], stringSlotSize - 1);
+        memmove(slot, value[i], length);
+        memset(slot + length, 0, stringSlotSize - length);
+        instance->simulationInfo[simChangeCounter] += 1;
+        instanceMessage(instance, fmiOK, "%s: #s%u# = %s", name, vr[i], value[i]);
+    }
+    return fmiOK;
+#endif
+}

@@ -1,0 +1,260 @@
+// Directional derivatives, and the input and output derivatives of
+// co-simulation.
+#include "fmi2Derivatives.h"
+
+#include <string.h>
+
+#include "dsblock5.h"
+#include "fmi2Cosim.h"
+#include "fmi2Instance.h"
+
+int32_t modelJacobianSupplied = 0;
+ModelJacobianSet ModelJacobians = {NULL, NULL, NULL, NULL, 0, 0};
+
+#ifdef SIM_FMI2_RC1
+enum { firstCandidate = 1, misuseStatus = fmiWarning };
+#else
+enum { firstCandidate = 0, misuseStatus = fmiError };
+#endif
+
+static const char* const directionalName = "fmiGetDirectionalDerivative";
+
+static uint32_t referenceIndex(fmiValueReference vr) { return vr & 0xFFFFFFu; }
+static uint32_t referenceCategory(fmiValueReference vr) { return (vr >> 24) & 0xFu; }
+
+// Makes `*array` hold at least `count` doubles; 1 when that fails.
+static int growVector(FmuInstance* instance, double** array, size_t count, int grow) {
+    if (!grow) return 0;
+    if (*array != NULL) instance->freeMemory(*array);
+    *array = (double*)instance->allocateMemory(count, sizeof(double));
+    return *array == NULL;
+}
+
+static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReference zRef[],
+                                   size_t nz, const fmiValueReference vRef[], size_t nv,
+                                   const double dv[], double dz[]) {
+    int growV = instance->vRefCapacity < nv;
+    int growZ = instance->zRefCapacity < nz;
+    if (growV) instance->vRefCapacity = 0;
+    if (growZ) instance->zRefCapacity = 0;
+    int failed = growVector(instance, &instance->vRefValues, nv, growV);
+    failed |= growVector(instance, &instance->zRefValues, nz, growZ);
+    failed |= growVector(instance, &instance->zRefVariedValues, nz, growZ);
+    if (failed) {
+        instanceMessage(instance, fmiError, "%s: memory allocation failed", directionalName);
+        return enterErrorState(instance);
+    }
+    if (growV) instance->vRefCapacity = nv;
+    if (growZ) instance->zRefCapacity = nz;
+
+    fmiStatus status = instanceGetReal(instance, vRef, nv, instance->vRefValues);
+    if (status != fmiOK) return status;
+    status = instanceGetReal(instance, zRef, nz, instance->zRefValues);
+    if (status != fmiOK) return status;
+    for (size_t j = 0; j < nv; j++) {
+        if (dv[j] == 0.0) continue;  // a NaN seed is used
+        double c = instance->vRefValues[j];
+        // The step leaves zero in the direction of the value's sign.
+        double v = c > 0 ? c + 1e-8 * (c + 0.001) : c + 1e-8 * (c - 0.001);
+        double h = v - c;
+        status = instanceSetReal(instance, &vRef[j], 1, &v);
+        if (status == fmiOK) status = instanceGetReal(instance, zRef, nz, instance->zRefVariedValues);
+        if (status != fmiOK) return status;
+        for (size_t i = 0; i < nz; i++)
+            dz[i] += (instance->zRefVariedValues[i] - instance->zRefValues[i]) * dv[j] / h;
+        status = instanceSetReal(instance, &vRef[j], 1, &c);
+        if (status != fmiOK) return status;
+    }
+    return fmiOK;
+}
+
+static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference zRef[],
+                                size_t nz, const fmiValueReference vRef[], size_t nv,
+                                const double dv[], double dz[]) {
+    int32_t nx = 0, nnl = 0, nu = 0, ny = 0, nw = 0, np = 0, nrel = 0, zero1 = 0, zero2 = 0;
+    dimensions_(&nx, &nnl, &nu, &ny, &nw, &np, &nrel, &zero1, &zero2);
+    int32_t sizes[4] = {nx * nx, nx * nu, ny * nx, ny * nu};
+    double** matrices[4] = {&instance->jacobianA, &instance->jacobianB, &instance->jacobianC,
+                            &instance->jacobianD};
+    int failed = 0;
+    for (int k = 0; k < 4; k++) {
+        if (instance->jacobianCapacity[k] < sizes[k] || *matrices[k] == NULL) {
+            instance->jacobianCapacity[k] = 0;
+            failed |= growVector(instance, matrices[k], (size_t)sizes[k] + 1, 1);
+        }
+    }
+    if (failed) {
+        instanceMessage(instance, fmiError, "%s: memory allocation failed", directionalName);
+        return enterErrorState(instance);
+    }
+    for (int k = 0; k < 4; k++) instance->jacobianCapacity[k] = sizes[k];
+
+    ModelJacobians.stateMatrix = instance->jacobianA;
+    ModelJacobians.inputMatrix = instance->jacobianB;
+    ModelJacobians.outputMatrix = instance->jacobianC;
+    ModelJacobians.feedthroughMatrix = instance->jacobianD;
+    ModelJacobians.nx = nx;
+    ModelJacobians.ny = ny;
+    int32_t QiErr = callDsblock(instance, requestDerivatives, directionalName, NULL);
+    memset(&ModelJacobians, 0, sizeof ModelJacobians);
+    if (QiErr != 0) return enterErrorState(instance);
+
+    for (size_t j = 0; j < nv; j++) {
+        if (dv[j] == 0.0) continue;
+        uint32_t vIndex = referenceIndex(vRef[j]);
+        uint32_t vCategory = referenceCategory(vRef[j]);
+        const double* derivativeMatrix;
+        const double* outputMatrix;
+        if (vCategory == stateVariable && vIndex < (uint32_t)nx) {
+            derivativeMatrix = instance->jacobianA;
+            outputMatrix = instance->jacobianC;
+        } else if (vCategory == inputVariable && vIndex < (uint32_t)nu) {
+            derivativeMatrix = instance->jacobianB;
+            outputMatrix = instance->jacobianD;
+        } else {
+            instanceMessage(instance, fmiError, "%s: v_ref[%d] refers neither to state nor input",
+                            directionalName, (int)j);
+            return enterErrorState(instance);
+        }
+        for (size_t i = 0; i < nz; i++) {
+            uint32_t zIndex = referenceIndex(zRef[i]);
+            uint32_t zCategory = referenceCategory(zRef[i]);
+            if (zCategory == derivativeVariable && zIndex < (uint32_t)nx) {
+                dz[i] += derivativeMatrix[zIndex + (size_t)nx * vIndex] * dv[j];
+            } else if (zCategory == outputVariable && zIndex < (uint32_t)ny) {
+                dz[i] += outputMatrix[zIndex + (size_t)ny * vIndex] * dv[j];
+            } else {
+                instanceMessage(instance, fmiError,
+                                "%s: z_ref[%d] refers neither to state derivative nor output",
+                                directionalName, (int)i);
+                return enterErrorState(instance);
+            }
+        }
+    }
+    return fmiOK;
+}
+
+fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vUnknown_ref[],
+                                      size_t nUnknown, const fmiValueReference vKnown_ref[],
+                                      size_t nKnown, const fmiReal dvKnown[],
+                                      fmiReal dvUnknown[]) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vUnknown_ref, nUnknown, directionalName);
+    CHECK_ARRAY(dvUnknown, nUnknown, directionalName);
+    CHECK_ARRAY(vKnown_ref, nKnown, directionalName);
+    CHECK_ARRAY(dvKnown, nKnown, directionalName);
+    instanceMessage(instance, fmiOK, "%s", directionalName);
+    instanceMessage(instance, fmiOK, "fmiGetDirectionalDerivative");
+    for (size_t i = 0; i < nUnknown; i++) dvUnknown[i] = 0.0;
+    if (nUnknown == 0 || nKnown == 0) return fmiOK;
+    if (modelJacobianSupplied)
+        return modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
+                              dvUnknown);
+    return finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
+                             dvUnknown);
+}
+
+// Refusals shared by the input and output derivatives; fmiOK when the call
+// may act.
+static fmiStatus derivativeCallAllowed(FmuInstance* instance, const char* name, size_t nvr,
+                                       size_t count, const char* what) {
+    if (instance->simulationInfo[simInlineIntegration] != 0) {
+        instanceMessage(instance, fmiWarning, "%s is not suported with inline integration", name);
+        return fmiWarning;
+    }
+    if (!firstCandidate && instance->instanceState == stateInstantiated) {
+        instanceMessage(instance, fmiWarning, "%s: fmiEnterInitializationMode must be called before calling %s",
+                        name, name);
+        return fmiWarning;
+    }
+    if (nvr == 0 || nvr > count) {
+        instanceMessage(instance, fmiWarning, "%s: invalid nvr = %d (number of %s = %d)", name,
+                        (int)nvr, what, (int)count);
+        return fmiWarning;
+    }
+    // Only a co-simulation instance that is stepping has the record.
+    if (instance->integratorData == NULL) {
+        instanceMessage(instance, fmiWarning, "%s: no co-simulation integrator, ignoring call",
+                        name);
+        return fmiWarning;
+    }
+    return fmiOK;
+}
+
+static fmiStatus misuse(FmuInstance* instance) {
+    if ((int)misuseStatus == (int)fmiError) return enterErrorState(instance);
+    return fmiWarning;
+}
+
+fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                     const fmiInteger order[], const fmiReal value[]) {
+    static const char* const name = "fmiSetRealInputDerivatives";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(order, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+    fmiStatus status = derivativeCallAllowed(instance, name, nvr, instance->nu, "inputs");
+    if (status != fmiOK) return status;
+    // Checked as a whole first: a refused call stores nothing.
+    for (size_t i = 0; i < nvr; i++) {
+        if (order[i] != 1) {
+            instanceMessage(instance, misuseStatus, "%s: derivative order %d is not supported",
+                            name, (int)order[i]);
+            return misuse(instance);
+        }
+        if (referenceCategory(vr[i]) != inputVariable || referenceIndex(vr[i]) >= instance->nu) {
+            instanceMessage(instance, misuseStatus, "%s: variable is not input", name);
+            return misuse(instance);
+        }
+    }
+    for (size_t i = 0; i < nvr; i++) {
+        size_t index = referenceIndex(vr[i]);
+        cosimStoreInputDerivatives(instance, &index, &value[i], 1);
+    }
+    instanceMessage(instance, fmiOK, "%s", name);
+    return fmiOK;
+}
+
+fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                      const fmiInteger order[], fmiReal value[]) {
+    static const char* const name = "fmiGetRealOutputDerivatives";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(order, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+    fmiStatus status = derivativeCallAllowed(instance, name, nvr, instance->ny, "outputs");
+    if (status != fmiOK) return status;
+    for (size_t i = 0; i < nvr; i++) {
+        if (order[i] <= 0) {
+            instanceMessage(instance, misuseStatus, "%s: derivative order 0 is not allowed", name);
+            return misuse(instance);
+        }
+        if (order[i] == 1 &&
+            (referenceCategory(vr[i]) != outputVariable || referenceIndex(vr[i]) >= instance->ny)) {
+            instanceMessage(instance, misuseStatus, "%s: variable is not output", name);
+            return misuse(instance);
+        }
+    }
+    if (callDsblock(instance, requestOutputs, name, NULL) != 0) return enterErrorState(instance);
+    const double* previous = NULL;
+    double previousTime = 0.0;
+    if (cosimPreviousOutputs(instance, &previous, &previousTime) != 0) {
+        previous = instance->y;  // no earlier sample: no estimate
+        previousTime = instance->time;
+    }
+    double dt = instance->time - previousTime;
+    for (size_t i = 0; i < nvr; i++) {
+        if (order[i] >= 2) {
+            value[i] = 0.0;
+        } else if (dt > 0) {
+            size_t index = referenceIndex(vr[i]);
+            value[i] = (instance->y[index] - previous[index]) / dt;
+        } else {
+            instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
+                            name, dt);
+            value[i] = 0.0;
+        }
+    }
+    instanceMessage(instance, fmiOK, "%s", name);
+    return fmiOK;
+}

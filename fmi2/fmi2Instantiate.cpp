@@ -1,0 +1,248 @@
+// Instantiation and freeing of the one instance, and the plain queries.
+#include <string.h>
+
+#include "dsblock5.h"
+#include "fmi2Cosim.h"
+#include "fmi2Instance.h"
+#include "messages.h"
+
+FmuInstance* theInstance = NULL;
+
+static const char* const modelInstantiateName = "fmiInstantiateModel";
+
+const char* fmiGetTypesPlatform(void) { return "default"; }
+
+const char* fmiGetVersion(void) { return "2.0"; }
+
+fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn, size_t nCategories,
+                             const fmiString categories[]) {
+    (void)nCategories;
+    (void)categories;
+    CHECK_INSTANCE(c);
+    instance->loggingOn = loggingOn;
+    return fmiOK;
+}
+
+// The failure exit of instantiation: report, release what was built, null.
+static FmuInstance* instantiationFailed(FmuInstance* instance, const char* hostName) {
+    instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "",
+                "Instantiation failed");
+    fmiFreeModelInstance(instance);
+    return NULL;
+}
+
+static double* allocateVariables(FmuInstance* instance, size_t count) {
+    return (double*)instance->allocateMemory(count + 1, sizeof(double));
+}
+
+FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuResourceLocation,
+                                 const fmiCallbackFunctions* functions,
+                                 fmiBoolean visible, fmiBoolean loggingOn) {
+    (void)fmuResourceLocation;
+    (void)visible;
+    setMessageSink(instanceMessageSink);
+    if (theInstance != NULL) {
+        FmuInstance* existing = theInstance;
+        instanceLog(existing, instanceName != NULL ? instanceName : existing->instanceName,
+                    fmiFatal, "", "%s: multiple instances within same process not supported",
+                    modelInstantiateName);
+        return NULL;
+    }
+    // Without the three callbacks nothing can be built or reported safely.
+    if (functions == NULL || functions->logger == NULL ||
+        functions->allocateMemory == NULL || functions->freeMemory == NULL)
+        return NULL;
+    if (instanceName == NULL) {
+        functions->logger(functions->componentEnvironment, "", fmiFatal, "", "%s",
+                          "Instantiation failed");
+        return NULL;
+    }
+
+    FmuInstance* instance =
+        (FmuInstance*)functions->allocateMemory(1, sizeof(FmuInstance));
+    if (instance == NULL) return NULL;
+    // Every pointer null, so that a failure can release exactly what exists.
+    memset(instance, 0, sizeof *instance);
+    instance->pendingEnd = instance->pendingText;
+    instance->logger = functions->logger;
+    instance->allocateMemory = functions->allocateMemory;
+    instance->freeMemory = functions->freeMemory;
+    instance->componentEnvironment = functions->componentEnvironment;
+
+    instance->instanceName = instanceCopyString(functions, instanceName);
+    if (instance->instanceName == NULL) return instantiationFailed(instance, instanceName);
+    instance->loggingOn = loggingOn;
+
+    if (fmuGUID == NULL || strcmp(fmuGUID, modelGUID) != 0) {
+        instanceLog(instance, instanceName, fmiError, "", "Invalid GUID: %s, expected %s",
+                    fmuGUID != NULL ? fmuGUID : "<NULL>", modelGUID);
+        return instantiationFailed(instance, instanceName);
+    }
+
+    instance->timeEvents =
+        (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
+    if (instance->timeEvents == NULL) return instantiationFailed(instance, instanceName);
+    instance->simulationInfo =
+        (int32_t*)instance->allocateMemory(simulationInfoSize, sizeof(int32_t));
+    if (instance->simulationInfo == NULL) return instantiationFailed(instance, instanceName);
+    instance->modelTimeEvents = instance->timeEvents;
+    instance->modelSimulationInfo = instance->simulationInfo;
+    setSimulationRecords(instance->timeEvents, instance->simulationInfo);
+
+    int32_t counts[11] = {0};
+#ifdef SIM_FMI2_RC1
+    dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
+                &counts[6], &counts[7], &counts[8]);
+    int32_t nrel = counts[6];
+    counts[6] = 0;  // no string parameters in this form
+#else
+    dimensions2_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
+                 &counts[6], &counts[7], &counts[8], &counts[9], &counts[10]);
+    int32_t nrel = counts[8];
+#endif
+    instance->nx = (size_t)counts[0];
+    instance->nu = (size_t)counts[2];
+    instance->ny = (size_t)counts[3];
+    instance->nw = (size_t)counts[4];
+    instance->np = (size_t)counts[5];
+    instance->nsp = (size_t)counts[6];
+    instance->ni = 2 * (size_t)nrel;
+
+    instance->x = allocateVariables(instance, instance->nx);
+    instance->xd = allocateVariables(instance, instance->nx);
+    instance->dp = allocateVariables(instance, instance->np);
+    instance->u = allocateVariables(instance, instance->nu);
+    instance->y = allocateVariables(instance, instance->ny);
+    instance->w = allocateVariables(instance, instance->nw);
+    instance->z = allocateVariables(instance, instance->ni);
+    instance->nominals = allocateVariables(instance, instance->nx);
+#ifndef SIM_FMI2_RC1
+    instance->sp = (char**)instance->allocateMemory(instance->nsp + 1, sizeof(char*));
+#endif
+    if (instance->x == NULL || instance->xd == NULL || instance->dp == NULL ||
+        instance->u == NULL || instance->y == NULL || instance->w == NULL ||
+        instance->z == NULL || instance->nominals == NULL
+#ifndef SIM_FMI2_RC1
+        || instance->sp == NULL
+#endif
+    )
+        return instantiationFailed(instance, instanceName);
+
+    instance->defaultStrings = NULL;
+    for (size_t i = 0; i < instance->nx; i++) instance->nominals[i] = 1.0;
+    instance->instanceState = stateInstantiated;
+    instance->resultGenerationOn = 0;
+    instance->integratorData = NULL;
+
+    int32_t QiErr = 0;
+    setStartValues(instance->x, instance->dp, instance->sp, &QiErr);
+
+    // The model put pointers to its default texts into sp; each gets a slot.
+    for (size_t i = 0; i < instance->nsp; i++) {
+        const char* text = instance->sp[i];
+        char* slot = (char*)instance->allocateMemory(stringSlotSize, 1);
+        if (slot == NULL) {
+            // Slots not yet made still point into the model's texts.
+            for (size_t k = i; k < instance->nsp; k++) instance->sp[k] = NULL;
+            return instantiationFailed(instance, instanceName);
+        }
+        if (text != NULL) strncpy(slot, text, stringSlotSize - 1);
+        instance->sp[i] = slot;
+    }
+
+    if (QiErr != 0) {
+        instanceLog(instance, instanceName, fmiError, "", "%s: declare_ failed, QiErr = %d",
+                    modelInstantiateName, QiErr);
+        return instantiationFailed(instance, instanceName);
+    }
+
+    instance->startTime = 0.0;
+    instance->stopTimeDefined = 0;
+    instance->stopTime = 0.0;
+    instance->toleranceDefined = 0;
+    instance->tolerance = 0.0;
+    theInstance = instance;
+    instanceMessage(instance, fmiOK, "%s completed", modelInstantiateName);
+    return instance;
+}
+
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuResourceLocation,
+                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                 fmiBoolean loggingOn) {
+    FmuInstance* instance = fmiInstantiateModel(instanceName, fmuGUID, fmuResourceLocation,
+                                                functions, visible, loggingOn);
+    if (instance == NULL) return NULL;
+    // Marked here, so that a host using this entry directly gets co-simulation.
+    instance->fmuType = fmiCoSimulation;
+    if (functions->stepFinished != NULL)
+        instanceMessage(instance, fmiWarning,
+                        "fmiInstantiateSlave: Callback function stepFinished != NULL but "
+                        "asynchronous fmiDoStep is not supported");
+    instanceMessage(instance, fmiOK, "%s", "fmiInstantiateSlave");
+    return instance;
+}
+
+fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
+                            fmiString fmuResourceLocation,
+                            const fmiCallbackFunctions* functions, fmiBoolean visible,
+                            fmiBoolean loggingOn) {
+    FmuInstance* instance;
+    if ((int)fmuType == fmiCoSimulation) {
+        instance = (FmuInstance*)fmiInstantiateSlave(instanceName, fmuGUID,
+                                                     fmuResourceLocation, functions, visible,
+                                                     loggingOn);
+        if (instance != NULL) instance->fmuType = fmiCoSimulation;
+    } else if ((int)fmuType == fmiModelExchange) {
+        instance = fmiInstantiateModel(instanceName, fmuGUID, fmuResourceLocation, functions,
+                                       visible, loggingOn);
+        if (instance != NULL) instance->fmuType = fmiModelExchange;
+    } else {
+        instance = NULL;
+    }
+    return instance;
+}
+
+static void releaseBlock(fmiCallbackFreeMemory freeMemory, void* block) {
+    if (block != NULL) freeMemory(block);
+}
+
+void fmiFreeModelInstance(FmuInstance* instance) {
+    if (instance == NULL) return;
+    instanceMessage(instance, fmiOK, "fmiFreeModelInstance");
+    // A co-simulation instance freed without terminating still holds these.
+    cosimReleaseIntegrator(instance);
+    releaseAllStateCopies(instance);
+    fmiCallbackFreeMemory freeMemory = instance->freeMemory;
+    releaseBlock(freeMemory, instance->instanceName);
+    releaseBlock(freeMemory, instance->timeEvents);
+    releaseBlock(freeMemory, instance->simulationInfo);
+    releaseBlock(freeMemory, instance->x);
+    releaseBlock(freeMemory, instance->xd);
+    releaseBlock(freeMemory, instance->dp);
+    releaseBlock(freeMemory, instance->u);
+    releaseBlock(freeMemory, instance->y);
+    releaseBlock(freeMemory, instance->w);
+    releaseBlock(freeMemory, instance->z);
+    if (instance->sp != NULL) {
+        for (size_t i = instance->nsp; i > 0; i--) releaseBlock(freeMemory, instance->sp[i - 1]);
+    }
+    releaseBlock(freeMemory, instance->sp);
+    releaseBlock(freeMemory, instance->nominals);
+    releaseBlock(freeMemory, instance->defaultStrings);
+    releaseBlock(freeMemory, instance->jacobianA);
+    releaseBlock(freeMemory, instance->jacobianB);
+    releaseBlock(freeMemory, instance->jacobianC);
+    releaseBlock(freeMemory, instance->jacobianD);
+    releaseBlock(freeMemory, instance->vRefValues);
+    releaseBlock(freeMemory, instance->zRefValues);
+    releaseBlock(freeMemory, instance->zRefVariedValues);
+    if (theInstance == instance) {
+        theInstance = NULL;
+        setSimulationRecords(NULL, NULL);
+    }
+    freeMemory(instance);
+}
+
+void fmiFreeInstance(fmiComponent c) { fmiFreeModelInstance((FmuInstance*)c); }

@@ -1,0 +1,233 @@
+// Experiment set-up, initialization, terminate, reset and the event update.
+#include <string.h>
+
+#include "dsblock5.h"
+#include "fmi2Cosim.h"
+#include "fmi2Instance.h"
+
+fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
+                             fmiReal startTime, fmiBoolean stopTimeDefined,
+                             fmiReal stopTime) {
+    CHECK_INSTANCE(c);
+    instance->startTime = startTime;
+    instance->stopTimeDefined = stopTimeDefined;
+    instance->stopTime = stopTime;
+#ifdef SIM_FMI2_RC1
+    instance->toleranceDefined = toleranceDefined;
+    instance->tolerance = tolerance;
+#else
+    if (toleranceDefined == 0 || instance->fmuType == fmiCoSimulation) {
+        instance->toleranceDefined = toleranceDefined;
+        instance->tolerance = tolerance;
+    } else {
+        instanceMessage(instance, fmiWarning,
+                        "fmiSetupExperiment: tolerance control not supported for fmuType "
+                        "fmiModelExchange, setting toleranceDefined to fmiFalse");
+        instance->toleranceDefined = 0;
+        instance->tolerance = 0.0;
+    }
+#endif
+    return fmiOK;
+}
+
+fmiStatus fmiInitialize(FmuInstance* instance) {
+    // Checked first, so that a refused call changes nothing.
+    if (instance->instanceState != stateInstantiated) {
+        instanceMessage(instance, fmiWarning, "model cannot be initialized in current state(%d)",
+                        instance->instanceState);
+        return fmiWarning;
+    }
+    // A reset instance whose model had terminated can run again.
+    instance->terminatedByModel = 0;
+    initTimeEventRecord(instance->timeEvents, instance->simulationInfo);
+    instance->levelDone = -1;
+    eventState = 2;
+    int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
+    if (QiErr != 0) {
+        instanceMessage(instance, fmiError, "fmiInitialize: dsblock_ failed, QiErr = %d", QiErr);
+        instanceMessage(instance, fmiError,
+                        "Unless otherwise indicated by error messages, possible errors are "
+                        "(non-exhaustive):\nThe model references external data that is not "
+                        "present on the target machine, at least not with the same "
+                        "location.\n");
+        return enterErrorState(instance);
+    }
+    return fmiOK;
+}
+
+fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance) {
+    static const char* const name = "fmiEnterModelInitializationMode";
+    instanceMessage(instance, fmiOK, "%s...", name);
+#ifdef SIM_FMI2_RC1
+    if (instance->instanceState == stateInstantiated && instance->toleranceDefined == 1)
+        instanceMessage(instance, fmiWarning, "fmiInitialize: tolerance control not supported");
+#endif
+    fmiStatus status = fmiInitialize(instance);
+    if (status != fmiOK) return status;
+    instance->instanceState = stateInitializationMode;
+    instanceMessage(instance, fmiOK, "%s completed", name);
+    return fmiOK;
+}
+
+fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance,
+                                          double startTime, int32_t stopTimeDefined,
+                                          double stopTime) {
+    static const char* const name = "fmiEnterSlaveInitializationMode";
+    instanceMessage(instance, fmiOK, "%s...", name);
+    // A refused call must not move the time first.
+    if (instance->instanceState != stateInstantiated) return fmiInitialize(instance);
+    instanceSetTime(instance, startTime);
+    fmiStatus status = fmiInitialize(instance);
+    if (status != fmiOK) return status;
+    instance->eventUpdatePending = 0;
+    instance->stopTime = stopTime;
+    instance->stopTimeDefined = stopTimeDefined;
+    if (instance->simulationInfo[simInlineIntegration] == 0) {
+        if (cosimSetUp(instance, tolerance) != 0) return fmiFatal;
+    }
+    instance->instanceState = stateInitializationMode;
+    instanceMessage(instance, fmiOK, "%s completed", name);
+    if (instance->simulationInfo[simInlineIntegration] != 0) inlineIntegration = 1;
+    return fmiOK;
+}
+
+fmiStatus fmiEnterInitializationMode(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    if (instance->fmuType == fmiCoSimulation)
+        return fmiEnterSlaveInitializationMode(instance, instance->tolerance,
+                                               instance->startTime, instance->stopTimeDefined,
+                                               instance->stopTime);
+    return fmiEnterModelInitializationMode(instance);
+}
+
+fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t newState) {
+    if (instance->instanceState != stateInitializationMode) {
+        instanceMessage(instance, fmiWarning, "%s: may only called in initialization mode", name);
+        return fmiWarning;
+    }
+    eventState = 4;
+    int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
+    if (QiErr != 0) return enterErrorState(instance);
+    eventState = 0;
+    instance->instanceState = newState;
+    return fmiOK;
+}
+
+static fmiStatus exitInitialization(FmuInstance* instance, const char* name,
+                                    int32_t newState) {
+    instanceMessage(instance, fmiOK, "%s...", name);
+    fmiStatus status = finishInitialization(instance, name, newState);
+    if (status != fmiOK) return status;
+    instanceMessage(instance, fmiOK, "%s completed", name);
+    return fmiOK;
+}
+
+fmiStatus fmiExitModelInitializationMode(FmuInstance* instance) {
+    return exitInitialization(instance, "fmiExitModelInitializationMode", stateEventMode);
+}
+
+fmiStatus fmiExitSlaveInitializationMode(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    return exitInitialization(instance, "fmiExitSlaveInitializationMode", stateContinuousTime);
+}
+
+fmiStatus fmiExitInitializationMode(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    if (instance->fmuType == fmiCoSimulation) return fmiExitSlaveInitializationMode(instance);
+    return fmiExitModelInitializationMode(instance);
+}
+
+fmiStatus fmiTerminateModel(FmuInstance* instance) {
+    if (instance->fmuType != fmiCoSimulation)
+        instanceMessage(instance, fmiOK, "fmiTerminateModel");
+    resetModelArrays();
+    instance->instanceState = stateTerminated;
+    return fmiOK;
+}
+
+fmiStatus fmiTerminateSlave(FmuInstance* instance) {
+    static const char* const name = "fmiTerminateSlave";
+    instanceMessage(instance, fmiOK, "%s...", name);
+    if (instance->instanceState == stateTerminated) {
+        instanceMessage(instance, fmiWarning, "%s: already terminated, ignoring call", name);
+        return fmiWarning;
+    }
+    if (instance->simulationInfo[simInlineIntegration] == 0) cosimStatistics(instance);
+    fmiStatus status = fmiTerminateModel(instance);
+    instanceMessage(instance, fmiOK, "%s completed", name);
+    return status;
+}
+
+fmiStatus fmiTerminate(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    if (instance->fmuType == fmiCoSimulation) return fmiTerminateSlave(instance);
+    return fmiTerminateModel(instance);
+}
+
+fmiStatus fmiReset(fmiComponent c) {
+    static const char* const name = "fmiReset";
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiOK, "%s...", name);
+#ifdef SIM_FMI2_RC1
+    if (instance->fmuType != fmiCoSimulation) {
+        instanceMessage(instance, fmiWarning, "%s: Not implemented for Model Exchange", name);
+        return fmiWarning;
+    }
+#endif
+    if (instance->instanceState == stateInstantiated) {
+        instanceMessage(instance, fmiOK, "%s: already reset, ignoring call", name);
+        return fmiOK;
+    }
+    fmiStatus status = fmiOK;
+    if (instance->instanceState != stateTerminated) {
+        status = instance->fmuType == fmiCoSimulation ? fmiTerminateSlave(instance)
+                                                      : fmiTerminateModel(instance);
+        if (status != fmiOK && status != fmiWarning) return status;
+    }
+    if (instance->defaultStrings == NULL && instance->nsp > 0) {
+        instance->defaultStrings =
+            (char**)instance->allocateMemory(instance->nsp, sizeof(char*));
+        if (instance->defaultStrings == NULL) {
+            instanceMessage(instance, fmiFatal, "%s failed: out of Memory", name);
+            fmiFreeModelInstance(instance);
+            return fmiFatal;
+        }
+    }
+    int32_t QiErr = 0;
+    setStartValues(instance->x, instance->dp, instance->defaultStrings, &QiErr);
+    for (size_t i = 0; i < instance->nsp; i++) {
+        const char* text = instance->defaultStrings[i];
+        memset(instance->sp[i], 0, stringSlotSize);
+        if (text != NULL) strncpy(instance->sp[i], text, stringSlotSize - 1);
+    }
+    if (QiErr != 0) {
+        instanceMessage(instance, fmiError, "%s: declare_ failed, QiErr = %d", name, QiErr);
+        return enterErrorState(instance);
+    }
+    instance->instanceState = stateInstantiated;
+    instanceMessage(instance, status, "%s completed", name);
+    return status;
+}
+
+fmiStatus instanceEventUpdate(FmuInstance* instance, int32_t* terminated) {
+    static const int32_t requests[2] = {requestEventStart, requestEventIterate};
+    for (int k = 0; k < 2; k++) {
+        if (k == 1) {
+            eventState = 0;
+            instance->levelDone = 0;
+        }
+        int32_t QiErr = callDsblock(instance, requests[k], NULL, NULL);
+        *terminated = 0;
+        if (QiErr == qiTerminated) {
+            instanceMessage(instance, fmiOK, "event updating: simulation terminated by model");
+            *terminated = 1;
+            return fmiOK;
+        }
+        if (QiErr != 0) {
+            instanceMessage(instance, fmiError, "event updating: dsblock_ failed, QiErr = %d",
+                            QiErr);
+            return enterErrorState(instance);
+        }
+    }
+    return fmiOK;
+}

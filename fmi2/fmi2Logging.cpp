@@ -1,0 +1,93 @@
+// Messages of the interface and of the runtime through the host's logger.
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "fmi2Instance.h"
+
+enum { logTextSize = 4095, copiedNameLimit = 1024 };
+
+static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
+                         const char* category, const char* format, va_list args)
+    __attribute__((format(printf, 5, 0)));
+
+static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
+                         const char* category, const char* format, va_list args) {
+    if (instance->loggingOn == 0 && status < logThresholdOff) return;
+    // One fixed buffer: the held text, then the message cut to fit.
+    char text[logTextSize];
+    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
+    memcpy(text, instance->pendingText, held);
+    text[held] = '\0';
+    int n = vsnprintf(text + held, sizeof text - held, format, args);
+    if (n < 0) text[held] = '\0';
+    instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status,
+                     category, "%s", text);
+    instance->pendingEnd = instance->pendingText;
+}
+
+void instanceLog(FmuInstance* instance, const char* instanceName, int status,
+                 const char* category, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    instanceLogV(instance, instanceName, status, category, format, args);
+    va_end(args);
+}
+
+void instanceMessage(FmuInstance* instance, int status, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    instanceLogV(instance, instance->instanceName, status, "", format, args);
+    va_end(args);
+}
+
+void instanceMessageV(FmuInstance* instance, int status, const char* format, va_list args) {
+    instanceLogV(instance, instance->instanceName, status, "", format, args);
+}
+
+void instanceLogPending(FmuInstance* instance, const char* instanceName, int status,
+                        const char* category, const char* format, ...) {
+    (void)instanceName;
+    (void)category;
+    if (instance->loggingOn == 0 && status < pendingThresholdOff) return;
+    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
+    long room = (long)(pendingTextSize - 1) - (long)held;
+    if (room > 0) {
+        va_list args;
+        va_start(args, format);
+        int n = vsnprintf(instance->pendingEnd, (size_t)room + 1, format, args);
+        va_end(args);
+        if (n > 0 && n < room) {
+            instance->pendingEnd += n;
+            return;
+        }
+    }
+    // No room, nothing to hold or a text too long: the held text goes.
+    instance->pendingEnd = instance->pendingText;
+    instance->pendingText[0] = '\0';
+}
+
+char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text) {
+    if (text == NULL) text = "<NULL>";
+    size_t length = strlen(text);
+    if (length > copiedNameLimit) length = copiedNameLimit;
+    char* copy = (char*)callbacks->allocateMemory(length + 1, 1);
+    if (copy == NULL) return NULL;
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+void instanceMessageSink(const char* text, int status, int immediate) {
+    FmuInstance* instance = theInstance;
+    if (instance == NULL) return;
+    if (immediate)
+        instanceLog(instance, instance->instanceName, status, "", "%s", text);
+    else
+        instanceLogPending(instance, instance->instanceName, status, "", "%s", text);
+}
+
+fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument) {
+    instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    return fmiError;
+}

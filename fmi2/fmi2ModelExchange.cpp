@@ -1,0 +1,292 @@
+// Model-exchange functions and the status queries.
+#include <string.h>
+
+#include "dsblock5.h"
+#include "fmi2Instance.h"
+
+fmiStatus fmiEnterEventMode(fmiComponent c) {
+    static const char* const name = "fmiEnterEventMode";
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiOK, "%s...", name);
+    if (instance->instanceState != stateContinuousTime) {
+        instanceMessage(instance, fmiWarning, "%s: may only be called in continuous time mode",
+                        name);
+        return fmiWarning;
+    }
+    instance->instanceState = stateEventMode;
+    instanceMessage(instance, fmiOK, "%s done", name);
+    return fmiOK;
+}
+
+fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
+    static const char* const name = "fmiEnterContinuousTimeMode";
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiOK, "%s...", name);
+    if (instance->instanceState != stateEventIterationDone) {
+        instanceMessage(instance, fmiWarning, "%s: may only be called when exited event mode",
+                        name);
+        return fmiWarning;
+    }
+    instance->instanceState = stateContinuousTime;
+    instanceMessage(instance, fmiOK, "%s done", name);
+    return fmiOK;
+}
+
+fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
+    static const char* const name = "fmiNewDiscreteStates";
+    CHECK_INSTANCE(c);
+    CHECK_POINTER(eventInfo, name);
+    instanceMessage(instance, fmiOK, "%s...", name);
+    switch (instance->instanceState) {
+    case stateEventMode:
+        eventState = 2;
+        break;
+    case stateEventModeNewDiscrete:
+        eventState = 3;
+        break;
+    case stateEventIterationDone:
+        instance->instanceState = stateEventMode;  // a new event begins
+        eventState = 2;
+        break;
+    default:
+        instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);
+        return fmiWarning;
+    }
+    instance->levelDone = 0;
+    instance->eventUpdatePending = 0;
+    int32_t converged = 0;
+    int32_t QiErr = callDsblock(instance, requestEventIterate, NULL, &converged);
+    if (QiErr == qiTerminated) {
+        instanceMessage(instance, fmiOK, "%s: simulation terminated by model", name);
+        eventInfo->terminateSimulation = fmiTrue;
+        instance->terminatedByModel = 1;
+#ifndef SIM_FMI2_RC1
+        eventInfo->newDiscreteStatesNeeded = fmiFalse;
+        eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
+        eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
+        eventInfo->nextEventTimeDefined = fmiFalse;
+        eventInfo->nextEventTime = 1e37;
+        instance->instanceState = stateEventIterationDone;
+#endif
+        return fmiOK;
+    }
+    if (QiErr != 0) {
+        instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+        return enterErrorState(instance);
+    }
+    if (converged) {
+        eventInfo->newDiscreteStatesNeeded = fmiFalse;
+        instance->instanceState = stateEventIterationDone;
+    } else {
+        eventInfo->newDiscreteStatesNeeded = fmiTrue;
+        instance->instanceState = stateEventModeNewDiscrete;
+    }
+    eventInfo->terminateSimulation = fmiFalse;
+    eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
+    eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
+    double nextEvent = instance->timeEvents[tevNextEvent];
+    eventInfo->nextEventTimeDefined = nextEvent < 1e37;
+    if (eventInfo->nextEventTimeDefined) eventInfo->nextEventTime = nextEvent;
+    instanceMessage(instance, fmiOK, "%s completed", name);
+    return fmiOK;
+}
+
+fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
+                                     fmiBoolean* enterEventMode,
+                                     fmiBoolean* terminateSimulation) {
+    static const char* const name = "fmiCompletedIntegratorStep";
+    (void)noSetFMUStatePriorToCurrentPoint;
+    CHECK_INSTANCE(c);
+    CHECK_POINTER(enterEventMode, name);
+    CHECK_POINTER(terminateSimulation, name);
+    *terminateSimulation = instance->terminatedByModel;
+    *enterEventMode = instance->simulationInfo[simStepEvent] != 0 ? fmiTrue : fmiFalse;
+    instanceMessage(instance, fmiOK, "%s", name);
+    return fmiOK;
+}
+
+fmiStatus instanceSetTime(FmuInstance* instance, double t) {
+    static const char* const name = "fmiSetTime";
+    switch (instance->instanceState) {
+    case stateEventIterationDone:
+        if (instance->nx != 0) {
+            instanceMessage(instance, fmiWarning,
+                            "%s: only allowed for discrete models when not in continuous "
+                            "time mode",
+                            name);
+            return fmiWarning;
+        }
+        instance->instanceState = stateContinuousTime;
+        [[fallthrough]];
+    case stateInstantiated:
+    case stateContinuousTime:
+        instance->time = t;
+        instance->levelDone = 0;
+        instanceMessage(instance, fmiOK, "%s to %g", name, t);
+        return fmiOK;
+    default:
+        instanceMessage(instance, fmiWarning, "%s: not allowed in this state", name);
+        return fmiWarning;
+    }
+}
+
+fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
+    CHECK_INSTANCE(c);
+    return instanceSetTime(instance, time);
+}
+
+fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
+    static const char* const name = "fmiSetContinuousStates";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(x, nx, name);
+    fmiStatus status = fmiOK;
+    size_t n = nx;
+    if (nx != instance->nx) {
+        instanceMessage(instance, fmiWarning,
+                        "fmiSetContinuousStates: argument nx = %zu is incorrect, should be %zu",
+                        nx, instance->nx);
+        if (n > instance->nx) n = instance->nx;
+        status = fmiWarning;
+    }
+    instanceMessage(instance, fmiOK, "%s", name);
+    if (n > 0) memcpy(instance->x, x, n * sizeof(double));
+    instance->levelDone = 0;
+    return status;
+}
+
+// Shared shape of the four array queries: count check, evaluation, copy.
+static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char* countName,
+                            double* target, size_t n, const double* source, size_t count,
+                            int32_t minimumLevel, int32_t request) {
+    fmiStatus status = fmiOK;
+    if (n != count) {
+        instanceMessage(instance, fmiWarning, "%s: argument %s = %zu is incorrect, should be %zu",
+                        name, countName, n, count);
+        if (n > count) n = count;
+        status = fmiWarning;
+    }
+    if (request >= 0 && instance->levelDone < minimumLevel) {
+        int32_t QiErr = callDsblock(instance, request, name, NULL);
+        if (QiErr == 1) return fmiDiscard;
+        if (QiErr != 0) return enterErrorState(instance);
+    }
+    if (n > 0) memcpy(target, source, n * sizeof(double));
+    instanceMessage(instance, fmiOK, "%s", name);
+    return status;
+}
+
+#ifdef SIM_FMI2_RC1
+enum { arrayQueriesChecked = 0 };
+#else
+enum { arrayQueriesChecked = 1 };
+#endif
+
+static fmiStatus refuseBefore(FmuInstance* instance, const char* name, const char* needed) {
+    instanceMessage(instance, fmiWarning, "%s: %s must be called before calling %s", name,
+                    needed, name);
+    return fmiWarning;
+}
+
+fmiStatus instanceGetDerivatives(FmuInstance* instance, double* derivatives, size_t n) {
+    static const char* const name = "fmiGetDerivatives";
+    if (arrayQueriesChecked && instance->instanceState == stateInstantiated)
+        return refuseBefore(instance, name, "fmiEnterInitializationMode");
+    return arrayQuery(instance, name, "nx", derivatives, n, instance->xd, instance->nx, 2,
+                      requestDerivatives);
+}
+
+fmiStatus instanceGetEventIndicators(FmuInstance* instance, double* indicators, size_t n) {
+    static const char* const name = "fmiGetEventIndicators";
+    if (arrayQueriesChecked && (instance->instanceState == stateInstantiated ||
+                                instance->instanceState == stateInitializationMode))
+        return refuseBefore(instance, name, "fmiExitInitializationMode");
+    return arrayQuery(instance, name, "ni", indicators, n, instance->z, instance->ni, 4,
+                      requestCrossings);
+}
+
+fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
+    return instanceGetDerivatives(instance, derivatives, nx);
+}
+
+fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
+    return instanceGetEventIndicators(instance, eventIndicators, ni);
+}
+
+fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
+    static const char* const name = "fmiGetContinuousStates";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(x, nx, name);
+    if (arrayQueriesChecked && instance->instanceState == stateInstantiated)
+        return refuseBefore(instance, name, "fmiEnterInitializationMode");
+    return arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
+}
+
+fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
+    static const char* const name = "fmiGetNominalsOfContinuousStates";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(x_nominal, nx, name);
+    return arrayQuery(instance, name, "nx", x_nominal, nx, instance->nominals, instance->nx, 0,
+                      -1);
+}
+
+// Status queries of co-simulation.
+static const char* const asyncText =
+    "not supported since asynchronous execution of fmiDoStep is not supported";
+
+fmiStatus fmiCancelStep(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard,
+                    "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {
+    (void)s;
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asyncText);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
+    CHECK_INSTANCE(c);
+    if (s == fmiLastSuccessfulTime) {
+        CHECK_POINTER(value, "fmiGetRealStatus");
+        *value = instance->time;
+        return fmiOK;
+    }
+    instanceMessage(instance, fmiDiscard, "fmiGetRealStatus: fmiStatusKind %d unknown", (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
+                    (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
+    CHECK_INSTANCE(c);
+    if (s == fmiTerminated) {
+        CHECK_POINTER(value, "fmiGetBooleanStatus");
+        *value = instance->terminatedByModel;
+        return fmiOK;
+    }
+    instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
+                    (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {
+    (void)s;
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asyncText);
+    return fmiDiscard;
+}

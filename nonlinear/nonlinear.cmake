@@ -1,0 +1,21 @@
+# The nonlinear equation solver, its diagnostics, the domain-tested power
+# and the Real array operations of generated nonlinear systems.
+add_library(simnonlinear STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/solvenonlinear.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hybridsolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/solverrecovery.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/scalednorm.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/givensapply.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/rankoneupdate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/doglegstep.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/jacobiancheck.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/solverreports.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/vectorprinters.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/checkedpower.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nonlineararrays.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/nonlinearloop.cpp
+)
+target_include_directories(simnonlinear PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(simnonlinear PUBLIC simruntime simarrays)

@@ -1,0 +1,100 @@
+// qrPivotDiagnose: QR factorization of the m by n matrix a by Householder
+// transformations, optionally with column pivoting, naming the variables
+// whose pivots are small.
+//
+// Inputs: m, n, a (column-major, leading dimension lda); pivot (non-zero:
+// pivot columns); lipvt (length of ipvt); names (NULL or n texts) and x
+// (NULL or n values) for the report; flags (0x100 enables the report).
+// Outputs: a holds the Householder vectors on and below the diagonal and
+// the strict upper triangle of R above it; ipvt the 1-based column order
+// (with pivoting); rdiag the diagonal of R; acnorm the initial column
+// norms. Workspace: wa (n doubles). No return value.
+#include <math.h>
+#include <stdio.h>
+
+#include "hybridsolve.h"
+#include "messages.h"
+
+static const double smallPivot = 1e-9;
+
+void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
+                     int32_t pivot, int32_t* ipvt, int32_t lipvt,
+                     double* rdiag, double* acnorm, double* wa,
+                     const char* const* names, const double* x,
+                     int32_t flags) {
+    (void)lipvt;
+#define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
+    int32_t smallColumn = 0;
+    for (int32_t j = 0; j < n; ++j) {
+        acnorm[j] = scaledNorm(m, &A(0, j));
+        rdiag[j] = acnorm[j];
+        wa[j] = rdiag[j];
+        if (pivot) ipvt[j] = j + 1;
+        if (acnorm[j] < smallPivot) smallColumn = 1;
+    }
+    int32_t reported = 0;
+    int32_t minmn = m < n ? m : n;
+    for (int32_t i = 0; i < minmn; ++i) {
+        if (pivot) {
+            int32_t k = i;
+            for (int32_t j = i; j < n; ++j) {
+                if (rdiag[j] > rdiag[k]) k = j;
+            }
+            if (rdiag[k] < smallPivot && (flags & 0x100)) {
+                if (!reported) {
+                    modelMessage("The non-linear system is difficult to solve, this could either be\n"
+                                 "due to a dependency between equations, or due to bad start-values.");
+                    if (!smallColumn) {
+                        modelMessage("Note: None of the columns are small on their own - the problem "
+                                     "only occurred after eliminating other dependencies between variables.");
+                    }
+                    reported = 1;
+                }
+                int32_t variable = ipvt[k];
+                const char* name = names ? names[variable - 1] : "?";
+                double value = x ? x[variable - 1] : 0.0;
+                char line[600];
+                snprintf(line, sizeof line,
+                         "Variable %d(%.400s)=%g has small pivot %g and is hard to solve%s",
+                         (int)variable, name, value, rdiag[k], i < minmn - 1 ? "," : ".");
+                modelMessage(line);
+            }
+            if (k != i) {
+                for (int32_t r = 0; r < m; ++r) {
+                    double t = A(r, i);
+                    A(r, i) = A(r, k);
+                    A(r, k) = t;
+                }
+                rdiag[k] = rdiag[i];
+                wa[k] = wa[i];
+                int32_t t = ipvt[i];
+                ipvt[i] = ipvt[k];
+                ipvt[k] = t;
+            }
+        }
+        // Householder vector that reduces column i to a multiple of e_i.
+        double s = scaledNorm(m - i, &A(i, i));
+        if (s != 0.0) {
+            if (A(i, i) < 0.0) s = -s;
+            for (int32_t r = i; r < m; ++r) A(r, i) /= s;
+            A(i, i) += 1.0;
+            for (int32_t j = i + 1; j < n; ++j) {
+                double sum = 0.0;
+                for (int32_t r = i; r < m; ++r) sum += A(r, i) * A(r, j);
+                double t = sum / A(i, i);
+                for (int32_t r = i; r < m; ++r) A(r, j) -= t * A(r, i);
+                if (pivot && rdiag[j] != 0.0) {
+                    double q = A(i, j) / rdiag[j];
+                    rdiag[j] *= sqrt(fmax(0.0, 1.0 - q * q));
+                    double ratio = rdiag[j] / wa[j];
+                    if (0.05 * (ratio * ratio) <= solverEpsilon) {
+                        rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));
+                        wa[j] = rdiag[j];
+                    }
+                }
+            }
+        }
+        rdiag[i] = -s;
+    }
+#undef A
+}

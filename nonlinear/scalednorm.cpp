@@ -1,0 +1,32 @@
+// scaledNorm: Euclidean norm of v[0..n-1] by a scaled sum of squares, so
+// that neither large nor small elements overflow or underflow.
+//
+// Inputs: n (count), v (n doubles). Returns 0 for n < 1, |v[0]| for n = 1,
+// else s sqrt(q) with the running scale s and sum q. Any element that is
+// not finite gives the largest double at once. No workspace.
+#include <math.h>
+
+#include "hybridsolve.h"
+
+double scaledNorm(int32_t n, const double* v) {
+    if (n < 1) return 0.0;
+    for (int32_t i = 0; i < n; ++i) {
+        if (!isfinite(v[i])) return solverLargest;
+    }
+    if (n == 1) return fabs(v[0]);
+    double scale = 0.0;
+    double sum = 1.0;
+    for (int32_t i = 0; i < n; ++i) {
+        double a = fabs(v[i]);
+        if (a == 0.0) continue;
+        if (scale < a) {
+            double r = scale / a;
+            sum = 1.0 + sum * r * r;
+            scale = a;
+        } else {
+            double r = a / scale;
+            sum += r * r;
+        }
+    }
+    return scale * sqrt(sum);
+}

@@ -16,6 +16,8 @@ add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/simulation.cpp
   ${FMUHOST_DIR}/me_driver.cpp
   ${FMUHOST_DIR}/cs_driver.cpp
+  ${FMUHOST_DIR}/fmi1_instance.cpp
+  ${FMUHOST_DIR}/fmi1_drivers.cpp
   ${FMUHOST_DIR}/host.cpp)
 target_include_directories(fmuhost_core PUBLIC ${FMUHOST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS})

@@ -118,6 +118,28 @@ TEST_F(HostRun, DefaultOutputFileIsNamedAfterTheModel)
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/HostFake_out.csv"));
 }
 
+TEST_F(HostRun, FirstVersionModelExchangeWithPrefixedCalls)
+{
+    ASSERT_EQ(run({HOST_FAKE1_DIR, "--output-file", out_}), 0);
+    const fmuhost::CsvTable table = result();
+    EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "y", "events", "low"}));
+    ASSERT_EQ(table.rows.size(), 501u);
+    EXPECT_NEAR(last(table, "y"), 2.0 * std::exp(-2.0), 1.5e-3);
+    // The state event and the time event, each one event update.
+    EXPECT_EQ(last(table, "events"), 2.0);
+    EXPECT_EQ(run({HOST_FAKE1_DIR, "--interface-type", "cs", "--output-file", out_}), 1);
+}
+
+TEST_F(HostRun, FirstVersionCoSimulation)
+{
+    const std::string inputs = dir_ + "/in.csv";
+    std::ofstream(inputs) << "time,u\n0,3\n";
+    ASSERT_EQ(run({HOST_FAKE1_CS_DIR, "--input-file", inputs, "--start-value", "k=1",
+                   "--output-file", out_}),
+              0);
+    EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-12);
+}
+
 TEST_F(HostRun, FailuresGiveNonZeroExitStatus)
 {
     // The FMU answers fmiError once t reaches failTime; the rows before stay.

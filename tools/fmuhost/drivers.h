@@ -5,6 +5,7 @@
 #include <string>
 
 #include "fmi2_functions.h"
+#include "fmi1_instance.h"
 #include "fmi2_instance.h"
 #include "simulation.h"
 
@@ -18,6 +19,12 @@ bool runModelExchange(const Fmi2Functions& functions, Simulation& simulation, st
 // One fmiDoStep per output interval; inputs are set at each communication
 // point before the step.
 bool runCoSimulation(const Fmi2Functions& functions, Simulation& simulation, std::string& error);
+
+// The same two drivers for FMI 1.0 FMUs.
+bool runFmi1ModelExchange(const fmi1::Functions& functions, Simulation& simulation,
+                          std::string& error);
+bool runFmi1CoSimulation(const fmi1::Functions& functions, Simulation& simulation,
+                         std::string& error);
 
 }  // namespace fmuhost
 

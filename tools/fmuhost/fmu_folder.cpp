@@ -56,11 +56,13 @@ bool FmuFolder::open(const std::string& path, std::string& error)
     return true;
 }
 
-std::string FmuFolder::resourceLocation() const
+namespace {
+
+std::string fileUri(const std::string& path)
 {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
-    for (unsigned char c : root_ + "/resources") {
+    for (unsigned char c : path) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
             || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
         if (plain) {
@@ -72,6 +74,18 @@ std::string FmuFolder::resourceLocation() const
         }
     }
     return uri;
+}
+
+}  // namespace
+
+std::string FmuFolder::resourceLocation() const
+{
+    return fileUri(root_ + "/resources");
+}
+
+std::string FmuFolder::location() const
+{
+    return fileUri(root_);
 }
 
 }  // namespace fmuhost

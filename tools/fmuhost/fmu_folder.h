@@ -16,8 +16,9 @@ public:
 
     bool open(const std::string& path, std::string& error);
     const std::string& root() const { return root_; }
-    // file:// address of the resources folder.
+    // file:// addresses of the resources folder and of the folder itself.
     std::string resourceLocation() const;
+    std::string location() const;
 
 private:
     std::string root_;

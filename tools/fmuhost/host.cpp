@@ -153,9 +153,6 @@ int runHost(const std::vector<std::string>& args)
         || !readModelDescription(folder.root() + "/modelDescription.xml", description, error)) {
         return fail(error);
     }
-    if (description.isFmi1()) {
-        return fail("FMI 1.0 FMUs are not supported yet");
-    }
     bool modelExchange = false;
     if (!chooseInterface(options, description, modelExchange, error)) {
         return fail(error);
@@ -166,6 +163,7 @@ int runHost(const std::vector<std::string>& args)
     simulation.identifier = modelExchange ? description.modelExchangeIdentifier
                                           : description.coSimulationIdentifier;
     simulation.resourceLocation = folder.resourceLocation();
+    simulation.fmuLocation = folder.location();
     simulation.logging = options.logging;
 
     CsvTable inputTable;
@@ -181,13 +179,22 @@ int runHost(const std::vector<std::string>& args)
     }
 
     SharedLibrary library;
-    Fmi2Functions functions = {};
-    if (!library.open(libraryPath(folder.root(), simulation.identifier), error)
-        || !loadFmi2Functions(library, modelExchange, functions, error)) {
+    Fmi2Functions functions2 = {};
+    fmi1::Functions functions1 = {};
+    if (!library.open(libraryPath(folder.root(), simulation.identifier), error)) {
         return fail(error);
     }
-    if (functions.getVersion != nullptr) {
-        const char* version = functions.getVersion();
+    if (description.isFmi1()) {
+        // Every call of this version carries the model identifier as prefix.
+        library.setPrefix(simulation.identifier + "_");
+        if (!fmi1::loadFunctions(library, modelExchange, functions1, error)) {
+            return fail(error);
+        }
+    } else {
+        if (!loadFmi2Functions(library, modelExchange, functions2, error)) {
+            return fail(error);
+        }
+        const char* version = functions2.getVersion != nullptr ? functions2.getVersion() : "2.0";
         if (version == nullptr || std::strcmp(version, "2.0") != 0) {
             std::fprintf(stderr, "fmuhost: warning: the library reports FMI version %s\n",
                          version != nullptr ? version : "(none)");
@@ -206,8 +213,14 @@ int runHost(const std::vector<std::string>& args)
     }
     simulation.writer = &writer;
 
-    const bool ran = modelExchange ? runModelExchange(functions, simulation, error)
-                                   : runCoSimulation(functions, simulation, error);
+    bool ran = false;
+    if (description.isFmi1()) {
+        ran = modelExchange ? runFmi1ModelExchange(functions1, simulation, error)
+                            : runFmi1CoSimulation(functions1, simulation, error);
+    } else {
+        ran = modelExchange ? runModelExchange(functions2, simulation, error)
+                            : runCoSimulation(functions2, simulation, error);
+    }
     std::string closeError;
     const bool closed = writer.close(closeError);
     if (!ran) {

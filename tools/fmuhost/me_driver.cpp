@@ -40,16 +40,6 @@ bool iterateEvent(Fmi2Instance& instance, EventState& events, std::string& error
     return false;
 }
 
-bool crossed(const std::vector<double>& before, const std::vector<double>& after)
-{
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if ((before[i] > 0.0) != (after[i] > 0.0)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error)
 {
     const Fmi2Functions& f = instance.calls();
@@ -137,7 +127,7 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
             // The time event is due when the step ended at it (or the grid passed it).
             const double slack = (std::fabs(t) + 1.0) * 1e-12;
             const bool timeEvent = events.timeEventDefined && events.nextTimeEvent <= t + slack;
-            const bool stateEvent = crossed(z, zNew);
+            const bool stateEvent = signChanged(z, zNew);
             z = zNew;
             if (!timeEvent && !stateEvent && stepEvent == fmiFalse) {
                 continue;

@@ -29,6 +29,16 @@ double outputTime(const Simulation& simulation, std::size_t k, std::size_t inter
     return simulation.startTime + static_cast<double>(k) * simulation.outputInterval;
 }
 
+bool signChanged(const std::vector<double>& before, const std::vector<double>& after)
+{
+    for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
+        if ((before[i] > 0.0) != (after[i] > 0.0)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error)
 {
     for (const ResolvedStartValue& start : simulation.startValues) {

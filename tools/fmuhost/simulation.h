@@ -26,6 +26,7 @@ struct Simulation {
     const ModelDescription* description = nullptr;
     std::string identifier;  // library and instance name
     std::string resourceLocation;
+    std::string fmuLocation;
     bool logging = false;
     double startTime = 0.0;
     double stopTime = 1.0;
@@ -49,6 +50,9 @@ const std::size_t maxOutputIntervals = 100000000;
 // Number of output intervals: the last point is the stop time exactly.
 std::size_t outputIntervals(const Simulation& simulation);
 double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals);
+
+// True when any event indicator changed sign; zero counts as negative.
+bool signChanged(const std::vector<double>& before, const std::vector<double>& after);
 
 bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error);
 // Inputs at time t: Real ones linear between the file's rows, Integer and

@@ -141,6 +141,7 @@ static int testSetTime(void* instance, double t) {
 static double* allocateArray(size_t n) { return (double*)countingAllocate(n + 1, sizeof(double)); }
 
 TestInstance* instantiate(void) {
+    logEntries.clear();
     setMessageSink(runtimeSink);
     TestInstance* inst = (TestInstance*)countingAllocate(1, sizeof(TestInstance));
     int32_t nx, nnl, nu, ny, nw, np, nsp, nrel, nrel2, zero1, zero2;

@@ -43,9 +43,6 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
     double t = s.startTime;
     for (std::size_t k = 1; k <= intervals; ++k) {
         const double next = outputTime(s, k, intervals);
-        if (k > 1 && !applyInputs(instance, s, t, error)) {
-            return false;
-        }
         const fmiStatus status = f.doStep(instance.component(), t, next - t, fmiTrue);
         if (status == fmiDiscard && terminatedByModel(instance)) {
             simulation.terminatedByModel = true;
@@ -56,7 +53,11 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
             return false;
         }
         t = next;
-        if (!writeOutputRow(instance, reader, simulation, t, error)) {
+        // The inputs of the new point go in before its outputs are read, so
+        // a row pairs outputs with the inputs of its own time; they then
+        // hold over the next step.
+        if (!applyInputs(instance, s, t, error)
+            || !writeOutputRow(instance, reader, simulation, t, error)) {
             return false;
         }
     }

@@ -16,8 +16,8 @@ namespace fmuhost {
 // a step (located at the step's end) or the FMU asked for it.
 bool runModelExchange(const Fmi2Functions& functions, Simulation& simulation, std::string& error);
 
-// One fmiDoStep per output interval; inputs are set at each communication
-// point before the step.
+// One fmiDoStep per output interval. Inputs are set at each communication
+// point (before its outputs are read) and hold over the step that follows.
 bool runCoSimulation(const Fmi2Functions& functions, Simulation& simulation, std::string& error);
 
 // The same two drivers for FMI 1.0 FMUs.

@@ -165,9 +165,6 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
     double t = s.startTime;
     for (std::size_t k = 1; k <= intervals; ++k) {
         const double next = outputTime(s, k, intervals);
-        if (k > 1 && !applyInputs(instance, s, t, error)) {
-            return false;
-        }
         const fmi1::Status status = f.doStep(c, t, next - t, 1);
         // This version has no terminated status to ask: a discarded step ends the run.
         if (status == fmi1::Discard) {
@@ -179,7 +176,11 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
             return false;
         }
         t = next;
-        if (!writeOutputRow(instance, reader, simulation, t, error)) {
+        // The inputs of the new point go in before its outputs are read, so
+        // a row pairs outputs with the inputs of its own time; they then
+        // hold over the next step.
+        if (!applyInputs(instance, s, t, error)
+            || !writeOutputRow(instance, reader, simulation, t, error)) {
             return false;
         }
     }

@@ -12,8 +12,11 @@
 std::vector<LogEntry> logEntries;
 double modelSeconds = 0.0;
 long allocationBalance = 0;
+long allocationCount = 0;
+long failAllocationAt = 0;
 
 static void* countingAllocate(size_t count, size_t size) {
+    if (++allocationCount == failAllocationAt) return NULL;
     void* p = calloc(count ? count : 1, size ? size : 1);
     if (p) ++allocationBalance;
     return p;

@@ -47,6 +47,9 @@ extern std::vector<LogEntry> logEntries;
 extern double modelSeconds;
 // Host blocks allocated and not yet released.
 extern long allocationBalance;
+// Allocations so far; the allocation with number failAllocationAt fails.
+extern long allocationCount;
+extern long failAllocationAt;
 
 TestInstance* instantiate(void);
 // Instantiation up to the start values, so tests can change parameters.

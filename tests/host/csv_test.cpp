@@ -16,7 +16,7 @@ TEST(HostCsv, WriterFormatsHeaderAndRows)
     fmuhost::CsvWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(path, {"time", "a", "b[1,2]", "say \"hi\""}, error)) << error;
-    writer.writeRow({0.0, 1.5, -2.0, 1e-20});
+    writer.writeRow({-0.0, 1.5, -2.0, 1e-20});
     writer.writeRow({0.1 + 0.2, 1.0 / 3.0, 100000000000000000.0, 0.0});
     ASSERT_TRUE(writer.close(error)) << error;
     EXPECT_EQ(writer.rows(), 2u);

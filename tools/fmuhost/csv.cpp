@@ -11,6 +11,9 @@ namespace fmuhost {
 
 std::string formatNumber(double value)
 {
+    if (value == 0.0) {
+        return "0";  // also for -0, which only looks like a sign error
+    }
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", value);
     return text;

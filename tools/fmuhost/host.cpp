@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "csv.h"
 #include "drivers.h"
@@ -236,10 +238,13 @@ int runHost(const std::vector<std::string>& args)
         std::printf("fmuhost: the model ended the simulation at t = %s\n",
                     formatNumber(simulation.endTime).c_str());
     }
+    std::error_code ignored;
+    const std::string shownPath = std::filesystem::absolute(outputPath, ignored).string();
     std::printf("fmuhost: %s (%s) simulated from %s to %s; %zu rows written to %s\n",
                 simulation.identifier.c_str(), modelExchange ? "model exchange" : "co-simulation",
                 formatNumber(simulation.startTime).c_str(),
-                formatNumber(simulation.endTime).c_str(), writer.rows(), outputPath.c_str());
+                formatNumber(simulation.endTime).c_str(), writer.rows(),
+                shownPath.empty() ? outputPath.c_str() : shownPath.c_str());
     std::printf("%s\n%s\n", writer.headerLine().c_str(), writer.lastLine().c_str());
     return 0;
 }

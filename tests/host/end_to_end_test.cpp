@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -138,6 +140,64 @@ TEST_F(HostRun, FirstVersionCoSimulation)
                    "--output-file", out_}),
               0);
     EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-12);
+}
+
+TEST_F(HostRun, LoggerFormatsMessagesAndHoldsBackOkWithoutLogging)
+{
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--stop-time", "0.1", "--output-file", out_}), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("instantiated"), std::string::npos);
+
+    ::testing::internal::CaptureStderr();
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--stop-time", "0.1", "--log", "--output-file", out_}), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[ok] HostFake: instantiated; k is (1)"),
+              std::string::npos);
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "failTime=0.5", "--output-file", out_}), 1);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("[error] HostFake: fake failure at t (0.5)"), std::string::npos)
+        << errors;
+    EXPECT_NE(errors.find("fmuhost: error: fmiDoStep answered error at t = 0.5"),
+              std::string::npos)
+        << errors;
+}
+
+TEST_F(HostRun, UnpackedArchiveIsRemovedAfterTheRun)
+{
+    const std::string tmp = dir_ + "/tmp";
+    std::filesystem::create_directory(tmp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    const int status = run({HOST_FAKE_FMU, "--stop-time", "0.1", "--output-file", out_});
+    if (saved != nullptr) {
+        setenv("TMPDIR", previous.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(tmp));
+}
+
+TEST_F(HostRun, WrongGuidIsRefusedByTheFmu)
+{
+    const std::string copy = dir_ + "/fmu";
+    std::filesystem::copy(HOST_FAKE_DIR, copy, std::filesystem::copy_options::recursive);
+    std::ifstream in(copy + "/modelDescription.xml");
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string xml = text.str();
+    const std::string::size_type at = xml.find("{3c1f");
+    ASSERT_NE(at, std::string::npos);
+    xml.replace(at, 5, "{4c1f");
+    std::ofstream(copy + "/modelDescription.xml") << xml;
+
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({copy, "--output-file", out_}), 1);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("fmiInstantiate failed"),
+              std::string::npos);
 }
 
 TEST_F(HostRun, FailuresGiveNonZeroExitStatus)

@@ -35,7 +35,9 @@ void* SharedLibrary::symbol(const std::string& name) const
 
 std::string libraryPath(const std::string& fmuRoot, const std::string& identifier)
 {
-    return fmuRoot + "/binaries/linux64/" + identifier + ".so";
+    // The library must match this process: a 32-bit host loads linux32 builds.
+    const char* platform = sizeof(void*) == 8 ? "linux64" : "linux32";
+    return fmuRoot + "/binaries/" + platform + "/" + identifier + ".so";
 }
 
 namespace {

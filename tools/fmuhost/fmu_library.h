@@ -25,7 +25,8 @@ private:
     std::string prefix_;
 };
 
-// binaries/linux64/<identifier>.so below the FMU's folder.
+// binaries/linux64/<identifier>.so below the FMU's folder (linux32 for a
+// 32-bit host).
 std::string libraryPath(const std::string& fmuRoot, const std::string& identifier);
 
 }  // namespace fmuhost

@@ -149,6 +149,7 @@ int runHost(const std::vector<std::string>& args)
         return 0;
     }
 
+    installStopHandlers();
     FmuFolder folder;
     ModelDescription description;
     if (!folder.open(options.fmuPath, error)

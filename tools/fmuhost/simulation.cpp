@@ -1,6 +1,9 @@
 #include "simulation.h"
 
 #include <cmath>
+#include <csignal>
+
+#include <signal.h>
 
 namespace fmuhost {
 
@@ -27,6 +30,35 @@ double outputTime(const Simulation& simulation, std::size_t k, std::size_t inter
         return simulation.stopTime;
     }
     return simulation.startTime + static_cast<double>(k) * simulation.outputInterval;
+}
+
+namespace {
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void onStopSignal(int number)
+{
+    stopSignal = number;
+    // The next one takes the default action.
+    std::signal(number, SIG_DFL);
+}
+
+}  // namespace
+
+void installStopHandlers()
+{
+    const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+    for (int number : signals) {
+        struct sigaction action = {};
+        action.sa_handler = onStopSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(number, &action, nullptr);
+    }
+}
+
+bool stopRequested()
+{
+    return stopSignal != 0;
 }
 
 bool signChanged(const std::vector<double>& before, const std::vector<double>& after)
@@ -68,6 +100,10 @@ bool applyInputs(VariableAccess& instance, const Simulation& simulation, double 
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error)
 {
+    if (stopRequested()) {
+        error = "interrupted";
+        return false;
+    }
     std::vector<double> values;
     if (!reader.read(instance, values, error)) {
         return false;

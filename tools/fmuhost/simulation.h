@@ -51,6 +51,12 @@ const std::size_t maxOutputIntervals = 100000000;
 std::size_t outputIntervals(const Simulation& simulation);
 double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals);
 
+// Ctrl-C and termination requests end the run between output points, so
+// that the instance is freed and the unpacked archive removed; a second
+// request kills at once.
+void installStopHandlers();
+bool stopRequested();
+
 // True when any event indicator changed sign; zero counts as negative.
 bool signChanged(const std::vector<double>& before, const std::vector<double>& after);
 

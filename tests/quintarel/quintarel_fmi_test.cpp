@@ -225,6 +225,45 @@ TEST_F(QuintarelFmu, ChangedTimerParameterMovesSwitchingTimesAndResetRepeats) {
     EXPECT_TRUE(problems.empty()) << problems[0];
 }
 
+// Inputs 10 and -1150 (product -11500, |u2| below Sv) until t = 0.1, then 0:
+// DPN sets at window Sw / 11500 and y1 turns on; after the inputs drop, PFr
+// = -11500 (1 - (t - 0.1) / window) rises above -Sw at 0.1 + window (1 -
+// Sw / 11500), DPN falls, and the TMDN output holds y1 for TMDN.Tm more.
+// timer_action never reaches Tempo, TMII never starts.
+TEST_F(QuintarelFmu, TmdnHoldsOutputAfterDpnFalls) {
+    fmiComponent c = instantiate(fmiCoSimulation);
+    ASSERT_NE(c, nullptr);
+    const fmiValueReference inputs[2] = {inputRef(0), inputRef(1)};
+    const double on[2] = {10.0, -1150.0}, off[2] = {0.0, 0.0};
+    ASSERT_EQ(lib.setReal(c, inputs, 2, on), fmiOK);
+    ASSERT_EQ(lib.setupExperiment(c, fmiFalse, 0.0, 0.0, fmiFalse, 0.0), fmiOK);
+    ASSERT_EQ(lib.enterInitializationMode(c), fmiOK);
+    ASSERT_EQ(lib.exitInitializationMode(c), fmiOK);
+    const double window = 0.02, Sw = 8000.0, P = 11500.0, hold = 0.2;
+    const double dpnOn = window * Sw / P;
+    const double dpnOff = 0.1 + window * (1 - Sw / P);
+    const double outputOff = dpnOff + hold;
+    const fmiValueReference outputs[4] = {outputRef(0), outputRef(1), outputRef(2),
+                                          outputRef(3)};
+    for (int k = 0; k <= 400; k++) {
+        double time = k * stepSize;
+        if (k == 100) {
+            ASSERT_EQ(lib.setReal(c, inputs, 2, off), fmiOK);
+        }
+        double y[4];
+        ASSERT_EQ(lib.getReal(c, outputs, 4, y), fmiOK);
+        double expected = time > dpnOn && time < outputOff ? 1 : 0;
+        EXPECT_EQ(y[0], expected) << "t = " << time;
+        EXPECT_EQ(y[1], 0.0) << "t = " << time;
+        EXPECT_EQ(y[2], 0.0) << "t = " << time;
+        EXPECT_EQ(y[3], 0.0) << "t = " << time;
+        ASSERT_EQ(lib.doStep(c, time, stepSize, fmiTrue), fmiOK) << "t = " << time;
+    }
+    EXPECT_EQ(lib.terminate(c), fmiOK);
+    lib.freeInstance(c);
+    EXPECT_TRUE(problems.empty()) << problems[0];
+}
+
 // Model exchange at time 0 with all states 0: the indicators of the
 // relations reached in initialization hold crossing value minus signed base
 // epsilon 1e-10; the others keep 1.0. Derivatives are u2^2, u1^2, u1 u2.

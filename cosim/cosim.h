@@ -18,6 +18,20 @@
 //   callback, *time likewise; both are restored before the callback returns.
 // - Status values are the FMI codes: 0 OK, 1 Warning, 2 Discard, 3 Error,
 //   4 Fatal.
+//
+// Where an interface calls in:
+// - entering initialization (co-simulation, SimulationInfo entry 5 clear):
+//   setUpIntegrator(view, tolerance); 1 answers fmiFatal;
+// - fmiDoStep: instanceDoStep (it also refuses instances without integrator);
+// - terminate of a co-simulation instance (also through the error
+//   transition): integratorStatistics, which is safe to call from inside an
+//   integrator callback (the release then waits until CVode returned);
+// - fmiFreeInstance: freeIntegratorData (no statistics);
+// - fmiSetFMUstate: restoreIntegrator after the values were copied back;
+// - real/integer/boolean sets of inputs: recordInputChange;
+// - fmiSetRealInputDerivatives: storeInputDerivatives;
+// - fmiGetRealOutputDerivatives: IntegratorData.previousOutputs and
+//   previousOutputsTime (outputs fetched before the last integration run).
 #ifndef COSIM_H
 #define COSIM_H
 
@@ -146,7 +160,7 @@ struct IntegratorData {
     int (*stepRootHook)(void* userData);  // set by CVodeStepRootInit
     long maxSteps;        // internal steps allowed per CVode call
     int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
-    int32_t releasePending;  // release asked for while CVode ran
+    int32_t releasePending;  // release asked for while CVode ran: 1 with statistics, 2 without
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
     int32_t memoryStored;    // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call

@@ -20,6 +20,9 @@ int32_t columnGroupCount = 0;
 
 static const double unitRoundoff = 2.220446049250313e-16;  // 2^-52
 
+// Values of IntegratorData.releasePending.
+enum { releaseWithStatistics = 1, releaseOnly = 2 };
+
 static void glueLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
@@ -304,8 +307,12 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     if (data->releasePending) {
         // The error state was entered inside a callback; release now.
         checkFlag(model, flag, "CVode");
+        int32_t withStatistics = data->releasePending == releaseWithStatistics;
         data->releasePending = 0;
-        integratorStatistics(model);
+        if (withStatistics)
+            integratorStatistics(model);
+        else
+            freeIntegratorData(model);
         return integratorReleased;
     }
     return flag;
@@ -438,7 +445,7 @@ void integratorStatistics(CosimModel* model) {
     if (data == NULL) return;
     if (data->cvodeRunning) {
         // Inside a CVODE callback: carried out once CVode has returned.
-        data->releasePending = 1;
+        data->releasePending = releaseWithStatistics;
         return;
     }
     data->model = model;
@@ -492,7 +499,7 @@ void freeIntegratorData(CosimModel* model) {
     IntegratorData* data = *model->integrator;
     if (data == NULL) return;
     if (data->cvodeRunning) {
-        data->releasePending = 1;
+        if (!data->releasePending) data->releasePending = releaseOnly;
         return;
     }
     if (data->cvodeMemory) CVodeFree(&data->cvodeMemory);

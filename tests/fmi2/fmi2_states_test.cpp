@@ -85,6 +85,8 @@ TEST(StateMachine, ModelExchangeTable) {
     const Outcome states = warn("fmiGetContinuousStates: fmiEnterInitializationMode must be called before calling fmiGetContinuousStates");
     const Outcome indicators = warn("fmiGetEventIndicators: fmiExitInitializationMode must be called before calling fmiGetEventIndicators");
     const Outcome getReal = warn("fmiGetReal: Not allowed before call of fmiEnterInitializationMode");
+    const Outcome early = warn("fmiDoStep: Initialization must be finished before calling fmiDoStep");
+    const Outcome noIntegrator = {fmiError, -1, "fmiDoStep: no integrator, instance is not initialized for co-simulation"};
     fmiEventInfo info;
     fmiReal value;
     fmiBoolean a, b;
@@ -119,6 +121,9 @@ TEST(StateMachine, ModelExchangeTable) {
          {ok, ok, ok, ok, ok, ok, ok}},
         {"fmiTerminate", [](FmuInstance* i) { return fmiTerminate(i); },
          {okTo(6), okTo(6), okTo(6), okTo(6), okTo(6), okTo(6), okTo(6)}},
+        {"fmiDoStep", [](FmuInstance* i) { return fmiDoStep(i, i->time, 0.1, fmiTrue); },
+         {early, early, noIntegrator, noIntegrator, noIntegrator, noIntegrator,
+          {fmiError, -1, "fmiDoStep: model terminated in previous step"}}},
         {"fmiReset", [](FmuInstance* i) { return fmiReset(i); },
          {ok, okTo(0), okTo(0), okTo(0), okTo(0), okTo(0), okTo(0)}},
     };

@@ -57,10 +57,16 @@ TEST(TickMilliseconds, WrapKeepsGrowingAndUnavailableClockGivesZero) {
         {INT32_MAX, 6442450943.0},
         {INT32_MIN, 6442450944.0},
     };
+    // The offset left by earlier reads in this process (none when the test
+    // runs alone) carries through unchanged.
+    double base = 0.0;
     for (const Step& s : steps) {
         scriptedNow = s.raw;
-        EXPECT_EQ(tickMilliseconds(), s.result) << s.raw;
+        double result = tickMilliseconds();
+        if (&s == &steps[0]) base = result - s.result;
+        EXPECT_EQ(result, s.result == 0.0 ? 0.0 : s.result + base) << s.raw;
     }
+    EXPECT_TRUE(base == 0.0 || base == 4294967296.0) << base;
 }
 
 TEST(ElapsedTime, StartPointerAndFlag) {

@@ -320,6 +320,7 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
 
 int integratorGetCurrentStep(CosimModel* model, double* h) {
     IntegratorData* data = *model->integrator;
+    data->model = model;
     realtype current = 0.0;
     int flag = CVodeGetCurrentStep(data->cvodeMemory, &current);
     *h = current;
@@ -328,6 +329,7 @@ int integratorGetCurrentStep(CosimModel* model, double* h) {
 
 int integratorSetInitStep(CosimModel* model, double h) {
     IntegratorData* data = *model->integrator;
+    data->model = model;
     return CVodeSetInitStep(data->cvodeMemory, h);
 }
 
@@ -527,7 +529,9 @@ void freeIntegratorData(CosimModel* model) {
 long integratorCurrentSteps(CosimModel* model) {
     IntegratorData* data = *model->integrator;
     long steps = -1;
-    if (data == NULL || CVodeGetNumSteps(data->cvodeMemory, &steps) < 0) return -1;
+    if (data == NULL) return -1;
+    data->model = model;
+    if (CVodeGetNumSteps(data->cvodeMemory, &steps) < 0) return -1;
     return steps;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,8 +160,18 @@ TEST(QuintarelModel, NegativePowerSetsDpnAtItsCrossing) {
     ASSERT_EQ(m.call(requestCrossings), 0);
     EXPECT_LT(m.z[0], 0.0);
     EXPECT_EQ(m.y[0], 0.0);
+    // With event logging the relation change and the new DPN are reported.
+    m.simulationInfo[simFlagWord] = flagEventLogging;
+    startCapture();
     ASSERT_EQ(m.call(requestEventStart), 0);
     ASSERT_EQ(m.call(requestEventIterate), 0);
+    std::vector<std::string> texts = capturedTexts();
+    const std::string relationChange =
+        "Expression zEK.multiplicateur1.PFr <  -zEK.multiplicateur1.Sw became true "
+        "( (zEK.multiplicateur1.PFr)-( -zEK.multiplicateur1.Sw) = -50 )";
+    const std::string dpnChange = "  Variable zEK.multiplicateur1.DPN = 1 at time 0.0161";
+    EXPECT_NE(std::find(texts.begin(), texts.end(), relationChange), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), dpnChange), texts.end());
     EXPECT_EQ(m.w[14], 1.0);
     EXPECT_EQ(m.y[0], 1.0);
     EXPECT_EQ(m.y[1], 0.0);

@@ -63,6 +63,11 @@ void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
                           int32_t systemCount, const char* const* names,
                           const double* nominals, int32_t* QiErr);
 
+// 1 (default): continuation starts down to -40, where -31 .. -40 forbid new
+// Jacobians. 0: the variant of the Pelmarest runtime, which knows them only
+// down to -30 and treats a lower start code as a new solve like -1.
+extern int32_t solverDeepContinuation;
+
 // Console stop request asked by the solver at every call: evaluations so
 // far, n, x and names; non-zero stops the solve with diagnostics. NULL (the
 // default) means nobody can ask to stop; a stand-alone simulator installs

@@ -25,6 +25,8 @@
 #include "messages.h"
 #include "nonlinear.h"
 
+int32_t solverDeepContinuation = 1;
+
 static int32_t isContinuation(int32_t status) { return status >= -40 && status <= -20; }
 
 void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
@@ -36,6 +38,7 @@ void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
                           int32_t systemCount, const char* const* names,
                           const double* nominals, int32_t* QiErr) {
     (void)workLength;
+    if (!solverDeepContinuation && *status >= -40 && *status < -30) *status = nlStartEmpty;
     int32_t entry = *status;
     if (entry < 0 && (flags & nlFlagLogSolve)) {
         static const char numberText[] = "Solving nonlinear system of equations number = ";

@@ -2,6 +2,8 @@
 // counts, result codes and when the failure report is printed.
 #include <math.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "capture.h"
@@ -334,4 +336,37 @@ TEST(Protocol, DiagnosticsScanAfterAFailure) {
     EXPECT_NE(texts[k].find("}};"), std::string::npos);
     EXPECT_EQ(texts[k + 1], "plotArray(Amat[:,1],Amat[:,2],-1);");
     EXPECT_EQ(texts[k + 2], "");
+}
+
+// Three failed steps in a row after a start below -30 end the solve instead
+// of asking for a new Jacobian; the shallow variant restarts such a start.
+TEST(Protocol, DeepContinuationForbidsNewJacobians) {
+    SystemMemory m(2);
+    m.x = {0.5, -2.0};
+    m.status = -11;
+    for (;;) {  // a first solve leaves its factorization behind
+        freudensteinResiduals(m.x.data(), m.f.data());
+        if (m.status == 2 || m.status == -11) freudensteinJacobian(m.x.data(), m.fjac.data());
+        if (m.status == 0) break;
+        call(m, 1, 0x400);
+    }
+    m.QiErr = 0;
+    freudensteinResiduals(m.x.data(), m.f.data());
+    m.status = -40;
+    std::vector<int32_t> statuses;
+    for (int k = 0; k < 1000; ++k) {
+        call(m, 1, 0x400);
+        statuses.push_back(m.status);
+        if (m.status == 0 || m.QiErr) break;
+        freudensteinResiduals(m.x.data(), m.f.data());
+    }
+    EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 2), 0);
+    EXPECT_EQ(m.status, 0);
+    EXPECT_EQ(m.iwork[19], 1);
+
+    solverDeepContinuation = 0;
+    m.status = -35;
+    m.QiErr = 0;
+    EXPECT_EQ(call(m), 1);
+    solverDeepContinuation = 1;
 }

@@ -214,6 +214,10 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     // A co-simulation instance freed without terminating still holds these.
     cosimReleaseIntegrator(instance);
     releaseAllStateCopies(instance);
+    // So do the runtime's model arrays and delay lines: the next instance in
+    // this process must start from them cleared.
+    if (theInstance == instance && instance->instanceState != stateTerminated)
+        resetModelArrays();
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
     releaseBlock(freeMemory, instance->instanceName);
     releaseBlock(freeMemory, instance->timeEvents);

@@ -164,6 +164,13 @@ fmiStatus fmiTerminate(fmiComponent c) {
     return fmiTerminateModel(instance);
 }
 
+static void clearComputedArrays(FmuInstance* instance) {
+    memset(instance->xd, 0, (instance->nx + 1) * sizeof(double));
+    memset(instance->y, 0, (instance->ny + 1) * sizeof(double));
+    memset(instance->w, 0, (instance->nw + 1) * sizeof(double));
+    memset(instance->z, 0, (instance->ni + 1) * sizeof(double));
+}
+
 fmiStatus fmiReset(fmiComponent c) {
     static const char* const name = "fmiReset";
     CHECK_INSTANCE(c);
@@ -204,6 +211,10 @@ fmiStatus fmiReset(fmiComponent c) {
         instanceMessage(instance, fmiError, "%s: declare_ failed, QiErr = %d", name, QiErr);
         return enterErrorState(instance);
     }
+    // The computed arrays return to their state after instantiation, so that
+    // a run after the reset repeats the first (models take start vectors of
+    // their algebraic systems from them).
+    clearComputedArrays(instance);
     instance->instanceState = stateInstantiated;
     instanceMessage(instance, status, "%s completed", name);
     return status;

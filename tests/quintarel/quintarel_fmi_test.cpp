@@ -298,9 +298,8 @@ TEST_F(QuintarelFmu, IndicatorsAndDerivativesAfterInitialization) {
 
 // An instance freed in the middle of a run leaves no delay history for the
 // next instance of the process, here one that starts at time 1 (times are
-// relative to the start). Disabled until freeing an instance that was not
-// terminated also releases the model's arrays and delay lines.
-TEST_F(QuintarelFmu, DISABLED_FreedWithoutTerminatingNextInstanceStartsClean) {
+// relative to the start).
+TEST_F(QuintarelFmu, FreedWithoutTerminatingNextInstanceStartsClean) {
     fmiComponent c = instantiate(fmiCoSimulation);
     ASSERT_NE(c, nullptr);
     setInputs(c);

@@ -177,10 +177,9 @@ TEST(TrevanetFmi, NewInstanceAfterFreeRepeatsTheRun) {
     fmiFreeInstance(c);
 }
 
-// Disabled while fmiReset keeps the instance's derivatives and auxiliaries:
-// the model's initialization takes the start vectors of its linear systems
-// from them, which changes the integrator's path after a reset.
-TEST(TrevanetFmi, DISABLED_ResetRepeatsTheRun) {
+// The model's initialization takes the start vectors of its linear systems
+// from the derivatives and auxiliaries, so reset must clear them.
+TEST(TrevanetFmi, ResetRepeatsTheRun) {
     resetTestHost();
     fmiComponent c = instantiate();
     std::vector<std::vector<double>> first = runTo035(c);

@@ -34,8 +34,21 @@ static void glueLog(CosimModel* model, int status, const char* format, ...) {
     va_end(args);
 }
 
+// Milliseconds on the monotonic clock since the first reading: the timings
+// are taken twice in every callback, and the process clock is a system call
+// while the monotonic clock is read in user space. Counting from the first
+// reading keeps float milliseconds precise in a long-running host.
 static float processClockMs(void) {
-    return (float)((double)clock() * 1000.0 / (double)CLOCKS_PER_SEC);
+    static struct timespec base;
+    static int haveBase = 0;
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    if (!haveBase) {
+        base = now;
+        haveBase = 1;
+    }
+    return (float)((double)(now.tv_sec - base.tv_sec) * 1000.0 +
+                   (double)(now.tv_nsec - base.tv_nsec) * 1e-6);
 }
 
 static N_Vector vec(void* handle) { return (N_Vector)handle; }

@@ -1,5 +1,6 @@
-// Smallest model in the shape of generated code, so that the runtime links:
-// no states, no relations, one output equal to its input.
+// Smallest model in the shape of generated code, for tests that need the
+// runtime linked but no model of their own: no states, no relations, one
+// output equal to its input.
 #include "dsmodel.h"
 
 extern "C" {

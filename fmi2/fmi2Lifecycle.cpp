@@ -165,10 +165,12 @@ fmiStatus fmiTerminate(fmiComponent c) {
 }
 
 static void clearComputedArrays(FmuInstance* instance) {
-    memset(instance->xd, 0, (instance->nx + 1) * sizeof(double));
-    memset(instance->y, 0, (instance->ny + 1) * sizeof(double));
-    memset(instance->w, 0, (instance->nw + 1) * sizeof(double));
-    memset(instance->z, 0, (instance->ni + 1) * sizeof(double));
+    // The used entries only: co-simulation may have raised nx from 0 to 1
+    // for its dummy state, which then fills the one allocated element.
+    memset(instance->xd, 0, instance->nx * sizeof(double));
+    memset(instance->y, 0, instance->ny * sizeof(double));
+    memset(instance->w, 0, instance->nw * sizeof(double));
+    memset(instance->z, 0, instance->ni * sizeof(double));
 }
 
 fmiStatus fmiReset(fmiComponent c) {

@@ -5,8 +5,10 @@
 // truncates toward zero and saturates: NaN reads as 0, values beyond the
 // 32-bit range read as INT32_MAX or INT32_MIN.
 //
-// Every reference of a call is checked before anything is evaluated or
-// written, so a refused call leaves the instance's values as they were.
+// A set checks every reference before it writes any, so a refused set
+// leaves the instance's values as they were. A get evaluates first and then
+// delivers in order up to the first reference that names nothing; only a
+// level above 3 is refused before the model is called with it.
 // A reference whose index lies beyond its array, or whose level is above 3,
 // is refused like a reference of an invalid category.
 #include <math.h>
@@ -111,11 +113,10 @@ static fmiStatus prepareGet(FmuInstance* instance, const char* name,
     return fmiOK;
 }
 
-// The first reference that names no readable value, or nvr.
-static size_t firstInvalidNumeric(FmuInstance* instance, const fmiValueReference vr[],
-                                  size_t nvr) {
+// The first reference whose level is no request of the model, or nvr.
+static size_t firstInvalidLevel(const fmiValueReference vr[], size_t nvr) {
     for (size_t i = 0; i < nvr; i++)
-        if (referencedValue(instance, vr[i]) == NULL) return i;
+        if (referenceLevel(vr[i]) > highestLevel) return i;
     return nvr;
 }
 
@@ -128,13 +129,16 @@ static fmiStatus getNumeric(FmuInstance* instance, const AccessKind* kind,
     for (size_t i = 0; i < nvr; i++)
         if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
     if (!(checkGetState && instance->instanceState == stateInstantiated)) {
-        size_t bad = firstInvalidNumeric(instance, vr, nvr);
+        size_t bad = firstInvalidLevel(vr, nvr);
         if (bad < nvr) return invalidReference(instance, name, "get", kind->escape, vr[bad], "");
     }
     fmiStatus status = prepareGet(instance, name, vr, nvr, reals != NULL);
     if (status != fmiOK) return status;
     for (size_t i = 0; i < nvr; i++) {
-        double value = *referencedValue(instance, vr[i]);
+        const double* stored = referencedValue(instance, vr[i]);
+        // Values delivered before an invalid reference stay delivered.
+        if (stored == NULL) return invalidReference(instance, name, "get", kind->escape, vr[i], "");
+        double value = *stored;
         if (reals != NULL) {
             reals[i] = value;
             instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
@@ -189,14 +193,15 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     return fmiDiscard;
 #else
     if (instance->instanceState != stateInstantiated) {
-        for (size_t i = 0; i < nvr; i++)
-            if (referencedSlot(instance, vr[i]) == NULL)
-                return invalidReference(instance, name, "get", 's', vr[i], "");
+        size_t bad = firstInvalidLevel(vr, nvr);
+        if (bad < nvr) return invalidReference(instance, name, "get", 's', vr[bad], "");
     }
     fmiStatus status = prepareGet(instance, name, vr, nvr, 0);
     if (status != fmiOK) return status;
     for (size_t i = 0; i < nvr; i++) {
-        value[i] = referencedSlot(instance, vr[i]);
+        char* slot = referencedSlot(instance, vr[i]);
+        if (slot == NULL) return invalidReference(instance, name, "get", 's', vr[i], "");
+        value[i] = slot;
         instanceMessage(instance, fmiOK, "%s: #s%u# = %s", name, vr[i], value[i]);
     }
     instanceMessage(instance, fmiWarning, "fmiGetString: not supported");

@@ -125,6 +125,41 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
     }
 }
 
+TEST(ValueReferences, GetDeliversTheValuesBeforeAnInvalidReference) {
+    struct Case {
+        int kind;  // 0 fmiGetReal, 1 fmiGetInteger
+        fmiValueReference invalid;
+        std::string message;
+    } cases[] = {{0, category7, "fmiGetReal: cannot get #r117440512#"},
+                 {1, farInput, "fmiGetInteger: cannot get #i83886082#"}};
+    for (const Case& test : cases) {
+        FmuInstance* instance = wallIn(stateContinuousTime);
+        const fmiValueReference inputs[2] = {T1, T2};
+        const fmiReal temperatures[2] = {20.0, 25.0};
+        ASSERT_EQ(fmiSetReal(instance, inputs, 2, temperatures), fmiOK);
+        clearLog();
+        // The model is evaluated first, then the values are delivered in order.
+        const fmiValueReference refs[3] = {Q, test.invalid, P};
+        fmiReal reals[3] = {-1, -1, -1};
+        fmiInteger integers[3] = {-1, -1, -1};
+        fmiStatus status = test.kind == 0 ? fmiGetReal(instance, refs, 3, reals)
+                                          : fmiGetInteger(instance, refs, 3, integers);
+        EXPECT_EQ(status, fmiError);
+        EXPECT_EQ(loggedProblems(), std::vector<std::string>{test.message});
+        EXPECT_EQ(instance->instanceState, stateTerminated);
+        if (test.kind == 0) {
+            EXPECT_DOUBLE_EQ(reals[0], 1.5);
+            EXPECT_EQ(reals[1], -1);
+            EXPECT_EQ(reals[2], -1);
+        } else {
+            EXPECT_EQ(integers[0], 1);
+            EXPECT_EQ(integers[1], -1);
+            EXPECT_EQ(integers[2], -1);
+        }
+        fmiFreeInstance(instance);
+    }
+}
+
 TEST(ValueReferences, StringsOfAModelWithoutStringParametersAreRefused) {
     FmuInstance* instance = wallIn(stateEventMode);
     fmiString text = nullptr;

@@ -211,6 +211,11 @@ static void releaseBlock(fmiCallbackFreeMemory freeMemory, void* block) {
 void fmiFreeModelInstance(FmuInstance* instance) {
     if (instance == NULL) return;
     instanceMessage(instance, fmiOK, "fmiFreeModelInstance");
+    // The runtime must not keep pointing at released records, also after a
+    // failed instantiation that had already registered them.
+    int recordsRegistered = theInstance == instance ||
+                            (instance->timeEvents != NULL &&
+                             currentTimeEvents() == instance->timeEvents);
     // A co-simulation instance freed without terminating still holds these.
     cosimReleaseIntegrator(instance);
     releaseAllStateCopies(instance);
@@ -242,10 +247,8 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     releaseBlock(freeMemory, instance->vRefValues);
     releaseBlock(freeMemory, instance->zRefValues);
     releaseBlock(freeMemory, instance->zRefVariedValues);
-    if (theInstance == instance) {
-        theInstance = NULL;
-        setSimulationRecords(NULL, NULL);
-    }
+    if (recordsRegistered) setSimulationRecords(NULL, NULL);
+    if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);
 }
 

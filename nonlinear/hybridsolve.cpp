@@ -99,7 +99,9 @@ static SolverStep jacobianWanted(SolverContext* c) {
     if (p->mode == 2 || si[siPerturbIndex] == -1) {
         if (p->firstJacobianFlag && si[siFirstJacobian] == 1) {
             si[siFirstJacobian] = 0;
-            return stepJacobian;
+            // Only the starts -11 .. -19 hand over a Jacobian; after any
+            // other start fjac holds nothing the caller filled.
+            if (status >= -19 && status <= -11) return stepJacobian;
         }
         si[siJacPending] = 0;
         if (isVerbose(c)) message("Compute numeric Jacobian");

@@ -56,8 +56,7 @@ void vectorPrinter(int32_t level, const char* name, const double* values,
     line[used] = '\0';
     int32_t onLine = 0;
     for (int32_t k = 0; k < *count; ++k) {
-        if (used >= 180) break;
-        if (k > 0) {
+        if (k > 0 && used < lineSize) {
             line[used++] = ',';
             line[used] = '\0';
         }
@@ -68,6 +67,9 @@ void vectorPrinter(int32_t level, const char* name, const double* values,
             used = 1;
             onLine = 0;
         }
+        // Tested after the line break, so a full line only drops values
+        // when it cannot be continued on the next one.
+        if (used >= 180) break;
         int written = snprintf(line + used, lineSize + 1 - used, " %G", values[k]);
         if (written > 0) used += (size_t)written;
         if (used > lineSize) used = lineSize;

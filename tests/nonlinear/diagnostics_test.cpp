@@ -27,6 +27,30 @@ TEST(Printers, VectorLinesWrapAfterFiveValues) {
     }
 }
 
+// With a long name the first line can reach 180 characters: a line that
+// is full after five values goes on in the next line; otherwise the comma
+// stays and the values after it are dropped.
+TEST(Printers, LongNameLinesAreCutAfterTheComma) {
+    struct Case {
+        size_t nameLength;
+        int32_t count;
+        std::vector<std::string> lines;
+    };
+    const std::string v = " -1.23457E+06";
+    std::vector<Case> cases = {
+        {115, 7, {std::string(115, 'n') + "{" + v + "," + v + "," + v + "," + v + "," + v + ",",
+                  " " + v + "," + v + " }"}},
+        {170, 2, {std::string(170, 'n') + "{" + v + ", }"}},
+    };
+    for (const Case& c : cases) {
+        std::string name(c.nameLength, 'n');
+        std::vector<double> values(c.count, -1234567.0);
+        startCapture();
+        messageTextVector(name.c_str(), values.data(), c.count, (int32_t)name.size());
+        EXPECT_EQ(capturedTexts(), c.lines) << c.nameLength;
+    }
+}
+
 TEST(Printers, NamedValuesOneLineEach) {
     startCapture();
     std::string longName(150, 'n');

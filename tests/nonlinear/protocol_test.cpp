@@ -205,6 +205,28 @@ TEST(Protocol, FixedStepStartsTakeExactlyKSteps) {
     }
 }
 
+// Mode 3 takes the caller's Jacobian of the first call only from a start
+// that hands one over; after -1 or -10 the first Jacobian is a difference one.
+TEST(Protocol, ModeThreeWithoutAStartJacobianFormsDifferences) {
+    for (int32_t start : {-1, -10}) {
+        SystemMemory m(1);
+        m.x = {1.0};
+        m.fjac = {-7.0};  // never filled by the caller
+        m.status = start;
+        if (start == -1) {
+            EXPECT_EQ(call(m, 3), 1);
+        }
+        squareResiduals(m.x.data(), m.f.data());
+        EXPECT_EQ(call(m, 3), 3) << start;
+        SolveOptions options;
+        options.mode = 3;
+        options.start = start;
+        SolveResult r = solveSystem(testSystems()[0], options);
+        EXPECT_EQ(r.info, 1) << start;
+        EXPECT_NEAR(r.x[0], sqrt(2.0), 1e-5) << start;
+    }
+}
+
 // A continuation start reuses the kept factorization; -21 takes one step.
 TEST(Protocol, ContinuationStartsUseTheKeptFactorization) {
     SolveOptions options;

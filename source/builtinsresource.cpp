@@ -70,8 +70,10 @@ const char* resourceFolder(void) {
             resourceFolderOfLibrary(path, computedFolder, sizeof computedFolder)) {
             folder = computedFolder;
         }
+        // Only an attempt uses up the search; a folder assigned before it
+        // leaves the search for a call after the folder is forgotten.
+        firstCall = 0;
     }
-    firstCall = 0;
     return folder != NULL ? folder : fallbackFolder;
 }
 

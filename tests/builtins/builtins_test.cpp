@@ -200,17 +200,21 @@ TEST(ResourceFolder, ResultThatDoesNotFitIsRefused) {
     EXPECT_EQ(small[0], 'z');
 }
 
-TEST(ResourceFolder, OwnLibraryThenAssignedCopy) {
-    // The code lies in the test program, which the loader knows under the
-    // name it was started with: three folders up, or none when the name has
-    // too few separators.
+// The code lies in the test program, which the loader knows under the name
+// it was started with: three folders up, or none when the name has too few
+// separators.
+std::string ownResourceFolder() {
     std::string program = program_invocation_name;
     std::string expected = "VexrunResources/";
     size_t cut = program.rfind('/');
     if (cut != std::string::npos && cut > 0) cut = program.rfind('/', cut - 1);
     if (cut != std::string::npos && cut > 0) cut = program.rfind('/', cut - 1);
     if (cut != std::string::npos) expected = program.substr(0, cut + 1) + "resources/";
-    EXPECT_EQ(resourceFolder(), expected) << program;
+    return expected;
+}
+
+TEST(ResourceFolder, OwnLibraryThenAssignedCopy) {
+    EXPECT_EQ(resourceFolder(), ownResourceFolder()) << program_invocation_name;
     char text[] = "/data/res/";
     setResourceFolder(text);
     text[1] = 'X';
@@ -222,6 +226,10 @@ TEST(ResourceFolder, OwnLibraryThenAssignedCopy) {
 TEST(ResourceFolder, AssignedBeforeFirstCallSkipsSearch) {
     setResourceFolder("/given/");
     EXPECT_STREQ(resourceFolder(), "/given/");
+    // No search was made yet, so forgetting the folder lets the next call
+    // search once.
+    setResourceFolder(NULL);
+    EXPECT_EQ(resourceFolder(), ownResourceFolder()) << program_invocation_name;
 }
 
 TEST(FormattingC, NeverWritesPastBuffer) {

@@ -5,6 +5,7 @@
 #include <float.h>
 #include <math.h>
 #include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
@@ -252,7 +253,12 @@ static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void*
 // --- Step root ---------------------------------------------------------------
 
 int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
-    if (cvodeMemory == NULL) return CV_MEM_NULL;
+    if (cvodeMemory == NULL) {
+        // Without memory there is no error handler: CVODE's own setters
+        // report this case on standard error, and so does this one.
+        fprintf(stderr, "\n[CVODE ERROR]  CVodeStepRootInit\n  cvode_mem = NULL illegal.\n\n");
+        return CV_MEM_NULL;
+    }
     void* userData = NULL;
     int flag = CVodeGetUserData(cvodeMemory, &userData);
     if (flag < 0) return flag;

@@ -57,7 +57,11 @@ TEST(Integrator, StepRootWithoutStepEventsEqualsPlainCVode) {
 }
 
 TEST(Integrator, StepRootSetterWithoutMemoryReportsMemNull) {
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(CVodeStepRootInit(NULL, stepRootHook), -21);
+    // The report of CVODE's own setters, e.g. CVodeSetMaxNumSteps(NULL, n).
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "\n[CVODE ERROR]  CVodeStepRootInit\n  cvode_mem = NULL illegal.\n\n");
 }
 
 // Host allocations of the set-up: record, then the three arrays.

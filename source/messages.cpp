@@ -55,7 +55,9 @@ int modelMessageRealZero(const char* text, double x) {
 
 void modelMessageInteger(const char* text, uint32_t n) {
     char buffer[208];
-    snprintf(buffer, sizeof buffer, "%.160s %li", text, (long)n);
+    // A 32-bit long would turn counts above 2^31 negative; long long keeps
+    // the unsigned value in every build.
+    snprintf(buffer, sizeof buffer, "%.160s %lli", text, (long long)n);
     modelMessage(buffer);
 }
 

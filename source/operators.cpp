@@ -51,6 +51,11 @@ static double sampleTolerance(double t) {
 
 int32_t sampleOperator(double t, double start, double interval, int32_t index,
                        int32_t initialFlag, int32_t eventFlag) {
+    // Its instant loop would never end on a non-positive interval.
+    if (!(interval > 0)) {
+        modelError("Sample did not have positive sample interval");
+        return 0;
+    }
     ModelData* data = sampleData(index);
     if (!data) return 0;
     if (initialFlag || (eventFlag && data->sampleInitialised[index] == 0))

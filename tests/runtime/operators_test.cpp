@@ -50,6 +50,12 @@ TEST(Operators, SampleOperatorsCountInstants) {
     EXPECT_EQ(sampleTrigger(0.0, 0.0, 0.0, 0, 0, 1), 0);
     EXPECT_EQ(errorStatus, 1);
     EXPECT_EQ(capturedTexts()[1], "Sample did not have positive sample interval");
+    // The plain operator refuses such intervals too instead of looping.
+    startCapture();
+    errorStatus = 0;
+    EXPECT_EQ(sampleOperator(1.0, 0.0, -0.5, 0, 0, 1), 0);
+    EXPECT_EQ(errorStatus, 1);
+    EXPECT_EQ(capturedTexts()[1], "Sample did not have positive sample interval");
     modelData_()->sampleCounts[1] = 4;
     EXPECT_EQ(sampleTrigger(1.0, 0.0, 0.1, 1, 2, 1), 0);
     EXPECT_EQ(modelData_()->sampleCounts[1], 4.0);

@@ -8,23 +8,10 @@
 #include <set>
 #include <string>
 
+#include "exports.h"
 #include "fmihost_fixture.h"
 
 namespace {
-
-std::set<std::string> definedDynamicSymbols(const char* library) {
-    std::string command = std::string("nm -D --defined-only ") + library;
-    std::set<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return names;
-    char line[512];
-    while (fgets(line, sizeof line, pipe) != nullptr) {
-        char address[128], type[8], name[256];
-        if (sscanf(line, "%127s %7s %255s", address, type, name) == 3) names.insert(name);
-    }
-    pclose(pipe);
-    return names;
-}
 
 TEST(Deliverable, ExportsExactlyTheInterface) {
     const std::set<std::string> expected = {
@@ -42,7 +29,9 @@ TEST(Deliverable, ExportsExactlyTheInterface) {
         "fmiCancelStep", "fmiGetStatus", "fmiGetRealStatus", "fmiGetIntegerStatus",
         "fmiGetBooleanStatus", "fmiGetStringStatus", "setTimerCounterCB"};
     ASSERT_EQ(expected.size(), 45u);
-    EXPECT_EQ(definedDynamicSymbols(BRELMOOR_LIBRARY), expected);
+    std::vector<std::string> names = definedDynamicSymbols(BRELMOOR_LIBRARY);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+    EXPECT_EQ(names.size(), expected.size());
 }
 
 template <typename F>

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "exports.h"
+
 extern "C" {
 int32_t probeLeadingPivot(void);
 double probeSolve(void);
@@ -19,24 +21,8 @@ double dnrm2_(const int32_t* n, const double* x, const int32_t* incx);
 
 namespace {
 
-std::vector<std::string> exportedSymbols(const char* library) {
-    std::string command = std::string("nm -D --defined-only ") + library;
-    std::vector<std::string> names;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return names;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string text(line);
-        while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-        size_t blank = text.rfind(' ');
-        names.push_back(blank == std::string::npos ? text : text.substr(blank + 1));
-    }
-    pclose(pipe);
-    return names;
-}
-
 TEST(LapackHiding, LibraryExportsOnlyItsOwnInterface) {
-    std::vector<std::string> names = exportedSymbols(PROBE_LIBRARY);
+    std::vector<std::string> names = definedDynamicSymbols(PROBE_LIBRARY);
     ASSERT_FALSE(names.empty());
     for (const std::string& name : names) {
         EXPECT_EQ(name.rfind("probe", 0), 0u) << name;

@@ -10,52 +10,35 @@ namespace fmuhost {
 
 namespace fmi1 {
 
-namespace {
-
-template <typename T>
-bool resolve(const SharedLibrary& library, const char* name, bool required, T& target,
-             std::string& error)
-{
-    void* address = library.symbol(name);
-    target = reinterpret_cast<T>(address);
-    if (address == nullptr && required) {
-        error = "the FMU's library does not export " + library.prefix() + name;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& f,
                    std::string& error)
 {
     const bool me = modelExchange;
     const bool cs = !modelExchange;
-    return resolve(library, "fmiSetDebugLogging", true, f.setDebugLogging, error)
-        && resolve(library, "fmiGetReal", true, f.getReal, error)
-        && resolve(library, "fmiGetInteger", true, f.getInteger, error)
-        && resolve(library, "fmiGetBoolean", true, f.getBoolean, error)
-        && resolve(library, "fmiSetReal", true, f.setReal, error)
-        && resolve(library, "fmiSetInteger", true, f.setInteger, error)
-        && resolve(library, "fmiSetBoolean", true, f.setBoolean, error)
-        && resolve(library, "fmiSetString", true, f.setString, error)
-        && resolve(library, "fmiInstantiateModel", me, f.instantiateModel, error)
-        && resolve(library, "fmiFreeModelInstance", me, f.freeModelInstance, error)
-        && resolve(library, "fmiSetTime", me, f.setTime, error)
-        && resolve(library, "fmiSetContinuousStates", me, f.setContinuousStates, error)
-        && resolve(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep, error)
-        && resolve(library, "fmiInitialize", me, f.initialize, error)
-        && resolve(library, "fmiGetDerivatives", me, f.getDerivatives, error)
-        && resolve(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
-        && resolve(library, "fmiEventUpdate", me, f.eventUpdate, error)
-        && resolve(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
-        && resolve(library, "fmiTerminate", me, f.terminate, error)
-        && resolve(library, "fmiInstantiateSlave", cs, f.instantiateSlave, error)
-        && resolve(library, "fmiInitializeSlave", cs, f.initializeSlave, error)
-        && resolve(library, "fmiTerminateSlave", cs, f.terminateSlave, error)
-        && resolve(library, "fmiFreeSlaveInstance", cs, f.freeSlaveInstance, error)
-        && resolve(library, "fmiDoStep", cs, f.doStep, error);
+    return resolveSymbol(library, "fmiSetDebugLogging", true, f.setDebugLogging, error)
+        && resolveSymbol(library, "fmiGetReal", true, f.getReal, error)
+        && resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error)
+        && resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error)
+        && resolveSymbol(library, "fmiSetReal", true, f.setReal, error)
+        && resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error)
+        && resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error)
+        && resolveSymbol(library, "fmiSetString", true, f.setString, error)
+        && resolveSymbol(library, "fmiInstantiateModel", me, f.instantiateModel, error)
+        && resolveSymbol(library, "fmiFreeModelInstance", me, f.freeModelInstance, error)
+        && resolveSymbol(library, "fmiSetTime", me, f.setTime, error)
+        && resolveSymbol(library, "fmiSetContinuousStates", me, f.setContinuousStates, error)
+        && resolveSymbol(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep, error)
+        && resolveSymbol(library, "fmiInitialize", me, f.initialize, error)
+        && resolveSymbol(library, "fmiGetDerivatives", me, f.getDerivatives, error)
+        && resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
+        && resolveSymbol(library, "fmiEventUpdate", me, f.eventUpdate, error)
+        && resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
+        && resolveSymbol(library, "fmiTerminate", me, f.terminate, error)
+        && resolveSymbol(library, "fmiInstantiateSlave", cs, f.instantiateSlave, error)
+        && resolveSymbol(library, "fmiInitializeSlave", cs, f.initializeSlave, error)
+        && resolveSymbol(library, "fmiTerminateSlave", cs, f.terminateSlave, error)
+        && resolveSymbol(library, "fmiFreeSlaveInstance", cs, f.freeSlaveInstance, error)
+        && resolveSymbol(library, "fmiDoStep", cs, f.doStep, error);
 }
 
 }  // namespace fmi1

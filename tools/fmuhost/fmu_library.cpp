@@ -40,57 +40,38 @@ std::string libraryPath(const std::string& fmuRoot, const std::string& identifie
     return fmuRoot + "/binaries/" + platform + "/" + identifier + ".so";
 }
 
-namespace {
-
-// Casts the symbol to the pointer's type; an absent required symbol is an error.
-template <typename T>
-bool resolve(const SharedLibrary& library, const char* name, bool required, T& target,
-             std::string& error)
-{
-    void* address = library.symbol(name);
-    // The object-to-function pointer conversion is what dlsym is made for.
-    target = reinterpret_cast<T>(address);
-    if (address == nullptr && required) {
-        error = "the FMU's library does not export " + library.prefix() + name;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
 bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange,
                        Fmi2Functions& f, std::string& error)
 {
     const bool me = modelExchange;
     const bool cs = !modelExchange;
-    return resolve(library, "fmiGetVersion", false, f.getVersion, error)
-        && resolve(library, "fmiSetDebugLogging", true, f.setDebugLogging, error)
-        && resolve(library, "fmiInstantiate", true, f.instantiate, error)
-        && resolve(library, "fmiFreeInstance", true, f.freeInstance, error)
-        && resolve(library, "fmiSetupExperiment", true, f.setupExperiment, error)
-        && resolve(library, "fmiEnterInitializationMode", true, f.enterInitializationMode, error)
-        && resolve(library, "fmiExitInitializationMode", true, f.exitInitializationMode, error)
-        && resolve(library, "fmiTerminate", true, f.terminate, error)
-        && resolve(library, "fmiGetReal", true, f.getReal, error)
-        && resolve(library, "fmiGetInteger", true, f.getInteger, error)
-        && resolve(library, "fmiGetBoolean", true, f.getBoolean, error)
-        && resolve(library, "fmiSetReal", true, f.setReal, error)
-        && resolve(library, "fmiSetInteger", true, f.setInteger, error)
-        && resolve(library, "fmiSetBoolean", true, f.setBoolean, error)
-        && resolve(library, "fmiSetString", true, f.setString, error)
-        && resolve(library, "fmiEnterEventMode", me, f.enterEventMode, error)
-        && resolve(library, "fmiNewDiscreteStates", me, f.newDiscreteStates, error)
-        && resolve(library, "fmiEnterContinuousTimeMode", me, f.enterContinuousTimeMode, error)
-        && resolve(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep, error)
-        && resolve(library, "fmiSetTime", me, f.setTime, error)
-        && resolve(library, "fmiSetContinuousStates", me, f.setContinuousStates, error)
-        && resolve(library, "fmiGetDerivatives", me, f.getDerivatives, error)
-        && resolve(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
-        && resolve(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
-        && resolve(library, "fmiDoStep", cs, f.doStep, error)
-        && resolve(library, "fmiGetRealStatus", false, f.getRealStatus, error)
-        && resolve(library, "fmiGetBooleanStatus", false, f.getBooleanStatus, error);
+    return resolveSymbol(library, "fmiGetVersion", false, f.getVersion, error)
+        && resolveSymbol(library, "fmiSetDebugLogging", true, f.setDebugLogging, error)
+        && resolveSymbol(library, "fmiInstantiate", true, f.instantiate, error)
+        && resolveSymbol(library, "fmiFreeInstance", true, f.freeInstance, error)
+        && resolveSymbol(library, "fmiSetupExperiment", true, f.setupExperiment, error)
+        && resolveSymbol(library, "fmiEnterInitializationMode", true, f.enterInitializationMode, error)
+        && resolveSymbol(library, "fmiExitInitializationMode", true, f.exitInitializationMode, error)
+        && resolveSymbol(library, "fmiTerminate", true, f.terminate, error)
+        && resolveSymbol(library, "fmiGetReal", true, f.getReal, error)
+        && resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error)
+        && resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error)
+        && resolveSymbol(library, "fmiSetReal", true, f.setReal, error)
+        && resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error)
+        && resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error)
+        && resolveSymbol(library, "fmiSetString", true, f.setString, error)
+        && resolveSymbol(library, "fmiEnterEventMode", me, f.enterEventMode, error)
+        && resolveSymbol(library, "fmiNewDiscreteStates", me, f.newDiscreteStates, error)
+        && resolveSymbol(library, "fmiEnterContinuousTimeMode", me, f.enterContinuousTimeMode, error)
+        && resolveSymbol(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep, error)
+        && resolveSymbol(library, "fmiSetTime", me, f.setTime, error)
+        && resolveSymbol(library, "fmiSetContinuousStates", me, f.setContinuousStates, error)
+        && resolveSymbol(library, "fmiGetDerivatives", me, f.getDerivatives, error)
+        && resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
+        && resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
+        && resolveSymbol(library, "fmiDoStep", cs, f.doStep, error)
+        && resolveSymbol(library, "fmiGetRealStatus", false, f.getRealStatus, error)
+        && resolveSymbol(library, "fmiGetBooleanStatus", false, f.getBooleanStatus, error);
 }
 
 }  // namespace fmuhost

@@ -29,6 +29,21 @@ private:
 // 32-bit host).
 std::string libraryPath(const std::string& fmuRoot, const std::string& identifier);
 
+// Casts the symbol to the pointer's type; an absent required symbol is an error.
+template <typename T>
+bool resolveSymbol(const SharedLibrary& library, const char* name, bool required, T& target,
+                   std::string& error)
+{
+    void* address = library.symbol(name);
+    // The object-to-function pointer conversion is what dlsym is made for.
+    target = reinterpret_cast<T>(address);
+    if (address == nullptr && required) {
+        error = "the FMU's library does not export " + library.prefix() + name;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace fmuhost
 
 #endif

@@ -34,8 +34,9 @@ target_link_libraries(simfmi2rc1 PUBLIC simruntime simcosim)
 # deliverables/<name>/CMakeLists.txt.
 #
 # Only the interface's fmi* functions and setTimerCounterCB are exported:
-# everything is compiled hidden, archives are excluded from export, and the
-# objects that carry the exports are linked directly, not from an archive.
+# everything is compiled hidden, the objects that carry the exports are
+# linked directly, not from an archive, and sim_deliverable_link (cosim/)
+# keeps CVODE, LAPACK and the rest to the library.
 function(add_fmu_deliverable name)
   cmake_parse_arguments(FMU "" "MODEL;INTERFACE;DESCRIPTION;PLATFORM" "" ${ARGN})
   if(NOT FMU_PLATFORM)
@@ -47,11 +48,11 @@ function(add_fmu_deliverable name)
     $<TARGET_OBJECTS:simbuiltins>)
   set_target_properties(${library} PROPERTIES OUTPUT_NAME ${name} PREFIX "")
   target_link_libraries(${library} PRIVATE ${FMU_MODEL} ${FMU_INTERFACE} simbuiltins)
-  target_link_options(${library} PRIVATE
-    "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  sim_deliverable_link(${library})
 
   set(stage ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu)
   set(archive ${CMAKE_CURRENT_BINARY_DIR}/${name}.fmu)
+  set_property(GLOBAL APPEND PROPERTY SIM_PACKED_DESCRIPTIONS "${name}|${stage}/modelDescription.xml|2.0")
   add_custom_command(OUTPUT ${archive}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/binaries/${FMU_PLATFORM}

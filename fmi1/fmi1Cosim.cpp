@@ -1,0 +1,140 @@
+// The interface's view for the co-simulation core, and every call into it.
+#include <string.h>
+
+#include "cosim.h"
+#include "dsblock5.h"
+#include "fmi1Cosim.h"
+
+// The core's view and the instance state as the core counts states.
+struct Fmi1View {
+    CosimModel model;
+    int32_t coreState;
+};
+
+static int32_t viewCallDsblock(void* instance, int32_t request, const char* name,
+                               int32_t* converged) {
+    int32_t QiErr = callDsblock((Fmi1Instance*)instance, request, name);
+    // The driver iterates an event to its end within one call.
+    if (converged != NULL) *converged = 1;
+    return QiErr;
+}
+
+static int viewEventUpdate(void* instance, int32_t* terminated) {
+    fmiEventInfo info;
+    memset(&info, 0, sizeof info);
+    fmiStatus status = instanceEventUpdate((Fmi1Instance*)instance, &info);
+    *terminated = info.terminateSimulation ? 1 : 0;
+    return status;
+}
+
+// This interface has no error state: a failure is answered and the
+// instance stays as it is.
+static int viewErrorState(void* instance) {
+    (void)instance;
+    return fmiError;
+}
+
+static int viewGetDerivatives(void* instance, double* values, size_t n) {
+    return instanceGetDerivatives((Fmi1Instance*)instance, values, n);
+}
+
+static int viewGetEventIndicators(void* instance, double* values, size_t n) {
+    return instanceGetEventIndicators((Fmi1Instance*)instance, values, n);
+}
+
+static int viewSetTime(void* instance, double t) {
+    return instanceSetTime((Fmi1Instance*)instance, t);
+}
+
+static void viewLog(void* instance, int status, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+static void viewLog(void* instance, int status, const char* format, va_list args) {
+    instanceMessageV((Fmi1Instance*)instance, status, format, args);
+}
+
+static void fillView(Fmi1Instance* instance, Fmi1View* view) {
+    memset(view, 0, sizeof *view);
+    // The core's numbering: 5 runs (continuous time), 6 terminated.
+    view->coreState = instance->state == fmi1Initialized   ? 5
+                      : instance->state == fmi1Terminated ? 6
+                                                          : 0;
+    CosimModel* model = &view->model;
+    model->instance = instance;
+    model->time = &instance->time;
+    model->levelDone = &instance->levelDone;
+    model->instanceState = &view->coreState;
+    model->terminatedByModel = &instance->terminatedByModel;
+    model->eventUpdatePending = &instance->inputsChanged;
+    model->stopTimeDefined = &instance->stopTimeDefined;
+    model->stopTime = &instance->tStop;
+    model->resultGenerationOn = NULL;  // resultGenerationOn is never set
+    model->nx = &instance->nx;
+    model->x = &instance->x;
+    model->nominals = instance->nominals;
+    model->nu = instance->nu;
+    model->u = instance->u;
+    model->ny = instance->ny;
+    model->y = instance->y;
+    model->ni = instance->ni;
+    model->timeEvents = instance->timeEvents;
+    model->simulationInfo = instance->simulationInfo;
+    model->integrator = &instance->integratorData;
+    model->columnGroupTable = columnGroupTable;
+    model->columnGroupRows = columnGroupRows;
+    // The older step answers: a refused communication point and a failed
+    // evaluation with QiErr 1 are fmiDiscard.
+    model->firstReleaseCandidate = 1;
+    model->callDsblock = viewCallDsblock;
+    model->eventUpdate = viewEventUpdate;
+    model->enterErrorState = viewErrorState;
+    model->getDerivatives = viewGetDerivatives;
+    model->getEventIndicators = viewGetEventIndicators;
+    model->setTime = viewSetTime;
+    model->log = viewLog;
+    model->allocateMemory = instance->allocateMemory;
+    model->freeMemory = instance->freeMemory;
+}
+
+int cosimSetUp(Fmi1Instance* instance) {
+    Fmi1View view;
+    fillView(instance, &view);
+    // A non-positive tolerance selects the glue's default 1e-5.
+    return setUpIntegrator(&view.model, -1.0);
+}
+
+void cosimStatistics(Fmi1Instance* instance) {
+    if (instance->integratorData == NULL) return;
+    Fmi1View view;
+    fillView(instance, &view);
+    integratorStatistics(&view.model);
+}
+
+void cosimReleaseIntegrator(Fmi1Instance* instance) {
+    if (instance->integratorData == NULL) return;
+    Fmi1View view;
+    fillView(instance, &view);
+    freeIntegratorData(&view.model);
+}
+
+void cosimRecordInputChange(Fmi1Instance* instance, size_t index) {
+    if (instance->integratorData == NULL) return;
+    Fmi1View view;
+    fillView(instance, &view);
+    recordInputChange(&view.model, index);
+}
+
+int cosimStoreInputDerivatives(Fmi1Instance* instance, const size_t* inputs,
+                               const double* derivatives, size_t n) {
+    if (instance->integratorData == NULL) return 1;
+    Fmi1View view;
+    fillView(instance, &view);
+    return storeInputDerivatives(&view.model, inputs, derivatives, n);
+}
+
+fmiStatus cosimDoStep(Fmi1Instance* instance, double currentCommunicationPoint,
+                      double communicationStepSize) {
+    Fmi1View view;
+    fillView(instance, &view);
+    return (fmiStatus)instanceDoStep(&view.model, currentCommunicationPoint,
+                                     communicationStepSize, 0);
+}

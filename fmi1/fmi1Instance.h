@@ -1,0 +1,158 @@
+// The one instance record of the FMI 1.0 interface (model exchange and
+// co-simulation share it) and the operations its files share.
+#ifndef FMI1INSTANCE_H
+#define FMI1INSTANCE_H
+
+#include <stdarg.h>
+#include <stddef.h>
+#include <stdint.h>
+
+#include "fmi1Types.h"
+
+struct IntegratorData;
+
+// state values.
+enum { fmi1Instantiated = 0, fmi1Initialized = 1, fmi1Terminated = 2 };
+
+enum { fmi1PendingTextSize = 256 };
+
+// Flags are 32-bit (not bytes) so that the co-simulation core can point at
+// them; sizes are size_t for the same reason.
+struct Fmi1Instance {
+    int32_t stopTimeDefined;
+    double tStop;
+    int32_t isCoSimulation;
+    char* instanceName;
+    int32_t loggingOn;
+    size_t nx, nu, ny, nw, np, ni;
+    double* x;
+    double* dp;
+    double* xd;
+    double* u;
+    double* y;
+    double* w;
+    double* z;
+    double* nominals;
+    fmiCallbackLogger logger;
+    fmiCallbackAllocateMemory allocateMemory;
+    fmiCallbackFreeMemory freeMemory;
+    double time;
+    int32_t levelDone;
+    char pendingText[fmi1PendingTextSize];
+    char* pendingEnd;
+    int32_t state;
+    int32_t terminatedByModel;
+    int32_t resultGenerationOn;
+    void* resultWriter;
+    double* timeEvents;
+    int32_t* simulationInfo;
+    double* modelTimeEvents;
+    int32_t* modelSimulationInfo;
+    IntegratorData* integratorData;
+    int32_t inputsChanged;
+};
+
+extern Fmi1Instance* theInstance;
+
+// Supplied by the model besides the generated-model interface.
+extern "C" const uint32_t stateValueReferences[];
+
+// Logging rule: with debug logging off only fmiError and fmiFatal pass.
+void instanceLog(Fmi1Instance* instance, const char* instanceName, int status,
+                 const char* category, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+void instanceLogPending(Fmi1Instance* instance, const char* instanceName, int status,
+                        const char* category, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+// instanceLog under the instance's own name, empty category.
+void instanceMessage(Fmi1Instance* instance, int status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void instanceMessageV(Fmi1Instance* instance, int status, const char* format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+// Receiver of the runtime's message core in this interface.
+void fmi1MessageCore(const char* text, int status, int immediate);
+
+int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
+
+// Argument checks of the functions: a null component answers fmiError;
+// a null array with a non-zero count answers fmiError with
+// "<function>: <argument> is NULL".
+fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument);
+#define CHECK_INSTANCE(c)                              \
+    Fmi1Instance* instance = (Fmi1Instance*)(c);       \
+    if (instance == NULL) return fmiError
+#define CHECK_ARRAY(array, count, function)                              \
+    if ((array) == NULL && (count) != 0)                                 \
+    return nullArgument(instance, function, #array)
+#define CHECK_POINTER(pointer, function) \
+    if ((pointer) == NULL) return nullArgument(instance, function, #pointer)
+
+// The functions of the interface under their FMI 1.0 names; the prefixed
+// exports forward to them.
+const char* fmiGetVersion(void);
+fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn);
+fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]);
+fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        fmiInteger value[]);
+fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        fmiBoolean value[]);
+fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                       fmiString value[]);
+fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                     const fmiReal value[]);
+fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        const fmiInteger value[]);
+fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                        const fmiBoolean value[]);
+fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                       const fmiString value[]);
+
+const char* fmiGetModelTypesPlatform(void);
+fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
+                                 fmiCallbackFunctions functions, fmiBoolean loggingOn);
+void fmiFreeModelInstance(fmiComponent c);
+fmiStatus fmiSetTime(fmiComponent c, fmiReal time);
+fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx);
+fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate);
+fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
+                        fmiReal relativeTolerance, fmiEventInfo* eventInfo);
+fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx);
+fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni);
+fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults,
+                         fmiEventInfo* eventInfo);
+fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx);
+fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx);
+fmiStatus fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx);
+fmiStatus fmiTerminate(fmiComponent c);
+
+const char* fmiGetTypesPlatform(void);
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuLocation, fmiString mimeType, fmiReal timeout,
+                                 fmiBoolean visible, fmiBoolean interactive,
+                                 fmiCoSimulationCallbackFunctions functions,
+                                 fmiBoolean loggingOn);
+fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
+                             fmiReal tStop);
+fmiStatus fmiTerminateSlave(fmiComponent c);
+fmiStatus fmiResetSlave(fmiComponent c);
+void fmiFreeSlaveInstance(fmiComponent c);
+fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                     const fmiInteger order[], const fmiReal value[]);
+fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                      const fmiInteger order[], fmiReal value[]);
+fmiStatus fmiCancelStep(fmiComponent c);
+fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
+                    fmiReal communicationStepSize, fmiBoolean newStep);
+fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value);
+fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value);
+fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value);
+fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value);
+fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value);
+
+// Shared between the files: the bodies the co-simulation core calls.
+fmiStatus instanceSetTime(Fmi1Instance* instance, double t);
+fmiStatus instanceGetDerivatives(Fmi1Instance* instance, double* derivatives, size_t n);
+fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators, size_t n);
+fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo);
+
+#endif

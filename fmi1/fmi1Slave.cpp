@@ -1,0 +1,297 @@
+// Co-simulation: the slave's life cycle, input and output derivatives, the
+// communication step and the refused asynchronous functions.
+#include <math.h>
+#include <string.h>
+
+#include "cosim.h"
+#include "dsblock5.h"
+#include "fmi1Cosim.h"
+#include "fmi1Instance.h"
+#include "fmiCommon.h"
+#include "messages.h"
+
+static const double twoPowMinus50 = 8.881784197001252e-16;
+
+enum { outputVariable = 4, inputVariable = 5 };
+
+const char* fmiGetTypesPlatform(void) { return "standard32"; }
+
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuLocation, fmiString mimeType, fmiReal timeout,
+                                 fmiBoolean visible, fmiBoolean interactive,
+                                 fmiCoSimulationCallbackFunctions functions,
+                                 fmiBoolean loggingOn) {
+    (void)fmuLocation;
+    (void)mimeType;
+    (void)visible;
+    fmiCallbackFunctions modelFunctions = {functions.logger, functions.allocateMemory,
+                                           functions.freeMemory};
+    Fmi1Instance* instance =
+        (Fmi1Instance*)fmiInstantiateModel(instanceName, fmuGUID, modelFunctions, loggingOn);
+    if (instance == NULL) return NULL;
+    if (functions.stepFinished != NULL)
+        instanceMessage(instance, fmiWarning,
+                        "fmiInstantiateSlave: Callback function stepFinished != NULL but "
+                        "asynchronous fmiDoStep is not supported");
+    if (timeout > 0)
+        instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: timeout != 0 is not supported");
+    if (interactive != 0)
+        instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: interactive not supported");
+    return instance;
+}
+
+void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }
+
+fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
+                             fmiReal tStop) {
+    CHECK_INSTANCE(c);
+    fmiEventInfo eventInfo;
+    memset(&eventInfo, 0, sizeof eventInfo);
+    // A refused call must leave the running slave's time and flags alone.
+    if (instance->state != fmi1Instantiated)
+        return fmiInitialize(instance, fmiFalse, 0.0, &eventInfo);
+    instance->isCoSimulation = 1;
+    instance->terminatedByModel = 0;
+    instanceSetTime(instance, tStart);
+    fmiStatus status = fmiInitialize(instance, fmiFalse, 0.0, &eventInfo);
+    if (status != fmiOK) return status;
+    instance->tStop = tStop;
+    instance->stopTimeDefined = StopTimeDefined;
+    instance->inputsChanged = 0;
+    if (cosimSetUp(instance) != 0) return fmiFatal;
+    instance->state = fmi1Initialized;
+    return fmiOK;
+}
+
+// Statistics and release of the integrator, then terminate.
+static void terminateRun(Fmi1Instance* instance) {
+    cosimStatistics(instance);
+    fmiTerminate(instance);
+}
+
+fmiStatus fmiTerminateSlave(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    if (instance->state == fmi1Terminated) return fmiWarning;
+    if (instance->state == fmi1Instantiated) {
+        instanceMessage(instance, fmiError, "fmiTerminateSlave: slave is not initialized");
+        return fmiError;
+    }
+    terminateRun(instance);
+    return fmiOK;
+}
+
+fmiStatus fmiResetSlave(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    if (instance->state == fmi1Initialized) terminateRun(instance);
+    // As after instantiation: start values, cleared computed values and
+    // inputs, time 0, and the runtime's model arrays and delay lines
+    // cleared, so that the same calls repeat the first run.
+    memset(instance->xd, 0, instance->nx * sizeof(double));
+    memset(instance->u, 0, instance->nu * sizeof(double));
+    memset(instance->y, 0, instance->ny * sizeof(double));
+    memset(instance->w, 0, instance->nw * sizeof(double));
+    memset(instance->z, 0, instance->ni * sizeof(double));
+    resetModelArrays();
+    instance->time = 0.0;
+    instance->levelDone = 0;
+    instance->isCoSimulation = 0;
+    instance->terminatedByModel = 0;
+    instance->inputsChanged = 0;
+    instance->state = fmi1Instantiated;
+    int32_t QiErr = 0;
+    setStartValues(instance->x, instance->dp, NULL, &QiErr);
+    if (QiErr != 0) {
+        instanceMessage(instance, fmiError, "fmiResetSlave: declare_ failed, QiErr = %d", QiErr);
+        return fmiError;
+    }
+    return fmiOK;
+}
+
+static fmiStatus noIntegrator(Fmi1Instance* instance, const char* name) {
+    instanceMessage(instance, fmiError, "%s: no integrator, slave is not initialized", name);
+    return fmiError;
+}
+
+fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                     const fmiInteger order[], const fmiReal value[]) {
+    static const char* const name = "fmiSetRealInputDerivatives";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(order, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+    if (nvr == 0 || nvr > instance->nu) {
+        instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of inputs = %d)", name,
+                        (int)nvr, (int)instance->nu);
+        return fmiError;
+    }
+    IntegratorData* data = instance->integratorData;
+    if (data == NULL || data->inputDerivatives == NULL) return noIntegrator(instance, name);
+    size_t* inputs = (size_t*)instance->allocateMemory(nvr, sizeof(size_t));
+    if (inputs == NULL) {
+        instanceMessage(instance, fmiError, "%s: out of memory", name);
+        return fmiError;
+    }
+    for (size_t i = 0; i < nvr; i++) {
+        const char* refusal = NULL;
+        if (order[i] != 1) {
+            instanceMessage(instance, fmiError, "%s: derivative order %d is not supported", name,
+                            (int)order[i]);
+            refusal = name;
+        } else if (referenceCategory(vr[i]) != inputVariable) {
+            instanceMessage(instance, fmiError, "%s: variable is not input", name);
+            refusal = name;
+        } else if (referenceIndex(vr[i]) >= instance->nu) {
+            instanceMessage(instance, fmiError, "%s: cannot set #r%u#  ", name, vr[i]);
+            refusal = name;
+        }
+        if (refusal != NULL) {
+            // The entries before the refused one stay stored.
+            for (size_t k = 0; k < i; k++) data->inputDerivatives[inputs[k]] = value[k];
+            instance->freeMemory(inputs);
+            return fmiError;
+        }
+        inputs[i] = referenceIndex(vr[i]);
+    }
+    int refused = cosimStoreInputDerivatives(instance, inputs, value, nvr);
+    instance->freeMemory(inputs);
+    if (refused) return noIntegrator(instance, name);
+    return fmiOK;
+}
+
+fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
+                                      const fmiInteger order[], fmiReal value[]) {
+    static const char* const name = "fmiGetRealOutputDerivatives";
+    CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, name);
+    CHECK_ARRAY(order, nvr, name);
+    CHECK_ARRAY(value, nvr, name);
+    IntegratorData* data = instance->integratorData;
+    if (data == NULL || data->previousOutputs == NULL) return noIntegrator(instance, name);
+    double dt = instance->time - data->previousOutputsTime;
+    if (nvr == 0 || nvr > instance->ny) {
+        instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of outputs = %d)", name,
+                        (int)nvr, (int)instance->ny);
+        return fmiError;
+    }
+    if (callDsblock(instance, requestOutputs, name) != 0) return fmiError;
+    for (size_t i = 0; i < nvr; i++) {
+        if (order[i] <= 0) {
+            instanceMessage(instance, fmiError, "%s: derivative order 0 is not allowed", name);
+            return fmiError;
+        }
+        if (order[i] >= 2) {
+            value[i] = 0.0;
+            continue;
+        }
+        if (referenceCategory(vr[i]) != outputVariable) {
+            instanceMessage(instance, fmiError, "%s: variable is not output", name);
+            return fmiError;
+        }
+        uint32_t index = referenceIndex(vr[i]);
+        if (index >= instance->ny) {
+            instanceMessage(instance, fmiError, "%s: cannot get r#%u#", name, vr[i]);
+            return fmiError;
+        }
+        if (dt > 0) {
+            value[i] = (instance->y[index] - data->previousOutputs[index]) / dt;
+        } else {
+            instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
+                            name, dt);
+            value[i] = 0.0;
+        }
+    }
+    return fmiOK;
+}
+
+fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
+                    fmiReal communicationStepSize, fmiBoolean newStep) {
+    static const char* const name = "fmiDoStep";
+    CHECK_INSTANCE(c);
+    double t = instance->time;
+    double h = communicationStepSize;
+    double d = fabs(t - currentCommunicationPoint);
+    // Written so that a NaN communication point is refused as well.
+    if (!(d < (fabs(t) + 1.0) * twoPowMinus50)) {
+        instanceMessage(instance, fmiDiscard,
+                        "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
+                        currentCommunicationPoint, t);
+        return fmiDiscard;
+    }
+    if (instance->state == fmi1Terminated || instance->terminatedByModel) {
+        instanceMessage(instance, fmiError, "fmiDoStep: model terminated in previous step");
+        return fmiError;
+    }
+    if (instance->state != fmi1Initialized || instance->integratorData == NULL)
+        return noIntegrator(instance, name);
+    if (h != 0.0) {
+        if (!newStep) {
+            instanceMessage(instance, fmiError, "fmiDoStep: newStep = fmiFalse not supported");
+            return fmiError;
+        }
+        double end = t + (d > 0.0 ? h + (currentCommunicationPoint - t) : h);
+        double excess = end - instance->tStop;
+        if (instance->stopTimeDefined && excess > 0.0 &&
+            excess > 2.0 * (fabs(instance->tStop) + 1.0) * twoPowMinus50) {
+            instanceMessage(instance, fmiError,
+                            "fmiDoStep: trying to compute past tStop = %f, to %.16f,  at t = %f",
+                            instance->tStop, end, t);
+            return fmiError;
+        }
+    }
+    // The rest (clipping to tStop, pending changes, events, integration) is
+    // the co-simulation core's step.
+    return cosimDoStep(instance, currentCommunicationPoint, h);
+}
+
+static const char* const asyncText =
+    "not supported since asynchronous execution of fmiDoStep is not supported";
+
+fmiStatus fmiCancelStep(fmiComponent c) {
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard,
+                    "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {
+    (void)s;
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asyncText);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
+    CHECK_INSTANCE(c);
+    if (s == fmiLastSuccessfulTime) {
+        CHECK_POINTER(value, "fmiGetRealStatus");
+        *value = instance->time;
+        return fmiOK;
+    }
+    instanceMessage(instance, fmiDiscard, "fmiGetRealStatus: fmiStatusKind %d unknown", (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
+                    (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
+                    (int)s);
+    return fmiDiscard;
+}
+
+fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {
+    (void)s;
+    (void)value;
+    CHECK_INSTANCE(c);
+    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asyncText);
+    return fmiDiscard;
+}

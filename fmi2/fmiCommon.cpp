@@ -1,0 +1,52 @@
+// Shared pieces of the two FMI interfaces.
+#include "fmiCommon.h"
+
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {
+    int32_t level = 0;
+    for (size_t i = 0; i < nvr; i++)
+        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
+    return level;
+}
+
+int32_t saturatingInteger(double value) {
+    if (isnan(value)) return 0;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return (int32_t)value;
+}
+
+void formatWithHeldText(char* text, const char* held, size_t heldLength, const char* format,
+                        va_list args) {
+    if (heldLength > commonLogTextSize - 1) heldLength = commonLogTextSize - 1;
+    memcpy(text, held, heldLength);
+    text[heldLength] = '\0';
+    int n = vsnprintf(text + heldLength, commonLogTextSize - heldLength, format, args);
+    if (n < 0) text[heldLength] = '\0';
+}
+
+char* appendHeldText(char* buffer, size_t size, char* end, const char* format, va_list args) {
+    size_t held = (size_t)(end - buffer);
+    long room = (long)(size - 1) - (long)held;
+    if (room > 0) {
+        int n = vsnprintf(end, (size_t)room + 1, format, args);
+        if (n > 0 && n < room) return end + n;
+    }
+    // No room, nothing to hold or a text too long: the held text goes.
+    buffer[0] = '\0';
+    return buffer;
+}
+
+char* copyHostString(void* (*allocateMemory)(size_t count, size_t size), const char* text) {
+    if (text == NULL) text = "<NULL>";
+    size_t length = strlen(text);
+    if (length > commonCopiedNameLimit) length = commonCopiedNameLimit;
+    char* copy = (char*)allocateMemory(length + 1, 1);
+    if (copy == NULL) return NULL;
+    memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}

@@ -1,0 +1,224 @@
+// Fixture model in the shape of generated code, built with both FMI
+// interfaces:
+//   x0' = x1
+//   x1' = -x0 - d x1 + gain u0 + (x0 > 0 ? -0.5 : 0.5)
+// with the relation x0 > 0 (a state event), gain 1 before and 2 from a
+// time event at gainTime, output y0 = x0, and a terminate() or a model
+// error from a given time.
+#include <math.h>
+
+#include "dsmodel.h"
+#include "fixturemodel.h"
+
+extern "C" {
+
+int32_t fixtureStartValuesError = 0;
+
+const char modelGUID[] = "{6b1d2e94-3c57-4a08-b2f1-9e4c7a05d318}";
+const int32_t columnGroupTable[1] = {0};
+const int32_t columnGroupRows[1] = {0};
+// Read by the FMI 1.0 interface.
+extern const uint32_t stateValueReferences[2];
+const uint32_t stateValueReferences[2] = {vrPosition, vrVelocity};
+
+static int32_t relationStateArray[2];
+static int32_t relationEvaluatedArray[2];
+static double previousCrossingsArray[2];
+static double crossingHistoryArray[8];
+static double preValuesArray[fixtureDiscretes];
+static double preValuesSecondArray[fixtureDiscretes];
+static double rememberedValuesArray[10000];
+
+static const ModelArrayEntry modelArrays[] = {
+    {rememberedValuesArray, sizeof rememberedValuesArray},
+    {preValuesArray, sizeof preValuesArray},
+    {preValuesSecondArray, sizeof preValuesSecondArray},
+    {crossingHistoryArray, sizeof crossingHistoryArray},
+    {previousCrossingsArray, sizeof previousCrossingsArray},
+    {relationEvaluatedArray, sizeof relationEvaluatedArray},
+    {relationStateArray, sizeof relationStateArray},
+};
+
+static ModelData fixtureData = {
+    1, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
+    fixtureDiscretes, preValuesArray, preValuesSecondArray,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+
+ModelData* modelData_(void) { return &fixtureData; }
+
+void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
+    *nx = 2;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 1;
+    *nw = fixtureAuxiliaries;
+    *np = fixtureParameters;
+    *nrel = 1;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
+    *nx = 2;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 1;
+    *nw = fixtureAuxiliaries;
+    *np = fixtureParameters;
+    *nsp = 0;
+    *nrel = 1;
+    *nrel2 = 1;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
+                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
+                  int32_t* nstore) {
+    *nrel = 1;
+    *nwhen = 0;
+    *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *nstore = 0;
+    *npre = fixtureDiscretes;
+}
+
+void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
+    (void)sp;
+    if (x) {
+        x[0] = 1.0;
+        x[1] = 0.0;
+    }
+    if (dp) {
+        dp[pDamping] = 0.3;
+        dp[pGainTime] = 0.5;
+        dp[pTerminateTime] = 1e100;
+        dp[pErrorTime] = 1e100;
+    }
+    if (QiErr) *QiErr = fixtureStartValuesError;
+}
+
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, double*, int32_t*, char**) {}
+
+void eventhook_(void) {}
+
+}  // extern "C"
+
+static double* discreteVariable(int32_t k, double* w) {
+    switch (k) {
+    case 0: return &w[wGain];
+    case 1: return &w[wAbove];
+    default: return &w[wCrossings];
+    }
+}
+
+static void preValueUpdate(double* w, const int32_t* simulationInfo, int32_t initial,
+                           int32_t event) {
+    if (!(initial || event)) return;
+    for (int32_t k = 0; k < fixtureDiscretes; ++k) {
+        double value = *discreteVariable(k, w);
+        if (initial && (eventState == 0 || eventState == 2)) {
+            preValuesArray[k] = 0;
+            discreteChanged = 1;
+        } else if (preValuesArray[k] != value) {
+            discreteChanged = 1;
+            if (simulationInfo[simFlagWord] & flagEventLogging)
+                variableValueMessage("fixture.discrete", value, currentTime);
+            preValuesArray[k] = value;
+        }
+    }
+}
+
+// A time that is still ahead of the current time by more than the
+// runtime's event tolerance.
+static int32_t stillAhead(double t, const double* timeEvents) {
+    return t - 4e-14 * (fabs(currentTime) + timeEvents[tevTimeScale]) > currentTime;
+}
+
+extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
+                          double* reserved5, double* u, double* dp, double* reserved8,
+                          double* reserved9, double* xd, double* y, double* w, double* z,
+                          double* timeEvents, int32_t* simulationInfo, char** sp,
+                          int32_t* QiErr) {
+    (void)reserved5, (void)reserved8, (void)reserved9, (void)sp;
+    sectionActive = parametersChanged;
+    if ((sectionActive = guardStart())) *levelDone = 0;
+    sectionActive = 1;
+    preValueUpdate(w, simulationInfo, initialCall, eventActive);
+    // Initialization section.
+    if ((sectionActive = guardInitialization(simulationInfo))) {
+        *levelDone = 0;
+        w[wAbove] = x[0] > 0 ? 1.0 : 0.0;
+        relationStateArray[1] = (int32_t)w[wAbove];
+        w[wCrossings] = 0;
+        w[wLastCrossing] = -1;
+        w[wGainSwitch] = -1;
+    }
+    // Initialization tail.
+    if ((sectionActive = guardStart())) {
+        *levelDone = 0;
+        initialCall = 0;
+        preValueUpdate(w, simulationInfo, initialCall, eventActive);
+        initialCall = 1;
+        if (eventState != 0) {
+            if (eventState == 4) eventState = 0;
+            if (errorStatus != 0) *QiErr = errorStatus;
+            return 0;
+        }
+    }
+    if ((sectionActive = guardLevel(1, *request, *levelDone))) {
+        *levelDone = 1;
+        double crossing = x[0];
+        z[0] = crossing;
+        z[1] = crossing;
+        relationEvaluatedArray[1] = 1;
+        if (initialCall) {
+            w[wAbove] = crossing > 0 ? 1.0 : 0.0;
+        } else if (eventActive) {
+            w[wAbove] = crossing > 0 ? 1.0 : 0.0;
+            if (w[wAbove] != preValuesArray[1]) {
+                w[wCrossings] = preValuesArray[2] + 1;
+                w[wLastCrossing] = currentTime;
+            } else {
+                w[wCrossings] = preValuesArray[2];
+            }
+        }
+        relationStateArray[1] = (int32_t)w[wAbove];
+        if (initialCall || eventActive) {
+            if (stillAhead(dp[pGainTime], timeEvents)) {
+                registerTimeEvent(dp[pGainTime]);
+                w[wGain] = 1;
+            } else {
+                if (!initialCall && preValuesArray[0] == 1) w[wGainSwitch] = currentTime;
+                w[wGain] = 2;
+            }
+            if (dp[pTerminateTime] < 1e30) {
+                if (stillAhead(dp[pTerminateTime], timeEvents))
+                    registerTimeEvent(dp[pTerminateTime]);
+                else if (!initialCall)
+                    terminateOperator("fixture: terminate requested");
+            }
+        }
+        y[0] = x[0];
+    }
+    if ((sectionActive = guardLevel(2, *request, *levelDone))) {
+        *levelDone = 2;
+        if (*time > dp[pErrorTime]) modelError("fixture: model error requested");
+        double push = w[wAbove] != 0 ? -0.5 : 0.5;
+        xd[0] = x[1];
+        xd[1] = -x[0] - dp[pDamping] * x[1] + w[wGain] * u[0] + push;
+    }
+    if ((sectionActive = guardLevel(3, *request, *levelDone))) {
+        *levelDone = 3;
+    }
+    // Closing tail.
+    sectionActive = 1;
+    preValueUpdate(w, simulationInfo, initialCall, eventActive);
+    resetTemporaries();
+    if (errorStatus != 0) *QiErr = errorStatus;
+    return 0;
+}

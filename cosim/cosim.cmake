@@ -1,14 +1,94 @@
 # Co-simulation core: the communication step and the CVODE integrator glue,
-# shared by the FMI 2.0 and FMI 1.0 interfaces.
+# shared by the FMI 2.0 and FMI 1.0 interfaces; and the link rule of every
+# deliverable library.
+
+# CVODE comes from SUNDIALS's static archives (built PIC by Debian), so a
+# deliverable carries its own copy and needs no SUNDIALS on the target
+# machine. SIM_SUNDIALS_ROOT names an unpacked SUNDIALS package (usr/include,
+# usr/lib/<arch>) to use instead of the system's; the 32-bit tree defaults it
+# to an i386 package unpacked into the build folder, since Debian's i386
+# -dev package cannot be installed beside the amd64 one.
+set(SIM_SUNDIALS_ROOT "" CACHE PATH "Unpacked SUNDIALS package to link CVODE from")
+if(NOT SIM_SUNDIALS_ROOT AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SIM_SUNDIALS_ROOT ${CMAKE_BINARY_DIR}/sundials-i386 CACHE PATH
+      "Unpacked SUNDIALS package to link CVODE from" FORCE)
+  if(NOT EXISTS ${SIM_SUNDIALS_ROOT}/usr/include/sundials/sundials_config.h)
+    file(MAKE_DIRECTORY ${SIM_SUNDIALS_ROOT}/deb)
+    execute_process(COMMAND apt-get download libsundials-dev:i386
+                    WORKING_DIRECTORY ${SIM_SUNDIALS_ROOT}/deb
+                    RESULT_VARIABLE download_status)
+    file(GLOB sundials_debs ${SIM_SUNDIALS_ROOT}/deb/libsundials-dev_*_i386.deb)
+    if(NOT download_status EQUAL 0 OR NOT sundials_debs)
+      message(FATAL_ERROR "cannot download libsundials-dev:i386 (is the i386 architecture added to apt?)")
+    endif()
+    list(GET sundials_debs 0 sundials_deb)
+    execute_process(COMMAND dpkg-deb -x ${sundials_deb} ${SIM_SUNDIALS_ROOT}
+                    RESULT_VARIABLE unpack_status)
+    if(NOT unpack_status EQUAL 0)
+      message(FATAL_ERROR "cannot unpack ${sundials_deb}")
+    endif()
+  endif()
+endif()
+
+if(SIM_SUNDIALS_ROOT)
+  set(sundials_search HINTS ${SIM_SUNDIALS_ROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+      ${SIM_SUNDIALS_ROOT}/usr/lib/i386-linux-gnu ${SIM_SUNDIALS_ROOT}/usr/lib NO_DEFAULT_PATH)
+else()
+  set(sundials_search)
+endif()
+find_library(SIM_SUNDIALS_cvode_ARCHIVE NAMES libsundials_cvode.a ${sundials_search} REQUIRED)
+set(sundials_archives ${SIM_SUNDIALS_cvode_ARCHIVE})
+# The CVODE archive also carries SUNDIALS's generic parts and the serial
+# vector, dense matrix and solver modules; their own archives follow in case
+# a build splits them out.
+foreach(part nvecserial sunmatrixdense sunlinsoldense sunnonlinsolnewton generic)
+  find_library(SIM_SUNDIALS_${part}_ARCHIVE NAMES libsundials_${part}.a ${sundials_search})
+  if(SIM_SUNDIALS_${part}_ARCHIVE)
+    list(APPEND sundials_archives ${SIM_SUNDIALS_${part}_ARCHIVE})
+  endif()
+endforeach()
+add_library(simcvode INTERFACE)
+target_link_libraries(simcvode INTERFACE ${sundials_archives} m)
+if(SIM_SUNDIALS_ROOT)
+  # Ahead of /usr/include: the configuration header differs per architecture.
+  target_include_directories(simcvode BEFORE INTERFACE ${SIM_SUNDIALS_ROOT}/usr/include)
+endif()
+
 add_library(simcosim STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cosimstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/integrator.cpp
 )
 target_include_directories(simcosim PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(simcosim PUBLIC
-  simruntime
-  sundials_cvode
-  sundials_nvecserial
-  sundials_sunmatrixdense
-  sundials_sunlinsoldense
-)
+target_link_libraries(simcosim PUBLIC simruntime simcvode)
+
+# sim_deliverable_link(<shared library target>)
+#
+# The link rule of every deliverable, whatever interface it presents: the
+# library needs only the C runtime and keeps everything it links to itself.
+#  - every archive linked in (CVODE, LAPACK, BLAS, the runtime) is excluded
+#    from export, so a host with its own CVODE or BLAS binds to neither copy
+#    of the other;
+#  - -Bsymbolic binds the library's calls to its own definitions;
+#  - --no-undefined: a missing model function fails the link, not the load;
+#  - the C++ and GCC support libraries are linked statically, so the library
+#    loads without our toolchain's runtime libraries (not in sanitizer
+#    builds, whose runtimes bring the shared ones).
+# Each library gets a test that its NEEDED entries are the C runtime alone.
+function(sim_deliverable_link target)
+  target_link_libraries(${target} PRIVATE simcvode)
+  target_link_options(${target} PRIVATE
+    "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  if(NOT SIM_SANITIZE)
+    target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
+  endif()
+  if(BUILD_TESTING)
+    if(SIM_SANITIZE)
+      set(allowed "libc|libm|libdl|libpthread|librt|ld-linux.*|libasan|libubsan|libstdc\\+\\+|libgcc_s")
+    else()
+      set(allowed "libc|libm|libdl|libpthread|librt|ld-linux.*")
+    endif()
+    add_test(NAME ${target}_needs_only_the_c_runtime
+      COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DREADELF=${CMAKE_READELF}
+              "-DALLOWED=${allowed}" -P ${PROJECT_SOURCE_DIR}/tests/deliverables/needed.cmake)
+  endif()
+endfunction()

@@ -2,7 +2,8 @@
 # Installs the build and test dependencies on Debian 12 when they are missing.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
-          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils)
+          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils
+          libxml2-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -2,6 +2,8 @@
 // co-simulation.
 #include "fmi2Derivatives.h"
 
+#include <float.h>
+#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
@@ -30,6 +32,133 @@ static int growVector(FmuInstance* instance, double** array, size_t count, int g
     return *array == NULL;
 }
 
+// The stored value that a real-valued reference names; NULL when it names
+// nothing (the rule of the value-reference reads).
+static double* referencedReal(FmuInstance* instance, fmiValueReference vr) {
+    size_t length = 0;
+    double* array = NULL;
+    switch (referenceCategory(vr)) {
+    case parameterVariable: length = instance->np; array = instance->dp; break;
+    case stateVariable: length = instance->nx; array = instance->x; break;
+    case derivativeVariable: length = instance->nx; array = instance->xd; break;
+    case outputVariable: length = instance->ny; array = instance->y; break;
+    case inputVariable: length = instance->nu; array = instance->u; break;
+    case auxiliaryVariable: length = instance->nw; array = instance->w; break;
+    default: return NULL;
+    }
+    if (array == NULL || referenceIndex(vr) >= length || (vr >> 28) > requestEventStart)
+        return NULL;
+    return &array[referenceIndex(vr)];
+}
+
+// What the difference evaluations may change: the values written and the
+// values computed, with the level they were computed for. Restored on every
+// way out, so that the next ordinary evaluation sees the instance as found.
+struct EvaluationSnapshot {
+    double* block;
+    int32_t levelDone;
+    int32_t eventUpdatePending;
+};
+
+static void snapshotArrays(FmuInstance* instance, double** arrays, size_t* counts) {
+    double* source[7] = {instance->x, instance->u, instance->dp, instance->xd,
+                         instance->y, instance->w, instance->z};
+    size_t sizes[7] = {instance->nx, instance->nu, instance->np, instance->nx,
+                       instance->ny, instance->nw, instance->ni};
+    for (int k = 0; k < 7; k++) {
+        arrays[k] = source[k];
+        counts[k] = source[k] != NULL ? sizes[k] : 0;
+    }
+}
+
+static int takeSnapshot(FmuInstance* instance, EvaluationSnapshot* snapshot) {
+    double* arrays[7];
+    size_t counts[7], total = 1;
+    snapshotArrays(instance, arrays, counts);
+    for (int k = 0; k < 7; k++) total += counts[k];
+    snapshot->block = (double*)instance->allocateMemory(total, sizeof(double));
+    if (snapshot->block == NULL) return 1;
+    double* next = snapshot->block;
+    for (int k = 0; k < 7; k++) {
+        if (counts[k] > 0) memcpy(next, arrays[k], counts[k] * sizeof(double));
+        next += counts[k];
+    }
+    snapshot->levelDone = instance->levelDone;
+    snapshot->eventUpdatePending = instance->eventUpdatePending;
+    return 0;
+}
+
+static void restoreSnapshot(FmuInstance* instance, EvaluationSnapshot* snapshot) {
+    double* arrays[7];
+    size_t counts[7];
+    snapshotArrays(instance, arrays, counts);
+    const double* next = snapshot->block;
+    for (int k = 0; k < 7; k++) {
+        if (counts[k] > 0) memcpy(arrays[k], next, counts[k] * sizeof(double));
+        next += counts[k];
+    }
+    instance->levelDone = snapshot->levelDone;
+    instance->eventUpdatePending = snapshot->eventUpdatePending;
+    instance->freeMemory(snapshot->block);
+    snapshot->block = NULL;
+}
+
+// 1 with the first reference of the list that names no real variable in `*bad`.
+static int firstUnnamed(FmuInstance* instance, const fmiValueReference refs[], size_t n,
+                        fmiValueReference* bad) {
+    for (size_t i = 0; i < n; i++) {
+        if (referencedReal(instance, refs[i]) == NULL) {
+            *bad = refs[i];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// Step of the central difference for known `vr` at value c: relative to the
+// larger of |c| and the known's scale (a state's nominal, 1 otherwise), so
+// that the model's rounding is not divided by a step far below the value.
+static double differenceStep(FmuInstance* instance, fmiValueReference vr, double c) {
+    double scale = 1.0;
+    if (referenceCategory(vr) == stateVariable && referenceIndex(vr) < instance->nx &&
+        instance->nominals != NULL) {
+        double nominal = fabs(instance->nominals[referenceIndex(vr)]);
+        if (nominal > 0 && nominal < HUGE_VAL) scale = nominal;
+    }
+    if (fabs(c) > scale) scale = fabs(c);
+    return cbrt(DBL_EPSILON) * scale;
+}
+
+// Central differences through the value-reference reads and writes. Every
+// evaluation runs as during the integrator's Jacobian, so that the model
+// keeps its stored values (start vectors of its solvers) as it found them.
+static fmiStatus centralDifferences(FmuInstance* instance, const fmiValueReference zRef[],
+                                    size_t nz, const fmiValueReference vRef[], size_t nv,
+                                    const double dv[], double dz[]) {
+    fmiStatus status = instanceGetReal(instance, vRef, nv, instance->vRefValues);
+    if (status != fmiOK) return status;
+    status = instanceGetReal(instance, zRef, nz, instance->zRefValues);
+    if (status != fmiOK) return status;
+    for (size_t j = 0; j < nv; j++) {
+        if (dv[j] == 0.0) continue;  // a NaN seed is used
+        double c = instance->vRefValues[j];
+        double h = differenceStep(instance, vRef[j], c);
+        double up = c + h, down = c - h;
+        double* above = instance->zRefVariedValues;
+        double* below = instance->zRefValues;
+        status = instanceSetReal(instance, &vRef[j], 1, &up);
+        if (status == fmiOK) status = instanceGetReal(instance, zRef, nz, above);
+        if (status == fmiOK) status = instanceSetReal(instance, &vRef[j], 1, &down);
+        if (status == fmiOK) status = instanceGetReal(instance, zRef, nz, below);
+        if (status != fmiOK) return status;
+        double span = up - down;
+        for (size_t i = 0; i < nz; i++) dz[i] += (above[i] - below[i]) * dv[j] / span;
+        status = instanceSetReal(instance, &vRef[j], 1, &c);
+        if (status != fmiOK) return status;
+    }
+    return fmiOK;
+}
+
 static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReference zRef[],
                                    size_t nz, const fmiValueReference vRef[], size_t nv,
                                    const double dv[], double dz[]) {
@@ -40,32 +169,22 @@ static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReferenc
     int failed = growVector(instance, &instance->vRefValues, nv, growV);
     failed |= growVector(instance, &instance->zRefValues, nz, growZ);
     failed |= growVector(instance, &instance->zRefVariedValues, nz, growZ);
-    if (failed) {
+    if (!failed) {
+        if (growV) instance->vRefCapacity = nv;
+        if (growZ) instance->zRefCapacity = nz;
+    }
+    EvaluationSnapshot snapshot = {NULL, 0, 0};
+    if (failed || takeSnapshot(instance, &snapshot)) {
         instanceMessage(instance, fmiError, "%s: memory allocation failed", directionalName);
         return enterErrorState(instance);
     }
-    if (growV) instance->vRefCapacity = nv;
-    if (growZ) instance->zRefCapacity = nz;
-
-    fmiStatus status = instanceGetReal(instance, vRef, nv, instance->vRefValues);
-    if (status != fmiOK) return status;
-    status = instanceGetReal(instance, zRef, nz, instance->zRefValues);
-    if (status != fmiOK) return status;
-    for (size_t j = 0; j < nv; j++) {
-        if (dv[j] == 0.0) continue;  // a NaN seed is used
-        double c = instance->vRefValues[j];
-        // The step leaves zero in the direction of the value's sign.
-        double v = c > 0 ? c + 1e-8 * (c + 0.001) : c + 1e-8 * (c - 0.001);
-        double h = v - c;
-        status = instanceSetReal(instance, &vRef[j], 1, &v);
-        if (status == fmiOK) status = instanceGetReal(instance, zRef, nz, instance->zRefVariedValues);
-        if (status != fmiOK) return status;
-        for (size_t i = 0; i < nz; i++)
-            dz[i] += (instance->zRefVariedValues[i] - instance->zRefValues[i]) * dv[j] / h;
-        status = instanceSetReal(instance, &vRef[j], 1, &c);
-        if (status != fmiOK) return status;
-    }
-    return fmiOK;
+    int32_t* jacobianEvaluation = &instance->simulationInfo[simJacobianEvaluation];
+    int32_t outerJacobianEvaluation = *jacobianEvaluation;
+    *jacobianEvaluation = 1;
+    fmiStatus status = centralDifferences(instance, zRef, nz, vRef, nv, dv, dz);
+    *jacobianEvaluation = outerJacobianEvaluation;
+    restoreSnapshot(instance, &snapshot);
+    return status;
 }
 
 static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference zRef[],
@@ -147,6 +266,16 @@ fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vU
     instanceMessage(instance, fmiOK, "fmiGetDirectionalDerivative");
     for (size_t i = 0; i < nUnknown; i++) dvUnknown[i] = 0.0;
     if (nUnknown == 0 || nKnown == 0) return fmiOK;
+    // The reads refuse this state without looking at the references; an
+    // invalid one is still an error, as in every other state.
+    if (!firstCandidate && instance->instanceState == stateInstantiated) {
+        fmiValueReference bad = 0;
+        if (firstUnnamed(instance, vKnown_ref, nKnown, &bad) ||
+            firstUnnamed(instance, vUnknown_ref, nUnknown, &bad)) {
+            instanceMessage(instance, fmiError, "fmiGetReal: cannot get #r%u#", bad);
+            return enterErrorState(instance);
+        }
+    }
     if (modelJacobianSupplied)
         return modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
                               dvUnknown);
@@ -154,15 +283,26 @@ fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vU
                              dvUnknown);
 }
 
+static fmiStatus misuse(FmuInstance* instance) {
+    if ((int)misuseStatus == (int)fmiError) return enterErrorState(instance);
+    return fmiWarning;
+}
+
 // Refusals shared by the input and output derivatives; fmiOK when the call
-// may act.
+// may act. `badKind` ("input" or "output") is set when a reference names no
+// variable of the kind the call needs: refused before the state is looked at.
 static fmiStatus derivativeCallAllowed(FmuInstance* instance, const char* name, size_t nvr,
-                                       size_t count, const char* what) {
+                                       size_t count, const char* what,
+                                       const char* badKind) {
     if (instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning, "%s is not suported with inline integration", name);
         return fmiWarning;
     }
     if (!firstCandidate && instance->instanceState == stateInstantiated) {
+        if (badKind != NULL) {
+            instanceMessage(instance, misuseStatus, "%s: variable is not %s", name, badKind);
+            return misuse(instance);
+        }
         instanceMessage(instance, fmiWarning, "%s: fmiEnterInitializationMode must be called before calling %s",
                         name, name);
         return fmiWarning;
@@ -181,9 +321,12 @@ static fmiStatus derivativeCallAllowed(FmuInstance* instance, const char* name, 
     return fmiOK;
 }
 
-static fmiStatus misuse(FmuInstance* instance) {
-    if ((int)misuseStatus == (int)fmiError) return enterErrorState(instance);
-    return fmiWarning;
+static int isInput(FmuInstance* instance, fmiValueReference vr) {
+    return referenceCategory(vr) == inputVariable && referenceIndex(vr) < instance->nu;
+}
+
+static int isOutput(FmuInstance* instance, fmiValueReference vr) {
+    return referenceCategory(vr) == outputVariable && referenceIndex(vr) < instance->ny;
 }
 
 fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -193,7 +336,11 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
-    fmiStatus status = derivativeCallAllowed(instance, name, nvr, instance->nu, "inputs");
+    const char* badReference = NULL;
+    for (size_t i = 0; i < nvr && badReference == NULL; i++)
+        if (!isInput(instance, vr[i])) badReference = "input";
+    fmiStatus status =
+        derivativeCallAllowed(instance, name, nvr, instance->nu, "inputs", badReference);
     if (status != fmiOK) return status;
     // Checked as a whole first: a refused call stores nothing.
     for (size_t i = 0; i < nvr; i++) {
@@ -202,7 +349,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
                             name, (int)order[i]);
             return misuse(instance);
         }
-        if (referenceCategory(vr[i]) != inputVariable || referenceIndex(vr[i]) >= instance->nu) {
+        if (!isInput(instance, vr[i])) {
             instanceMessage(instance, misuseStatus, "%s: variable is not input", name);
             return misuse(instance);
         }
@@ -222,15 +369,20 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
-    fmiStatus status = derivativeCallAllowed(instance, name, nvr, instance->ny, "outputs");
+    // A refused call leaves defined values for the host to read.
+    for (size_t i = 0; i < nvr; i++) value[i] = 0.0;
+    const char* badReference = NULL;
+    for (size_t i = 0; i < nvr && badReference == NULL; i++)
+        if (order[i] == 1 && !isOutput(instance, vr[i])) badReference = "output";
+    fmiStatus status =
+        derivativeCallAllowed(instance, name, nvr, instance->ny, "outputs", badReference);
     if (status != fmiOK) return status;
     for (size_t i = 0; i < nvr; i++) {
         if (order[i] <= 0) {
             instanceMessage(instance, misuseStatus, "%s: derivative order 0 is not allowed", name);
             return misuse(instance);
         }
-        if (order[i] == 1 &&
-            (referenceCategory(vr[i]) != outputVariable || referenceIndex(vr[i]) >= instance->ny)) {
+        if (order[i] == 1 && !isOutput(instance, vr[i])) {
             instanceMessage(instance, misuseStatus, "%s: variable is not output", name);
             return misuse(instance);
         }

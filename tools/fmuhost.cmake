@@ -1,6 +1,13 @@
 # The FMU host program and the library its tests link.
 find_package(pugixml REQUIRED)
 find_package(ZLIB REQUIRED)
+# The host's own CVODE: the system's shared libraries, found by path so
+# that no target of the FMU builds is taken by mistake.
+find_path(FMUHOST_CVODE_INCLUDE cvode/cvode.h REQUIRED)
+find_library(FMUHOST_CVODE_LIBRARY sundials_cvode REQUIRED)
+find_library(FMUHOST_NVECSERIAL_LIBRARY sundials_nvecserial REQUIRED)
+find_library(FMUHOST_MATRIXDENSE_LIBRARY sundials_sunmatrixdense REQUIRED)
+find_library(FMUHOST_LINSOLDENSE_LIBRARY sundials_sunlinsoldense REQUIRED)
 
 set(FMUHOST_DIR ${CMAKE_CURRENT_LIST_DIR}/fmuhost)
 
@@ -14,13 +21,19 @@ add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/variable_access.cpp
   ${FMUHOST_DIR}/fmi2_instance.cpp
   ${FMUHOST_DIR}/simulation.cpp
+  ${FMUHOST_DIR}/euler_stepper.cpp
+  ${FMUHOST_DIR}/cvode_stepper.cpp
+  ${FMUHOST_DIR}/integration_loop.cpp
   ${FMUHOST_DIR}/me_driver.cpp
   ${FMUHOST_DIR}/cs_driver.cpp
   ${FMUHOST_DIR}/fmi1_instance.cpp
   ${FMUHOST_DIR}/fmi1_drivers.cpp
   ${FMUHOST_DIR}/host.cpp)
 target_include_directories(fmuhost_core PUBLIC ${FMUHOST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS})
+target_include_directories(fmuhost_core PRIVATE ${FMUHOST_CVODE_INCLUDE})
+target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS}
+  ${FMUHOST_CVODE_LIBRARY} ${FMUHOST_NVECSERIAL_LIBRARY} ${FMUHOST_MATRIXDENSE_LIBRARY}
+  ${FMUHOST_LINSOLDENSE_LIBRARY})
 
 add_executable(fmuhost ${FMUHOST_DIR}/main.cpp)
 target_link_libraries(fmuhost PRIVATE fmuhost_core)

@@ -32,6 +32,9 @@ const char* const wallXml = R"xml(<?xml version="1.0" encoding="UTF-8"?>
     <ScalarVariable name="mode" valueReference="8"><Enumeration declaredType="M" start="2"/></ScalarVariable>
     <ScalarVariable name="s" valueReference="9"><String start="a &amp; b"/></ScalarVariable>
   </ModelVariables>
+  <ModelStructure>
+    <Derivatives><Unknown index="3"/></Derivatives>
+  </ModelStructure>
 </fmiModelDescription>
 )xml";
 
@@ -47,7 +50,7 @@ TEST(HostModelDescription, ReadsTheSecondForm)
     EXPECT_EQ(md.modelExchangeIdentifier, "WallMe");
     EXPECT_EQ(md.coSimulationIdentifier, "WallCs");
     EXPECT_EQ(md.numberOfEventIndicators, 2u);
-    EXPECT_EQ(md.numberOfContinuousStates, 1u);  // counted from the derivative
+    EXPECT_EQ(md.numberOfContinuousStates, 1u);  // counted from ModelStructure
     EXPECT_TRUE(md.hasStartTime);
     EXPECT_EQ(md.startTime, 0.5);
     EXPECT_EQ(md.stopTime, 10.0);
@@ -89,6 +92,36 @@ TEST(HostModelDescription, ReadsTheFirstVersionWithItsPrefix)
     EXPECT_EQ(md.coSimulationIdentifier, "Pelmarest");
     EXPECT_FALSE(md.hasModelExchange());
     EXPECT_EQ(md.numberOfContinuousStates, 5u);
+}
+
+TEST(HostModelDescription, SecondVersionCountsStatesFromTheDerivativesOnly)
+{
+    struct Case {
+        const char* attributes;
+        const char* structure;
+        std::size_t states;
+        std::size_t indicators;
+    };
+    const Case cases[] = {
+        {"", "", 0, 0},
+        {"", "<ModelStructure><Outputs><Unknown index=\"1\"/></Outputs></ModelStructure>", 0, 0},
+        // The attribute that older descriptions carry is not a count of this version.
+        {R"( numberOfContinuousStates="5" numberOfEventIndicators="4")",
+         "<ModelStructure><Derivatives><Unknown index=\"2\"/><Unknown index=\"3\"/>"
+         "</Derivatives></ModelStructure>",
+         2, 4},
+        {R"( numberOfContinuousStates="1")", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string xml = std::string(R"(<fmiModelDescription fmiVersion="2.0" guid="g")")
+            + c.attributes + "><ModelExchange modelIdentifier=\"a\"/>" + c.structure
+            + "</fmiModelDescription>";
+        ModelDescription md;
+        std::string error;
+        ASSERT_TRUE(fmuhost::parseModelDescription(xml, md, error)) << xml << ": " << error;
+        EXPECT_EQ(md.numberOfContinuousStates, c.states) << xml;
+        EXPECT_EQ(md.numberOfEventIndicators, c.indicators) << xml;
+    }
 }
 
 TEST(HostModelDescription, RefusesBrokenDescriptions)

@@ -5,6 +5,7 @@
 using fmuhost::InterfaceType;
 using fmuhost::Options;
 using fmuhost::parseOptions;
+using fmuhost::SolverType;
 
 namespace {
 
@@ -23,6 +24,7 @@ TEST(HostOptions, AcceptedCommandLines)
              EXPECT_FALSE(o.hasStopTime);
              EXPECT_FALSE(o.hasOutputInterval);
              EXPECT_EQ(o.interfaceType, InterfaceType::Default);
+             EXPECT_EQ(o.solver, SolverType::Cvode);
              EXPECT_FALSE(o.logging);
          }},
         {{"--start-time", "-1.5", "--stop-time=2e1", "m.fmu"},
@@ -59,6 +61,10 @@ TEST(HostOptions, AcceptedCommandLines)
              EXPECT_EQ(o.inputFile, "in.csv");
              EXPECT_EQ(o.outputFile, "o.csv");
          }},
+        {{"m", "--solver", "euler"},
+         [](const Options& o) { EXPECT_EQ(o.solver, SolverType::Euler); }},
+        {{"m", "--solver", "euler", "--solver=cvode"},
+         [](const Options& o) { EXPECT_EQ(o.solver, SolverType::Cvode); }},
         {{"--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
     };
     for (const GoodCase& c : cases) {
@@ -86,6 +92,9 @@ TEST(HostOptions, RefusedCommandLines)
         {"m", "--start-value", "noequals"},
         {"m", "--start-value", "=3"},
         {"m", "--interface-type", "both"},
+        {"m", "--solver"},
+        {"m", "--solver", "Euler"},
+        {"m", "--solver="},
         {"m", "--output-variables", "a,,b"},
         {"m", "--frobnicate"},
         {"m", "-x"},
@@ -100,6 +109,16 @@ TEST(HostOptions, RefusedCommandLines)
             << (args.empty() ? std::string("(none)") : args.back());
         EXPECT_FALSE(error.empty());
     }
+}
+
+TEST(HostOptions, SolverMessage)
+{
+    Options options;
+    std::string error;
+    EXPECT_FALSE(parseOptions({"m", "--solver", "rk4"}, options, error));
+    EXPECT_EQ(error, "--solver must be euler or cvode, got 'rk4'");
+    EXPECT_FALSE(parseOptions({"m", "--solver"}, options, error));
+    EXPECT_EQ(error, "missing value for --solver");
 }
 
 TEST(HostOptions, StrictNumbers)

@@ -11,9 +11,10 @@
 
 namespace fmuhost {
 
-// Fixed-step explicit Euler over the output grid, with steps cut at time
-// events and event handling where an event indicator changed sign during
-// a step (located at the step's end) or the FMU asked for it.
+// CVODE over the output grid, or fixed-step explicit Euler (state events
+// then located at the step's end); steps end at output points and time
+// events, events are handled where an indicator changed sign or the FMU
+// asked for one.
 bool runModelExchange(const Fmi2Functions& functions, Simulation& simulation, std::string& error);
 
 // One fmiDoStep per output interval. Inputs are set at each communication

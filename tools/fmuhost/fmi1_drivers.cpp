@@ -2,147 +2,157 @@
 #include <vector>
 
 #include "drivers.h"
+#include "integration_loop.h"
 
 namespace fmuhost {
 
 namespace {
 
-struct EventState {
-    bool timeEventDefined = false;
-    double nextTimeEvent = 0.0;
-    bool terminated = false;
-    bool statesChanged = false;
-};
+const int maxEventIterations = 1000;
 
-void takeEventInfo(const fmi1::EventInfo& info, EventState& events)
+void takeEventInfo(const fmi1::EventInfo& info, EventOutcome& outcome)
 {
-    events.timeEventDefined = info.upcomingTimeEvent != 0;
-    events.nextTimeEvent = info.nextEventTime;
-    events.terminated = info.terminateSimulation != 0;
-    events.statesChanged = events.statesChanged || info.stateValuesChanged != 0;
+    outcome.timeEventDefined = info.upcomingTimeEvent != 0;
+    outcome.nextTimeEvent = info.nextEventTime;
+    outcome.terminated = info.terminateSimulation != 0;
+    outcome.statesChanged = outcome.statesChanged || info.stateValuesChanged != 0;
 }
 
-// Runs fmiEventUpdate until the iteration converged or the model ended.
-bool iterateEvent(Fmi1Instance& instance, fmi1::EventInfo& info, EventState& events,
-                  std::string& error)
-{
-    const int maxIterations = 1000;
-    for (int i = 0; i < maxIterations; ++i) {
-        info.iterationConverged = 0;
-        info.terminateSimulation = 0;
-        if (!instance.check(instance.calls().eventUpdate(instance.component(), 0, &info),
-                            "fmiEventUpdate", error)) {
-            return false;
+class Fmi1Model : public ContinuousModel {
+public:
+    Fmi1Model(Fmi1Instance& instance, Simulation& simulation, const ValueReader& reader)
+        : instance_(instance), f_(instance.calls()), c_(instance.component()),
+          simulation_(simulation), reader_(reader)
+    {
+    }
+
+    std::size_t stateCount() const override
+    {
+        return simulation_.description->numberOfContinuousStates;
+    }
+    std::size_t indicatorCount() const override
+    {
+        return simulation_.description->numberOfEventIndicators;
+    }
+
+    bool setPoint(double t, const double* x, std::string& error) override
+    {
+        const std::size_t nx = stateCount();
+        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error)
+            && applyInputs(instance_, simulation_, t, error)
+            && (nx == 0
+                || instance_.check(f_.setContinuousStates(c_, x, nx), "fmiSetContinuousStates",
+                                   error));
+    }
+
+    Evaluation derivatives(double* dx, std::string& error) override
+    {
+        const fmi1::Status status = f_.getDerivatives(c_, dx, stateCount());
+        if (instance_.check(status, "fmiGetDerivatives", error)) {
+            return Evaluation::Done;
         }
-        takeEventInfo(info, events);
-        if (info.iterationConverged != 0 || events.terminated) {
+        return status == fmi1::Discard ? Evaluation::Retry : Evaluation::Failed;
+    }
+
+    bool eventIndicators(double* z, std::string& error) override
+    {
+        return instance_.check(f_.getEventIndicators(c_, z, indicatorCount()),
+                               "fmiGetEventIndicators", error);
+    }
+
+    bool states(double* x, std::string& error) override
+    {
+        return instance_.check(f_.getContinuousStates(c_, x, stateCount()),
+                               "fmiGetContinuousStates", error);
+    }
+
+    bool nominals(double* nominal, std::string& error) override
+    {
+        if (f_.getNominalContinuousStates == nullptr) {
+            for (std::size_t i = 0; i < stateCount(); ++i) {
+                nominal[i] = 1.0;
+            }
             return true;
         }
+        return instance_.check(f_.getNominalContinuousStates(c_, nominal, stateCount()),
+                               "fmiGetNominalContinuousStates", error);
     }
-    error = "event iteration did not converge in " + std::to_string(maxIterations) + " steps";
-    return false;
-}
+
+    bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) override
+    {
+        fmi1::Boolean callEventUpdate = 0;
+        if (!instance_.check(f_.completedIntegratorStep(c_, &callEventUpdate),
+                             "fmiCompletedIntegratorStep", error)) {
+            return false;
+        }
+        eventNeeded = callEventUpdate != 0;
+        // This version ends a run only from an event update.
+        terminate = false;
+        return true;
+    }
+
+    // fmiEventUpdate until the iteration converged or the model ended.
+    bool handleEvent(EventOutcome& outcome, std::string& error) override
+    {
+        for (int i = 0; i < maxEventIterations; ++i) {
+            fmi1::EventInfo info = {};
+            if (!instance_.check(f_.eventUpdate(c_, 0, &info), "fmiEventUpdate", error)) {
+                return false;
+            }
+            takeEventInfo(info, outcome);
+            if (info.iterationConverged != 0 || outcome.terminated) {
+                return true;
+            }
+        }
+        error = "event iteration did not converge in " + std::to_string(maxEventIterations)
+            + " steps";
+        return false;
+    }
+
+    bool writeRow(double t, std::string& error) override
+    {
+        return writeOutputRow(instance_, reader_, simulation_, t, error);
+    }
+
+private:
+    Fmi1Instance& instance_;
+    const fmi1::Functions& f_;
+    fmi1::Component c_;
+    Simulation& simulation_;
+    const ValueReader& reader_;
+};
 
 bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& error)
 {
     const fmi1::Functions& f = instance.calls();
     const Simulation& s = simulation;
-    const std::size_t nx = s.description->numberOfContinuousStates;
-    const std::size_t ni = s.description->numberOfEventIndicators;
-    std::vector<double> x(nx), dx(nx), z(ni), zNew(ni);
     ValueReader reader;
     if (!reader.prepare(s.outputs, error)
         || !instance.instantiateModel(s.identifier, s.description->guid, error)) {
         return false;
     }
-    fmi1::Component c = instance.component();
+    const fmi1::Component c = instance.component();
     fmi1::EventInfo info = {};
-    EventState events;
-    // The fixed-step Euler has no use for a tolerance.
+    // The tolerance is the host's integrator's.
     if (!instance.check(f.setTime(c, s.startTime), "fmiSetTime", error)
         || !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error)
         || !instance.check(f.initialize(c, 0, 0.0, &info), "fmiInitialize", error)) {
         return false;
     }
+    Fmi1Model model(instance, simulation, reader);
+    EventOutcome events;
     takeEventInfo(info, events);
     if (info.iterationConverged == 0 && !events.terminated
-        && !iterateEvent(instance, info, events, error)) {
+        && !model.handleEvent(events, error)) {
         return false;
     }
-    if ((nx > 0
-         && !instance.check(f.getContinuousStates(c, x.data(), nx), "fmiGetContinuousStates",
-                            error))
-        || (ni > 0
-            && !instance.check(f.getEventIndicators(c, z.data(), ni), "fmiGetEventIndicators",
-                               error))
-        || !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
-        return false;
+    if (events.terminated) {
+        simulation.terminatedByModel = true;
+        return writeOutputRow(instance, reader, simulation, s.startTime, error)
+            && instance.check(f.terminate(c), "fmiTerminate", error);
     }
-
-    const std::size_t intervals = outputIntervals(s);
-    double t = s.startTime;
-    for (std::size_t k = 1; k <= intervals && !events.terminated; ++k) {
-        const double next = outputTime(s, k, intervals);
-        while (t < next && !events.terminated) {
-            double end = next;
-            if (events.timeEventDefined && events.nextTimeEvent > t && events.nextTimeEvent < end) {
-                end = events.nextTimeEvent;
-            }
-            if (nx > 0) {
-                if (!instance.check(f.getDerivatives(c, dx.data(), nx), "fmiGetDerivatives",
-                                    error)) {
-                    return false;
-                }
-                const double h = end - t;
-                for (std::size_t i = 0; i < nx; ++i) {
-                    x[i] += h * dx[i];
-                }
-            }
-            t = end;
-            if (!instance.check(f.setTime(c, t), "fmiSetTime", error)
-                || !applyInputs(instance, s, t, error)
-                || (nx > 0
-                    && !instance.check(f.setContinuousStates(c, x.data(), nx),
-                                       "fmiSetContinuousStates", error))
-                || (ni > 0
-                    && !instance.check(f.getEventIndicators(c, zNew.data(), ni),
-                                       "fmiGetEventIndicators", error))) {
-                return false;
-            }
-            fmi1::Boolean stepEvent = 0;
-            if (!instance.check(f.completedIntegratorStep(c, &stepEvent),
-                                "fmiCompletedIntegratorStep", error)) {
-                return false;
-            }
-            const double slack = (std::fabs(t) + 1.0) * 1e-12;
-            const bool timeEvent = events.timeEventDefined && events.nextTimeEvent <= t + slack;
-            const bool stateEvent = signChanged(z, zNew);
-            z = zNew;
-            if (!timeEvent && !stateEvent && stepEvent == 0) {
-                continue;
-            }
-            events.statesChanged = false;
-            if (!iterateEvent(instance, info, events, error)) {
-                return false;
-            }
-            if (events.terminated) {
-                break;
-            }
-            if ((nx > 0 && events.statesChanged
-                 && !instance.check(f.getContinuousStates(c, x.data(), nx),
-                                    "fmiGetContinuousStates", error))
-                || (ni > 0
-                    && !instance.check(f.getEventIndicators(c, z.data(), ni),
-                                       "fmiGetEventIndicators", error))) {
-                return false;
-            }
-        }
-        if (!writeOutputRow(instance, reader, simulation, t, error)) {
-            return false;
-        }
-    }
-    simulation.terminatedByModel = events.terminated;
-    return instance.check(f.terminate(c), "fmiTerminate", error);
+    return integrateModel(model, simulation, events, error)
+        && instance.check(f.terminate(c), "fmiTerminate", error);
 }
 
 bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& error)

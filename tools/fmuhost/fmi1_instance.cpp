@@ -33,6 +33,8 @@ bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& 
         && resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
         && resolveSymbol(library, "fmiEventUpdate", me, f.eventUpdate, error)
         && resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
+        && resolveSymbol(library, "fmiGetNominalContinuousStates", false,
+                         f.getNominalContinuousStates, error)
         && resolveSymbol(library, "fmiTerminate", me, f.terminate, error)
         && resolveSymbol(library, "fmiInstantiateSlave", cs, f.instantiateSlave, error)
         && resolveSymbol(library, "fmiInitializeSlave", cs, f.initializeSlave, error)

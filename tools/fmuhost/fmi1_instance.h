@@ -71,6 +71,7 @@ struct Functions {
     Status (*getEventIndicators)(Component, Real[], size_t);
     Status (*eventUpdate)(Component, Boolean, EventInfo*);
     Status (*getContinuousStates)(Component, Real[], size_t);
+    Status (*getNominalContinuousStates)(Component, Real[], size_t);  // optional
     Status (*terminate)(Component);
 
     // Co-simulation.

@@ -39,6 +39,8 @@ struct Fmi2Functions {
     fmiStatus (*getDerivatives)(fmiComponent, fmiReal[], size_t);
     fmiStatus (*getEventIndicators)(fmiComponent, fmiReal[], size_t);
     fmiStatus (*getContinuousStates)(fmiComponent, fmiReal[], size_t);
+    // Optional even in model exchange: nominals are 1 without it.
+    fmiStatus (*getNominalsOfContinuousStates)(fmiComponent, fmiReal[], size_t);
 
     // Co-simulation; null when the library lacks them.
     fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal, fmiBoolean);

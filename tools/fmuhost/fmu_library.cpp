@@ -69,6 +69,8 @@ bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange,
         && resolveSymbol(library, "fmiGetDerivatives", me, f.getDerivatives, error)
         && resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
         && resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
+        && resolveSymbol(library, "fmiGetNominalsOfContinuousStates", false,
+                         f.getNominalsOfContinuousStates, error)
         && resolveSymbol(library, "fmiDoStep", cs, f.doStep, error)
         && resolveSymbol(library, "fmiGetRealStatus", false, f.getRealStatus, error)
         && resolveSymbol(library, "fmiGetBooleanStatus", false, f.getBooleanStatus, error);

@@ -168,6 +168,7 @@ int runHost(const std::vector<std::string>& args)
     simulation.resourceLocation = folder.resourceLocation();
     simulation.fmuLocation = folder.location();
     simulation.logging = options.logging;
+    simulation.cvode = options.solver == SolverType::Cvode;
 
     CsvTable inputTable;
     if (!options.inputFile.empty()) {

@@ -130,22 +130,16 @@ bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& e
     return false;
 }
 
-// Counts the derivatives a description lists when it gives no state count.
-std::size_t countStates(const pugi::xml_node& root)
+// The states of an FMI 2.0 model are the unknowns that
+// ModelStructure/Derivatives lists (the version has no attribute for their
+// number).
+std::size_t countDerivatives(const pugi::xml_node& root)
 {
-    const pugi::xml_node derivatives = root.child("ModelStructure").child("Derivatives");
     std::size_t count = 0;
-    for (const pugi::xml_node& unknown : derivatives.children("Unknown")) {
+    for (const pugi::xml_node& unknown :
+         root.child("ModelStructure").child("Derivatives").children("Unknown")) {
         (void)unknown;
         ++count;
-    }
-    if (count > 0) {
-        return count;
-    }
-    for (const pugi::xml_node& node : root.child("ModelVariables").children("ScalarVariable")) {
-        if (node.child("Real").attribute("derivative")) {
-            ++count;
-        }
     }
     return count;
 }
@@ -223,13 +217,13 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         }
     }
 
-    if (root.attribute("numberOfContinuousStates")) {
+    if (description.isFmi1()) {
         if (!parseCount(root.attribute("numberOfContinuousStates"),
                         description.numberOfContinuousStates, error)) {
             return false;
         }
     } else {
-        description.numberOfContinuousStates = countStates(root);
+        description.numberOfContinuousStates = countDerivatives(root);
     }
     if (!parseCount(root.attribute("numberOfEventIndicators"),
                     description.numberOfEventIndicators, error)) {

@@ -29,6 +29,7 @@ struct ModelDescription {
     // does not offer that type.
     std::string modelExchangeIdentifier;
     std::string coSimulationIdentifier;
+    // FMI 2.0: the length of ModelStructure/Derivatives; FMI 1.0: the attribute.
     std::size_t numberOfContinuousStates = 0;
     std::size_t numberOfEventIndicators = 0;
 

@@ -54,7 +54,10 @@ std::string usageText()
            "  --output-variables A,B columns of the result (default: all outputs)\n"
            "  --interface-type me|cs model exchange or co-simulation (default: cs when\n"
            "                         the model supports it)\n"
-           "  --tolerance TOL        relative tolerance for co-simulation\n"
+           "  --solver euler|cvode   integrator of model exchange: fixed-step Euler or CVODE\n"
+           "                         (BDF, state events by root finding; default: cvode)\n"
+           "  --tolerance TOL        relative tolerance of co-simulation and of CVODE\n"
+           "                         (default: the model's, else 1e-5 for CVODE)\n"
            "  --log                  debug logging of the FMU\n"
            "  --help                 this text\n";
 }
@@ -189,6 +192,15 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 options.interfaceType = InterfaceType::CoSimulation;
             } else {
                 error = "--interface-type must be me or cs, got '" + value + "'";
+                return false;
+            }
+        } else if (name == "--solver") {
+            if (value == "cvode") {
+                options.solver = SolverType::Cvode;
+            } else if (value == "euler") {
+                options.solver = SolverType::Euler;
+            } else {
+                error = "--solver must be euler or cvode, got '" + value + "'";
                 return false;
             }
         } else {

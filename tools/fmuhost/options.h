@@ -9,6 +9,9 @@ namespace fmuhost {
 
 enum class InterfaceType { Default, ModelExchange, CoSimulation };
 
+// Integrator of model exchange.
+enum class SolverType { Cvode, Euler };
+
 struct StartValue {
     std::string name;
     std::string value;
@@ -28,6 +31,7 @@ struct Options {
     std::string inputFile;
     std::string outputFile;
     InterfaceType interfaceType = InterfaceType::Default;
+    SolverType solver = SolverType::Cvode;
     bool logging = false;
     std::vector<std::string> outputVariables;
     bool help = false;

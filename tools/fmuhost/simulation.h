@@ -33,6 +33,8 @@ struct Simulation {
     double outputInterval = 0.002;
     bool toleranceDefined = false;
     double tolerance = 0.0;
+    // Model exchange: CVODE, or fixed-step Euler when false.
+    bool cvode = true;
     std::vector<ResolvedStartValue> startValues;
     const CsvTable* inputTable = nullptr;
     std::vector<InputBinding> inputs;

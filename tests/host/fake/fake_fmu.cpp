@@ -1,6 +1,10 @@
 // A small FMU for the host's tests: dx/dt = u - k x with output y = 2 x,
 // an event indicator x - 0.5, a time event at tEvent that counts in
 // "events", and a failure once the time reaches failTime (when positive).
+// In model exchange also: the times of the first state event (tState) and
+// of the time event (tTimeEvent), a jump of x by "jump" at the time event,
+// a step event asked for once at stepEventTime and the end of the run at
+// endTime (each when positive).
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,7 +20,8 @@ const char* const fakeGuid = "{3c1f7a52-9d2e-4b8a-a1f0-6e5d4c3b2a19}";
 
 enum : fmiValueReference {
     vrK = 1, vrU = 2, vrX = 3, vrDx = 4, vrY = 5, vrEvents = 6, vrLow = 7, vrTEvent = 8,
-    vrFailTime = 9, vrLabel = 10
+    vrFailTime = 9, vrLabel = 10, vrTState = 11, vrJump = 12, vrStepEventTime = 13,
+    vrEndTime = 14, vrTTimeEvent = 15
 };
 
 struct Fake {
@@ -26,8 +31,10 @@ struct Fake {
     fmiType type = fmiModelExchange;
     double time = 0.0;
     double k = 1.0, u = 0.0, x = 1.0, tEvent = 0.75, failTime = -1.0;
+    double tState = -1.0, jump = 0.0, stepEventTime = -1.0, endTime = -1.0, tTimeEvent = -1.0;
     int events = 0;
     bool timeEventDone = false;
+    bool stepEventDone = false;
     std::string label = "fake";
 };
 
@@ -64,6 +71,11 @@ double valueOf(const Fake* f, fmiValueReference vr, bool& known)
     case vrLow: return f->x < 0.5 ? 1.0 : 0.0;
     case vrTEvent: return f->tEvent;
     case vrFailTime: return f->failTime;
+    case vrTState: return f->tState;
+    case vrJump: return f->jump;
+    case vrStepEventTime: return f->stepEventTime;
+    case vrEndTime: return f->endTime;
+    case vrTTimeEvent: return f->tTimeEvent;
     default: known = false; return 0.0;
     }
 }
@@ -76,6 +88,9 @@ bool store(Fake* f, fmiValueReference vr, double value)
     case vrX: f->x = value; return true;
     case vrTEvent: f->tEvent = value; return true;
     case vrFailTime: f->failTime = value; return true;
+    case vrJump: f->jump = value; return true;
+    case vrStepEventTime: f->stepEventTime = value; return true;
+    case vrEndTime: f->endTime = value; return true;
     default: return false;
     }
 }
@@ -217,13 +232,22 @@ FAKE_EXPORT fmiStatus fmiEnterEventMode(fmiComponent c)
 FAKE_EXPORT fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* info)
 {
     Fake* f = static_cast<Fake*>(c);
+    if (f->tState < 0.0 && f->x - 0.5 <= 0.0) {
+        f->tState = f->time;
+    }
+    bool jumped = false;
     if (!f->timeEventDone && f->time >= f->tEvent) {
         f->timeEventDone = true;
+        f->tTimeEvent = f->time;
+        if (f->type == fmiModelExchange && f->jump != 0.0) {
+            f->x += f->jump;
+            jumped = true;
+        }
     }
     info->newDiscreteStatesNeeded = fmiFalse;
     info->terminateSimulation = fmiFalse;
     info->nominalsOfContinuousStatesChanged = fmiFalse;
-    info->valuesOfContinuousStatesChanged = fmiFalse;
+    info->valuesOfContinuousStatesChanged = jumped ? fmiTrue : fmiFalse;
     info->nextEventTimeDefined = f->timeEventDone ? fmiFalse : fmiTrue;
     info->nextEventTime = f->tEvent;
     return fmiOK;
@@ -231,11 +255,15 @@ FAKE_EXPORT fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* info)
 
 FAKE_EXPORT fmiStatus fmiEnterContinuousTimeMode(fmiComponent) { return fmiOK; }
 
-FAKE_EXPORT fmiStatus fmiCompletedIntegratorStep(fmiComponent, fmiBoolean, fmiBoolean* enter,
+FAKE_EXPORT fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean, fmiBoolean* enter,
                                                  fmiBoolean* terminate)
 {
-    *enter = fmiFalse;
-    *terminate = fmiFalse;
+    Fake* f = static_cast<Fake*>(c);
+    const bool stepEvent =
+        f->stepEventTime > 0.0 && !f->stepEventDone && f->time >= f->stepEventTime;
+    f->stepEventDone = f->stepEventDone || stepEvent;
+    *enter = stepEvent ? fmiTrue : fmiFalse;
+    *terminate = f->endTime > 0.0 && f->time >= f->endTime ? fmiTrue : fmiFalse;
     return fmiOK;
 }
 

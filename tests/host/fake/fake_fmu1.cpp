@@ -1,6 +1,8 @@
 // The host's test model again (dx/dt = u - k x, y = 2 x, indicator x - 0.5,
 // time event at tEvent) behind the FMI 1.0 calls with the prefix
-// "HostFakeOne_", for model exchange and co-simulation.
+// "HostFakeOne_", for model exchange and co-simulation. Model exchange also
+// keeps the times of the first state event (tState) and of the time event
+// (tTimeEvent), and x jumps by "jump" at the time event.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -39,6 +41,7 @@ struct Fake {
     Callbacks callbacks;
     std::string name;
     double time = 0.0, k = 1.0, u = 0.0, x = 1.0, tEvent = 0.75;
+    double tState = -1.0, jump = 0.0, tTimeEvent = -1.0;
     int events = 0;
     bool timeEventDone = false;
 };
@@ -52,6 +55,7 @@ double* slot(Fake* f, Ref vr)
     case 2: return &f->u;
     case 3: return &f->x;
     case 8: return &f->tEvent;
+    case 10: return &f->jump;
     default: return nullptr;
     }
 }
@@ -63,6 +67,8 @@ bool value(Fake* f, Ref vr, double& v)
     case 5: v = 2.0 * f->x; return true;
     case 6: v = f->events; return true;
     case 7: v = f->x < 0.5 ? 1.0 : 0.0; return true;
+    case 9: v = f->tState; return true;
+    case 11: v = f->tTimeEvent; return true;
     default: {
         double* s = slot(f, vr);
         if (s == nullptr) {
@@ -103,12 +109,19 @@ Status setValues(Component c, const Ref vr[], size_t n, const T in[])
 
 void fillInfo(Fake* f, EventInfo* info)
 {
+    if (f->tState < 0.0 && f->x - 0.5 <= 0.0) {
+        f->tState = f->time;
+    }
+    bool jumped = false;
     if (!f->timeEventDone && f->time >= f->tEvent) {
         f->timeEventDone = true;
+        f->tTimeEvent = f->time;
+        f->x += f->jump;
+        jumped = f->jump != 0.0;
     }
     info->iterationConverged = 1;
     info->stateValueReferencesChanged = 0;
-    info->stateValuesChanged = 0;
+    info->stateValuesChanged = jumped ? 1 : 0;
     info->terminateSimulation = 0;
     info->upcomingTimeEvent = f->timeEventDone ? 0 : 1;
     info->nextEventTime = f->tEvent;

@@ -1,0 +1,169 @@
+#include "integration_loop.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "csv.h"
+#include "steppers.h"
+
+namespace fmuhost {
+
+namespace {
+
+// Times this close count as the same instant.
+double slack(double t)
+{
+    return (std::fabs(t) + 1.0) * 1e-12;
+}
+
+// Events at one instant without end are a model error, not a reason to hang.
+const int maxEventsAtOneInstant = 1000;
+
+struct LoopState {
+    double t = 0.0;
+    std::vector<double> x;
+    std::vector<double> nominal;
+    std::vector<double> z;
+    double lastEventTime = 0.0;
+    int eventsAtThisInstant = 0;
+};
+
+bool readNominals(ContinuousModel& model, LoopState& state, std::string& error)
+{
+    if (state.nominal.empty()) {
+        return true;
+    }
+    if (!model.nominals(state.nominal.data(), error)) {
+        return false;
+    }
+    for (double& value : state.nominal) {
+        value = std::fabs(value);
+        if (!(value > 0.0) || !std::isfinite(value)) {
+            value = 1.0;
+        }
+    }
+    return true;
+}
+
+// The event at the current point, then the fresh start of the integrator.
+bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state,
+                  EventOutcome& events, std::string& error)
+{
+    if (state.eventsAtThisInstant > 0 && state.t <= state.lastEventTime + slack(state.t)) {
+        if (++state.eventsAtThisInstant > maxEventsAtOneInstant) {
+            error = "more than " + std::to_string(maxEventsAtOneInstant)
+                + " events at t = " + formatNumber(state.t);
+            return false;
+        }
+    } else {
+        state.eventsAtThisInstant = 1;
+    }
+    state.lastEventTime = state.t;
+
+    events.statesChanged = false;
+    events.nominalsChanged = false;
+    if (!model.handleEvent(events, error)) {
+        return false;
+    }
+    if (events.terminated) {
+        return true;
+    }
+    if ((events.statesChanged && !state.x.empty() && !model.states(state.x.data(), error))
+        || (events.nominalsChanged && !readNominals(model, state, error))
+        || (!state.z.empty() && !model.eventIndicators(state.z.data(), error))) {
+        return false;
+    }
+    return stepper.restart(state.t, state.x, state.nominal, error);
+}
+
+}  // namespace
+
+bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome& events,
+                    std::string& error)
+{
+    const Simulation& s = simulation;
+    LoopState state;
+    state.t = s.startTime;
+    state.x.assign(model.stateCount(), 0.0);
+    state.nominal.assign(model.stateCount(), 1.0);
+    state.z.assign(model.indicatorCount(), 0.0);
+    std::vector<double> zNew(state.z.size());
+
+    if ((!state.x.empty() && !model.states(state.x.data(), error))
+        || !readNominals(model, state, error)
+        || (!state.z.empty() && !model.eventIndicators(state.z.data(), error))
+        || !model.writeRow(state.t, error)) {
+        return false;
+    }
+    const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
+    std::unique_ptr<Stepper> stepper =
+        s.cvode ? makeCvodeStepper(model, rtol) : makeEulerStepper(model);
+    if (!stepper->restart(state.t, state.x, state.nominal, error)) {
+        return false;
+    }
+
+    const std::size_t intervals = outputIntervals(s);
+    std::size_t k = 1;
+    double written = state.t;
+    while (k <= intervals && !events.terminated) {
+        if (stopRequested()) {
+            error = "interrupted";
+            return false;
+        }
+        const double next = outputTime(s, k, intervals);
+        // A time event that is due comes before any further step.
+        if (events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t)) {
+            if (!processEvent(model, *stepper, state, events, error)) {
+                return false;
+            }
+            continue;
+        }
+        if (next <= state.t + slack(state.t)) {
+            if (!model.writeRow(next, error)) {
+                return false;
+            }
+            written = next;
+            ++k;
+            continue;
+        }
+        double target = next;
+        if (events.timeEventDefined && events.nextTimeEvent < target) {
+            target = events.nextTimeEvent;
+        }
+        bool rootFound = false;
+        if (!stepper->step(target, state.t, state.x, rootFound, error)) {
+            return false;
+        }
+        const double* x = state.x.empty() ? nullptr : state.x.data();
+        if (!model.setPoint(state.t, x, error)
+            || (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
+            return false;
+        }
+        const bool stateEvent = stepper->locatesRoots() ? rootFound : signChanged(state.z, zNew);
+        state.z = zNew;
+        bool stepEvent = false;
+        bool terminate = false;
+        if (!model.completedStep(stepEvent, terminate, error)) {
+            return false;
+        }
+        if (terminate) {
+            events.terminated = true;
+            break;
+        }
+        const bool timeEvent =
+            events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t);
+        if ((timeEvent || stateEvent || stepEvent)
+            && !processEvent(model, *stepper, state, events, error)) {
+            return false;
+        }
+    }
+    // The row of the instant at which the model ended the run.
+    if (events.terminated && state.t > written && !model.writeRow(state.t, error)) {
+        return false;
+    }
+    simulation.terminatedByModel = events.terminated;
+    return true;
+}
+
+}  // namespace fmuhost

@@ -1,0 +1,40 @@
+// The two integrators of model exchange behind one stepping interface.
+#ifndef FMUHOST_STEPPERS_H
+#define FMUHOST_STEPPERS_H
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "continuous_model.h"
+
+namespace fmuhost {
+
+class Stepper {
+public:
+    virtual ~Stepper() = default;
+
+    // Starts (again) from t and x, after the start and after every event.
+    virtual bool restart(double t, const std::vector<double>& x,
+                         const std::vector<double>& nominal, std::string& error) = 0;
+    // Advances towards tStop, never past it, and reports where it stopped;
+    // rootFound when it stopped at a located sign change of an indicator.
+    // The model's point is left undefined.
+    virtual bool step(double tStop, double& t, std::vector<double>& x, bool& rootFound,
+                      std::string& error) = 0;
+    // Whether step() locates state events itself; if not, the caller looks
+    // for sign changes at the step's end.
+    virtual bool locatesRoots() const = 0;
+};
+
+// One explicit Euler step straight to tStop.
+std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model);
+
+// One internal CVODE step (BDF, Newton, dense difference Jacobian) with root
+// finding on the event indicators; absolute tolerances are the relative
+// tolerance times the nominals.
+std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance);
+
+}  // namespace fmuhost
+
+#endif

@@ -49,6 +49,9 @@ void preValueUpdate(double* time, double* x, double* reserved5, double* u, doubl
                     double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
                     int32_t code, int32_t initial, int32_t event, int32_t inlineStep);
 
+// Value references of the five states (category 2, indices 0 to 4).
+extern "C" const uint32_t stateValueReferences[pelmarestStates];
+
 // Modelica functions of the model.
 extern "C" {
 double atan3(double u1, double u2, double y0);

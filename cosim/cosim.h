@@ -80,6 +80,9 @@ typedef void (*CosimRelease)(void* memory);
 // Result writer; only called while *resultGenerationOn is 1.
 typedef void (*CosimStorePoint)(void* instance, int32_t forced);
 typedef void (*CosimFlushPoints)(void* instance);
+// Messages of one model evaluation: mode 1 starts holding them back, mode 0
+// ends and passes them on in order, mode 2 ends and drops them.
+typedef void (*CosimHoldMessages)(void* instance, int mode);
 
 struct CosimModel {
     void* instance;  // handed back to every callback
@@ -123,6 +126,7 @@ struct CosimModel {
     CosimRelease freeMemory;
     CosimStorePoint storeResultPoint;  // may be null
     CosimFlushPoints flushResultPoints; // may be null
+    CosimHoldMessages holdMessages;    // may be null: every message passes
 };
 
 // The co-simulation integrator record of an instance; host memory,
@@ -144,14 +148,14 @@ struct IntegratorData {
     int32_t internalSteps;
     int32_t jacCalls;
     int32_t fCalls;
-    float fTime;      // ms, seconds once the statistics ran
-    float gTime;      // ms, seconds once the statistics ran
-    float setUpClock; // ms at set-up, elapsed seconds once the statistics ran
+    double fTime;      // ms, seconds once the statistics ran
+    double gTime;      // ms, seconds once the statistics ran
+    double setUpClock; // ms at set-up, elapsed seconds once the statistics ran
     int32_t rejectedExternalSteps;
     int32_t rejectedInternalSteps;
     int32_t rejectedFCalls;
     int32_t rejectedJacCalls;
-    float rejectedFTime;
+    double rejectedFTime;
 
     // Glue bookkeeping.
     void* context;        // SUNContext
@@ -164,6 +168,18 @@ struct IntegratorData {
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
     int32_t memoryStored;    // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call
+
+    // CVODE's own counters restart at every re-initialisation: their sums
+    // over the finished segments (-1 once a query failed).
+    long segmentNonlinIters;
+    long segmentConvFails;
+    long segmentGEvals;
+    long segmentJacEvals;
+    // Failed model evaluations at one point of the integration, and whether
+    // the current step has already shown a failed evaluation's messages.
+    double failurePoint;
+    int32_t failuresAtPoint;
+    int32_t failureShown;
 };
 
 // Process-wide copy of the model's group count, taken at set-up.

@@ -9,6 +9,13 @@
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
 static const double twoPowMinus51 = 4.440892098500626e-16;
+// Next-time-event values from here on mean "none" (the model's record holds
+// 1e100 after every event call).
+static const double noTimeEvent = 1e37;
+// Event updates at one instant within one step before the step gives up: a
+// model that keeps an event due at the current time would otherwise hold
+// the step there for ever.
+enum { maxEventUpdatesAtOneInstant = 100 };
 
 static void stepLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -82,6 +89,16 @@ int stepEventUpdate(CosimModel* model) {
     return 0;
 }
 
+// fmiSetTime inside the step; a refusal is logged and answered nonzero, since
+// the step cannot go on without the time it integrated to.
+static int setStepTime(CosimModel* model, double t) {
+    int r = model->setTime(model->instance, t);
+    if (r != 0)
+        stepLog(model, cosimError, "fmiDoStep: setting the time to %.16f refused, status %d", t,
+                r);
+    return r;
+}
+
 int integration_step(CosimModel* model, double tout) {
     double tret = *model->time;
     int initStepForced = 0;
@@ -119,7 +136,7 @@ int integration_step(CosimModel* model, double tout) {
         if (flag == integratorRootReturn) {
             // State event or step event.
             data->extrapolationOn = 0;
-            model->setTime(model->instance, tret);
+            if (setStepTime(model, tret) != 0) return integrationFailed;
             storePoint(model, 1);
             int32_t terminated = 0;
             if (model->eventUpdate(model->instance, &terminated) != 0)
@@ -159,6 +176,12 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                 "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
         return cosimError;
     }
+    // NaN compares as no difference below and would pass unnoticed.
+    if (isnan(currentCommunicationPoint)) {
+        stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
+                currentCommunicationPoint);
+        return cosimError;
+    }
     double d = fabs(t - currentCommunicationPoint);
     if (d > 0.0) {
         if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
@@ -178,6 +201,11 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
         // Model exchange, or co-simulation not initialized.
         stepLog(model, cosimError, "fmiDoStep: no integrator, instance is not initialized for co-simulation");
         return cosimError;
+    }
+    if (*model->integrator) {
+        // Each step shows the messages of its first failed evaluation.
+        (*model->integrator)->failureShown = 0;
+        (*model->integrator)->failuresAtPoint = 0;
     }
     if (h == 0.0) return stepEventUpdate(model);
 
@@ -215,10 +243,13 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
         resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
         if (r != 0) return r;
     } else {
+        double instant = *model->time;
+        int updatesAtInstant = 0;
         while (end > *model->time) {
             double tev = model->timeEvents[2];
-            if (tev > *model->time) {
-                double target = tev < end ? tev : end;
+            int eventDefined = tev < noTimeEvent;
+            if (!eventDefined || tev > *model->time) {
+                double target = eventDefined && tev < end ? tev : end;
                 int r = integration_step(model, target);
                 if (r == integrationFailed) {
                     stepLog(model, cosimError, "fmiDoStep: integration_step failed");
@@ -229,12 +260,26 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                     *model->terminatedByModel = 1;
                     return cosimDiscard;
                 }
-                model->setTime(model->instance, target);
+                if (setStepTime(model, target) != 0)
+                    return model->enterErrorState(model->instance);
                 extrapolateInputs(model, target);
                 if (model->simulationInfo[6] == 0) continue;
             } else {
-                // The time event is due.
-                model->setTime(model->instance, tev);
+                // The time event is due; one in the past runs now, time
+                // never goes back.
+                if (setStepTime(model, fmax(tev, *model->time)) != 0)
+                    return model->enterErrorState(model->instance);
+            }
+            if (*model->time != instant) {
+                instant = *model->time;
+                updatesAtInstant = 0;
+            }
+            if (++updatesAtInstant > maxEventUpdatesAtOneInstant) {
+                stepLog(model, cosimError,
+                        "fmiDoStep: more than %d event updates at t = %.16f, time does not "
+                        "advance",
+                        (int)maxEventUpdatesAtOneInstant, *model->time);
+                return model->enterErrorState(model->instance);
             }
             resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
             int r = stepEventUpdate(model);

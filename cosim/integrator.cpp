@@ -37,9 +37,9 @@ static void glueLog(CosimModel* model, int status, const char* format, ...) {
 
 // Milliseconds on the monotonic clock since the first reading: the timings
 // are taken twice in every callback, and the process clock is a system call
-// while the monotonic clock is read in user space. Counting from the first
-// reading keeps float milliseconds precise in a long-running host.
-static float processClockMs(void) {
+// while the monotonic clock is read in user space. Doubles keep
+// sub-millisecond resolution however long the host runs.
+static double processClockMs(void) {
     static struct timespec base;
     static int haveBase = 0;
     struct timespec now;
@@ -48,8 +48,8 @@ static float processClockMs(void) {
         base = now;
         haveBase = 1;
     }
-    return (float)((double)(now.tv_sec - base.tv_sec) * 1000.0 +
-                   (double)(now.tv_nsec - base.tv_nsec) * 1e-6);
+    return (double)(now.tv_sec - base.tv_sec) * 1000.0 +
+           (double)(now.tv_nsec - base.tv_nsec) * 1e-6;
 }
 
 static N_Vector vec(void* handle) { return (N_Vector)handle; }
@@ -81,34 +81,68 @@ static int checkPointer(CosimModel* model, const void* pointer, const char* func
 
 // --- Callbacks ---------------------------------------------------------------
 
+// A failed evaluation that CVODE retries: 1 while retrying may still help,
+// 0 once the failures at one point of the integration exceed the
+// convergence failures CVODE allows a step (its default). Without this a
+// model that fails at a point makes CVODE shrink the step far below the
+// resolution of t and fail there for up to its step limit.
+static int retryAfterFailure(IntegratorData* data) {
+    enum { maxFailuresAtOnePoint = 10 };
+    realtype tn = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0) return 0;
+    double tolerance = (fabs(tn) + 1.0) * 8.881784197001252e-16;  // 2^-50
+    if (data->failuresAtPoint > 0 && fabs(tn - data->failurePoint) <= tolerance) {
+        data->failuresAtPoint += 1;
+    } else {
+        data->failurePoint = tn;
+        data->failuresAtPoint = 1;
+    }
+    return data->failuresAtPoint <= maxFailuresAtOnePoint;
+}
+
+// The derivatives body; once the step has shown one failed evaluation, the
+// messages of further failed ones are dropped (an error state's messages
+// still pass).
+static int evaluateDerivatives(IntegratorData* data, double* values, size_t n) {
+    CosimModel* model = data->model;
+    int hold = model->holdMessages != NULL && data->failureShown;
+    if (hold) model->holdMessages(model->instance, 1);
+    int r = model->getDerivatives(model->instance, values, n);
+    if (hold) model->holdMessages(model->instance, r != 0 && !data->releasePending ? 2 : 0);
+    if (r != 0) data->failureShown = 1;
+    return r;
+}
+
 static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
     // Once the instance failed, no further model evaluation.
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    float start = processClockMs();
+    double start = processClockMs();
     double keptTime = *model->time;
     double* keptX = *model->x;
     extrapolateInputs(model, t);
     *model->x = N_VGetArrayPointer(y);
     *model->levelDone = 0;
     *model->time = t;
-    int r = model->getDerivatives(model->instance, N_VGetArrayPointer(ydot),
-                                  (size_t)N_VGetLength(ydot));
+    int r = evaluateDerivatives(data, N_VGetArrayPointer(ydot), (size_t)N_VGetLength(ydot));
     extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
     data->fCalls += 1;
     data->fTime += processClockMs() - start;
     if (data->releasePending) return -1;
-    return r != 0 ? 1 : 0;
+    if (r == 0) return 0;
+    // Failures inside a Jacobian are counted once, by the Jacobian.
+    if (model->simulationInfo[3] == 0 && !retryAfterFailure(data)) return -1;
+    return 1;
 }
 
 static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    float start = processClockMs();
+    double start = processClockMs();
     double keptTime = *model->time;
     double* keptX = *model->x;
     *model->x = N_VGetArrayPointer(y);
@@ -246,8 +280,9 @@ static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void*
     if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1, srur, minInc);
     model->simulationInfo[3] = 0;
     data->jacCalls += 1;
-    if (data->releasePending) return -1;
-    return r != 0 ? 1 : 0;
+    if (data->releasePending || r < 0) return -1;
+    if (r == 0) return 0;
+    return retryAfterFailure(data) ? 1 : -1;
 }
 
 // --- Step root ---------------------------------------------------------------
@@ -443,6 +478,25 @@ fail:
     return 1;
 }
 
+// A finished segments' sum plus a reading; -1 when either failed.
+static long segmentTotal(long sum, long value) {
+    return sum < 0 || value < 0 ? -1 : sum + value;
+}
+
+// CVodeReInit restarts CVODE's counters: add the segment that ends.
+static void addSegmentCounters(IntegratorData* data) {
+    void* memory = data->cvodeMemory;
+    long nonlinIters = -1, convFails = -1, gEvals = -1, jacEvals = -1;
+    if (CVodeGetNumNonlinSolvIters(memory, &nonlinIters) < 0) nonlinIters = -1;
+    if (CVodeGetNumNonlinSolvConvFails(memory, &convFails) < 0) convFails = -1;
+    if (CVodeGetNumGEvals(memory, &gEvals) < 0) gEvals = -1;
+    if (CVodeGetNumJacEvals(memory, &jacEvals) < 0) jacEvals = -1;
+    data->segmentNonlinIters = segmentTotal(data->segmentNonlinIters, nonlinIters);
+    data->segmentConvFails = segmentTotal(data->segmentConvFails, convFails);
+    data->segmentGEvals = segmentTotal(data->segmentGEvals, gEvals);
+    data->segmentJacEvals = segmentTotal(data->segmentJacEvals, jacEvals);
+}
+
 int reinitIntegrator(CosimModel* model) {
     IntegratorData* data = *model->integrator;
     if (data == NULL) return 1;
@@ -451,6 +505,7 @@ int reinitIntegrator(CosimModel* model) {
     if (checkFlag(model, CVodeGetNumSteps(data->cvodeMemory, &steps), "CVodeGetNumSteps"))
         steps = -1;
     data->internalSteps += (int32_t)steps;
+    addSegmentCounters(data);
     int flag = CVodeReInit(data->cvodeMemory, *model->time, vec(data->stateVector));
     return checkFlag(model, flag, "CVodeReInit");
 }
@@ -472,10 +527,10 @@ void integratorStatistics(CosimModel* model) {
     data->model = model;
     if (data->memoryStored) {
         void* memory = data->cvodeMemory;
-        data->gTime /= 1000.0f;
-        data->fTime /= 1000.0f;
-        data->rejectedFTime /= 1000.0f;
-        data->setUpClock = (processClockMs() - data->setUpClock) / 1000.0f;
+        data->gTime /= 1000.0;
+        data->fTime /= 1000.0;
+        data->rejectedFTime /= 1000.0;
+        data->setUpClock = (processClockMs() - data->setUpClock) / 1000.0;
         long nonlinIters = -1, convFails = -1, gEvals = -1, jacEvals = -1, steps = 0;
         realtype scale = -1.0;
         if (CVodeGetNumNonlinSolvIters(memory, &nonlinIters) < 0) nonlinIters = -1;
@@ -483,6 +538,11 @@ void integratorStatistics(CosimModel* model) {
         if (CVodeGetNumGEvals(memory, &gEvals) < 0) gEvals = -1;
         if (CVodeGetNumJacEvals(memory, &jacEvals) < 0) jacEvals = -1;
         if (CVodeGetTolScaleFactor(memory, &scale) < 0) scale = -1.0;
+        // Totals over the whole run, not only since the last re-initialisation.
+        nonlinIters = segmentTotal(data->segmentNonlinIters, nonlinIters);
+        convFails = segmentTotal(data->segmentConvFails, convFails);
+        gEvals = segmentTotal(data->segmentGEvals, gEvals);
+        jacEvals = segmentTotal(data->segmentJacEvals, jacEvals);
         // Steps since the last re-initialisation count as well.
         if (CVodeGetNumSteps(memory, &steps) < 0) steps = 0;
         glueLog(model, cosimOK,
@@ -499,9 +559,9 @@ void integratorStatistics(CosimModel* model) {
                 "    Number of Jac function evaluations       : %d\n"
                 "    Suggested tolerance scale factor         : %.1f\n"
                 "    Grouping used                            : %s",
-                *model->time, (double)data->setUpClock, (int)data->externalSteps,
+                *model->time, data->setUpClock, (int)data->externalSteps,
                 (int)(data->internalSteps + (int32_t)steps), nonlinIters, convFails,
-                (int)data->fCalls, (double)data->fTime, gEvals, (double)data->gTime,
+                (int)data->fCalls, data->fTime, gEvals, data->gTime,
                 jacEvals, (int)data->jacCalls, scale, columnGroupCount > 0 ? "yes" : "no");
         glueLog(model, cosimOK,
                 "Rejected count\n"
@@ -510,7 +570,7 @@ void integratorStatistics(CosimModel* model) {
                 "    Number of f function evaluations         : %d (%.2f s)\n"
                 "    Number of Jac function evaluations       : %d\n",
                 (int)data->rejectedExternalSteps, (int)data->rejectedInternalSteps,
-                (int)data->rejectedFCalls, (double)data->rejectedFTime,
+                (int)data->rejectedFCalls, data->rejectedFTime,
                 (int)data->rejectedJacCalls);
     }
     freeIntegratorData(model);

@@ -1,5 +1,10 @@
 // The interface's view for the co-simulation core, and every call into it.
+#include <stdarg.h>
+#include <stdio.h>
 #include <string.h>
+
+#include <string>
+#include <vector>
 
 #include "cosim.h"
 #include "dsblock5.h"
@@ -32,6 +37,51 @@ static void viewLog(void* instance, int status, const char* format, va_list args
     __attribute__((format(printf, 3, 0)));
 static void viewLog(void* instance, int status, const char* format, va_list args) {
     instanceMessageV((FmuInstance*)instance, status, format, args);
+}
+
+// Messages held back during one model evaluation (the interface allows one
+// instance, so one hold at a time).
+struct HeldMessage {
+    std::string instanceName;
+    fmiStatus status;
+    std::string category;
+    std::string text;
+};
+static std::vector<HeldMessage> heldMessages;
+static fmiCallbackLogger hostLogger = NULL;
+
+static void holdingLogger(fmiComponentEnvironment, fmiString instanceName, fmiStatus status,
+                          fmiString category, fmiString message, ...)
+    __attribute__((format(printf, 5, 6)));
+static void holdingLogger(fmiComponentEnvironment, fmiString instanceName, fmiStatus status,
+                          fmiString category, fmiString message, ...) {
+    char text[4096];
+    va_list args;
+    va_start(args, message);
+    int n = vsnprintf(text, sizeof text, message, args);
+    va_end(args);
+    if (n < 0) text[0] = '\0';
+    heldMessages.push_back(HeldMessage{instanceName ? instanceName : "", status,
+                                       category ? category : "", text});
+}
+
+static void viewHoldMessages(void* instance, int mode) {
+    FmuInstance* fmu = (FmuInstance*)instance;
+    if (mode == 1) {
+        if (hostLogger != NULL) return;  // already holding
+        hostLogger = fmu->logger;
+        heldMessages.clear();
+        fmu->logger = holdingLogger;
+        return;
+    }
+    if (hostLogger == NULL) return;
+    fmu->logger = hostLogger;
+    hostLogger = NULL;
+    if (mode == 0)
+        for (const HeldMessage& m : heldMessages)
+            fmu->logger(fmu->componentEnvironment, m.instanceName.c_str(), m.status,
+                        m.category.c_str(), "%s", m.text.c_str());
+    heldMessages.clear();
 }
 
 static void fillView(FmuInstance* instance, CosimModel* view) {
@@ -70,6 +120,7 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;
     view->freeMemory = instance->freeMemory;
+    view->holdMessages = viewHoldMessages;
 }
 
 int cosimSetUp(FmuInstance* instance, double relativeTolerance) {

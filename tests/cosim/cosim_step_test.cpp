@@ -294,6 +294,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "fmiDoStep: communicationStepSize = nan, must be finite and not negative"},
         RefusalCase{"InfiniteStep", -1, 0, INFINITY, 0, 3,
                     "fmiDoStep: communicationStepSize = inf, must be finite and not negative"},
+        RefusalCase{"NaNCommunicationPoint", -1, NAN, 0.1, 0, 3,
+                    "fmiDoStep: currentCommunicationPoint = nan, must be finite"},
+        RefusalCase{"InfiniteCommunicationPoint", -1, INFINITY, 0.1, 0, 3,
+                    "fmiDoStep: currentCommunicationPoint = inf, expected 0.5000000000000000"},
         RefusalCase{"WrongCommunicationPoint", -1, 1e-9, 0.1, 0, 3,
                     "fmiDoStep: currentCommunicationPoint = 0.5000000010000000, expected "
                     "0.5000000000000000"},
@@ -301,6 +305,102 @@ INSTANTIATE_TEST_SUITE_P(
                     "fmiDoStep: trying to compute past tStop = 0.550000, to "
                     "0.6000000000000000,  at t = 0.500000"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+// Steps that used to spin for ever: each ends with its status and text, at
+// a time that never went back.
+struct BoundedCase {
+    const char* name;
+    void (*configure)(TestInstance*);
+    int state;         // instance state forced before the failing step (-1: none)
+    int status;
+    const char* text;  // the step's own error text
+    double time;       // instance time afterwards
+};
+
+void PrintTo(const BoundedCase& c, std::ostream* os) { *os << c.name; }
+
+void repeatedTimeEvent(TestInstance* inst) {
+    inst->dp[pEventTime] = 0.25;
+    inst->dp[pRepeatedEventTime] = 0.25;
+}
+
+void errorAfterQuarter(TestInstance* inst) { inst->dp[pErrorTime] = 0.25; }
+
+class CosimBounded : public ::testing::TestWithParam<BoundedCase> {};
+
+TEST_P(CosimBounded, EndsWithItsStatusAndText) {
+    const BoundedCase& c = GetParam();
+    TestInstance* inst = initializedInstance(0.0, 1e-6, c.configure);
+    ASSERT_EQ(doStep(inst, 0.1), 0);
+    ASSERT_EQ(doStep(inst, 0.1), 0);
+    if (c.state >= 0) inst->instanceState = c.state;
+    logEntries.clear();
+    EXPECT_EQ(doStep(inst, 0.1), c.status);
+    EXPECT_TRUE(logged(3, c.text)) << c.text;
+    EXPECT_EQ(inst->time, c.time);
+    EXPECT_EQ(inst->instanceState, 6);
+    EXPECT_EQ(inst->integrator, nullptr);
+    EXPECT_EQ(statisticsBlocks(), 1);
+    freeInstance(inst);
+    EXPECT_EQ(allocationBalance, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CosimBounded,
+    ::testing::Values(
+        // A host put the instance into event mode: fmiSetTime refuses.
+        BoundedCase{"RefusedTimeUpdate", NULL, 2, 3,
+                    "fmiDoStep: setting the time to 0.3000000000000000 refused, status 1",
+                    0.2},
+        BoundedCase{"TimeEventThatStaysDue", repeatedTimeEvent, -1, 3,
+                    "fmiDoStep: more than 100 event updates at t = 0.2500000000000000, time "
+                    "does not advance",
+                    0.25},
+        BoundedCase{"ModelErrorInEveryEvaluation", errorAfterQuarter, -1, 3,
+                    "fmiDoStep: integration_step failed", 0.2}),
+    [](const ::testing::TestParamInfo<BoundedCase>& info) { return info.param.name; });
+
+// x'' = -x + F with x = F at rest: CVODE's steps grow without bound, and the
+// step passes 1e100, the model's value for "no time event".
+TEST(CosimStep, StepBeyondTheNoEventValueReachesItsEnd) {
+    auto atRest = [](TestInstance* inst) {
+        inst->dp[pEventTime] = -1.0;  // forcing on from the start
+        inst->dp[pForce] = 1.0;
+        inst->dp[pErrorTime] = INFINITY;  // defaults lie below the end
+        inst->dp[pTerminateTime] = INFINITY;
+        inst->dp[pRepeatedEventTime] = INFINITY;
+    };
+    TestInstance* inst = initializedInstance(0.0, 1e-6, atRest);
+    ASSERT_EQ(inst->timeEvents[2], 1e100);
+    EXPECT_EQ(doStep(inst, 1e300), 0);
+    EXPECT_EQ(inst->time, 1e300);
+    EXPECT_NEAR(inst->x[0], 1.0, 1e-9);
+    EXPECT_EQ(inst->integrator->externalSteps, 1);
+    finish(inst);
+}
+
+// A model error in every evaluation from some time on: the step fails after
+// a few evaluations and reports the failure once.
+TEST(CosimStep, ModelErrorIsReportedOnceAndRetriedBoundedly) {
+    TestInstance* inst = initializedInstance(0.0, 1e-6, errorAfterQuarter);
+    ASSERT_EQ(doStep(inst, 0.2), 0);
+    logEntries.clear();
+    EXPECT_EQ(doStep(inst, 0.1), 3);
+    int derivativeTexts = 0, modelTexts = 0;
+    for (const LogEntry& e : logEntries) {
+        if (e.text == "fmiGetDerivatives: dsblock_ failed, QiErr = 1") ++derivativeTexts;
+        if (e.text.find("oscillator: model error requested") != std::string::npos) ++modelTexts;
+    }
+    EXPECT_EQ(derivativeTexts, 1);
+    EXPECT_EQ(modelTexts, 1);
+    // CVODE gives up after its convergence failures at the point, each with
+    // one right-hand side and a Jacobian of five tries per column.
+    EXPECT_GE(failedDerivatives, 2);
+    EXPECT_LE(failedDerivatives, 11 * (1 + 5 * 2));
+    EXPECT_TRUE(logged(3, "fmiDoStep: integration_step failed"));
+    freeInstance(inst);
+    EXPECT_EQ(allocationBalance, 0);
+}
 
 TEST(CosimStep, StepEndingWithinToleranceOfStopTimeIsClipped) {
     TestInstance* inst = initializedInstance(0.0, 1e-6);

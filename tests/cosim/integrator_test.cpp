@@ -4,6 +4,7 @@
 #include <math.h>
 #include <string.h>
 
+#include <cvode/cvode.h>
 #include <gtest/gtest.h>
 
 #include "oscillator.h"
@@ -193,6 +194,79 @@ TEST(Integrator, StatisticsAtTerminate) {
               "    Number of Jac function evaluations       : 0\n");
     freeInstance(inst);
     EXPECT_EQ(allocationBalance, 0);
+}
+
+// The value printed after a label of the statistics block.
+long statisticsValue(const std::string& block, const std::string& label) {
+    size_t at = block.find(label);
+    if (at == std::string::npos) return -2;
+    return strtol(block.c_str() + at + label.size(), NULL, 10);
+}
+
+// CVODE restarts its counters at each re-initialisation; the block reports
+// the sums of every segment. A step of size 0 runs an event update and a
+// re-initialisation, so the test reads each segment's counters before it.
+TEST(Integrator, StatisticsTotalsSpanTheReinitialisations) {
+    auto quiet = [](TestInstance* inst) {
+        inst->dp[pLevel] = 5.0;        // no crossing
+        inst->dp[pEventTime] = 100.0;  // no time event in the run
+    };
+    TestInstance* inst = initializedInstance(0.0, 1e-6, quiet);
+    long iterations = 0, failures = 0, gEvaluations = 0, jacobians = 0, steps = 0;
+    long lastIterations = 0;
+    auto addSegment = [&]() {
+        void* memory = inst->integrator->cvodeMemory;
+        long value = 0;
+        ASSERT_EQ(CVodeGetNumNonlinSolvIters(memory, &value), 0);
+        iterations += value;
+        lastIterations = value;
+        ASSERT_EQ(CVodeGetNumNonlinSolvConvFails(memory, &value), 0);
+        failures += value;
+        ASSERT_EQ(CVodeGetNumGEvals(memory, &value), 0);
+        gEvaluations += value;
+        ASSERT_EQ(CVodeGetNumJacEvals(memory, &value), 0);
+        jacobians += value;
+        ASSERT_EQ(CVodeGetNumSteps(memory, &value), 0);
+        steps += value;
+    };
+    for (int k = 0; k < 8; ++k) {
+        ASSERT_EQ(doStep(inst, 0.25), 0);
+        addSegment();
+        ASSERT_EQ(doStep(inst, 0.0), 0);  // event update and re-initialisation
+        ASSERT_EQ(integratorCurrentSteps(&inst->view), 0);
+    }
+    ASSERT_EQ(doStep(inst, 0.25), 0);
+    addSegment();
+    int32_t jacCalls = inst->integrator->jacCalls;
+    logEntries.clear();
+    terminate(inst);
+    ASSERT_EQ(statisticsBlocks(), 1);
+    const std::string& s = logEntries[0].text;
+    EXPECT_GT(iterations, 2 * lastIterations);  // the totals differ from one segment
+    EXPECT_EQ(statisticsValue(s, "Number of internal steps                 : "), steps) << s;
+    EXPECT_EQ(statisticsValue(s, "Number of non-linear iterations          : "), iterations)
+        << s;
+    EXPECT_EQ(statisticsValue(s, "Number of non-linear convergence failures: "), failures) << s;
+    EXPECT_EQ(statisticsValue(s, "Number of g function evaluations         : "), gEvaluations)
+        << s;
+    EXPECT_EQ(statisticsValue(s, "Number of Jacobian-evaluations (direct)  : "), jacobians)
+        << s;
+    // Every direct Jacobian of CVODE is one call of ours.
+    EXPECT_EQ(jacobians, jacCalls);
+    freeInstance(inst);
+    EXPECT_EQ(allocationBalance, 0);
+}
+
+TEST(Integrator, TimingsAreDoubleMilliseconds) {
+    IntegratorData data = {};
+    static_assert(sizeof data.fTime == sizeof(double), "fTime");
+    static_assert(sizeof data.gTime == sizeof(double), "gTime");
+    static_assert(sizeof data.setUpClock == sizeof(double), "setUpClock");
+    static_assert(sizeof data.rejectedFTime == sizeof(double), "rejectedFTime");
+    // An hour of milliseconds keeps a microsecond.
+    data.fTime = 3.6e6;
+    data.fTime += 1e-3;
+    EXPECT_NEAR(data.fTime - 3.6e6, 1e-3, 1e-9);
 }
 
 }  // namespace

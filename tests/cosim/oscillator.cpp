@@ -2,8 +2,8 @@
 //   x0' = x1,  x1' = -x0 + F * forcing + u0
 // with one relation (x0 > level), a time event at tEvent that switches the
 // forcing on, a switchable step-event request, a terminate() at the n-th
-// crossing, and a model error or a terminate() in continuous evaluations
-// after a given time.
+// crossing, a model error or a terminate() in continuous evaluations after
+// a given time, and a time event that stays due at the current time.
 #include <math.h>
 
 #include "dsmodel.h"
@@ -95,6 +95,7 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
         dp[pTerminateAtCrossing] = 0.0;
         dp[pErrorTime] = 1e100;
         dp[pTerminateTime] = 1e100;
+        dp[pRepeatedEventTime] = 1e100;
     }
 }
 
@@ -217,6 +218,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
                 if (!initialCall && preValuesArray[1] == 0) w[wEventFired] = currentTime;
             }
         }
+        // A faulty model: its time event never passes.
+        if (eventActive && !initialCall && currentTime >= dp[pRepeatedEventTime])
+            registerTimeEvent(currentTime);
         // Step events every interval, when switched on.
         if (eventActive && !initialCall && dp[pStepEventInterval] > 0 &&
             currentTime >= preValuesArray[4]) {

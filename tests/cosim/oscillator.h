@@ -10,7 +10,8 @@ enum OscillatorParameter {
     pTerminateAtCrossing = 4, // terminate() at this crossing (0: never)
     pErrorTime = 5,           // model error in evaluations after this time
     pTerminateTime = 6,       // terminate() in evaluations after this time
-    oscillatorParameters = 7
+    pRepeatedEventTime = 7,   // from this time on every event call keeps a time event due now
+    oscillatorParameters = 8
 };
 
 enum OscillatorOutput { yPosition = 0, yAbove = 1, yForcing = 2 };

@@ -14,6 +14,9 @@ double modelSeconds = 0.0;
 long allocationBalance = 0;
 long allocationCount = 0;
 long failAllocationAt = 0;
+long failedDerivatives = 0;
+static size_t heldFrom = 0;
+static int holding = 0;
 
 static void* countingAllocate(size_t count, size_t size) {
     if (++allocationCount == failAllocationAt) return NULL;
@@ -116,7 +119,10 @@ static int testGetDerivatives(void* instance, double* values, size_t n) {
     if (inst->instanceState == 0) return 1;
     if (inst->levelDone < 2) {
         int32_t QiErr = testCallDsblock(inst, 2, "fmiGetDerivatives", NULL);
-        if (QiErr != 0) return QiErr == 1 ? 2 : testEnterErrorState(inst);
+        if (QiErr != 0) {
+            ++failedDerivatives;
+            return QiErr == 1 ? 2 : testEnterErrorState(inst);
+        }
     }
     for (size_t i = 0; i < n && i < inst->nx; ++i) values[i] = inst->xd[i];
     return 0;
@@ -141,10 +147,23 @@ static int testSetTime(void* instance, double t) {
     return 0;
 }
 
+// The log is a list: held messages are the ones past the mark.
+static void testHoldMessages(void* instance, int mode) {
+    (void)instance;
+    if (mode == 1) {
+        heldFrom = logEntries.size();
+        holding = 1;
+        return;
+    }
+    if (holding && mode == 2 && logEntries.size() > heldFrom) logEntries.resize(heldFrom);
+    holding = 0;
+}
+
 static double* allocateArray(size_t n) { return (double*)countingAllocate(n + 1, sizeof(double)); }
 
 TestInstance* instantiate(void) {
     logEntries.clear();
+    failedDerivatives = 0;
     setMessageSink(runtimeSink);
     TestInstance* inst = (TestInstance*)countingAllocate(1, sizeof(TestInstance));
     int32_t nx, nnl, nu, ny, nw, np, nsp, nrel, nrel2, zero1, zero2;
@@ -202,6 +221,7 @@ TestInstance* instantiate(void) {
     m->log = instanceLogV;
     m->allocateMemory = countingAllocate;
     m->freeMemory = countingRelease;
+    m->holdMessages = testHoldMessages;
     return inst;
 }
 

@@ -50,6 +50,8 @@ extern long allocationBalance;
 // Allocations so far; the allocation with number failAllocationAt fails.
 extern long allocationCount;
 extern long failAllocationAt;
+// Failed derivative evaluations since the last instantiation.
+extern long failedDerivatives;
 
 TestInstance* instantiate(void);
 // Instantiation up to the start values, so tests can change parameters.

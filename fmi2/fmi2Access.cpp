@@ -8,14 +8,21 @@
 // A set checks every reference before it writes any, so a refused set
 // leaves the instance's values as they were. A get evaluates first and then
 // delivers in order up to the first reference that names nothing; only a
-// level above 3 is refused before the model is called with it.
+// level above 3 is refused before the model is called with it. Before
+// initialization a get checks every reference and evaluates nothing.
 // A reference whose index lies beyond its array, or whose level is above 3,
 // is refused like a reference of an invalid category.
+//
+// A get that is refused or fails still leaves defined values in every
+// element it did not deliver, so that a careless host reads no garbage:
+// the stored value where the reference names one, else 0; for strings the
+// library's empty text.
 #include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
+#include "messages.h"
 #include "fmi2Instance.h"
 
 enum { highestLevel = requestEventStart };
@@ -60,6 +67,12 @@ static char* referencedSlot(FmuInstance* instance, fmiValueReference vr) {
         return NULL;
     return instance->sp[referenceIndex(vr)];
 }
+
+static size_t firstInvalidSlot(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
+    for (size_t i = 0; i < nvr; i++)
+        if (referencedSlot(instance, vr[i]) == NULL) return i;
+    return nvr;
+}
 #endif
 
 static int32_t saturatingInteger(double value) {
@@ -68,6 +81,9 @@ static int32_t saturatingInteger(double value) {
     if (value <= -2147483648.0) return INT32_MIN;
     return (int32_t)value;
 }
+
+// What a refused string get delivers: the library's own empty text.
+static const char noText[] = "";
 
 // Names and escapes of the three numeric kinds.
 struct AccessKind {
@@ -87,6 +103,12 @@ static fmiStatus invalidReference(FmuInstance* instance, const char* name, const
     return fmiWarning;
 }
 
+static fmiStatus refuseGet(FmuInstance* instance, const char* name) {
+    instanceMessage(instance, fmiWarning, "%s: Not allowed before call of %s", name,
+                    "fmiEnterInitializationMode");
+    return fmiWarning;
+}
+
 // Steps shared by every get: state check, evaluation up to the highest
 // level of the references. Answers fmiOK when the values may be read.
 static fmiStatus prepareGet(FmuInstance* instance, const char* name,
@@ -94,18 +116,16 @@ static fmiStatus prepareGet(FmuInstance* instance, const char* name,
     int32_t level = 0;
     for (size_t i = 0; i < nvr; i++)
         if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
-    if (checkGetState && instance->instanceState == stateInstantiated) {
-        instanceMessage(instance, fmiWarning, "%s: Not allowed before call of %s", name,
-                        "fmiEnterInitializationMode");
-        return fmiWarning;
-    }
+    if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
         int32_t QiErr = callDsblock(instance, level, NULL, NULL);
         if (QiErr == 1 && discardOnError) {
+            logHeldModelError(instance, fmiDiscard);
             instanceMessage(instance, fmiDiscard, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
             return fmiDiscard;
         }
         if (QiErr != 0) {
+            logHeldModelError(instance, fmiError);
             instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
             return enterErrorState(instance);
         }
@@ -120,24 +140,53 @@ static size_t firstInvalidLevel(const fmiValueReference vr[], size_t nvr) {
     return nvr;
 }
 
+// Defined values for the elements from `first` on that a get did not
+// deliver: the stored value where the reference names one, else 0.
+static void fillUndelivered(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
+                            size_t first, double* reals, int32_t* integers) {
+    for (size_t i = first; i < nvr; i++) {
+        const double* stored = referencedValue(instance, vr[i]);
+        double value = stored != NULL ? *stored : 0.0;
+        if (reals != NULL)
+            reals[i] = value;
+        else
+            integers[i] = saturatingInteger(value);
+    }
+}
+
+// The first reference that names no real-valued variable, or nvr.
+static size_t firstInvalidReference(FmuInstance* instance, const fmiValueReference vr[],
+                                    size_t nvr) {
+    for (size_t i = 0; i < nvr; i++)
+        if (referencedValue(instance, vr[i]) == NULL) return i;
+    return nvr;
+}
+
 // Gets of the numeric kinds; exactly one of the two outputs is given.
 static fmiStatus getNumeric(FmuInstance* instance, const AccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers) {
     const char* name = kind->getName;
-    int32_t level = 0;
-    for (size_t i = 0; i < nvr; i++)
-        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
-    if (!(checkGetState && instance->instanceState == stateInstantiated)) {
-        size_t bad = firstInvalidLevel(vr, nvr);
-        if (bad < nvr) return invalidReference(instance, name, "get", kind->escape, vr[bad], "");
+    // Invalid references are refused in every state, before anything else.
+    size_t bad = checkGetState && instance->instanceState == stateInstantiated
+                     ? firstInvalidReference(instance, vr, nvr)
+                     : firstInvalidLevel(vr, nvr);
+    if (bad < nvr) {
+        fillUndelivered(instance, vr, nvr, 0, reals, integers);
+        return invalidReference(instance, name, "get", kind->escape, vr[bad], "");
     }
     fmiStatus status = prepareGet(instance, name, vr, nvr, reals != NULL);
-    if (status != fmiOK) return status;
+    if (status != fmiOK) {
+        fillUndelivered(instance, vr, nvr, 0, reals, integers);
+        return status;
+    }
     for (size_t i = 0; i < nvr; i++) {
         const double* stored = referencedValue(instance, vr[i]);
         // Values delivered before an invalid reference stay delivered.
-        if (stored == NULL) return invalidReference(instance, name, "get", kind->escape, vr[i], "");
+        if (stored == NULL) {
+            fillUndelivered(instance, vr, nvr, i, reals, integers);
+            return invalidReference(instance, name, "get", kind->escape, vr[i], "");
+        }
         double value = *stored;
         if (reals != NULL) {
             reals[i] = value;
@@ -189,18 +238,29 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(value, nvr, name);
 #ifdef SIM_FMI2_RC1
+    for (size_t i = 0; i < nvr; i++) value[i] = noText;
     instanceMessage(instance, fmiWarning, "fmiGetString: not supported");
     return fmiDiscard;
 #else
-    if (instance->instanceState != stateInstantiated) {
-        size_t bad = firstInvalidLevel(vr, nvr);
-        if (bad < nvr) return invalidReference(instance, name, "get", 's', vr[bad], "");
+    // Invalid references are refused in every state, before anything else.
+    size_t bad = instance->instanceState == stateInstantiated
+                     ? firstInvalidSlot(instance, vr, nvr)
+                     : firstInvalidLevel(vr, nvr);
+    if (bad < nvr) {
+        for (size_t k = 0; k < nvr; k++) value[k] = noText;
+        return invalidReference(instance, name, "get", 's', vr[bad], "");
     }
     fmiStatus status = prepareGet(instance, name, vr, nvr, 0);
-    if (status != fmiOK) return status;
+    if (status != fmiOK) {
+        for (size_t k = 0; k < nvr; k++) value[k] = noText;
+        return status;
+    }
     for (size_t i = 0; i < nvr; i++) {
         char* slot = referencedSlot(instance, vr[i]);
-        if (slot == NULL) return invalidReference(instance, name, "get", 's', vr[i], "");
+        if (slot == NULL) {
+            for (size_t k = i; k < nvr; k++) value[k] = noText;
+            return invalidReference(instance, name, "get", 's', vr[i], "");
+        }
         value[i] = slot;
         instanceMessage(instance, fmiOK, "%s: #s%u# = %s", name, vr[i], value[i]);
     }

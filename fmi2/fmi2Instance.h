@@ -162,6 +162,17 @@ fmiStatus instanceSetReal(FmuInstance* instance, const fmiValueReference vr[], s
 // Releases every FMU state that the instance still holds.
 void releaseAllStateCopies(FmuInstance* instance);
 
+// Logs the text of the model error that the last model evaluation held, if
+// any, at `status` (the answer of the failing call), and lets it go.
+void logHeldModelError(FmuInstance* instance, int status);
+
+// A function of the other instance kind (model exchange against
+// co-simulation): fmiError with "<function>: only allowed for fmuType ...";
+// the instance stays as it was.
+fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function);
+#define CHECK_KIND(kind, function) \
+    if (instance->fmuType != (kind)) return wrongInstanceKind(instance, function)
+
 // Argument checks of the exports: a null instance answers fmiError without
 // a message; a null array with a non-zero count answers fmiError with
 // "<function>: <argument> is NULL" and leaves the instance as it was.

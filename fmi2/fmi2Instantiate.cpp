@@ -136,6 +136,7 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     instance->integratorData = NULL;
 
     int32_t QiErr = 0;
+    clearHeldModelError();
     setStartValues(instance->x, instance->dp, instance->sp, &QiErr);
 
     // The model put pointers to its default texts into sp; each gets a slot.
@@ -152,6 +153,7 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     }
 
     if (QiErr != 0) {
+        logHeldModelError(instance, fmiError);
         instanceLog(instance, instanceName, fmiError, "", "%s: declare_ failed, QiErr = %d",
                     modelInstantiateName, QiErr);
         return instantiationFailed(instance, instanceName);
@@ -220,9 +222,9 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     cosimReleaseIntegrator(instance);
     releaseAllStateCopies(instance);
     // So do the runtime's model arrays and delay lines: the next instance in
-    // this process must start from them cleared.
-    if (theInstance == instance && instance->instanceState != stateTerminated)
-        resetModelArrays();
+    // this process must start from them cleared, also after a failure that
+    // only marked the instance terminated.
+    if (theInstance == instance) resetModelArrays();
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
     releaseBlock(freeMemory, instance->instanceName);
     releaseBlock(freeMemory, instance->timeEvents);

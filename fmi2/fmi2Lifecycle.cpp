@@ -4,6 +4,7 @@
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
+#include "messages.h"
 
 fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
                              fmiReal startTime, fmiBoolean stopTimeDefined,
@@ -44,6 +45,7 @@ fmiStatus fmiInitialize(FmuInstance* instance) {
     eventState = 2;
     int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
     if (QiErr != 0) {
+        logHeldModelError(instance, fmiError);
         instanceMessage(instance, fmiError, "fmiInitialize: dsblock_ failed, QiErr = %d", QiErr);
         instanceMessage(instance, fmiError,
                         "Unless otherwise indicated by error messages, possible errors are "
@@ -62,6 +64,12 @@ fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance) {
     if (instance->instanceState == stateInstantiated && instance->toleranceDefined == 1)
         instanceMessage(instance, fmiWarning, "fmiInitialize: tolerance control not supported");
 #endif
+    // The run starts at the experiment's start time, as co-simulation does,
+    // so that a run after a reset repeats the first.
+    if (instance->instanceState == stateInstantiated) {
+        instance->time = instance->startTime;
+        instance->levelDone = 0;
+    }
     fmiStatus status = fmiInitialize(instance);
     if (status != fmiOK) return status;
     instance->instanceState = stateInitializationMode;
@@ -107,7 +115,12 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
     }
     eventState = 4;
     int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
-    if (QiErr != 0) return enterErrorState(instance);
+    if (QiErr != 0) {
+        // The host must learn of the failure also with logging off.
+        logHeldModelError(instance, fmiError);
+        instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+        return enterErrorState(instance);
+    }
     eventState = 0;
     instance->instanceState = newState;
     return fmiOK;
@@ -193,6 +206,10 @@ fmiStatus fmiReset(fmiComponent c) {
                                                       : fmiTerminateModel(instance);
         if (status != fmiOK && status != fmiWarning) return status;
     }
+    // Also after a failure that only marked the instance terminated (one in
+    // initialization): the runtime's model arrays and delay lines start
+    // cleared, as a new instance finds them.
+    resetModelArrays();
     if (instance->defaultStrings == NULL && instance->nsp > 0) {
         instance->defaultStrings =
             (char**)instance->allocateMemory(instance->nsp, sizeof(char*));
@@ -203,6 +220,7 @@ fmiStatus fmiReset(fmiComponent c) {
         }
     }
     int32_t QiErr = 0;
+    clearHeldModelError();
     setStartValues(instance->x, instance->dp, instance->defaultStrings, &QiErr);
     for (size_t i = 0; i < instance->nsp; i++) {
         const char* text = instance->defaultStrings[i];
@@ -210,6 +228,7 @@ fmiStatus fmiReset(fmiComponent c) {
         if (text != NULL) strncpy(instance->sp[i], text, stringSlotSize - 1);
     }
     if (QiErr != 0) {
+        logHeldModelError(instance, fmiError);
         instanceMessage(instance, fmiError, "%s: declare_ failed, QiErr = %d", name, QiErr);
         return enterErrorState(instance);
     }
@@ -217,6 +236,10 @@ fmiStatus fmiReset(fmiComponent c) {
     // a run after the reset repeats the first (models take start vectors of
     // their algebraic systems from them).
     clearComputedArrays(instance);
+    // As after instantiation; the next initialization starts at the start time.
+    instance->time = instance->startTime;
+    instance->levelDone = 0;
+    instance->eventUpdatePending = 0;
     instance->instanceState = stateInstantiated;
     instanceMessage(instance, status, "%s completed", name);
     return status;
@@ -237,6 +260,7 @@ fmiStatus instanceEventUpdate(FmuInstance* instance, int32_t* terminated) {
             return fmiOK;
         }
         if (QiErr != 0) {
+            logHeldModelError(instance, fmiError);
             instanceMessage(instance, fmiError, "event updating: dsblock_ failed, QiErr = %d",
                             QiErr);
             return enterErrorState(instance);

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "fmi2Instance.h"
+#include "messages.h"
 
 enum { logTextSize = 4095, copiedNameLimit = 1024 };
 
@@ -89,5 +90,27 @@ void instanceMessageSink(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    return fmiError;
+}
+
+void logHeldModelError(FmuInstance* instance, int status) {
+    const char* held = heldModelError();
+    if (held == NULL) return;
+    // '#' doubled, as the runtime's own messages carry it.
+    char text[logTextSize];
+    size_t n = 0;
+    for (const char* c = held; *c != '\0' && n < sizeof text - 1; ++c) {
+        text[n++] = *c;
+        if (*c == '#' && n < sizeof text - 1) text[n++] = '#';
+    }
+    text[n] = '\0';
+    clearHeldModelError();
+    instanceMessage(instance, status, "%s", text);
+}
+
+fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function) {
+    instanceMessage(instance, fmiError, "%s: only allowed for fmuType %s", function,
+                    instance->fmuType == fmiCoSimulation ? "fmiModelExchange"
+                                                         : "fmiCoSimulation");
     return fmiError;
 }

@@ -7,6 +7,7 @@
 fmiStatus fmiEnterEventMode(fmiComponent c) {
     static const char* const name = "fmiEnterEventMode";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     instanceMessage(instance, fmiOK, "%s...", name);
     if (instance->instanceState != stateContinuousTime) {
         instanceMessage(instance, fmiWarning, "%s: may only be called in continuous time mode",
@@ -21,6 +22,7 @@ fmiStatus fmiEnterEventMode(fmiComponent c) {
 fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
     static const char* const name = "fmiEnterContinuousTimeMode";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     instanceMessage(instance, fmiOK, "%s...", name);
     if (instance->instanceState != stateEventIterationDone) {
         instanceMessage(instance, fmiWarning, "%s: may only be called when exited event mode",
@@ -35,6 +37,7 @@ fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
 fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     static const char* const name = "fmiNewDiscreteStates";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     CHECK_POINTER(eventInfo, name);
     instanceMessage(instance, fmiOK, "%s...", name);
     switch (instance->instanceState) {
@@ -71,6 +74,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
         return fmiOK;
     }
     if (QiErr != 0) {
+        logHeldModelError(instance, fmiError);
         instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
         return enterErrorState(instance);
     }
@@ -97,6 +101,7 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
     static const char* const name = "fmiCompletedIntegratorStep";
     (void)noSetFMUStatePriorToCurrentPoint;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     CHECK_POINTER(enterEventMode, name);
     CHECK_POINTER(terminateSimulation, name);
     *terminateSimulation = instance->terminatedByModel;
@@ -132,12 +137,14 @@ fmiStatus instanceSetTime(FmuInstance* instance, double t) {
 
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, "fmiSetTime");
     return instanceSetTime(instance, time);
 }
 
 fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     static const char* const name = "fmiSetContinuousStates";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     CHECK_ARRAY(x, nx, name);
     fmiStatus status = fmiOK;
     size_t n = nx;
@@ -166,7 +173,11 @@ static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char*
         status = fmiWarning;
     }
     if (request >= 0 && instance->levelDone < minimumLevel) {
-        int32_t QiErr = callDsblock(instance, request, name, NULL);
+        // Without the name: the model's text is the export's to report (the
+        // integrator's callbacks use these bodies too).
+        int32_t QiErr = callDsblock(instance, request, NULL, NULL);
+        if (QiErr != 0)
+            instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
         if (QiErr == 1) return fmiDiscard;
         if (QiErr != 0) return enterErrorState(instance);
     }
@@ -204,21 +215,30 @@ fmiStatus instanceGetEventIndicators(FmuInstance* instance, double* indicators, 
                       requestCrossings);
 }
 
+// The model's text of a failed evaluation goes with the answer.
+static fmiStatus withModelError(FmuInstance* instance, fmiStatus status) {
+    if (status == fmiDiscard || status == fmiError) logHeldModelError(instance, status);
+    return status;
+}
+
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, "fmiGetDerivatives");
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    return instanceGetDerivatives(instance, derivatives, nx);
+    return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, "fmiGetEventIndicators");
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    return instanceGetEventIndicators(instance, eventIndicators, ni);
+    return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
     static const char* const name = "fmiGetContinuousStates";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     CHECK_ARRAY(x, nx, name);
     if (arrayQueriesChecked && instance->instanceState == stateInstantiated)
         return refuseBefore(instance, name, "fmiEnterInitializationMode");
@@ -228,6 +248,7 @@ fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
 fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
     static const char* const name = "fmiGetNominalsOfContinuousStates";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiModelExchange, name);
     CHECK_ARRAY(x_nominal, nx, name);
     return arrayQuery(instance, name, "nx", x_nominal, nx, instance->nominals, instance->nx, 0,
                       -1);
@@ -239,6 +260,7 @@ static const char* const asyncText =
 
 fmiStatus fmiCancelStep(fmiComponent c) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiCancelStep");
     instanceMessage(instance, fmiDiscard,
                     "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
     return fmiDiscard;
@@ -248,12 +270,14 @@ fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) 
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiGetStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asyncText);
     return fmiDiscard;
 }
 
 fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiGetRealStatus");
     if (s == fmiLastSuccessfulTime) {
         CHECK_POINTER(value, "fmiGetRealStatus");
         *value = instance->time;
@@ -266,6 +290,7 @@ fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value
 fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiGetIntegerStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
                     (int)s);
     return fmiDiscard;
@@ -273,6 +298,7 @@ fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger*
 
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiGetBooleanStatus");
     if (s == fmiTerminated) {
         CHECK_POINTER(value, "fmiGetBooleanStatus");
         *value = instance->terminatedByModel;
@@ -287,6 +313,7 @@ fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* v
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmiCoSimulation, "fmiGetStringStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asyncText);
     return fmiDiscard;
 }

@@ -71,6 +71,12 @@ void modelMessageMatrix(const char* name, const double* values, int32_t rows,
 
 // Returns only for level 1 (and when no recovery point is armed).
 void reportDetection(const char* text, int level);
+// The text of the last error that reportDetection raised (level other than
+// 1), held so that an interface can report it with the status of the call
+// that failed; NULL when none is held. The interface clears it before each
+// model evaluation.
+const char* heldModelError(void);
+void clearHeldModelError(void);
 void modelError(const char* text);
 void modelErrorFormat(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

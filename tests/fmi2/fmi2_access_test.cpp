@@ -102,11 +102,19 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
                                    : kind == 1 ? fmiGetInteger(instance, &test.vr, 1, &integer)
                                                : fmiGetBoolean(instance, &test.vr, 1, &integer);
                 std::string name = names[kind];
-                if (state == 0) {
+                if (state == 0 && test.valid) {
+                    // Refused, but the stored value is delivered.
                     EXPECT_EQ(status, fmiWarning);
                     EXPECT_EQ(loggedProblems(),
                               std::vector<std::string>{
                                   name + ": Not allowed before call of fmiEnterInitializationMode"});
+                    EXPECT_EQ(instance->instanceState, stateInstantiated);
+                    double stored = test.vr == P ? instance->dp[0] : 0.0;
+                    if (kind == 0) {
+                        EXPECT_EQ(real, stored);
+                    } else {
+                        EXPECT_EQ(integer, (fmiInteger)stored);
+                    }
                 } else if (test.valid) {
                     EXPECT_EQ(status, fmiOK);
                     EXPECT_TRUE(loggedProblems().empty());
@@ -115,9 +123,13 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
                     EXPECT_EQ(loggedProblems(), std::vector<std::string>{
                                                     name + ": cannot get " +
                                                     escaped(kinds[kind], test.vr)});
+                    // References are checked before the state, in every state.
                     EXPECT_EQ(instance->instanceState, stateTerminated);
-                    EXPECT_EQ(real, -1);
-                    EXPECT_EQ(integer, -1);
+                    if (kind == 0) {
+                        EXPECT_EQ(real, 0);
+                    } else {
+                        EXPECT_EQ(integer, 0);
+                    }
                 }
                 fmiFreeInstance(instance);
             }
@@ -147,14 +159,16 @@ TEST(ValueReferences, GetDeliversTheValuesBeforeAnInvalidReference) {
         EXPECT_EQ(status, fmiError);
         EXPECT_EQ(loggedProblems(), std::vector<std::string>{test.message});
         EXPECT_EQ(instance->instanceState, stateTerminated);
+        // The elements not delivered hold defined values: 0 for the invalid
+        // reference, the stored value for the valid one behind it.
         if (test.kind == 0) {
             EXPECT_DOUBLE_EQ(reals[0], 1.5);
-            EXPECT_EQ(reals[1], -1);
-            EXPECT_EQ(reals[2], -1);
+            EXPECT_EQ(reals[1], 0);
+            EXPECT_EQ(reals[2], instance->dp[0]);
         } else {
             EXPECT_EQ(integers[0], 1);
-            EXPECT_EQ(integers[1], -1);
-            EXPECT_EQ(integers[2], -1);
+            EXPECT_EQ(integers[1], 0);
+            EXPECT_EQ(integers[2], (fmiInteger)instance->dp[0]);
         }
         fmiFreeInstance(instance);
     }
@@ -165,7 +179,8 @@ TEST(ValueReferences, StringsOfAModelWithoutStringParametersAreRefused) {
     fmiString text = nullptr;
     EXPECT_EQ(fmiGetString(instance, &noString, 1, &text), fmiError);
     EXPECT_EQ(loggedProblems(), std::vector<std::string>{"fmiGetString: cannot get #s134217728#"});
-    EXPECT_EQ(text, nullptr);
+    ASSERT_NE(text, nullptr);  // the library's empty text
+    EXPECT_STREQ(text, "");
     fmiFreeInstance(instance);
     instance = wallIn(stateEventMode);
     text = "x";

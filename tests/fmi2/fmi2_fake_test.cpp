@@ -92,8 +92,9 @@ TEST(FakeModel, FailingEvaluationsDiscardOrEnterTheErrorState) {
         ASSERT_FALSE(loggedProblems().empty());
         EXPECT_EQ(loggedProblems().back(), test.message);
         EXPECT_EQ(instance->instanceState, test.state);
-        EXPECT_EQ(real, -1);
-        EXPECT_EQ(integer, -1);
+        // A failed get delivers the stored value; the array queries copy nothing.
+        EXPECT_EQ(real, test.kind == 0 ? instance->y[0] : -1);
+        EXPECT_EQ(integer, test.kind == 1 ? (fmiInteger)instance->y[0] : -1);
         fmiFreeInstance(instance);
         EXPECT_EQ(testHost()->live, 0);
     }
@@ -109,9 +110,11 @@ TEST(FakeModel, TerminateInTheEventIterationAndAgainAfterReset) {
     EXPECT_EQ(info.newDiscreteStatesNeeded, fmiFalse);
     EXPECT_EQ(info.valuesOfContinuousStatesChanged, fmiTrue);
     EXPECT_EQ(instance->instanceState, stateEventIterationDone);
+    // Model exchange learns it from the event information and the step
+    // completion; the status query is co-simulation's.
     fmiBoolean terminated = 0;
-    EXPECT_EQ(fmiGetBooleanStatus(instance, fmiTerminated, &terminated), fmiOK);
-    EXPECT_EQ(terminated, fmiTrue);
+    EXPECT_EQ(fmiGetBooleanStatus(instance, fmiTerminated, &terminated), fmiError);
+    EXPECT_EQ(terminated, fmiFalse);
     fmiBoolean enterEvent = 1;
     EXPECT_EQ(fmiCompletedIntegratorStep(instance, fmiTrue, &enterEvent, &terminated), fmiOK);
     EXPECT_EQ(terminated, fmiTrue);

@@ -216,8 +216,16 @@ TEST(StateMachine, EventInformationOfAModelWithoutStatesOrTimeEvents) {
     EXPECT_EQ(fmiGetEventIndicators(instance, values, 1), fmiWarning);
     EXPECT_EQ(loggedProblems().back(),
               "fmiGetEventIndicators: argument ni = 1 is incorrect, should be 0");
+    // The status queries belong to co-simulation.
     fmiReal t = 0;
     fmiBoolean terminated = 1;
+    EXPECT_EQ(fmiGetRealStatus(instance, fmiLastSuccessfulTime, &t), fmiError);
+    EXPECT_EQ(loggedProblems().back(),
+              "fmiGetRealStatus: only allowed for fmuType fmiCoSimulation");
+    EXPECT_EQ(instance->instanceState, stateEventIterationDone);
+    fmiFreeInstance(instance);
+
+    instance = instanceIn(fmiCoSimulation, stateContinuousTime);
     EXPECT_EQ(fmiGetRealStatus(instance, fmiLastSuccessfulTime, &t), fmiOK);
     EXPECT_EQ(fmiGetBooleanStatus(instance, fmiTerminated, &terminated), fmiOK);
     EXPECT_EQ(terminated, fmiFalse);

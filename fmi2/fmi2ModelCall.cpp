@@ -16,6 +16,8 @@ int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name,
              instance->sp, &QiErr);
     if (converged != NULL) *converged = eventState == 0 ? 1 : 0;
     eventState = 0;
+    // A failed evaluation computed nothing that a later read may rely on.
+    if (QiErr != 0 && QiErr != qiTerminated) instance->levelDone = 0;
     if (QiErr != 0 && name != NULL) {
         logHeldModelError(instance, fmiError);
         instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);

@@ -26,7 +26,7 @@ set(SIM_FMI1_EXPORTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/fmi1Exports.cpp CACHE INTE
 # EXTRA_BINARIES adds builds of the same library for further platforms.
 # Targets <name>_me_fmu and <name>_cs_fmu build the archives; all are part
 # of "all". Each packed description is registered in the global property
-# SIM_PACKED_DESCRIPTIONS as "<fmu name>|<description>|1.0".
+# SIM_PACKED_DESCRIPTIONS as "<name>_<kind>|<staged description>|1.0".
 function(add_fmi1_deliverable name)
   cmake_parse_arguments(FMU "" "IDENTIFIER;MODEL;ME_DESCRIPTION;CS_DESCRIPTION;PLATFORM"
     "EXTRA_BINARIES" ${ARGN})
@@ -40,12 +40,9 @@ function(add_fmi1_deliverable name)
   target_compile_definitions(${library} PRIVATE FMI1_MODEL_IDENTIFIER=${FMU_IDENTIFIER})
   set_target_properties(${library} PROPERTIES OUTPUT_NAME ${FMU_IDENTIFIER} PREFIX "")
   target_link_libraries(${library} PRIVATE ${FMU_MODEL} simfmi1 simbuiltins)
-  if(COMMAND sim_deliverable_link)
-    sim_deliverable_link(${library})
-  else()
-    target_link_options(${library} PRIVATE
-      "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
-  endif()
+  # The link rule of every deliverable (cosim/): CVODE and the rest linked
+  # in and kept to the library, only the exports visible.
+  sim_deliverable_link(${library})
 
   set(extra_commands "")
   set(extra_depends "")
@@ -82,6 +79,6 @@ function(add_fmi1_deliverable name)
       COMMENT "Packing ${name}_${kind}.fmu")
     add_custom_target(${name}_${kind}_fmu ALL DEPENDS ${archive})
     set_property(GLOBAL APPEND PROPERTY SIM_PACKED_DESCRIPTIONS
-      "${name}_${kind}.fmu|${description}|1.0")
+      "${name}_${kind}|${stage}/modelDescription.xml|1.0")
   endforeach()
 endfunction()

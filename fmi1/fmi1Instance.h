@@ -73,6 +73,10 @@ void instanceMessageV(Fmi1Instance* instance, int status, const char* format, va
 void fmi1MessageCore(const char* text, int status, int immediate);
 
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
+// Around every model call: with logging off the runtime's texts of a call
+// that fails are held for the failure's message.
+void beginModelCall(Fmi1Instance* instance);
+void endModelCall(Fmi1Instance* instance, int32_t QiErr);
 
 // Argument checks of the functions: a null component answers fmiError;
 // a null array with a non-zero count answers fmiError with

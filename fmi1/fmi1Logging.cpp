@@ -5,6 +5,8 @@
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 
+enum { qiTerminatedByModel = -999 };
+
 static int passes(const Fmi1Instance* instance, int status) {
     return instance->loggingOn || status == fmiError || status == fmiFatal;
 }
@@ -70,7 +72,45 @@ static void undoubleEscapes(char* text) {
     *out = '\0';
 }
 
+// With logging off the runtime's texts of a model call are kept aside: when
+// the call fails they are held for the failure's error message, which
+// passes the logging rule; otherwise they are dropped, as the rule drops them.
+enum { modelTextSize = 1024 };
+static char modelText[modelTextSize];
+static size_t modelTextLength = 0;
+static int keepingModelTexts = 0;
+
+void beginModelCall(Fmi1Instance* instance) {
+    keepingModelTexts = !instance->loggingOn;
+    modelTextLength = 0;
+    modelText[0] = '\0';
+}
+
+void endModelCall(Fmi1Instance* instance, int32_t QiErr) {
+    int failed = QiErr != 0 && QiErr != qiTerminatedByModel;
+    keepingModelTexts = 0;
+    if (!failed || modelTextLength == 0) return;
+    // The held text keeps what fits, from the start: the report of the
+    // detection comes first.
+    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
+    size_t room = fmi1PendingTextSize - 2 - held;
+    size_t n = modelTextLength < room ? modelTextLength : room;
+    memcpy(instance->pendingEnd, modelText, n);
+    instance->pendingEnd += n;
+    *instance->pendingEnd = '\0';
+}
+
+static void keepModelText(const char* text) {
+    size_t length = strlen(text);
+    if (modelTextLength + length + 1 >= modelTextSize) return;
+    memcpy(modelText + modelTextLength, text, length);
+    modelTextLength += length;
+    modelText[modelTextLength++] = '\n';
+    modelText[modelTextLength] = '\0';
+}
+
 void fmi1MessageCore(const char* text, int status, int immediate) {
+    (void)status;  // every runtime text goes out with fmiOK
     Fmi1Instance* instance = theInstance;
     if (instance == NULL) return;
     enum { coreTextSize = 4096 };
@@ -79,11 +119,8 @@ void fmi1MessageCore(const char* text, int status, int immediate) {
     memcpy(own, text, length);
     own[length] = '\0';
     undoubleEscapes(own);
-    // Every runtime text goes out with fmiOK. With logging off that drops
-    // it, so a model error's text is held for the error message of the call
-    // that fails because of it.
-    if (status == fmiError && !instance->loggingOn) {
-        instanceLogPending(instance, instance->instanceName, fmiError, "", "%s\n", own);
+    if (keepingModelTexts && immediate) {
+        keepModelText(own);
         return;
     }
     if (immediate)

@@ -7,9 +7,11 @@
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name) {
     // Unlike the FMI 2.0 interface this one leaves eventState alone.
     int32_t QiErr = 0;
+    beginModelCall(instance);
     dsblock_(&request, &instance->levelDone, &instance->time, instance->x, NULL, instance->u,
              instance->dp, NULL, NULL, instance->xd, instance->y, instance->w, instance->z,
              instance->modelTimeEvents, instance->modelSimulationInfo, NULL, &QiErr);
+    endModelCall(instance, QiErr);
     if (QiErr != 0 && name != NULL)
         instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
     return QiErr;

@@ -53,7 +53,24 @@ static fmiBoolean booleanByte(double value) {
     return (fmiBoolean)n;
 }
 
-// Gets; exactly one of the three outputs is given.
+// Delivers entries from..nvr-1: the stored value, or 0 for a reference
+// that names none.
+static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t from,
+                    size_t nvr, double* reals, int32_t* integers, fmiBoolean* booleans) {
+    for (size_t i = from; i < nvr; i++) {
+        const double* stored = referencedValue(instance, vr[i]);
+        double value = stored != NULL ? *stored : 0.0;
+        if (reals != NULL)
+            reals[i] = value;
+        else if (integers != NULL)
+            integers[i] = saturatingInteger(value);
+        else
+            booleans[i] = booleanByte(value);
+    }
+}
+
+// Gets; exactly one of the three outputs is given. A refused get still
+// leaves defined values: the stored ones, 0 where a reference names none.
 static fmiStatus getNumeric(Fmi1Instance* instance, const AccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers, fmiBoolean* booleans) {
@@ -64,23 +81,19 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const AccessKind* kind,
             fmiStatus status = QiErr == 1 && reals != NULL ? fmiDiscard : fmiError;
             instanceMessage(instance, status, "%s: dsblock_ failed, QiErr = %d", kind->getName,
                             QiErr);
+            deliver(instance, vr, 0, nvr, reals, integers, booleans);
             return status;
         }
     }
     for (size_t i = 0; i < nvr; i++) {
-        const double* stored = referencedValue(instance, vr[i]);
         // Values delivered before it stay delivered.
-        if (stored == NULL) {
+        if (referencedValue(instance, vr[i]) == NULL) {
             instanceMessage(instance, fmiError, "%s: cannot get %c#%u#", kind->getName,
                             kind->escape, vr[i]);
+            deliver(instance, vr, i, nvr, reals, integers, booleans);
             return fmiError;
         }
-        if (reals != NULL)
-            reals[i] = *stored;
-        else if (integers != NULL)
-            integers[i] = saturatingInteger(*stored);
-        else
-            booleans[i] = booleanByte(*stored);
+        deliver(instance, vr, i, i + 1, reals, integers, booleans);
     }
     return fmiOK;
 }

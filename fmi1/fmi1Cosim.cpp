@@ -49,6 +49,15 @@ static int viewSetTime(void* instance, double t) {
 static void viewLog(void* instance, int status, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
 static void viewLog(void* instance, int status, const char* format, va_list args) {
+    // The core reports each completed step as "fmiDoStep"; this interface
+    // logs nothing on success.
+    if (status == fmiOK && strcmp(format, "%s") == 0) {
+        va_list copy;
+        va_copy(copy, args);
+        const char* text = va_arg(copy, const char*);
+        va_end(copy);
+        if (text != NULL && strcmp(text, "fmiDoStep") == 0) return;
+    }
     instanceMessageV((Fmi1Instance*)instance, status, format, args);
 }
 

@@ -63,7 +63,8 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     instance->loggingOn = loggingOn;
 
     if (GUID == NULL || strcmp(GUID, modelGUID) != 0) {
-        instanceLog(instance, instanceName, fmiError, "", "Invalid GUID: %s, expected %s",
+        instanceLog(instance, instanceName != NULL ? instanceName : "", fmiError, "",
+                    "Invalid GUID: %s, expected %s",
                     GUID != NULL ? GUID : "<NULL>", modelGUID);
         fmiFreeModelInstance(instance);
         return NULL;
@@ -110,7 +111,7 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     int32_t QiErr = 0;
     setStartValues(instance->x, instance->dp, NULL, &QiErr);
     if (QiErr != 0) {
-        instanceLog(instance, instanceName, fmiError, "",
+        instanceLog(instance, instanceName != NULL ? instanceName : "", fmiError, "",
                     "fmiInstantiateModel: declare_ failed, QiErr = %d", QiErr);
         return instantiationFailed(instance, instanceName);
     }

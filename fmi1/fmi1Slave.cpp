@@ -158,6 +158,13 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     return fmiOK;
 }
 
+// A refused output derivative still leaves defined values: 0 from the
+// refused entry on.
+static fmiStatus refuseOutputDerivatives(double value[], size_t from, size_t nvr) {
+    for (size_t i = from; i < nvr; i++) value[i] = 0.0;
+    return fmiError;
+}
+
 fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                       const fmiInteger order[], fmiReal value[]) {
     static const char* const name = "fmiGetRealOutputDerivatives";
@@ -166,18 +173,22 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
     IntegratorData* data = instance->integratorData;
-    if (data == NULL || data->previousOutputs == NULL) return noIntegrator(instance, name);
+    if (data == NULL || data->previousOutputs == NULL) {
+        noIntegrator(instance, name);
+        return refuseOutputDerivatives(value, 0, nvr);
+    }
     double dt = instance->time - data->previousOutputsTime;
     if (nvr == 0 || nvr > instance->ny) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of outputs = %d)", name,
                         (int)nvr, (int)instance->ny);
-        return fmiError;
+        return refuseOutputDerivatives(value, 0, nvr);
     }
-    if (callDsblock(instance, requestOutputs, name) != 0) return fmiError;
+    if (callDsblock(instance, requestOutputs, name) != 0)
+        return refuseOutputDerivatives(value, 0, nvr);
     for (size_t i = 0; i < nvr; i++) {
         if (order[i] <= 0) {
             instanceMessage(instance, fmiError, "%s: derivative order 0 is not allowed", name);
-            return fmiError;
+            return refuseOutputDerivatives(value, i, nvr);
         }
         if (order[i] >= 2) {
             value[i] = 0.0;
@@ -185,12 +196,12 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
         }
         if (referenceCategory(vr[i]) != outputVariable) {
             instanceMessage(instance, fmiError, "%s: variable is not output", name);
-            return fmiError;
+            return refuseOutputDerivatives(value, i, nvr);
         }
         uint32_t index = referenceIndex(vr[i]);
         if (index >= instance->ny) {
             instanceMessage(instance, fmiError, "%s: cannot get r#%u#", name, vr[i]);
-            return fmiError;
+            return refuseOutputDerivatives(value, i, nvr);
         }
         if (dt > 0) {
             value[i] = (instance->y[index] - data->previousOutputs[index]) / dt;

@@ -393,3 +393,10 @@ TEST_F(Fmi1Cosim, ASetInputStartsTheNextStepWithAnEventIteration) {
     EXPECT_EQ(c->inputsChanged, 0);
     EXPECT_EQ(c->w[wGainSwitch], 0.25);
 }
+
+TEST_F(Fmi1Cosim, ASuccessfulStepLogsNothing) {
+    Fmi1Instance* c = running(fmiTrue);
+    EXPECT_EQ(fmiDoStep(c, 0.0, 0.25, fmiTrue), fmiOK);
+    EXPECT_EQ(fmiDoStep(c, 0.25, 0.5, fmiTrue), fmiOK);
+    EXPECT_TRUE(loggedTexts().empty());
+}

@@ -51,9 +51,10 @@ TEST_F(Fmi1Mends, ReferencesBeyondTheirArraysAreRefused) {
         EXPECT_EQ(fmiGetReal(c, &vr, 1, &r), fmiError);
         EXPECT_EQ(fmiGetInteger(c, &vr, 1, &n), fmiError);
         EXPECT_EQ(fmiGetBoolean(c, &vr, 1, &b), fmiError);
-        EXPECT_EQ(r, -9);
-        EXPECT_EQ(n, -9);
-        EXPECT_EQ(b, 9);
+        // The refusal delivers 0, not the host's previous contents.
+        EXPECT_EQ(r, 0);
+        EXPECT_EQ(n, 0);
+        EXPECT_EQ(b, 0);
         // The element after each array is the allocation's spare entry.
         double spare[6] = {c->dp[4], c->x[2], c->xd[2], c->y[1], c->u[1], c->w[5]};
         r = 5;
@@ -90,7 +91,7 @@ TEST_F(Fmi1Mends, InputAndOutputDerivativesBeyondTheirArrays) {
     EXPECT_EQ(c->integratorData->extrapolationOn, 0);
     value = -9;
     EXPECT_EQ(fmiGetRealOutputDerivatives(c, &output, 1, &order, &value), fmiError);
-    EXPECT_EQ(value, -9);
+    EXPECT_EQ(value, 0.0);
     EXPECT_EQ(loggedEntries(),
               Texts({"3|fmiSetRealInputDerivatives: cannot set #r83886081#  ",
                      "3|fmiGetRealOutputDerivatives: cannot get r#67108867#"}));
@@ -415,6 +416,7 @@ TEST_F(Fmi1Mends, NonFiniteCommunicationPointIsRefused) {
 // status, instead of taking the "no event" value for an event.
 TEST_F(Fmi1Mends, StepBeyondTheNoEventValueEnds) {
     Fmi1Instance* c = (Fmi1Instance*)newSlave(fmiFalse);
+    setReal(c, vrErrorTime, 1e308);
     ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
     fmiStatus status = fmiDoStep(c, 0.0, 1e300, fmiTrue);
     EXPECT_NE(status, fmiOK);

@@ -438,7 +438,9 @@ TEST_F(Fmi1ModelExchange, GetsByCategoryAndLevel) {
     EXPECT_TRUE(loggedTexts().empty());
 }
 
-TEST_F(Fmi1ModelExchange, GetOfAnUnknownCategoryKeepsTheValuesBefore) {
+// Values before it stay delivered; from it on the stored values, 0 where
+// a reference names none.
+TEST_F(Fmi1ModelExchange, GetOfAnUnknownCategoryLeavesDefinedValues) {
     struct Case {
         int kind;
         const char* text;
@@ -457,11 +459,10 @@ TEST_F(Fmi1ModelExchange, GetOfAnUnknownCategoryKeepsTheValuesBefore) {
                                          : fmiGetBoolean(c, vr, 3, booleans);
         EXPECT_EQ(status, fmiError);
         EXPECT_EQ(loggedEntries(), Texts({k.text}));
-        double first = k.kind == 0 ? reals[0] : k.kind == 1 ? integers[0] : booleans[0];
-        EXPECT_EQ(first, k.kind == 0 ? 0.3 : 0.0);
-        EXPECT_EQ(reals[2], -9);
-        EXPECT_EQ(integers[2], -9);
-        EXPECT_EQ(booleans[2], 9);
+        std::vector<double> got;
+        for (int i = 0; i < 3; ++i)
+            got.push_back(k.kind == 0 ? reals[i] : k.kind == 1 ? integers[i] : booleans[i]);
+        EXPECT_EQ(got, std::vector<double>({k.kind == 0 ? 0.3 : 0.0, 0.0, 1.0}));
         fmiFreeModelInstance(c);
     }
 }
@@ -506,9 +507,11 @@ TEST_F(Fmi1ModelExchange, FailedEvaluationInGets) {
         EXPECT_EQ(status, k.status);
         EXPECT_EQ(loggedEntries(), Texts({"0|The following error was detected at time: 0.2",
                                           "0|fixture: model error requested", k.text}));
-        EXPECT_EQ(r, -9);
-        EXPECT_EQ(n, -9);
-        EXPECT_EQ(b, 9);
+        // The refused get delivers the stored value.
+        double stored = c->xd[1];
+        EXPECT_EQ(stored, -1.5);
+        double delivered = k.kind == 0 ? r : k.kind == 1 ? n : b;
+        EXPECT_EQ(delivered, k.kind == 0 ? stored : -1.0);
         fmiFreeModelInstance(c);
     }
 }
@@ -630,6 +633,7 @@ TEST_F(Fmi1ModelExchange, StringsAreNotSupported) {
         fmiString value = "text";
         EXPECT_EQ(fmiSetString(c, &vr, 1, &value), fmiDiscard);
         EXPECT_EQ(fmiGetString(c, &vr, 1, &value), fmiDiscard);
+        EXPECT_STREQ(value, "");
         EXPECT_EQ(loggedEntries(), logging ? Texts({"2|fmiSetString: not supported",
                                                     "2|fmiGetString: not supported"})
                                            : Texts());

@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -399,4 +400,93 @@ TEST_F(Fmi1Cosim, ASuccessfulStepLogsNothing) {
     EXPECT_EQ(fmiDoStep(c, 0.0, 0.25, fmiTrue), fmiOK);
     EXPECT_EQ(fmiDoStep(c, 0.25, 0.5, fmiTrue), fmiOK);
     EXPECT_TRUE(loggedTexts().empty());
+}
+
+// The life cycle as a table: every state-dependent function from each of
+// the three states, with its status and the state it leaves.
+TEST_F(Fmi1Cosim, StateTable) {
+    struct Row {
+        const char* name;
+        std::function<fmiStatus(fmiComponent)> call;
+        fmiStatus status[3];
+        int32_t after[3];
+    };
+    const fmiValueReference output = vrOutput, input = vrInput;
+    Row rows[] = {
+        {"fmiInitialize",
+         [](fmiComponent c) {
+             fmiEventInfo info;
+             return fmiInitialize(c, fmiFalse, 0.0, &info);
+         },
+         {fmiOK, fmiError, fmiError},
+         {1, 1, 2}},
+        {"fmiInitializeSlave", [](fmiComponent c) { return fmiInitializeSlave(c, 0.0, fmiFalse, 0.0); },
+         {fmiOK, fmiError, fmiError},
+         {1, 1, 2}},
+        {"fmiEventUpdate",
+         [](fmiComponent c) {
+             fmiEventInfo info;
+             return fmiEventUpdate(c, fmiFalse, &info);
+         },
+         {fmiError, fmiOK, fmiError},
+         {0, 1, 2}},
+        {"fmiTerminate", [](fmiComponent c) { return fmiTerminate(c); }, {fmiOK, fmiOK, fmiOK}, {2, 2, 2}},
+        {"fmiTerminateSlave", [](fmiComponent c) { return fmiTerminateSlave(c); },
+         {fmiError, fmiOK, fmiWarning},
+         {0, 2, 2}},
+        {"fmiResetSlave", [](fmiComponent c) { return fmiResetSlave(c); }, {fmiOK, fmiOK, fmiOK}, {0, 0, 0}},
+        {"fmiDoStep", [](fmiComponent c) { return fmiDoStep(c, 0.0, 0.1, fmiTrue); },
+         {fmiError, fmiOK, fmiError},
+         {0, 1, 2}},
+        {"fmiSetReal output",
+         [&](fmiComponent c) {
+             double v = 1.0;
+             return fmiSetReal(c, &output, 1, &v);
+         },
+         {fmiOK, fmiError, fmiError},
+         {0, 1, 2}},
+        {"fmiSetReal input",
+         [&](fmiComponent c) {
+             double v = 1.0;
+             return fmiSetReal(c, &input, 1, &v);
+         },
+         {fmiOK, fmiOK, fmiOK},
+         {0, 1, 2}},
+        {"fmiGetReal",
+         [&](fmiComponent c) {
+             double v;
+             return fmiGetReal(c, &output, 1, &v);
+         },
+         {fmiOK, fmiOK, fmiOK},
+         {0, 1, 2}},
+        {"fmiSetTime", [](fmiComponent c) { return fmiSetTime(c, 0.0); }, {fmiOK, fmiOK, fmiOK}, {0, 1, 2}},
+        {"fmiGetDerivatives",
+         [](fmiComponent c) {
+             double v[2];
+             return fmiGetDerivatives(c, v, 2);
+         },
+         {fmiOK, fmiOK, fmiOK},
+         {0, 1, 2}},
+        {"fmiCompletedIntegratorStep",
+         [](fmiComponent c) {
+             fmiBoolean b;
+             return fmiCompletedIntegratorStep(c, &b);
+         },
+         {fmiOK, fmiOK, fmiOK},
+         {0, 1, 2}},
+    };
+    for (const Row& row : rows) {
+        for (int state = 0; state < 3; ++state) {
+            resetFmi1Host();
+            Fmi1Instance* c = (Fmi1Instance*)newSlave(fmiFalse);
+            ASSERT_NE(c, nullptr);
+            fmiStatus prepared = fmiOK;
+            if (state >= 1) prepared = fmiInitializeSlave(c, 0.0, fmiFalse, 0.0);
+            if (state == 2 && prepared == fmiOK) prepared = fmiTerminateSlave(c);
+            ASSERT_EQ(prepared, fmiOK);
+            EXPECT_EQ(row.call(c), row.status[state]) << row.name << " in state " << state;
+            EXPECT_EQ(c->state, row.after[state]) << row.name << " in state " << state;
+            fmiFreeSlaveInstance(c);
+        }
+    }
 }

@@ -34,16 +34,6 @@ static double* referencedValue(Fmi1Instance* instance, fmiValueReference vr) {
     return &array[referenceIndex(vr)];
 }
 
-// Names and escapes of the three numeric kinds.
-struct AccessKind {
-    const char* getName;
-    const char* setName;
-    char escape;
-};
-static const AccessKind realKind = {"fmiGetReal", "fmiSetReal", 'r'};
-static const AccessKind integerKind = {"fmiGetInteger", "fmiSetInteger", 'i'};
-static const AccessKind booleanKind = {"fmiGetBoolean", "fmiSetBoolean", 'b'};
-
 // A Boolean byte: the integer read, saturated to the byte's range so that a
 // non-zero value stays non-zero.
 static fmiBoolean booleanByte(double value) {
@@ -71,7 +61,7 @@ static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t
 
 // Gets; exactly one of the three outputs is given. A refused get still
 // leaves defined values: the stored ones, 0 where a reference names none.
-static fmiStatus getNumeric(Fmi1Instance* instance, const AccessKind* kind,
+static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers, fmiBoolean* booleans) {
     int32_t level = highestReferenceLevel(vr, nvr);
@@ -103,7 +93,7 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    return getNumeric(instance, &realKind, vr, nvr, value, NULL, NULL);
+    return getNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -111,7 +101,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetInteger");
     CHECK_ARRAY(value, nvr, "fmiGetInteger");
-    return getNumeric(instance, &integerKind, vr, nvr, NULL, value, NULL);
+    return getNumeric(instance, &integerAccess, vr, nvr, NULL, value, NULL);
 }
 
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -119,7 +109,7 @@ fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
     CHECK_ARRAY(value, nvr, "fmiGetBoolean");
-    return getNumeric(instance, &booleanKind, vr, nvr, NULL, NULL, value);
+    return getNumeric(instance, &booleanAccess, vr, nvr, NULL, NULL, value);
 }
 
 fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -144,7 +134,7 @@ static int writableNow(const Fmi1Instance* instance, uint32_t category) {
 }
 
 // Sets; exactly one of the three inputs is given.
-static fmiStatus setNumeric(Fmi1Instance* instance, const AccessKind* kind,
+static fmiStatus setNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, const double* reals,
                             const int32_t* integers, const fmiBoolean* booleans) {
     const char* name = kind->setName;
@@ -178,7 +168,7 @@ fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiSetReal");
     CHECK_ARRAY(value, nvr, "fmiSetReal");
-    return setNumeric(instance, &realKind, vr, nvr, value, NULL, NULL);
+    return setNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
 }
 
 fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -186,7 +176,7 @@ fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiSetInteger");
     CHECK_ARRAY(value, nvr, "fmiSetInteger");
-    return setNumeric(instance, &integerKind, vr, nvr, NULL, value, NULL);
+    return setNumeric(instance, &integerAccess, vr, nvr, NULL, value, NULL);
 }
 
 fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -194,7 +184,7 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
     CHECK_ARRAY(value, nvr, "fmiSetBoolean");
-    return setNumeric(instance, &booleanKind, vr, nvr, NULL, NULL, value);
+    return setNumeric(instance, &booleanAccess, vr, nvr, NULL, NULL, value);
 }
 
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,

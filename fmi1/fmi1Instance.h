@@ -8,6 +8,7 @@
 #include <stdint.h>
 
 #include "fmi1Types.h"
+#include "fmiCommon.h"
 
 struct IntegratorData;
 
@@ -85,11 +86,8 @@ fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char*
 #define CHECK_INSTANCE(c)                              \
     Fmi1Instance* instance = (Fmi1Instance*)(c);       \
     if (instance == NULL) return fmiError
-#define CHECK_ARRAY(array, count, function)                              \
-    if ((array) == NULL && (count) != 0)                                 \
-    return nullArgument(instance, function, #array)
-#define CHECK_POINTER(pointer, function) \
-    if ((pointer) == NULL) return nullArgument(instance, function, #pointer)
+#define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
+#define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 
 // The functions of the interface under their FMI 1.0 names; the prefixed
 // exports forward to them.

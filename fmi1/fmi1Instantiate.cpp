@@ -119,10 +119,6 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     return instance;
 }
 
-static void releaseBlock(fmiCallbackFreeMemory freeMemory, void* block) {
-    if (block != NULL) freeMemory(block);
-}
-
 void fmiFreeModelInstance(fmiComponent c) {
     Fmi1Instance* instance = (Fmi1Instance*)c;
     if (instance == NULL) return;
@@ -136,18 +132,12 @@ void fmiFreeModelInstance(fmiComponent c) {
     // Terminate releases nothing here, so the model arrays and delay lines
     // are cleared at every free: the next instance starts as the first did.
     if (theInstance == instance || theInstance == NULL) resetModelArrays();
+    void* const blocks[] = {instance->instanceName, instance->timeEvents,
+                            instance->simulationInfo, instance->x, instance->xd, instance->dp,
+                            instance->u, instance->y, instance->w, instance->z,
+                            instance->nominals};
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    releaseBlock(freeMemory, instance->instanceName);
-    releaseBlock(freeMemory, instance->timeEvents);
-    releaseBlock(freeMemory, instance->simulationInfo);
-    releaseBlock(freeMemory, instance->x);
-    releaseBlock(freeMemory, instance->xd);
-    releaseBlock(freeMemory, instance->dp);
-    releaseBlock(freeMemory, instance->u);
-    releaseBlock(freeMemory, instance->y);
-    releaseBlock(freeMemory, instance->w);
-    releaseBlock(freeMemory, instance->z);
-    releaseBlock(freeMemory, instance->nominals);
+    releaseHostBlocks(freeMemory, blocks, sizeof blocks / sizeof blocks[0]);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);

@@ -254,9 +254,6 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     return cosimDoStep(instance, currentCommunicationPoint, h);
 }
 
-static const char* const asyncText =
-    "not supported since asynchronous execution of fmiDoStep is not supported";
-
 fmiStatus fmiCancelStep(fmiComponent c) {
     CHECK_INSTANCE(c);
     instanceMessage(instance, fmiDiscard,
@@ -268,7 +265,7 @@ fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) 
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asyncText);
+    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }
 
@@ -303,6 +300,6 @@ fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* v
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asyncText);
+    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }

@@ -5,6 +5,18 @@
 #include <stdio.h>
 #include <string.h>
 
+const FmiAccessKind realAccess = {"fmiGetReal", "fmiSetReal", 'r'};
+const FmiAccessKind integerAccess = {"fmiGetInteger", "fmiSetInteger", 'i'};
+const FmiAccessKind booleanAccess = {"fmiGetBoolean", "fmiSetBoolean", 'b'};
+
+const char* const asynchronousStepText =
+    "not supported since asynchronous execution of fmiDoStep is not supported";
+
+void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count) {
+    for (size_t i = 0; i < count; i++)
+        if (blocks[i] != NULL) freeMemory(blocks[i]);
+}
+
 int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {
     int32_t level = 0;
     for (size_t i = 0; i < nvr; i++)

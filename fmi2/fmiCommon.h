@@ -35,6 +35,30 @@ void formatWithHeldText(char* text, const char* held, size_t heldLength, const c
 char* appendHeldText(char* buffer, size_t size, char* end, const char* format, va_list args)
     __attribute__((format(printf, 4, 0)));
 
+// Names and escape characters of the three numeric kinds in messages.
+struct FmiAccessKind {
+    const char* getName;
+    const char* setName;
+    char escape;
+};
+extern const FmiAccessKind realAccess;
+extern const FmiAccessKind integerAccess;
+extern const FmiAccessKind booleanAccess;
+
+// Tail of the refusals of the status queries.
+extern const char* const asynchronousStepText;
+
+// Argument checks of the exports, for an interface whose local `instance`
+// is its record and whose `refuse`(instance, function, argument name)
+// reports the null argument and answers the status.
+#define FMI_CHECK_ARRAY(array, count, function, refuse) \
+    if ((array) == NULL && (count) != 0) return refuse(instance, function, #array)
+#define FMI_CHECK_POINTER(pointer, function, refuse) \
+    if ((pointer) == NULL) return refuse(instance, function, #pointer)
+
+// Releases the non-null blocks in order.
+void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);
+
 // Copy of a host text in host memory: NULL becomes "<NULL>", at most
 // commonCopiedNameLimit characters are kept. NULL when allocation fails.
 char* copyHostString(void* (*allocateMemory)(size_t count, size_t size), const char* text);

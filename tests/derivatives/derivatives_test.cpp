@@ -33,12 +33,15 @@ struct Deliverable {
     double warmUpTime;           // of the co-simulation run that gives the states
 };
 
-const Deliverable trevanet = {"Trevanet", TREVANET_LIBRARY, "{247fb160-98be-4c9f-b257-5332f273370c}",
-                              15, 6, 2, 4, {0.0, 0.0}, 0.05};
-const Deliverable quintarel = {"Quintarel", QUINTAREL_LIBRARY, "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
-                               3, 30, 2, 4, {2.3, -5000.0}, 0.01};
-const Deliverable brelmoor = {"Brelmoor", BRELMOOR_LIBRARY, "{c922011c-cc1b-4328-b319-d7432d2a0c37}",
-                              0, 0, 2, 2, {20.0, 25.0}, 0.0};
+const Deliverable trevanet = {"Trevanet", TREVANET_LIBRARY,
+                              "{247fb160-98be-4c9f-b257-5332f273370c}", 15, 6, 2, 4,
+                              {0.0, 0.0}, 0.05};
+const Deliverable quintarel = {"Quintarel", QUINTAREL_LIBRARY,
+                               "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 3, 30, 2, 4,
+                               {2.3, -5000.0}, 0.01};
+const Deliverable brelmoor = {"Brelmoor", BRELMOOR_LIBRARY,
+                              "{c922011c-cc1b-4328-b319-d7432d2a0c37}", 0, 0, 2, 2,
+                              {20.0, 25.0}, 0.0};
 
 std::vector<double> inForkedCopy(const std::function<std::vector<double>()>& body);
 

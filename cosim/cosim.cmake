@@ -52,6 +52,16 @@ target_link_libraries(simcvode INTERFACE ${sundials_archives} m)
 if(SIM_SUNDIALS_ROOT)
   # Ahead of /usr/include: the configuration header differs per architecture.
   target_include_directories(simcvode BEFORE INTERFACE ${SIM_SUNDIALS_ROOT}/usr/include)
+  # The host's CVODE (tools/) then comes from the same package: the system
+  # has no SUNDIALS of this architecture, and its headers are amd64's.
+  set(FMUHOST_CVODE_INCLUDE ${SIM_SUNDIALS_ROOT}/usr/include CACHE PATH "" FORCE)
+  set(FMUHOST_CVODE_LIBRARY ${SIM_SUNDIALS_cvode_ARCHIVE} CACHE FILEPATH "" FORCE)
+  foreach(part NVECSERIAL:nvecserial MATRIXDENSE:sunmatrixdense LINSOLDENSE:sunlinsoldense)
+    string(REPLACE ":" ";" part ${part})
+    list(GET part 0 host_name)
+    list(GET part 1 archive_name)
+    set(FMUHOST_${host_name}_LIBRARY ${SIM_SUNDIALS_${archive_name}_ARCHIVE} CACHE FILEPATH "" FORCE)
+  endforeach()
 endif()
 
 add_library(simcosim STATIC
@@ -74,7 +84,9 @@ target_link_libraries(simcosim PUBLIC simruntime simcvode)
 #    loads without our toolchain's runtime libraries (not in sanitizer
 #    builds, whose runtimes bring the shared ones).
 # Each library gets a test that its NEEDED entries are the C runtime alone.
+add_custom_target(sim_deliverable_libraries)
 function(sim_deliverable_link target)
+  add_dependencies(sim_deliverable_libraries ${target})
   target_link_libraries(${target} PRIVATE simcvode)
   target_link_options(${target} PRIVATE
     "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
@@ -91,4 +103,34 @@ function(sim_deliverable_link target)
       COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${target}> -DREADELF=${CMAKE_READELF}
               "-DALLOWED=${allowed}" -P ${PROJECT_SOURCE_DIR}/tests/deliverables/needed.cmake)
   endif()
+endfunction()
+
+# Binaries folder of this tree's libraries in an FMU: linux32 in a 32-bit
+# tree, linux64 otherwise. The packers default their PLATFORM to it.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SIM_FMU_PLATFORM linux32 CACHE INTERNAL "")
+else()
+  set(SIM_FMU_PLATFORM linux64 CACHE INTERNAL "")
+endif()
+
+# An FMU of a 32-bit deliverable carries binaries/linux32/ from the 32-bit
+# tree and binaries/linux64/ from the 64-bit one. The 32-bit tree is built
+# first (tools/run-tests.sh does); the 64-bit tree is configured with
+#   -DSIM_LINUX32_TREE=<32-bit build folder>
+# and packs the 32-bit library found at the same place in that tree.
+# A deliverable's CMakeLists.txt asks for it with
+#   sim_linux32_binary(extra <library file name>)
+#   add_fmu_deliverable(... EXTRA_BINARIES ${extra})   (or add_fmi1_deliverable)
+# extra is "linux32;<path>" in a 64-bit tree with SIM_LINUX32_TREE set, and
+# empty otherwise (a 32-bit tree packs its own library as linux32).
+set(SIM_LINUX32_TREE "" CACHE PATH "Built 32-bit tree whose libraries 64-bit FMUs also carry")
+function(sim_linux32_binary out library_file)
+  set(result "")
+  if(SIM_LINUX32_TREE AND NOT SIM_FMU_PLATFORM STREQUAL "linux32")
+    file(RELATIVE_PATH folder ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set(result linux32 ${SIM_LINUX32_TREE}/${folder}/${library_file})
+  elseif(NOT SIM_FMU_PLATFORM STREQUAL "linux32")
+    message(STATUS "${library_file}: FMU without binaries/linux32 (SIM_LINUX32_TREE not set)")
+  endif()
+  set(${out} ${result} PARENT_SCOPE)
 endfunction()

@@ -25,11 +25,14 @@ target_compile_definitions(simfmi2rc1 PUBLIC SIM_FMI2_RC1)
 target_link_libraries(simfmi2rc1 PUBLIC simruntime simcosim)
 
 # add_fmu_deliverable(<name> MODEL <model library> INTERFACE <simfmi2|simfmi2rc1>
-#                     DESCRIPTION <modelDescription.xml> [PLATFORM <folder>])
+#                     DESCRIPTION <modelDescription.xml> [PLATFORM <folder>]
+#                     [EXTRA_BINARIES <folder> <library file> ...])
 #
 # Builds the shared library <name>.so (target deliverable_<name>) and packs
 # <name>.fmu in the current binary folder: modelDescription.xml at the top,
-# the library in binaries/<platform>/ (default linux64). Target <name>_fmu
+# the library in binaries/<platform>/ (default linux64, linux32 in a 32-bit
+# tree); EXTRA_BINARIES adds builds of the same library for further
+# platforms (sim_linux32_binary in cosim/ gives the 32-bit one). Target <name>_fmu
 # builds the archive; both are part of "all". Call it from
 # deliverables/<name>/CMakeLists.txt.
 #
@@ -38,10 +41,20 @@ target_link_libraries(simfmi2rc1 PUBLIC simruntime simcosim)
 # linked directly, not from an archive, and sim_deliverable_link (cosim/)
 # keeps CVODE, LAPACK and the rest to the library.
 function(add_fmu_deliverable name)
-  cmake_parse_arguments(FMU "" "MODEL;INTERFACE;DESCRIPTION;PLATFORM" "" ${ARGN})
+  cmake_parse_arguments(FMU "" "MODEL;INTERFACE;DESCRIPTION;PLATFORM" "EXTRA_BINARIES" ${ARGN})
   if(NOT FMU_PLATFORM)
-    set(FMU_PLATFORM linux64)
+    set(FMU_PLATFORM ${SIM_FMU_PLATFORM})
   endif()
+  set(extra_commands "")
+  set(extra_depends "")
+  while(FMU_EXTRA_BINARIES)
+    list(POP_FRONT FMU_EXTRA_BINARIES extra_platform extra_file)
+    list(APPEND extra_depends ${extra_file})
+    list(APPEND extra_commands
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu/binaries/${extra_platform}
+      COMMAND ${CMAKE_COMMAND} -E copy ${extra_file}
+              ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu/binaries/${extra_platform}/${name}.so)
+  endwhile()
   set(library deliverable_${name})
   add_library(${library} SHARED
     $<TARGET_OBJECTS:${FMU_INTERFACE}>
@@ -59,9 +72,10 @@ function(add_fmu_deliverable name)
     COMMAND ${CMAKE_COMMAND} -E copy ${FMU_DESCRIPTION} ${stage}/modelDescription.xml
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${library}>
             ${stage}/binaries/${FMU_PLATFORM}/${name}.so
+    ${extra_commands}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}
             ${CMAKE_COMMAND} -E tar cf ${archive} --format=zip modelDescription.xml binaries
-    DEPENDS ${library} ${FMU_DESCRIPTION}
+    DEPENDS ${library} ${FMU_DESCRIPTION} ${extra_depends}
     COMMENT "Packing ${name}.fmu")
   add_custom_target(${name}_fmu ALL DEPENDS ${archive})
 endfunction()

@@ -11,8 +11,12 @@ target_link_libraries(simarrays PUBLIC simruntime)
 # the deliverable only.
 find_library(SIM_LAPACK_ARCHIVE NAMES liblapack.a REQUIRED)
 find_library(SIM_BLAS_ARCHIVE NAMES libblas.a REQUIRED)
+# The Fortran runtime by its versioned name: the i386 tree has no compiler
+# link for it, only the runtime package.
+find_library(SIM_GFORTRAN_LIBRARY NAMES gfortran libgfortran.so.5 REQUIRED)
 add_library(simlapack INTERFACE)
-target_link_libraries(simlapack INTERFACE ${SIM_LAPACK_ARCHIVE} ${SIM_BLAS_ARCHIVE} gfortran m)
+target_link_libraries(simlapack INTERFACE ${SIM_LAPACK_ARCHIVE} ${SIM_BLAS_ARCHIVE}
+  ${SIM_GFORTRAN_LIBRARY} m)
 
 add_library(simlinear STATIC ${CMAKE_CURRENT_LIST_DIR}/linearsolver.cpp)
 target_include_directories(simlinear PUBLIC ${CMAKE_CURRENT_LIST_DIR})

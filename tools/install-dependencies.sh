@@ -8,9 +8,25 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+# The 32-bit tree: the multilib compiler and the i386 libraries (SUNDIALS's
+# i386 -dev package pulls MPI and Fortran: its archives are unpacked into
+# the build folder instead, see cosim/cosim.cmake). qemu-user runs the
+# 32-bit tests where the kernel cannot run i386 programs.
+packages32=(g++-multilib libblas-dev:i386 liblapack-dev:i386 libgtest-dev:i386 libgmock-dev:i386
+            libbenchmark-dev:i386 libpugixml-dev:i386 zlib1g-dev:i386 qemu-user)
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+foreign_added=0
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $sudo_cmd dpkg --add-architecture i386
+  foreign_added=1
+fi
+for p in "${packages32[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ] || [ $foreign_added -eq 1 ]; then
   $sudo_cmd apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -4,7 +4,13 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/tools/install-dependencies.sh"
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# The 32-bit libraries first: FMUs of 32-bit deliverables carry them in
+# binaries/linux32 beside the 64-bit build.
+cmake -S "$top" -B "$top/build-32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_TOOLCHAIN_FILE="$top/tools/toolchain-i386.cmake" >/dev/null
+cmake --build "$top/build-32" -j "$(nproc)" --target sim_deliverable_libraries >"$top/build-32.main.log" 2>&1 ||
+  { tail -n 60 "$top/build-32.main.log"; exit 1; }
+cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIM_LINUX32_TREE="$top/build-32" >/dev/null
 cmake --build "$top/build" -j "$(nproc)" >"$top/build.main.log" 2>&1 ||
   { tail -n 60 "$top/build.main.log"; exit 1; }
 mkdir -p "$top/build/results"

@@ -159,4 +159,19 @@ TEST_F(HostModelExchange, FailingModelEndsTheRunWithTheCause)
     EXPECT_NEAR(table.rows.back()[0], 0.996, 1e-12);
 }
 
+TEST_F(HostModelExchange, FailingIntegratorEndsTheRunWithItsMessage)
+{
+    ::testing::internal::CaptureStderr();
+    const int status = run(HOST_FAKE_FMU, {"--interface-type", "me", "--start-value",
+                                           "nanTime=1"});
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 1);
+    // CVODE's flag and then its own explanation; the step size reaches its
+    // floor instead of shrinking towards 1 without end.
+    const std::string::size_type at = errors.find("fmuhost: error: CVODE: CVode failed with CV_");
+    ASSERT_NE(at, std::string::npos) << errors;
+    EXPECT_NE(errors.find(": At t = 1 and h = ", at), std::string::npos) << errors;
+    EXPECT_NE(errors.find("fmuhost: the rows up to t = 1 are in "), std::string::npos) << errors;
+}
+
 }  // namespace

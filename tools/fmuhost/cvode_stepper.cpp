@@ -26,9 +26,9 @@ std::string flagName(int flag)
 
 class CvodeStepper : public Stepper {
 public:
-    CvodeStepper(ContinuousModel& model, double relativeTolerance)
+    CvodeStepper(ContinuousModel& model, double relativeTolerance, double timeScale)
         : model_(model), nx_(model.stateCount()), ni_(model.indicatorCount()),
-          rtol_(relativeTolerance)
+          rtol_(relativeTolerance), minStep_(1e-14 * (timeScale > 0.0 ? timeScale : 1.0))
     {
     }
 
@@ -159,6 +159,7 @@ private:
             && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
             && flagOk(CVodeSetLinearSolver(memory_, solver_, matrix_), "CVodeSetLinearSolver",
                       error)
+            && flagOk(CVodeSetMinStep(memory_, minStep_), "CVodeSetMinStep", error)
             && (ni_ == 0
                 || flagOk(CVodeRootInit(memory_, static_cast<int>(ni_), onRoots),
                           "CVodeRootInit", error));
@@ -213,6 +214,7 @@ private:
     const std::size_t nx_;
     const std::size_t ni_;
     const double rtol_;
+    const double minStep_;
     double t_ = 0.0;
     SUNContext context_ = nullptr;
     N_Vector y_ = nullptr;
@@ -227,9 +229,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance)
+std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance,
+                                          double timeScale)
 {
-    return std::make_unique<CvodeStepper>(model, relativeTolerance);
+    return std::make_unique<CvodeStepper>(model, relativeTolerance, timeScale);
 }
 
 }  // namespace fmuhost

@@ -97,8 +97,10 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         return false;
     }
     const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
+    const double timeScale = std::fmax(std::fmax(std::fabs(s.startTime), std::fabs(s.stopTime)),
+                                       s.stopTime - s.startTime);
     std::unique_ptr<Stepper> stepper =
-        s.cvode ? makeCvodeStepper(model, rtol) : makeEulerStepper(model);
+        s.cvode ? makeCvodeStepper(model, rtol, timeScale) : makeEulerStepper(model);
     if (!stepper->restart(state.t, state.x, state.nominal, error)) {
         return false;
     }

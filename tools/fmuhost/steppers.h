@@ -32,8 +32,11 @@ std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model);
 
 // One internal CVODE step (BDF, Newton, dense difference Jacobian) with root
 // finding on the event indicators; absolute tolerances are the relative
-// tolerance times the nominals.
-std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance);
+// tolerance times the nominals. Steps shorter than 1e-14 times timeScale
+// (the largest magnitude of time in the run) end the run: below that time
+// itself no longer advances.
+std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance,
+                                          double timeScale);
 
 }  // namespace fmuhost
 

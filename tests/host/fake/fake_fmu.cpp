@@ -4,7 +4,8 @@
 // In model exchange also: the times of the first state event (tState) and
 // of the time event (tTimeEvent), a jump of x by "jump" at the time event,
 // a step event asked for once at stepEventTime and the end of the run at
-// endTime (each when positive).
+// endTime, and a derivative that is not a number from nanTime on (each when
+// positive).
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -21,7 +22,7 @@ const char* const fakeGuid = "{3c1f7a52-9d2e-4b8a-a1f0-6e5d4c3b2a19}";
 enum : fmiValueReference {
     vrK = 1, vrU = 2, vrX = 3, vrDx = 4, vrY = 5, vrEvents = 6, vrLow = 7, vrTEvent = 8,
     vrFailTime = 9, vrLabel = 10, vrTState = 11, vrJump = 12, vrStepEventTime = 13,
-    vrEndTime = 14, vrTTimeEvent = 15
+    vrEndTime = 14, vrTTimeEvent = 15, vrNanTime = 16
 };
 
 struct Fake {
@@ -32,6 +33,7 @@ struct Fake {
     double time = 0.0;
     double k = 1.0, u = 0.0, x = 1.0, tEvent = 0.75, failTime = -1.0;
     double tState = -1.0, jump = 0.0, stepEventTime = -1.0, endTime = -1.0, tTimeEvent = -1.0;
+    double nanTime = -1.0;
     int events = 0;
     bool timeEventDone = false;
     bool stepEventDone = false;
@@ -76,6 +78,7 @@ double valueOf(const Fake* f, fmiValueReference vr, bool& known)
     case vrStepEventTime: return f->stepEventTime;
     case vrEndTime: return f->endTime;
     case vrTTimeEvent: return f->tTimeEvent;
+    case vrNanTime: return f->nanTime;
     default: known = false; return 0.0;
     }
 }
@@ -91,6 +94,7 @@ bool store(Fake* f, fmiValueReference vr, double value)
     case vrJump: f->jump = value; return true;
     case vrStepEventTime: f->stepEventTime = value; return true;
     case vrEndTime: f->endTime = value; return true;
+    case vrNanTime: f->nanTime = value; return true;
     default: return false;
     }
 }
@@ -297,7 +301,7 @@ FAKE_EXPORT fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal dx[], size_t n)
     if (n != 1 || failing(f)) {
         return fmiError;
     }
-    dx[0] = f->u - f->k * f->x;
+    dx[0] = f->nanTime > 0.0 && f->time >= f->nanTime ? std::nan("") : f->u - f->k * f->x;
     return fmiOK;
 }
 

@@ -97,6 +97,9 @@ void namedVectorPrint(int32_t n, const double* values,
 void messageTextReal(const char* text, const double* value, int32_t length);
 void vectorPrinter(int32_t level, const char* name, const double* values,
                    const int32_t* count, int32_t length);
+// 1 (default): vectorPrinter ends every line on the legacy text channel
+// (level != 0) with a line end; 0: the variant that writes none.
+extern int32_t vectorPrinterLineEnd;
 void messageTextVector(const char* name, const double* values, int32_t count,
                        int32_t length);
 

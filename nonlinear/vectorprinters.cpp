@@ -27,12 +27,14 @@ void namedVectorPrint(int32_t n, const double* values, const char* const* names)
     }
 }
 
+int32_t vectorPrinterLineEnd = 1;
+
 static void outputLine(int32_t level, const char* line) {
     if (level == 0) {
         modelMessage(line);
     } else {
         logOutput(level, line);
-        logOutput(level, "\n");
+        if (vectorPrinterLineEnd) logOutput(level, "\n");
     }
 }
 

@@ -24,9 +24,12 @@ int32_t QNLmax = pelmarestSystems;
 extern const ModelArrayEntry pelmarestSystemArrays[];
 extern const int32_t pelmarestSystemArrayCount;
 
-// This model is built against the solver that knows continuation start
-// codes only down to -30.
-static const int32_t solverVariantSet = (solverDeepContinuation = 0, 1);
+// This model's runtime variant: the solver knows continuation start codes
+// only down to -30, the driver never starts the global homotopy after a
+// failed initialization, and the vector printer writes no line end on the
+// legacy text channel.
+static const int32_t solverVariantSet =
+    (solverDeepContinuation = 0, driverStartsHomotopy = 0, vectorPrinterLineEnd = 0, 1);
 
 static ModelArrayEntry modelArrays[32] = {
     {modelTemps, sizeof modelTemps},

@@ -195,6 +195,27 @@ TEST(PelmarestEquations, StepIsZeroDuringInitializationAfterItsTime) {
     EXPECT_EQ(m.w[73], 0);
 }
 
+TEST(PelmarestEquations, SecondInstanceAfterAResetStartsAsTheFirst) {
+    std::vector<double> w, x;
+    {
+        PelmarestCall m;
+        ASSERT_EQ(m.call(requestInitialize), 0);
+        m.time = 0.5;
+        m.levelDone = 0;
+        ASSERT_EQ(m.call(requestDerivatives), 0);
+        w.assign(m.w, m.w + 199);
+        x.assign(m.x, m.x + 5);
+    }
+    resetModelArrays();
+    PelmarestCall m;
+    ASSERT_EQ(m.call(requestInitialize), 0);
+    m.time = 0.5;
+    m.levelDone = 0;
+    ASSERT_EQ(m.call(requestDerivatives), 0);
+    for (int i = 0; i < 199; ++i) EXPECT_EQ(m.w[i], w[i]) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(m.x[i], x[i]) << i;
+}
+
 TEST(PelmarestEquations, ZeroMachineRatingIsADivisionByZero) {
     PelmarestCall m;
     m.dp[59] = 0;
@@ -203,6 +224,7 @@ TEST(PelmarestEquations, ZeroMachineRatingIsADivisionByZero) {
     EXPECT_TRUE(captured(
         "\nModel error - division by zero: (0.004*Generator_ex3.SB) / (Generator_ex3.SN) = "
         "(0.4) / (0)\n"));
+    EXPECT_EQ(functionStack, nullptr) << "the failed evaluation leaves no function names";
 }
 
 TEST(PelmarestEquations, UccBelowPcuIsASqrtDomainError) {

@@ -328,6 +328,19 @@ TEST_F(Frame, FailedBlendingRestoresTheBlendedQuantities) {
     eventActive = 0;
 }
 
+TEST_F(Frame, OverCapacityIsReportedAsAnError) {
+    QNLmax = 1;
+    m.xd[0] = 77;
+    callSystem(nonlinearSystem2);
+    QNLmax = 2;
+    EXPECT_EQ(countOf("Internal error: The capacity for solving nonlinear systems of equations, "
+                      "QNLmax, needs to be increased"),
+              1);
+    EXPECT_NE(QiErr, 0) << "an unsolved system is not a finished evaluation";
+    EXPECT_EQ(m.xd[0], 77) << "the derivative block is not called";
+    errorStatus = 0;
+}
+
 TEST_F(Frame, SystemTwoStartsFromTheStoreExtrapolatedAtMostFourfold) {
     script = [](SolverCall&, int32_t* status, double*, int32_t*) {
         *status = 0;

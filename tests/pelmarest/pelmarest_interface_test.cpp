@@ -9,7 +9,11 @@
 
 #include "dsblock5.h"
 #include "messages.h"
+#include "nonlinear.h"
 #include "pelmarest.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +45,25 @@ TEST(PelmarestInterface, IdentityAndStateReferences) {
     for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(stateValueReferences[k], 0x02000000u + k);
     EXPECT_EQ(columnGroupTable[0], 0);
     EXPECT_EQ(columnGroupRows[0], 0);
+}
+
+std::vector<std::string> legacyTexts;
+
+TEST(PelmarestInterface, RuntimeVariantOfTheModel) {
+    EXPECT_EQ(solverDeepContinuation, 0);
+    EXPECT_EQ(driverStartsHomotopy, 0);
+    EXPECT_EQ(vectorPrinterLineEnd, 0);
+    // Vector lines on the legacy text channel carry no line end.
+    runtimeEnvironment.messageCallback = [](int, const char* text) {
+        legacyTexts.push_back(text);
+    };
+    const double values[6] = {1, 2, 3, 4, 5, 6};
+    const int32_t count = 6;
+    vectorPrinter(3, "v", values, &count, 1);
+    runtimeEnvironment.messageCallback = nullptr;
+    ASSERT_EQ(legacyTexts.size(), 2u);
+    EXPECT_EQ(legacyTexts[0], "v{ 1, 2, 3, 4, 5,");
+    EXPECT_EQ(legacyTexts[1], "  6 }");
 }
 
 struct StartValue {

@@ -423,8 +423,15 @@ TEST_F(SystemOne, ZeroTransformerRatioFailsBeforeAnyResidual) {
         " = (0) / (0)\n";
     for (const std::string& t : capturedTexts())
         if (t.compare(0, start.size(), start) == 0 && t.size() > end.size() &&
-            t.compare(t.size() - end.size(), end.size(), end) == 0)
+            t.compare(t.size() - end.size(), end.size(), end) == 0) {
             found = true;
+            // The written-out numerator is longer than 400 characters: it is
+            // kept as its first 397 followed by "...".
+            const size_t open = std::string("\nModel error - division by zero: (").size();
+            const std::string operand = t.substr(open, t.size() - end.size() - open);
+            EXPECT_EQ(operand.size(), 400u);
+            EXPECT_EQ(operand.substr(397), "...");
+        }
     EXPECT_TRUE(found);
 }
 

@@ -328,6 +328,22 @@ TEST_F(Frame, FailedBlendingRestoresTheBlendedQuantities) {
     eventActive = 0;
 }
 
+TEST_F(Frame, DifferenceJacobianOfTheIntegratorKeepsTheLooseTolerance) {
+    script = [](SolverCall&, int32_t* status, double*, int32_t*) {
+        *status = 0;
+        return 1;
+    };
+    initialCall = 1;
+    m.simulationInfo[simJacobianEvaluation] = 1;
+    callSystem(nonlinearSystem1);
+    m.simulationInfo[simJacobianEvaluation] = 0;
+    callSystem(nonlinearSystem1);
+    std::vector<SolverCall> one = of(1);
+    ASSERT_EQ(one.size(), 2u);
+    EXPECT_EQ(one[0].tolerance, 1e-5);
+    EXPECT_EQ(one[1].tolerance, 5e-11);
+}
+
 TEST_F(Frame, OverCapacityIsReportedAsAnError) {
     QNLmax = 1;
     m.xd[0] = 77;

@@ -11,6 +11,8 @@ set(FMI2_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/fmi2RuntimeCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fmi2Derivatives.cpp
   ${CMAKE_CURRENT_LIST_DIR}/fmi2Cosim.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2ResultWriter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/fmi2MatrixFile.cpp
 )
 
 # Second release-candidate form (Trevanet, Quintarel, Brelmoor).

@@ -9,6 +9,7 @@
 #include "cosim.h"
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
+#include "fmi2ResultWriter.h"
 
 static int32_t viewCallDsblock(void* instance, int32_t request, const char* name,
                                int32_t* converged) {
@@ -32,6 +33,12 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
 static int viewSetTime(void* instance, double t) {
     return instanceSetTime((FmuInstance*)instance, t);
 }
+
+static void viewStoreResultPoint(void* instance, int32_t forced) {
+    storeResultPoint((FmuInstance*)instance, forced);
+}
+
+static void viewFlushResultPoints(void* instance) { flushResultPoints((FmuInstance*)instance); }
 
 static void viewLog(void* instance, int status, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
@@ -94,7 +101,7 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->eventUpdatePending = &instance->eventUpdatePending;
     view->stopTimeDefined = &instance->stopTimeDefined;
     view->stopTime = &instance->stopTime;
-    view->resultGenerationOn = NULL;  // no deliverable writes result files
+    view->resultGenerationOn = &instance->resultGenerationOn;
     view->nx = &instance->nx;
     view->x = &instance->x;
     view->nominals = instance->nominals;
@@ -121,6 +128,8 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->allocateMemory = instance->allocateMemory;
     view->freeMemory = instance->freeMemory;
     view->holdMessages = viewHoldMessages;
+    view->storeResultPoint = viewStoreResultPoint;
+    view->flushResultPoints = viewFlushResultPoints;
 }
 
 int cosimSetUp(FmuInstance* instance, double relativeTolerance) {

@@ -4,6 +4,7 @@
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
+#include "fmi2ResultWriter.h"
 #include "messages.h"
 
 FmuInstance* theInstance = NULL;
@@ -220,6 +221,8 @@ void fmiFreeModelInstance(FmuInstance* instance) {
                              currentTimeEvents() == instance->timeEvents);
     // A co-simulation instance freed without terminating still holds these.
     cosimReleaseIntegrator(instance);
+    // Likewise the result writer; its points still reach the file.
+    finishResultWriter(instance);
     releaseAllStateCopies(instance);
     // So do the runtime's model arrays and delay lines: the next instance in
     // this process must start from them cleared, also after a failure that

@@ -4,6 +4,7 @@
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
+#include "fmi2ResultWriter.h"
 #include "messages.h"
 
 fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
@@ -54,6 +55,7 @@ fmiStatus fmiInitialize(FmuInstance* instance) {
                         "location.\n");
         return enterErrorState(instance);
     }
+    if (instance->resultGenerationOn == 1) setUpResultWriter(instance);
     return fmiOK;
 }
 
@@ -153,6 +155,7 @@ fmiStatus fmiExitInitializationMode(fmiComponent c) {
 fmiStatus fmiTerminateModel(FmuInstance* instance) {
     if (instance->fmuType != fmiCoSimulation)
         instanceMessage(instance, fmiOK, "fmiTerminateModel");
+    if (instance->resultGenerationOn == 1) finishResultWriter(instance);
     resetModelArrays();
     instance->instanceState = stateTerminated;
     return fmiOK;

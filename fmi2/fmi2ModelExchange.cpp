@@ -3,6 +3,7 @@
 
 #include "dsblock5.h"
 #include "fmi2Instance.h"
+#include "fmi2ResultWriter.h"
 
 fmiStatus fmiEnterEventMode(fmiComponent c) {
     static const char* const name = "fmiEnterEventMode";
@@ -29,6 +30,7 @@ fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
                         name);
         return fmiWarning;
     }
+    if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     instance->instanceState = stateContinuousTime;
     instanceMessage(instance, fmiOK, "%s done", name);
     return fmiOK;
@@ -40,6 +42,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     CHECK_KIND(fmiModelExchange, name);
     CHECK_POINTER(eventInfo, name);
     instanceMessage(instance, fmiOK, "%s...", name);
+    if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     switch (instance->instanceState) {
     case stateEventMode:
         eventState = 2;
@@ -99,11 +102,14 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
                                      fmiBoolean* enterEventMode,
                                      fmiBoolean* terminateSimulation) {
     static const char* const name = "fmiCompletedIntegratorStep";
-    (void)noSetFMUStatePriorToCurrentPoint;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiModelExchange, name);
     CHECK_POINTER(enterEventMode, name);
     CHECK_POINTER(terminateSimulation, name);
+    if (instance->resultGenerationOn == 1) {
+        storeResultPoint(instance, 0);
+        if (noSetFMUStatePriorToCurrentPoint) flushResultPoints(instance);
+    }
     *terminateSimulation = instance->terminatedByModel;
     *enterEventMode = instance->simulationInfo[simStepEvent] != 0 ? fmiTrue : fmiFalse;
     instanceMessage(instance, fmiOK, "%s", name);

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
           liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils
-          libxml2-utils)
+          libxml2-utils python3-scipy)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

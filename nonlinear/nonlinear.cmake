@@ -16,6 +16,10 @@ add_library(simnonlinear STATIC
   ${CMAKE_CURRENT_LIST_DIR}/checkedpower.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nonlineararrays.cpp
   ${CMAKE_CURRENT_LIST_DIR}/nonlinearloop.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulatorerrors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulatorinterrupt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulatorstatus.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/simulatorstatistics.cpp
 )
 target_include_directories(simnonlinear PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(simnonlinear PUBLIC simruntime simarrays)
+target_link_libraries(simnonlinear PUBLIC simruntime simarrays simbuiltins)

@@ -20,8 +20,12 @@ for fmu in "$top"/build/deliverables/*/*.fmu; do
   name=$(basename "$fmu" .fmu)
   echo "== $name"
   options=()
-  [ -f "$top/deliverables/$(echo "$name" | tr 'A-Z' 'a-z')/main-job.options" ] &&
-    read -r -a options <"$top/deliverables/$(echo "$name" | tr 'A-Z' 'a-z')/main-job.options"
+  # FMI 1.0 deliverables pack <name>_me.fmu and <name>_cs.fmu from one folder.
+  folder=$(echo "$name" | tr 'A-Z' 'a-z')
+  folder=${folder%_me}
+  folder=${folder%_cs}
+  [ -f "$top/deliverables/$folder/main-job.options" ] &&
+    read -r -a options <"$top/deliverables/$folder/main-job.options"
   "$top/build/tools/fmuhost" "$fmu" --output-file "$top/build/results/$name.csv" "${options[@]}" ||
     status=1
 done

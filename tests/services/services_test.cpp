@@ -19,6 +19,7 @@
 #include "capture.h"
 #include "dsblock5.h"
 #include "messages.h"
+#include "nonlinear.h"
 #include "simulatorservices.h"
 
 namespace {
@@ -67,6 +68,15 @@ std::string temporaryDirectory() {
     const char* made = mkdtemp(pattern);
     return made ? made : "";
 }
+
+// Whatever a test leaves behind (status files of a run it ended) lands in
+// a folder of its own, not where the binary was started.
+struct OwnWorkingFolder {
+    OwnWorkingFolder() {
+        std::string folder = temporaryDirectory();
+        if (folder.empty() || chdir(folder.c_str()) != 0) abort();
+    }
+} ownWorkingFolder;
 
 const char errorHeader[] = "\n... Error message from Plant\n";
 
@@ -738,6 +748,58 @@ TEST(RunResources, ReleaseFreesBuffersAndClosesTheResultFile) {
     EXPECT_EQ(simulatorModelName(), std::string("Plant"));
     EXPECT_EQ(currentEnvironment(), &simulatorEnvironment);
     e = SimulatorEnvironment{};
+}
+
+}  // namespace
+
+namespace {
+
+int32_t cubicResiduals(void*, const double* x, double* f, double* fjac, int32_t jacobian) {
+    f[0] = x[0] * x[0] * x[0] + x[0] - 2.0;
+    if (jacobian) fjac[0] = 3.0 * x[0] * x[0] + 1.0;
+    return 0;
+}
+
+// A solve that the prompt's "s" stops, against one that nobody interrupts.
+int32_t solveCubic(double* x, int32_t* QiErr) {
+    static double f[1], fjac[1], work[28];
+    static int32_t iwork[21], evalCounts[1], jacobianCounts[1];
+    int32_t status = nlStartWithJacobian;
+    int32_t info = nlInProgress;
+    const char* const names[1] = {"z"};
+    NonlinearSystemCall call = {&status, 1, 1, x, f, fjac, 1e-10, 1e-12, &info, work, 28,
+                                iwork, 0, 0, 1, 0.0, evalCounts, jacobianCounts, 1, names,
+                                nullptr, QiErr};
+    nonlinearSystemLoop(&call, cubicResiduals, nullptr);
+    return info;
+}
+
+TEST(Prompt, StopInsideTheSolverEndsTheSolveWithItsDiagnostics) {
+    setUpChannel();
+    simulatorEnvironment.consoleInteractive = 1;
+    solverInterruptQuery = solverInterruptHook;
+    double x[1] = {0.1};
+    int32_t QiErr = 0;
+    EXPECT_EQ(solveCubic(x, &QiErr), nlConverged);
+    EXPECT_EQ(QiErr, 0);
+    EXPECT_NEAR(x[0], 1.0, 1e-9);
+    EXPECT_EQ(channelText(), "");
+
+    promptInput = inputOf("s\n");
+    clockMilliseconds = 100;
+    onInterrupt(SIGINT);
+    onInterrupt(SIGINT);
+    x[0] = 0.1;
+    startCapture();
+    EXPECT_EQ(solveCubic(x, &QiErr), nlNoProgress);
+    EXPECT_NE(QiErr, 0);
+    std::string text = channelText();
+    EXPECT_EQ(text.find("\n\nIn non-linear solver after 0 function evaluations:\n"), 0u) << text;
+    EXPECT_NE(text.find(commandLines), std::string::npos);
+    EXPECT_FALSE(capturedTexts().empty());
+    solverInterruptQuery = nullptr;
+    fclose(promptInput);
+    promptInput = nullptr;
 }
 
 }  // namespace

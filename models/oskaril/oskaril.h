@@ -1,0 +1,69 @@
+// Shared declarations of the Oskaril grid model's files.
+#ifndef OSKARIL_H
+#define OSKARIL_H
+
+#include <stdint.h>
+
+#include "oskarilslots.h"
+
+enum {
+    oskarilStates = 0,
+    oskarilIterationVariables = 378,
+    oskarilInputs = 0,
+    oskarilOutputs = 0,
+    oskarilAuxiliaries = 2911,
+    oskarilParameters = 561,
+    oskarilRelations = 94,
+    oskarilTemps = 19740,
+    oskarilSystems = 9,
+    oskarilStartConstants = 591,
+    oskarilParameterAssignments = 1317,
+    oskarilHomotopySlotCount = 366
+};
+
+// The 17 arguments of every section function.
+#define OSKARIL_BLOCK_PARAMETERS                                                               \
+    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5,          \
+        double *u, double *dp, double *reserved8, double *reserved9, double *xd, double *y,    \
+        double *w, double *z, double *timeEvents, int32_t *simulationInfo, char **sp,          \
+        int32_t *QiErr
+#define OSKARIL_BLOCK_ARGUMENTS                                                                \
+    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z,          \
+        timeEvents, simulationInfo, sp, QiErr
+#define OSKARIL_UNUSED_BLOCK_ARGUMENTS                                                         \
+    (void)request, (void)levelDone, (void)time, (void)x, (void)reserved5, (void)u, (void)dp,   \
+        (void)reserved8, (void)reserved9, (void)xd, (void)y, (void)w, (void)z,                 \
+        (void)timeEvents, (void)simulationInfo, (void)sp
+
+// The model's temporaries (cleared by the runtime's array reset).
+extern double modelTemps[oskarilTemps];
+// Saved iteration variables of the homotopy store; never cleared.
+extern double oskarilHomotopySaveArea[oskarilHomotopySlotCount];
+extern const int32_t oskarilHomotopySlots[oskarilHomotopySlotCount];
+extern const double oskarilDefaults[oskarilParameters];
+extern int32_t QNLmax;
+
+// Start constants evaluated by equations_ itself, then the section functions.
+void oskarilStartConstantsHead(double* w);
+void oskarilBlock1(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock2(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock3(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock4(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock5(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock6(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock7(OSKARIL_BLOCK_PARAMETERS);
+void sectionSequence(OSKARIL_BLOCK_PARAMETERS);
+
+// Previous-value hook (empty: the model keeps no pre values).
+void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
+                    double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
+                    int32_t sectionCode, int32_t initial, int32_t event, int32_t inlineStep);
+double square(double x);
+
+extern "C" {
+double atan3(double u1, double u2, double y0);
+double truncatedDivision(double a, double b);
+}
+
+#endif

@@ -1,0 +1,120 @@
+// Identity, sizes, parameter defaults, the homotopy store and the
+// model-sized arrays of the Oskaril grid model.
+#include <stddef.h>
+
+#include "dsmodel.h"
+#include "oskaril.h"
+
+double modelTemps[oskarilTemps];
+double oskarilHomotopySaveArea[oskarilHomotopySlotCount];
+int32_t QNLmax = oskarilSystems;
+static int32_t relationState[oskarilRelations + 1];
+static int32_t relationEvaluated[oskarilRelations + 1];
+static double previousCrossings[2 * oskarilRelations];
+static double crossingHistory[8 * oskarilRelations];
+
+// The homotopy save area is not listed: it keeps its contents for the
+// lifetime of the library.
+static const ModelArrayEntry modelArrays[] = {
+    {modelTemps, sizeof modelTemps},
+    {relationState, sizeof relationState},
+    {relationEvaluated, sizeof relationEvaluated},
+    {previousCrossings, sizeof previousCrossings},
+    {crossingHistory, sizeof crossingHistory},
+};
+
+static ModelData oskarilData = {
+    oskarilRelations, relationState, relationEvaluated, previousCrossings, crossingHistory,
+    0, NULL, NULL,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+
+extern "C" {
+
+const char modelGUID[] = "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}";
+const int32_t columnGroupTable[1] = {0};
+const int32_t columnGroupRows[1] = {0};
+
+ModelData* modelData_(void) { return &oskarilData; }
+
+void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
+    *nx = oskarilStates;
+    *nnl = oskarilIterationVariables;
+    *nu = oskarilInputs;
+    *ny = oskarilOutputs;
+    *nw = oskarilAuxiliaries;
+    *np = oskarilParameters;
+    *nrel = oskarilRelations;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
+    *nx = oskarilStates;
+    *nnl = oskarilIterationVariables;
+    *nu = oskarilInputs;
+    *ny = oskarilOutputs;
+    *nw = oskarilAuxiliaries;
+    *np = oskarilParameters;
+    *nsp = 0;
+    *nrel = oskarilRelations;
+    *nrel2 = oskarilRelations;
+    *zero1 = 0;
+    *zero2 = 0;
+}
+
+void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
+                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
+                  int32_t* nstore) {
+    *nrel = oskarilRelations;
+    *nwhen = 0;
+    *c3 = 0;
+    *c4 = 0;
+    *c5 = 0;
+    *ntemp = oskarilTemps;
+    *nremember = 0;
+    *nnonlinear = oskarilSystems;
+    *npre = 0;
+    *nstore = 0;
+}
+
+void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
+    (void)x, (void)sp, (void)QiErr;
+    if (dp == NULL) return;
+    for (int32_t i = 0; i < oskarilParameters; ++i) dp[i] = oskarilDefaults[i];
+}
+
+// Save (direction flag 0) or restore the iteration variables of the nine
+// nonlinear systems.
+void homotopystore_(double* time, double* x, double* reserved5, double* u, double* dp,
+                    double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp) {
+    (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8;
+    (void)reserved9, (void)xd, (void)y, (void)z, (void)timeEvents, (void)simulationInfo;
+    (void)sp;
+    for (int32_t k = 0; k < oskarilHomotopySlotCount; ++k) {
+        if (homotopyStepReduced)
+            w[oskarilHomotopySlots[k]] = oskarilHomotopySaveArea[k];
+        else
+            oskarilHomotopySaveArea[k] = w[oskarilHomotopySlots[k]];
+    }
+}
+
+void eventhook_(void) {}
+
+}  // extern "C"
+
+void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
+                    double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
+                    int32_t sectionCode, int32_t initial, int32_t event, int32_t inlineStep) {
+    (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8, (void)reserved9;
+    (void)xd, (void)y, (void)w, (void)z, (void)timeEvents, (void)simulationInfo, (void)sp;
+    (void)sectionCode, (void)initial, (void)event, (void)inlineStep;
+}
+
+double square(double x) { return x * x; }

@@ -3,10 +3,12 @@
 // invalid, NaN, infinities and huge values, null arrays with counts, FMU
 // states) and runs it in its own child process with a time limit. A seed
 // fails when its child dies from a signal (crash, or the alarm of a hang) or
-// exits non-zero (a sanitizer report, or a get that left an undefined value).
+// exits non-zero: a sanitizer report, a get that left an undefined value,
+// host memory still held after freeing, or a leak (the sanitizer's leak
+// check, every few seeds).
 //
 //   fmi2_fuzz <library> <model> <first seed> <count> [--timeout s] [--huge-steps percent]
-//             [--no-fork] [--trace]
+//             [--leak-check-every n] [--no-fork] [--trace]
 //
 // <model> is trevanet, quintarel or brelmoor. A failing seed is printed with
 // the command line that replays it alone and traces its calls.
@@ -93,7 +95,20 @@ void logger(fmiComponentEnvironment, fmiString instanceName, fmiStatus status, f
                 instanceName ? instanceName : "(null)", category ? category : "(null)", text);
 }
 
-void* allocate(size_t count, size_t size) { return calloc(count, size); }
+// Blocks the interface holds from the host; none may be left after freeing.
+long liveBlocks = 0;
+
+void* allocate(size_t count, size_t size) {
+    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (block != nullptr) liveBlocks += 1;
+    return block;
+}
+
+void release(void* block) {
+    if (block == nullptr) return;
+    liveBlocks -= 1;
+    free(block);
+}
 
 void stepFinished(fmiComponentEnvironment, fmiStatus) {}
 
@@ -206,7 +221,7 @@ struct Run {
     int failures = 0;
 
     Run(const Fmi2Library& f, const Model& model, uint64_t seed) : fmu(f), m(model), r{seed} {
-        callbacks = {logger, allocate, free, nullptr, nullptr};
+        callbacks = {logger, allocate, release, nullptr, nullptr};
     }
 
     void fail(const char* what) {
@@ -586,9 +601,16 @@ struct Run {
         for (size_t k = 0; k < states.size(); ++k)
             if (r.chance(50)) fmu.freeFMUstate(c, &states[k]);
         freeInstance();
+        if (liveBlocks != 0) {
+            fprintf(stderr, "    %ld blocks of host memory not released\n", liveBlocks);
+            return 3;
+        }
         return failures > 0 ? 2 : 0;
     }
 };
+
+// The leak check of a sanitizer build, on demand (absent in a plain build).
+extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
 
 const Model* findModel(const char* name) {
     for (const Model& m : models)
@@ -602,7 +624,7 @@ int main(int argc, char** argv) {
     if (argc < 5) {
         fprintf(stderr,
                 "usage: %s <library> <model> <first seed> <count> [--timeout s] "
-                "[--huge-steps percent] [--no-fork] [--trace]\n",
+                "[--huge-steps percent] [--leak-check-every n] [--no-fork] [--trace]\n",
                 argv[0]);
         return 2;
     }
@@ -615,11 +637,14 @@ int main(int argc, char** argv) {
     uint64_t first = strtoull(argv[3], nullptr, 10);
     uint64_t count = strtoull(argv[4], nullptr, 10);
     unsigned timeout = 20;
+    unsigned leakCheckEvery = 10;
     bool forking = true;
     for (int i = 5; i < argc; ++i) {
         if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeout = (unsigned)atoi(argv[++i]);
         else if (strcmp(argv[i], "--huge-steps") == 0 && i + 1 < argc)
             hugeStepPercent = (unsigned)atoi(argv[++i]);
+        else if (strcmp(argv[i], "--leak-check-every") == 0 && i + 1 < argc)
+            leakCheckEvery = (unsigned)atoi(argv[++i]);
         else if (strcmp(argv[i], "--no-fork") == 0) forking = false;
         else if (strcmp(argv[i], "--trace") == 0) tracing = true;
     }
@@ -659,8 +684,16 @@ int main(int argc, char** argv) {
             if (tracing) fprintf(stderr, "seed %llu\n", (unsigned long long)seed);
             Run run(fmu, *model, seed);
             int result = run.run();
-            // exit, not _exit: the leak check of a sanitizer build runs at exit.
-            exit(result);
+            // The sanitizer's leak check scans the whole process and costs
+            // more than a sequence: it runs for every few seeds (and for a
+            // replayed one), the host-memory count above for every seed.
+            if (result == 0 && __lsan_do_recoverable_leak_check != nullptr &&
+                (count == 1 || (leakCheckEvery > 0 && seed % leakCheckEvery == 0)) &&
+                __lsan_do_recoverable_leak_check() != 0)
+                result = 4;
+            fflush(stdout);
+            fflush(stderr);
+            _exit(result);
         }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0) {
@@ -683,7 +716,11 @@ int main(int argc, char** argv) {
             fault = signal == SIGALRM ? "hang" : "crash";
             snprintf(detail, sizeof detail, "signal %d (%s)", signal, strsignal(signal));
         } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            fault = WEXITSTATUS(status) == 2 ? "undefined value" : "sanitizer report or failure";
+            int code = WEXITSTATUS(status);
+            fault = code == 2   ? "undefined value"
+                    : code == 3 ? "host memory not released"
+                    : code == 4 ? "leak"
+                                : "sanitizer report or failure";
             snprintf(detail, sizeof detail, "exit status %d", WEXITSTATUS(status));
         }
         if (fault != nullptr) {

@@ -30,3 +30,14 @@ fi
 if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
+# A kernel that cannot run i386 programs (no 32-bit support in this virtual
+# machine) runs them through qemu's user-mode emulation, registered as the
+# handler of i386 ELF files.
+if ! /lib/ld-linux.so.2 --version >/dev/null 2>&1 && [ -x /usr/bin/qemu-i386 ]; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e $binfmt/register ] || $sudo_cmd mount -t binfmt_misc binfmt_misc $binfmt || true
+  if [ -e $binfmt/register ] && [ ! -e $binfmt/qemu-i386 ]; then
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:' |
+      $sudo_cmd tee $binfmt/register >/dev/null || true
+  fi
+fi

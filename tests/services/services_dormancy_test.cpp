@@ -71,6 +71,10 @@ void fullRun() {
     close(fds[1]);
     check(dup2(fds[0], STDIN_FILENO) == STDIN_FILENO, "standard input");
     solverInterruptQuery = countingHook;
+    // The handlers before the run (a sanitizer runtime has its own).
+    const int signals[5] = {SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM};
+    struct sigaction before[5];
+    for (int k = 0; k < 5; ++k) sigaction(signals[k], nullptr, &before[k]);
 
     resetTestHost();
     fmiComponent c = fmiInstantiate("dormant", fmiCoSimulation, guid, "", &testHost()->functions,
@@ -96,11 +100,12 @@ void fullRun() {
     check(hookCalls > 0 && nonlinearFixtureSolves > 0, "the solver asked the hook");
     check(testHost()->live == 0, "instance released");
 
-    for (int signal : {SIGINT, SIGILL, SIGFPE, SIGSEGV, SIGTERM}) {
+    for (int k = 0; k < 5; ++k) {
         struct sigaction action;
-        sigaction(signal, nullptr, &action);
-        check(action.sa_handler == SIG_DFL, "no signal handler installed");
+        sigaction(signals[k], nullptr, &action);
+        check(action.sa_handler == before[k].sa_handler, "no signal handler installed");
     }
+    check(before[0].sa_handler == SIG_DFL, "interrupt signal with its default action");
     check(interruptCount == 0 && interruptSeen == 0, "no interrupt counted");
     check(entriesOf(".") == 0, "no file created");
     char left[8] = {0};

@@ -9,6 +9,7 @@
 #include <stdlib.h>
 
 #include <complex>
+#include <vector>
 #include <string>
 
 #include "fmi1Types.h"
@@ -189,3 +190,55 @@ TEST(PelmarestFmi, LoadStepAtOneSecondSettlesAtTheStaticOperatingPoint) {
 }
 
 }  // namespace
+
+#ifdef FMUHOST
+namespace {
+
+// The packed FMUs through our host: both kinds stay at the initialized
+// steady state for 100 s, derivatives included.
+std::vector<std::vector<double>> runHost(const char* kind) {
+    const std::string output = std::string(RESULT_FOLDER) + "/pelmarest_" + kind + ".csv";
+    const std::string command =
+        std::string(FMUHOST) +
+        " --stop-time 100 --output-interval 10 --output-variables "
+        "'Generator_ex3.w,Generator_ex3.theta,Generator_ex3.Eqp,der(Generator_ex3.w),"
+        "der(Generator_ex3.theta),der(Generator_ex3.Eqp)' --output-file " +
+        output + " " + PELMAREST_FOLDER + "/Pelmarest_" + kind + ".fmu > /dev/null";
+    EXPECT_EQ(system(command.c_str()), 0) << command;
+    std::vector<std::vector<double>> rows;
+    FILE* file = fopen(output.c_str(), "r");
+    if (file == NULL) return rows;
+    char line[1024];
+    bool header = true;
+    while (fgets(line, sizeof line, file)) {
+        if (header) {
+            header = false;
+            continue;
+        }
+        std::vector<double> row;
+        char* p = line;
+        while (*p) {
+            row.push_back(strtod(p, &p));
+            if (*p == ',') ++p;
+            else break;
+        }
+        rows.push_back(row);
+    }
+    fclose(file);
+    return rows;
+}
+
+TEST(PelmarestHost, BothKindsStaySteadyFor100Seconds) {
+    for (const char* kind : {"me", "cs"}) {
+        std::vector<std::vector<double>> rows = runHost(kind);
+        ASSERT_EQ(rows.size(), 11u) << kind;
+        for (const std::vector<double>& row : rows) {
+            ASSERT_EQ(row.size(), 7u);
+            for (int k = 1; k <= 3; ++k) EXPECT_NEAR(row[k], rows[0][k], 1e-8) << kind << row[0];
+            for (int k = 4; k <= 6; ++k) EXPECT_NEAR(row[k], 0, 1e-10) << kind << row[0];
+        }
+    }
+}
+
+}  // namespace
+#endif

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -301,6 +302,44 @@ TEST_F(ResultWriter_, FailedSetUpTurnsResultGenerationOff) {
     fmiFreeInstance(instance);
     EXPECT_TRUE(filesInFolder().empty());
     EXPECT_EQ(testHost()->live, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A file that cannot be opened (a folder, or a symbolic link, of the
+// instance's file name) is reported on standard error and leaves result
+// generation off; the link's target stays as it was.
+TEST_F(ResultWriter_, UnopenableFileLeavesResultGenerationOff) {
+    ASSERT_EQ(mkdir("folder.mat", 0700), 0);
+    FILE* target = fopen("target", "w");
+    ASSERT_NE(target, nullptr);
+    fputs("keep", target);
+    fclose(target);
+    ASSERT_EQ(symlink("target", "link.mat"), 0);
+    for (const char* name : {"folder", "link"}) {
+        SCOPED_TRACE(name);
+        resetTestHost();
+        testing::internal::CaptureStderr();
+        FmuInstance* instance = steppingFixture(name);
+        std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_NE(instance, nullptr);
+        EXPECT_EQ(errors, std::string("Failed to open result ") + name + ".mat\n");
+        EXPECT_EQ(instance->resultGenerationOn, 0);
+        EXPECT_EQ(loggedProblems(),
+                  std::vector<std::string>{"Failed to setup result generation, skipping it"});
+        EXPECT_EQ(fmiDoStep(instance, 0.0, 0.5, fmiFalse), fmiOK);
+        fmiTerminate(instance);
+        fmiFreeInstance(instance);
+        EXPECT_EQ(testHost()->live, 0);
+    }
+    FILE* kept = fopen("target", "r");
+    ASSERT_NE(kept, nullptr);
+    char text[8] = {0};
+    EXPECT_EQ(fread(text, 1, sizeof text - 1, kept), 4u);
+    fclose(kept);
+    EXPECT_STREQ(text, "keep");
 }
 
 }  // namespace

@@ -170,10 +170,12 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     return instance;
 }
 
-fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
-                                 fmiString fmuResourceLocation,
-                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
-                                 fmiBoolean loggingOn) {
+// The co-simulation instantiation; the first release-candidate form exports
+// it as fmiInstantiateSlave, under its own name.
+static FmuInstance* instantiateSlaveBody(fmiString instanceName, fmiString fmuGUID,
+                                         fmiString fmuResourceLocation,
+                                         const fmiCallbackFunctions* functions,
+                                         fmiBoolean visible, fmiBoolean loggingOn) {
     FmuInstance* instance = fmiInstantiateModel(instanceName, fmuGUID, fmuResourceLocation,
                                                 functions, visible, loggingOn);
     if (instance == NULL) return NULL;
@@ -187,15 +189,24 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
     return instance;
 }
 
+#ifdef SIM_FMI2_RC1
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuResourceLocation,
+                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                 fmiBoolean loggingOn) {
+    return instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions, visible,
+                                loggingOn);
+}
+#endif
+
 fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
                             fmiString fmuResourceLocation,
                             const fmiCallbackFunctions* functions, fmiBoolean visible,
                             fmiBoolean loggingOn) {
     FmuInstance* instance;
     if ((int)fmuType == fmiCoSimulation) {
-        instance = (FmuInstance*)fmiInstantiateSlave(instanceName, fmuGUID,
-                                                     fmuResourceLocation, functions, visible,
-                                                     loggingOn);
+        instance = instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions,
+                                        visible, loggingOn);
         if (instance != NULL) instance->fmuType = fmiCoSimulation;
     } else if ((int)fmuType == fmiModelExchange) {
         instance = fmiInstantiateModel(instanceName, fmuGUID, fmuResourceLocation, functions,

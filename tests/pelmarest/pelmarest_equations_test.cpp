@@ -105,7 +105,10 @@ TEST(PelmarestEquations, LinearSystemOneGivesTheBalancedSet) {
     const double V = 0.61, s = sqrt(3.0) / 2;
     // V1 = V, V2 = V a^2, V3 = V a.
     const double expected[6] = {V, 0, -V / 2, -V * s, -V / 2, V * s};
-    for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.w[95 + k], expected[k], 1e-15) << k;
+    // System 2 solves these slots again after linear system 1; its neutral
+    // closure multiplies the current sums (zero within the solver's
+    // tolerance) by 10000 SB / U1B^2.
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(m.w[95 + k], expected[k], 1e-11) << k;
 }
 
 TEST(PelmarestEquations, InitialMachineQuantities) {

@@ -276,6 +276,12 @@ TEST(OskarilModel, GoldenValuesPhysicalUnits) {
     EXPECT_EQ(w[2493], 1e7);  // Zo_m.re = Zo.re
     const double istart[6] = {91.642900, -36.657160, -77.567482, -61.036499, -14.075418, 97.693659};
     for (int k = 0; k < 6; ++k) EXPECT_NEAR(w[2499 + k], istart[k], 1e-6) << k;
+    // The near-twin constants of the phase-2 and phase-3 operators stay apart.
+    const double Po = w[2487], Qo = w[2488], k = w[2498] * 1.7320508075688776;
+    EXPECT_EQ(w[2501], (Po * (-0.5000000000000004) - Qo * 0.8660254037844384) / k);
+    EXPECT_EQ(w[2502], (Qo * 0.5000000000000004 - Po * 0.8660254037844384) / k);
+    EXPECT_EQ(w[2503], (Qo * 0.8660254037844387 - Po * 0.4999999999999998) / k);
+    EXPECT_EQ(w[2504], (Qo * 0.4999999999999998 + Po * 0.8660254037844387) / k);
     // Machine zAVUNS3.VURDELI_SM (b = 1812).
     for (int s : {1817, 1819, 1821}) EXPECT_EQ(w[s], 36373.06695894643);
     EXPECT_EQ(w[1813], 1.0);

@@ -19,6 +19,31 @@
 #include "pelmarest.h"
 #include "pelmarestcall.h"
 
+#define REAL_SOLVER __real__Z20solveNonlinearSystemPiiiPdS0_S0_ddS_S0_iS_iiidS_S_iPKPKcPKdS_
+#define WRAPPED_SOLVER __wrap__Z20solveNonlinearSystemPiiiPdS0_S0_ddS_S0_iS_iiidS_S_iPKPKcPKdS_
+
+// System 2's iterate when the solver first sees it and when it last returns.
+static std::vector<double> firstIterate2, lastIterate2;
+
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
+                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
+                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
+                            const double*, int32_t*);
+
+extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
+                               double* fjac, double tolerance, double strictTolerance,
+                               int32_t* info, double* work, int32_t workLength, int32_t* iwork,
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
+                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
+                               int32_t systemCount, const char* const* names,
+                               const double* nominals, int32_t* QiErr) {
+    if (systemNumber == 2 && firstIterate2.empty()) firstIterate2.assign(x, x + n);
+    REAL_SOLVER(status, mode, n, x, f, fjac, tolerance, strictTolerance, info, work, workLength,
+                iwork, flags, newtonOnly, systemNumber, time, evalCounts, jacobianCounts,
+                systemCount, names, nominals, QiErr);
+    if (systemNumber == 2) lastIterate2.assign(x, x + n);
+}
+
 namespace {
 
 typedef std::complex<double> C;
@@ -456,6 +481,23 @@ TEST_F(SystemTwo, JacobianWritesExactlyThePatternAndItsLiterals) {
             EXPECT_EQ(memcmp(&v, &l.v, sizeof v), 0) << l.i << "," << l.j << " " << v;
         }
     }
+}
+
+// At initialization system 2 starts at the network that system 1 solved
+// and converges without moving it.
+TEST(PelmarestSystemTwoSolution, StartedAtSystemOnesSolutionItStaysThere) {
+    PelmarestCall m;
+    startCapture();
+    firstIterate2.clear();
+    ASSERT_EQ(m.call(requestInitialize), 0);
+    ASSERT_EQ(firstIterate2.size(), 35u);
+    ASSERT_EQ(lastIterate2.size(), 35u);
+    double change = 0;
+    for (int i = 0; i < 35; ++i) {
+        EXPECT_NEAR(lastIterate2[i], firstIterate2[i], 1e-12) << system2Names[i];
+        change = fmax(change, fabs(lastIterate2[i] - firstIterate2[i]));
+    }
+    RecordProperty("largest change", std::to_string(change * 1e15) + "e-15");
 }
 
 // The initialized model holds a solution of system 2; solving again from

@@ -18,13 +18,13 @@ set(FMI2_SOURCES
 # Second release-candidate form (Trevanet, Quintarel, Brelmoor).
 add_library(simfmi2 STATIC ${FMI2_SOURCES})
 target_include_directories(simfmi2 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(simfmi2 PUBLIC simruntime simcosim)
+target_link_libraries(simfmi2 PUBLIC simfmicommon simruntime simcosim)
 
 # First release-candidate form (Oskaril).
 add_library(simfmi2rc1 STATIC ${FMI2_SOURCES})
 target_include_directories(simfmi2rc1 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(simfmi2rc1 PUBLIC SIM_FMI2_RC1)
-target_link_libraries(simfmi2rc1 PUBLIC simruntime simcosim)
+target_link_libraries(simfmi2rc1 PUBLIC simfmicommon simruntime simcosim)
 
 # add_fmu_deliverable(<name> MODEL <model library> INTERFACE <simfmi2|simfmi2rc1>
 #                     DESCRIPTION <modelDescription.xml> [PLATFORM <folder>]
@@ -60,6 +60,7 @@ function(add_fmu_deliverable name)
   set(library deliverable_${name})
   add_library(${library} SHARED
     $<TARGET_OBJECTS:${FMU_INTERFACE}>
+    $<TARGET_OBJECTS:simfmicommon>
     $<TARGET_OBJECTS:simbuiltins>)
   set_target_properties(${library} PROPERTIES OUTPUT_NAME ${name} PREFIX "")
   target_link_libraries(${library} PRIVATE ${FMU_MODEL} ${FMU_INTERFACE} simbuiltins)

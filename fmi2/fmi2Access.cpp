@@ -17,7 +17,6 @@
 // element it did not deliver, so that a careless host reads no garbage:
 // the stored value where the reference names one, else 0; for strings the
 // library's empty text.
-#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
@@ -32,10 +31,6 @@ enum { invalidReferenceStatus = fmiWarning, compareOnSet = 0, checkGetState = 0 
 #else
 enum { invalidReferenceStatus = fmiError, compareOnSet = 1, checkGetState = 1 };
 #endif
-
-static uint32_t referenceIndex(fmiValueReference vr) { return vr & 0xFFFFFFu; }
-static uint32_t referenceCategory(fmiValueReference vr) { return (vr >> 24) & 0xFu; }
-static int32_t referenceLevel(fmiValueReference vr) { return (int32_t)(vr >> 28); }
 
 // The array that a real-valued reference names, with its length; NULL when
 // the category names none.
@@ -75,25 +70,8 @@ static size_t firstInvalidSlot(FmuInstance* instance, const fmiValueReference vr
 }
 #endif
 
-static int32_t saturatingInteger(double value) {
-    if (isnan(value)) return 0;
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return (int32_t)value;
-}
-
 // What a refused string get delivers: the library's own empty text.
 static const char noText[] = "";
-
-// Names and escapes of the three numeric kinds.
-struct AccessKind {
-    const char* getName;
-    const char* setName;
-    char escape;
-};
-static const AccessKind realKind = {"fmiGetReal", "fmiSetReal", 'r'};
-static const AccessKind integerKind = {"fmiGetInteger", "fmiSetInteger", 'i'};
-static const AccessKind booleanKind = {"fmiGetBoolean", "fmiSetBoolean", 'b'};
 
 static fmiStatus invalidReference(FmuInstance* instance, const char* name, const char* action,
                                   char escape, fmiValueReference vr, const char* tail) {
@@ -113,9 +91,7 @@ static fmiStatus refuseGet(FmuInstance* instance, const char* name) {
 // level of the references. Answers fmiOK when the values may be read.
 static fmiStatus prepareGet(FmuInstance* instance, const char* name,
                             const fmiValueReference vr[], size_t nvr, int discardOnError) {
-    int32_t level = 0;
-    for (size_t i = 0; i < nvr; i++)
-        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
+    int32_t level = highestReferenceLevel(vr, nvr);
     if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
         int32_t QiErr = callDsblock(instance, level, NULL, NULL);
@@ -163,7 +139,7 @@ static size_t firstInvalidReference(FmuInstance* instance, const fmiValueReferen
 }
 
 // Gets of the numeric kinds; exactly one of the two outputs is given.
-static fmiStatus getNumeric(FmuInstance* instance, const AccessKind* kind,
+static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers) {
     const char* name = kind->getName;
@@ -202,7 +178,7 @@ static fmiStatus getNumeric(FmuInstance* instance, const AccessKind* kind,
 
 fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           double value[]) {
-    return getNumeric(instance, &realKind, vr, nvr, value, NULL);
+    return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -219,7 +195,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_ARRAY(vr, nvr, "fmiGetInteger");
     CHECK_ARRAY(value, nvr, "fmiGetInteger");
     int32_t dummy = 0;
-    return getNumeric(instance, &integerKind, vr, nvr, NULL, value != NULL ? value : &dummy);
+    return getNumeric(instance, &integerAccess, vr, nvr, NULL, value != NULL ? value : &dummy);
 }
 
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -228,7 +204,7 @@ fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
     CHECK_ARRAY(value, nvr, "fmiGetBoolean");
     int32_t dummy = 0;
-    return getNumeric(instance, &booleanKind, vr, nvr, NULL, value != NULL ? value : &dummy);
+    return getNumeric(instance, &booleanAccess, vr, nvr, NULL, value != NULL ? value : &dummy);
 }
 
 fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -280,7 +256,7 @@ static int writableNow(FmuInstance* instance, uint32_t category) {
 }
 
 // Sets of the numeric kinds; exactly one of the two inputs is given.
-static fmiStatus setNumeric(FmuInstance* instance, const AccessKind* kind,
+static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, const double* reals,
                             const int32_t* integers) {
     const char* name = kind->setName;
@@ -318,7 +294,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const AccessKind* kind,
 
 fmiStatus instanceSetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           const double value[]) {
-    return setNumeric(instance, &realKind, vr, nvr, value, NULL);
+    return setNumeric(instance, &realAccess, vr, nvr, value, NULL);
 }
 
 fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -335,7 +311,7 @@ fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_ARRAY(vr, nvr, "fmiSetInteger");
     CHECK_ARRAY(value, nvr, "fmiSetInteger");
     static const int32_t none = 0;
-    return setNumeric(instance, &integerKind, vr, nvr, NULL, value != NULL ? value : &none);
+    return setNumeric(instance, &integerAccess, vr, nvr, NULL, value != NULL ? value : &none);
 }
 
 fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -344,7 +320,7 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
     CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
     CHECK_ARRAY(value, nvr, "fmiSetBoolean");
     static const int32_t none = 0;
-    return setNumeric(instance, &booleanKind, vr, nvr, NULL, value != NULL ? value : &none);
+    return setNumeric(instance, &booleanAccess, vr, nvr, NULL, value != NULL ? value : &none);
 }
 
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,

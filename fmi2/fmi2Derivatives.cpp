@@ -21,9 +21,6 @@ enum { firstCandidate = 0, misuseStatus = fmiError };
 
 static const char* const directionalName = "fmiGetDirectionalDerivative";
 
-static uint32_t referenceIndex(fmiValueReference vr) { return vr & 0xFFFFFFu; }
-static uint32_t referenceCategory(fmiValueReference vr) { return (vr >> 24) & 0xFu; }
-
 // Makes `*array` hold at least `count` doubles; 1 when that fails.
 static int growVector(FmuInstance* instance, double** array, size_t count, int grow) {
     if (!grow) return 0;

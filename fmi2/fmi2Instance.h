@@ -12,6 +12,7 @@
 #include <stdint.h>
 
 #include "fmi2Functions.h"
+#include "fmiCommon.h"
 
 struct IntegratorData;
 
@@ -180,10 +181,7 @@ fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* 
 #define CHECK_INSTANCE(c)                              \
     FmuInstance* instance = (FmuInstance*)(c);         \
     if (instance == NULL) return fmiError
-#define CHECK_ARRAY(array, count, function)                              \
-    if ((array) == NULL && (count) != 0)                                 \
-    return nullArgument(instance, function, #array)
-#define CHECK_POINTER(pointer, function) \
-    if ((pointer) == NULL) return nullArgument(instance, function, #pointer)
+#define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
+#define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 
 #endif

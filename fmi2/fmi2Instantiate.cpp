@@ -218,10 +218,6 @@ fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString f
     return instance;
 }
 
-static void releaseBlock(fmiCallbackFreeMemory freeMemory, void* block) {
-    if (block != NULL) freeMemory(block);
-}
-
 void fmiFreeModelInstance(FmuInstance* instance) {
     if (instance == NULL) return;
     instanceMessage(instance, fmiOK, "fmiFreeModelInstance");
@@ -240,29 +236,19 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     // only marked the instance terminated.
     if (theInstance == instance) resetModelArrays();
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    releaseBlock(freeMemory, instance->instanceName);
-    releaseBlock(freeMemory, instance->timeEvents);
-    releaseBlock(freeMemory, instance->simulationInfo);
-    releaseBlock(freeMemory, instance->x);
-    releaseBlock(freeMemory, instance->xd);
-    releaseBlock(freeMemory, instance->dp);
-    releaseBlock(freeMemory, instance->u);
-    releaseBlock(freeMemory, instance->y);
-    releaseBlock(freeMemory, instance->w);
-    releaseBlock(freeMemory, instance->z);
+    void* const first[] = {instance->instanceName, instance->timeEvents,
+                           instance->simulationInfo, instance->x, instance->xd, instance->dp,
+                           instance->u, instance->y, instance->w, instance->z};
+    releaseHostBlocks(freeMemory, first, sizeof first / sizeof first[0]);
     if (instance->sp != NULL) {
-        for (size_t i = instance->nsp; i > 0; i--) releaseBlock(freeMemory, instance->sp[i - 1]);
+        for (size_t i = instance->nsp; i > 0; i--)
+            if (instance->sp[i - 1] != NULL) freeMemory(instance->sp[i - 1]);
     }
-    releaseBlock(freeMemory, instance->sp);
-    releaseBlock(freeMemory, instance->nominals);
-    releaseBlock(freeMemory, instance->defaultStrings);
-    releaseBlock(freeMemory, instance->jacobianA);
-    releaseBlock(freeMemory, instance->jacobianB);
-    releaseBlock(freeMemory, instance->jacobianC);
-    releaseBlock(freeMemory, instance->jacobianD);
-    releaseBlock(freeMemory, instance->vRefValues);
-    releaseBlock(freeMemory, instance->zRefValues);
-    releaseBlock(freeMemory, instance->zRefVariedValues);
+    void* const rest[] = {instance->sp,         instance->nominals,   instance->defaultStrings,
+                          instance->jacobianA,  instance->jacobianB,  instance->jacobianC,
+                          instance->jacobianD,  instance->vRefValues, instance->zRefValues,
+                          instance->zRefVariedValues};
+    releaseHostBlocks(freeMemory, rest, sizeof rest / sizeof rest[0]);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);

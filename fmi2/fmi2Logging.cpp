@@ -6,8 +6,6 @@
 #include "fmi2Instance.h"
 #include "messages.h"
 
-enum { logTextSize = 4095, copiedNameLimit = 1024 };
-
 static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
                          const char* category, const char* format, va_list args)
     __attribute__((format(printf, 5, 0)));
@@ -16,12 +14,9 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
                          const char* category, const char* format, va_list args) {
     if (instance->loggingOn == 0 && status < logThresholdOff) return;
     // One fixed buffer: the held text, then the message cut to fit.
-    char text[logTextSize];
-    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
-    memcpy(text, instance->pendingText, held);
-    text[held] = '\0';
-    int n = vsnprintf(text + held, sizeof text - held, format, args);
-    if (n < 0) text[held] = '\0';
+    char text[commonLogTextSize];
+    formatWithHeldText(text, instance->pendingText,
+                       (size_t)(instance->pendingEnd - instance->pendingText), format, args);
     instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status,
                      category, "%s", text);
     instance->pendingEnd = instance->pendingText;
@@ -51,32 +46,15 @@ void instanceLogPending(FmuInstance* instance, const char* instanceName, int sta
     (void)instanceName;
     (void)category;
     if (instance->loggingOn == 0 && status < pendingThresholdOff) return;
-    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
-    long room = (long)(pendingTextSize - 1) - (long)held;
-    if (room > 0) {
-        va_list args;
-        va_start(args, format);
-        int n = vsnprintf(instance->pendingEnd, (size_t)room + 1, format, args);
-        va_end(args);
-        if (n > 0 && n < room) {
-            instance->pendingEnd += n;
-            return;
-        }
-    }
-    // No room, nothing to hold or a text too long: the held text goes.
-    instance->pendingEnd = instance->pendingText;
-    instance->pendingText[0] = '\0';
+    va_list args;
+    va_start(args, format);
+    instance->pendingEnd =
+        appendHeldText(instance->pendingText, pendingTextSize, instance->pendingEnd, format, args);
+    va_end(args);
 }
 
 char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text) {
-    if (text == NULL) text = "<NULL>";
-    size_t length = strlen(text);
-    if (length > copiedNameLimit) length = copiedNameLimit;
-    char* copy = (char*)callbacks->allocateMemory(length + 1, 1);
-    if (copy == NULL) return NULL;
-    memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
+    return copyHostString(callbacks->allocateMemory, text);
 }
 
 void instanceMessageSink(const char* text, int status, int immediate) {
@@ -97,7 +75,7 @@ void logHeldModelError(FmuInstance* instance, int status) {
     const char* held = heldModelError();
     if (held == NULL) return;
     // '#' doubled, as the runtime's own messages carry it.
-    char text[logTextSize];
+    char text[commonLogTextSize];
     size_t n = 0;
     for (const char* c = held; *c != '\0' && n < sizeof text - 1; ++c) {
         text[n++] = *c;

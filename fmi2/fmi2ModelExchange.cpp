@@ -261,8 +261,6 @@ fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], 
 }
 
 // Status queries of co-simulation.
-static const char* const asyncText =
-    "not supported since asynchronous execution of fmiDoStep is not supported";
 
 fmiStatus fmiCancelStep(fmiComponent c) {
     CHECK_INSTANCE(c);
@@ -277,7 +275,7 @@ fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) 
     (void)value;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiCoSimulation, "fmiGetStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asyncText);
+    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }
 
@@ -320,6 +318,6 @@ fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* v
     (void)value;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiCoSimulation, "fmiGetStringStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asyncText);
+    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }

@@ -22,7 +22,7 @@ set(SIM_FMI1_EXPORTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/fmi1Exports.cpp CACHE INTE
 # packs two FMUs in the current binary folder: <name>_me.fmu (model exchange)
 # and <name>_cs.fmu (co-simulation; its description carries the
 # Implementation element). Each holds its modelDescription.xml at the top and
-# the library in binaries/<platform>/<identifier>.so (default linux64);
+# the library in binaries/<platform>/<identifier>.so (default linux64, linux32 in a 32-bit tree);
 # EXTRA_BINARIES adds builds of the same library for further platforms.
 # Targets <name>_me_fmu and <name>_cs_fmu build the archives; all are part
 # of "all". Each packed description is registered in the global property
@@ -31,7 +31,7 @@ function(add_fmi1_deliverable name)
   cmake_parse_arguments(FMU "" "IDENTIFIER;MODEL;ME_DESCRIPTION;CS_DESCRIPTION;PLATFORM"
     "EXTRA_BINARIES" ${ARGN})
   if(NOT FMU_PLATFORM)
-    set(FMU_PLATFORM linux64)
+    set(FMU_PLATFORM ${SIM_FMU_PLATFORM})
   endif()
   set(library deliverable_${name})
   add_library(${library} SHARED ${SIM_FMI1_EXPORTS_SOURCE}

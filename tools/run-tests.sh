@@ -39,11 +39,8 @@ build "$top/build-32" -DCMAKE_TOOLCHAIN_FILE="$top/tools/toolchain-i386.cmake" \
 #  - singular systems (SolveTable inconsistent_singular, TrevanetSingular):
 #    Debian's i386 LAPACK and BLAS compute in x87 extended precision, so an
 #    exactly singular matrix keeps a tiny pivot and is not found singular;
-#  - CosimSequence TimeEventThatStaysDue and StepBeyondTheNoEventValue: the
-#    step after the failed one is not refused with its text;
-#  - HostDeliverables Trevanet model exchange: does not finish in time;
-#  - Fmi1Host: the FMI 1.0 packer puts the 32-bit library in linux64.
-skip32='inconsistent_singular_system_is_rejected|TrevanetSingular|CosimSequence.EndsWithItsStatusAndText/(TimeEventThatStaysDue|StepBeyondTheNoEventValue)|HostDeliverables.TrevanetModelExchangeRunsToItsStopTime|Fmi1Host\.'
+#  - HostDeliverables Trevanet model exchange: does not finish in time.
+skip32='inconsistent_singular_system_is_rejected|TrevanetSingular|HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
 (cd "$top/build-32" && ctest -j "$jobs" --output-on-failure --timeout 600 -E "$skip32") \
   >"$top/build-32.test.log" 2>&1
 if [ $? -ne 0 ]; then

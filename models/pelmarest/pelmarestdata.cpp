@@ -5,6 +5,7 @@
 #include "dsmodel.h"
 #include "nonlinear.h"
 #include "pelmarest.h"
+#include "simulatorservices.h"
 
 double modelTemps[pelmarestTemps];
 double pelmarestValueStore[pelmarestStore];
@@ -26,10 +27,11 @@ extern const int32_t pelmarestSystemArrayCount;
 
 // This model's runtime variant: the solver knows continuation start codes
 // only down to -30, the driver never starts the global homotopy after a
-// failed initialization, and the vector printer writes no line end on the
-// legacy text channel.
+// failed initialization, the vector printer writes no line end on the
+// legacy text channel, and the profiling table right-aligns its names.
 static const int32_t solverVariantSet =
-    (solverDeepContinuation = 0, driverStartsHomotopy = 0, vectorPrinterLineEnd = 0, 1);
+    (solverDeepContinuation = 0, driverStartsHomotopy = 0, vectorPrinterLineEnd = 0,
+     profileNameRightAligned = 1, 1);
 
 static ModelArrayEntry modelArrays[32] = {
     {modelTemps, sizeof modelTemps},

@@ -11,6 +11,7 @@
 #include "messages.h"
 #include "nonlinear.h"
 #include "pelmarest.h"
+#include "simulatorservices.h"
 
 #include <string>
 #include <vector>
@@ -53,6 +54,7 @@ TEST(PelmarestInterface, RuntimeVariantOfTheModel) {
     EXPECT_EQ(solverDeepContinuation, 0);
     EXPECT_EQ(driverStartsHomotopy, 0);
     EXPECT_EQ(vectorPrinterLineEnd, 0);
+    EXPECT_EQ(profileNameRightAligned, 1);
     // Vector lines on the legacy text channel carry no line end.
     runtimeEnvironment.messageCallback = [](int, const char* text) {
         legacyTexts.push_back(text);

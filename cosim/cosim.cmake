@@ -95,7 +95,9 @@ function(sim_deliverable_link target)
   endif()
   if(BUILD_TESTING)
     if(SIM_SANITIZE)
-      set(allowed "libc|libm|libdl|libpthread|librt|ld-linux.*|libasan|libubsan|libstdc\\+\\+|libgcc_s")
+      # Sanitizer builds are never packed for a host: their runtimes, and the
+      # Fortran runtime that the instrumented link keeps for LAPACK, may stay.
+      set(allowed "libc|libm|libdl|libpthread|librt|ld-linux.*|libasan|libubsan|libstdc\\+\\+|libgcc_s|libgfortran")
     else()
       set(allowed "libc|libm|libdl|libpthread|librt|ld-linux.*")
     endif()

@@ -378,8 +378,9 @@ TEST_F(Fmi1ModelExchange, ArrayFunctionsDeliverTheModel) {
     EXPECT_EQ(xd[0], -0.2);
     EXPECT_EQ(xd[1], -0.4 - 0.3 * -0.2 + 1.0 * 0.0 - 0.5);
     EXPECT_EQ(fmiGetEventIndicators(c, z, 2), fmiOK);
-    EXPECT_EQ(z[0], 0.4);
-    EXPECT_EQ(z[1], 0.4);
+    // Above the switching point the indicator is shifted up by its epsilon.
+    EXPECT_EQ(z[0], 0.4 + 1e-10);
+    EXPECT_EQ(z[1], 0.4 + 1e-10);
     EXPECT_EQ(fmiGetContinuousStates(c, states, 2), fmiOK);
     EXPECT_EQ(states[0], 0.4);
     EXPECT_EQ(fmiGetNominalContinuousStates(c, nominals, 2), fmiOK);

@@ -133,6 +133,9 @@ static void preValueUpdate(double* w, const int32_t* simulationInfo, int32_t ini
     }
 }
 
+// Offset of the event indicator from the relation's switching point.
+static const double crossingEpsilon = 1e-10;
+
 // A time that is still ahead of the current time by more than the
 // runtime's event tolerance.
 static int32_t stillAhead(double t, const double* timeEvents) {
@@ -173,8 +176,6 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         double crossing = x[0];
-        z[0] = crossing;
-        z[1] = crossing;
         relationEvaluatedArray[1] = 1;
         if (initialCall) {
             w[wAbove] = crossing > 0 ? 1.0 : 0.0;
@@ -188,6 +189,12 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
             }
         }
         relationStateArray[1] = (int32_t)w[wAbove];
+        // The indicator crosses just past the relation's switching point, as
+        // in generated models: at a root that lands exactly on x0 = 0 the
+        // relation has switched, so the restart does not begin on a zero
+        // indicator that the integrator then never reports again.
+        z[0] = crossing - (w[wAbove] != 0 ? -crossingEpsilon : crossingEpsilon);
+        z[1] = z[0];
         if (initialCall || eventActive) {
             if (stillAhead(dp[pGainTime], timeEvents)) {
                 registerTimeEvent(dp[pGainTime]);

@@ -279,7 +279,9 @@ TEST(Fmi1Library, FmusCarryTheLibraryAndTheirDescriptions) {
         while (fgets(line, sizeof line, pipe)) listing += line;
         pclose(pipe);
         EXPECT_NE(listing.find("modelDescription.xml\n"), std::string::npos) << kind;
-        EXPECT_NE(listing.find("binaries/linux64/FixtureModel1.so\n"), std::string::npos) << kind;
+        // The library of this tree's word size.
+        EXPECT_NE(listing.find("binaries/" FMU_PLATFORM "/FixtureModel1.so\n"), std::string::npos)
+            << kind;
         command = "unzip -p " + fmu + " modelDescription.xml";
         pipe = popen(command.c_str(), "r");
         std::string description;

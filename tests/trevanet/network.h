@@ -3,42 +3,9 @@
 #ifndef TREVANET_NETWORK_H
 #define TREVANET_NETWORK_H
 
-#include <string.h>
+#include "modelcall.h"
 
-#include "dsblock5.h"
-#include "messages.h"
-
-struct Network {
-    int32_t levelDone = 0;
-    double time = 0;
-    double x[16], xd[16], u[3], y[5], w[190], dp[31], z[7];
-    double timeEvents[4];
-    int32_t simulationInfo[11];
-    char* sp[1] = {nullptr};
-
-    Network() {
-        memset(x, 0, sizeof x);
-        memset(xd, 0, sizeof xd);
-        memset(u, 0, sizeof u);
-        memset(y, 0, sizeof y);
-        memset(w, 0, sizeof w);
-        memset(dp, 0, sizeof dp);
-        memset(z, 0, sizeof z);
-        memset(timeEvents, 0, sizeof timeEvents);
-        memset(simulationInfo, 0, sizeof simulationInfo);
-        setSimulationRecords(timeEvents, simulationInfo);
-        setStartValues(x, dp, sp, nullptr);
-        initTimeEventRecord(timeEvents, simulationInfo);
-    }
-
-    int32_t call(int32_t request) {
-        int32_t QiErr = 0;
-        dsblock_(&request, &levelDone, &time, x, nullptr, u, dp, nullptr, nullptr, xd, y, w, z,
-                 timeEvents, simulationInfo, sp, &QiErr);
-        eventState = 0;
-        return QiErr;
-    }
-
+struct Network : ModelCall<16, 3, 5, 190, 31, 7> {
     // An event update at the current time: first half, then new discrete
     // states.
     int32_t event() {

@@ -562,7 +562,15 @@ def main():
         f.write("};\n\n// Slack source vOKUS3.VOKUC_SM.\nenum OskarilSlackSlots {\n"
                 "    slackUBV = 2687,\n    slackR1 = 2688,\n    slackRs = 2692,\n"
                 "    slackHw = 2702,\n    slackVsrc = 2703,\n    slackDp = 519\n};\n\n")
-        f.write("enum { oskarilParameterBlocks = %d };\n\n#endif\n" % blocks)
+        f.write("enum { oskarilParameterBlocks = %d };\n\n" % blocks)
+        # The network system's generator owns its part of the one slot header.
+        try:
+            import network_slots
+        except ImportError:
+            network_slots = None
+        if network_slots is not None:
+            f.write(network_slots.slot_header_text())
+        f.write("#endif\n")
 
 
 if __name__ == "__main__":

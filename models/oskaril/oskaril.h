@@ -52,6 +52,26 @@ void oskarilBlock4(OSKARIL_BLOCK_PARAMETERS);
 void oskarilBlock5(OSKARIL_BLOCK_PARAMETERS);
 void oskarilBlock6(OSKARIL_BLOCK_PARAMETERS);
 void oskarilBlock7(OSKARIL_BLOCK_PARAMETERS);
+// Sections 8 to 26 of the sequence (see sectionSequence).
+void oskarilNonlinearSystem1(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem2(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBusQuantitiesTac(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem3(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem4(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock8(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock9(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock10(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock11(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock12(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBlock13(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem5(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBusQuantities1(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem6(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem7(OSKARIL_BLOCK_PARAMETERS);
+void oskarilBusQuantities2(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem8(OSKARIL_BLOCK_PARAMETERS);
+void oskarilNonlinearSystem9(OSKARIL_BLOCK_PARAMETERS);
+void oskarilInitializationTail(OSKARIL_BLOCK_PARAMETERS);
 void sectionSequence(OSKARIL_BLOCK_PARAMETERS);
 
 // Previous-value hook (empty: the model keeps no pre values).

@@ -1,0 +1,7 @@
+// Link 10 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk10(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk11(OSKARIL_CHAIN_ARGUMENTS));
+}

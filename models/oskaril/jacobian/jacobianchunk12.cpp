@@ -1,0 +1,7 @@
+// Link 12 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk12(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk13(OSKARIL_CHAIN_ARGUMENTS));
+}

@@ -1,0 +1,7 @@
+// Link 16 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk16(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk17(OSKARIL_CHAIN_ARGUMENTS));
+}

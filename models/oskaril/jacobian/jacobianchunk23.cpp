@@ -1,0 +1,7 @@
+// Link 23 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk23(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk24(OSKARIL_CHAIN_ARGUMENTS));
+}

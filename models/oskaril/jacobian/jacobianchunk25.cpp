@@ -1,0 +1,7 @@
+// Link 25 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk25(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk26(OSKARIL_CHAIN_ARGUMENTS));
+}

@@ -1,0 +1,7 @@
+// Link 32 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk32(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk33(OSKARIL_CHAIN_ARGUMENTS));
+}

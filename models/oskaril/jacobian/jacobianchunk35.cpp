@@ -1,0 +1,7 @@
+// Link 35 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk35(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk36(OSKARIL_CHAIN_ARGUMENTS));
+}

@@ -1,0 +1,7 @@
+// Link 37 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk37(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk38(OSKARIL_CHAIN_ARGUMENTS));
+}

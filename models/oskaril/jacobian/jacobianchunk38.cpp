@@ -1,0 +1,7 @@
+// Link 38 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk38(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk39(OSKARIL_CHAIN_ARGUMENTS));
+}

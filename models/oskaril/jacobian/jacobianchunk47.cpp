@@ -1,0 +1,7 @@
+// Link 47 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk47(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk48(OSKARIL_CHAIN_ARGUMENTS));
+}

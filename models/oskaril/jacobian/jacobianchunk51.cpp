@@ -1,0 +1,7 @@
+// Link 51 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk51(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk52(OSKARIL_CHAIN_ARGUMENTS));
+}

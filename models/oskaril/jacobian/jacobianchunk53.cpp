@@ -1,0 +1,7 @@
+// Link 53 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk53(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk54(OSKARIL_CHAIN_ARGUMENTS));
+}

@@ -1,0 +1,7 @@
+// Link 71 of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk71(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk72(OSKARIL_CHAIN_ARGUMENTS));
+}

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+"""Census of links 50 to 67 of the network Jacobian chain.
+
+Parses the generated chunk sources and checks, link by link, the shape of
+the chain (250 stores in rising order, reads only of earlier temporaries,
+the call of the right successor) and what each link reads: its w slots,
+dp entries, torn-part temporaries, earlier temporaries, guards, and a few
+statements byte for byte. Links that are still pass-through are checked
+only for the successor call.
+
+Usage: census_50_67.py <folder of the chunk sources>
+"""
+import os
+import re
+import sys
+
+FIRST, LAST = 50, 67
+
+
+def span(*parts):
+    out = set()
+    for p in parts:
+        if isinstance(p, tuple):
+            out |= set(range(p[0], p[1] + 1))
+        else:
+            out.add(p)
+    return out
+
+
+# Per link: w slots, dp entries, torn-part temporaries read, earlier
+# temporaries read (exact set where known, else counts per band),
+# number of guards and the values they test, spot statements.
+EXPECTED = {
+    60: dict(
+        w=span((1735, 1740), 2371, (2409, 2412), (2450, 2453), (2491, 2494), (2557, 2560), (2598, 2601)),
+        dp=set(),
+        torn=span(815),
+        earlier=span((1536, 1537), 1540, 1575, 1577, 1582, 1608, 1624, 1646, 1666, 1687, 1707, 1729,
+                     1750, 1765, 1783, 2678, 2680, 2686, 2720, 2743, 2759, 2776, 2792, 2979, 3079,
+                     5805, 5829, 5831, 5869, 5892, 5909, 5973, 5990, (6048, 6049), 6052, 6077, 6098,
+                     6119, 6133, 6151, 10095, 10097, 10100, 10102, 10111, 10118, (15581, 15582),
+                     (15588, 15589), (15595, 15597), 15601, (15614, 15617), 15619, (15621, 15623)),
+        guards=8, tested={"T[815]"},
+        spots={
+            15639: "(0.8660254037844384 * w[2410]) - T[15638]",
+            15646: "((0.3333333333333333 * T[5829]) * w[2410]) - ((0.6666666666666671 * T[5831]) * T[15640])",
+            15647: "(0.5 * T[15646]) * T[5805]",
+            15651: "T[15646] * T[5973]",
+            15653: "((-0.8660254037844386) * w[2409]) - T[15645]",
+            15662: "((0.6666666666666671 * T[5831]) * T[15661]) - ((0.3333333333333333 * T[5829]) * w[2412])",
+            15681: "(0.8660254037844386 * w[2451]) + T[15680]",
+            15757: "T[815] == 0.0 ? 0.0 : 1000000.0",
+            15767: "T[815] == 0.0 ? (-w[1736]) : 0.0",
+            15790: "T[815] == 0.0 ? (-w[1740]) : 1000000.0",
+            15774: "((T[15767] * T[10100]) + (T[15768] * T[10102])) + T[15760]",
+        }),
+    61: dict(
+        w=span((440, 443), (1723, 1728), (2639, 2642), (2692, 2695)),
+        dp={526},
+        torn=span(331, 392, 849),
+        earlier=span(975, 979, 981, 983, 987, 1074, 1076, 1078, 1081, 1083, 1086, 1088, 1090, 1092,
+                     1094, 1097, 1100, 1111, 1113, 1115, 1117, 1120, 1123, (1401, 1402), 1405, 1439,
+                     1460, 1479, 1499, 1514, 2665, 2667, 2669, 2671, 2678, 2680, 2686, 2688, 2701,
+                     5805, (5819, 5820), 5822, 5824, 5829, 5831, 5835, 5841, 5843, 5869, 5877, 5879,
+                     5881, 5887, 5892, 5898, 5904, 5909, 5919, 5926, 9887, 9889, 9891, 9893, 9899,
+                     9904),
+        guards=12, tested={"T[849]", "dp[526]"},
+        spots={
+            15878: "((0.3333333333333333 * T[1401]) * w[2640]) - ((0.6666666666666671 * T[1402]) * T[15876])",
+            15888: "(0.1111111111111111 * T[15878]) * T[1514]",
+            15907: "T[15906] * T[1405]",
+            15948: "T[849] == 0.0 ? (-w[1728]) : 1000000.0",
+            15953: "dp[526] == 0.0 ? 0.0 : w[2695]",
+            15957: "dp[526] == 0.0 ? 0.0 : (-w[2694])",
+            15969: "dp[526] == 0.0 ? 0.0 : (-w[2692])",
+            16037: "((((w[441] * T[15977]) - (w[440] * T[15995])) - T[16014]) + T[16032]) - T[16036]",
+            16079: "((T[16073] - T[16074]) - T[16075]) + ((((T[331] * T[5835]) * 0.5) * T[16078]) * T[5805])",
+            16123: "T[15953] * T[987]",
+        }),
+    62: dict(
+        w=set(), dp=set(),
+        torn=span(216, 246, 276, 306, 331, 392),
+        bands={(874, 6873): 96, (6874, 13123): 45, (15953, 16123): 24},
+        exact_band={(13624, 14373): span(13829, 13831, 13834, 13836, 13842, 13845)},
+        guards=0, tested=set(),
+        spots={
+            16124: "(-1.0) * T[16123]",
+            16135: "(((((T[16128] - T[16129]) - T[16130]) - T[16131]) - T[16132]) - T[16133]) - T[16134]",
+            16177: "(T[16070] - T[16069]) + T[15953]",
+            16202: "(((((T[246] * T[5134]) * 0.5) * T[16201]) * T[5132]) + T[16200]) + ((6.0000000000000036 * T[16059]) * T[5146])",
+            16352: "(((((T[306] * T[10396]) * (-0.16666666666666666)) * T[16350]) - ((3.0 * T[15969]) * T[10408])) - T[16351]) - T[16287]",
+            16373: "T[15969] * T[10420]",
+        }),
+    63: dict(
+        w=set(), dp=set(),
+        torn=span(147, 180, 306, 422),
+        bands={(874, 6873): 26, (6874, 13123): 82, (15953, 16123): 18, (16124, 16373): 66},
+        exact_band={(13624, 14373): span(13725, 13727, 13729, 13732, 13743, 13748)},
+        guards=0, tested=set(),
+        spots={
+            16374: "T[15953] * T[11482]",
+            16387: "(((((T[16385] + T[16366]) + T[16305]) + T[16386]) + T[16370]) + T[16307]) + T[16308]",
+            16525: "(((((T[180] * T[11613]) * 0.1111111111111111) * T[16524]) - ((3.464101615137755 * T[16174]) * T[11621])) - ((3.0 * T[15969]) * T[11624])) - T[16510]",
+            16611: "(((((T[16608] - T[16096]) - T[16104]) + ((T[422] * T[6055]) * T[16610])) + ((6.0000000000000036 * T[16059]) * T[6065])) + ((3.0 * T[15955]) * T[6070])) - T[16084]",
+            16622: "(T[16620] - T[16621]) - T[16571]",
+            16623: "T[15953] * T[1230]",
+        }),
+}
+
+STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
+
+
+def check(folder, c, errors):
+    def fail(msg):
+        errors.append("link %d: %s" % (c, msg))
+
+    path = os.path.join(folder, "jacobianchunk%02d.cpp" % c)
+    src = open(path).read()
+    succ = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
+    if "return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % succ not in src:
+        fail("does not hand on to %s" % succ)
+    if "int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS)" % c not in src:
+        fail("wrong function name")
+    if c not in EXPECTED:
+        return False
+    exp = EXPECTED[c]
+    lo = 874 + 250 * (c - 1)
+    stores = []
+    body = {}
+    for line in src.split("\n"):
+        m = STORE.match(line)
+        if m:
+            stores.append(int(m.group(1)))
+            body[int(m.group(1))] = m.group(2)
+    if stores != list(range(lo, lo + 250)):
+        fail("stores are not T[%d]..T[%d] once each in rising order" % (lo, lo + 249))
+    ws, dps, reads = set(), set(), set()
+    guards, tested = 0, set()
+    for k, rhs in body.items():
+        for t in re.findall(r"T\[(\d+)\]", rhs):
+            if int(t) >= k:
+                fail("T[%d] reads T[%s]" % (k, t))
+            reads.add(int(t))
+        ws |= {int(x) for x in re.findall(r"w\[(\d+)\]", rhs)}
+        dps |= {int(x) for x in re.findall(r"dp\[(\d+)\]", rhs)}
+        for g in re.findall(r"((?:T|w|dp)\[\d+\]) == 0\.0 \?", rhs):
+            guards += 1
+            tested.add(g)
+    if "checkedPower" in src or "checkedDivision" in src or "divisionByZero" in src:
+        fail("calls a checked operation")
+    if ws != exp["w"]:
+        fail("w slots read differ: extra %s, missing %s" % (sorted(ws - exp["w"]), sorted(exp["w"] - ws)))
+    if dps != exp["dp"]:
+        fail("dp entries read: %s" % sorted(dps))
+    before = {t for t in reads if t < lo}
+    torn = {t for t in before if t < 874}
+    if torn != exp["torn"]:
+        fail("torn-part temporaries read: %s" % sorted(torn))
+    if "earlier" in exp:
+        got = before - torn
+        if got != exp["earlier"]:
+            fail("earlier temporaries differ: extra %s, missing %s"
+                 % (sorted(got - exp["earlier"]), sorted(exp["earlier"] - got)))
+    for (a, b), n in exp.get("bands", {}).items():
+        got = len([t for t in before if a <= t <= b])
+        if got != n:
+            fail("%d temporaries of T[%d]..T[%d] read, not %d" % (got, a, b, n))
+    for (a, b), want in exp.get("exact_band", {}).items():
+        got = {t for t in before if a <= t <= b}
+        if got != want:
+            fail("temporaries of T[%d]..T[%d] read: %s" % (a, b, sorted(got)))
+    if guards != exp["guards"] or tested != exp["tested"]:
+        fail("%d guards testing %s" % (guards, sorted(tested)))
+    for k, text in exp["spots"].items():
+        if body.get(k) != text:
+            fail("T[%d] = %s" % (k, body.get(k)))
+    return True
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__)
+        return 2
+    errors = []
+    counted = []
+    for c in range(FIRST, LAST + 1):
+        if check(sys.argv[1], c, errors):
+            counted.append(c)
+    for e in errors:
+        print(e)
+    print("links with their census: %s" % ", ".join(map(str, counted)))
+    print("%d passed, %d failed" % (LAST - FIRST + 1 - len({e.split(':')[0] for e in errors}),
+                                    len({e.split(':')[0] for e in errors})))
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""Census of the generated network Jacobian links 19 to 36.
+
+Usage: census_19_36.py <folder of jacobianchunkNN.cpp>
+
+Per link: 250 stores T[k] in rising order over the link's own range, every
+temporary read below the store that reads it, the chaining call to the next
+link; and the figures below (calls, flag slots, slot range, torn-part
+temporaries, written-out statements). A link still a pass-through stub is
+reported and skipped.
+"""
+import os
+import re
+import sys
+
+FIRST_TEMP = 874
+SIZE = 250
+
+# Per link: checkedPower calls, guarded divisions, flag slots tested,
+# (lowest, highest) w slot read, torn-part temporaries read (below 874),
+# and statements as generated (right-hand sides, whitespace-insensitive).
+EXPECTED = {
+    19: {
+        "powers": 0, "divisions": 0, "flags": {606},
+        "w": (606, 1948),
+        "torn": {229, 232, 235, 236, 239, 242, 246, 256, 276},
+        "lowest": 229,
+        "spot": {
+            5387: "((0.19245008972987515 * T[229]) - (0.11111111111111117 * T[232])) * T[5131]",
+            5393: "(1.7320508075688767 * T[229]) - (1.0000000000000007 * T[232])",
+            5376: "(((((T[235] * 0.5) * T[229]) * T[5373]) - T[5254]) + (((T[235] * 0.5) * T[232]) * T[5375])) - T[5256]",
+            5379: "((T[246] * 0.1111111111111111) * T[5376]) - ((T[5145] * 0.012345679012345678) * T[5378])",
+            5384: "(3.0 * w[631]) * T[5383]",
+            5385: "(((((T[5380] - T[5384]) + T[5277]) + T[5341]) - T[5283]) - T[5343]) - T[5281]",
+            5404: "w[606] == 0.0 ? 0.0 : ((((((w[630] * w[637]) + (w[631] * w[636])) + (w[632] * w[637])) + (w[633] * w[636])) + (w[632] * w[635])) + (w[633] * w[634]))",
+            5620: "(((((T[5619] + T[5169]) + T[5170]) - T[5159]) - T[5161]) - T[5159]) - T[5161]",
+        },
+        "texts": [],
+    },
+    21: {
+        "powers": 3, "divisions": 2, "flags": {644, 796},
+        "w": (644, 2612),
+        "torn": {314, 317, 320, 321, 322, 324, 325, 327, 331, 341, 392,
+                 405, 408, 409, 410, 411, 412, 413, 415, 416, 418, 421, 422, 432},
+        "lowest": 314,
+        "spot": {
+            6036: "(((-1.0 * T[5821]) - T[5854]) - T[6035]) - T[6015]",
+            6052: "((-0.19245008972987523 * T[405]) - (0.11111111111111105 * T[408])) * T[6051]",
+            6054: "w[2612] * w[2612]",
+            6063: "T[421] * T[421]",
+            6065: "(T[422] * T[6060]) - (T[6064] * T[6062])",
+            6020: "w[644] == 0.0 ? 0.0 : ((((((w[668] * w[675]) + (w[669] * w[674])) + (w[670] * w[673])) + (w[671] * w[672])) + (w[670] * w[675])) + (w[671] * w[674]))",
+        },
+        "texts": [
+            ("dWEKAS3.DWEKAD.pQ_Load_base.beta-1.0", None),
+            ("dWEKAS3.DWEKAD.pQ_Load_base.alpha-1.0", None),
+            ("dWEKAS3.DWEKAD.pQ_Load_base.Vo^2", None),
+            ("-0.5", None),
+            ("((0.3333333333333333*(network_QBX.DWEKAS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.DWEKAS3.V[2, 1].re-0.8660254037844387*network_QBX.DWEKAS3.V[2, 1].im+", 400),
+            ("(0.3333333333333333*(network_QBX.DWEKAS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.DWEKAS3.V[2, 1].re-", 400),
+            ("(0.1111111111111111*((network_QBX.DWEKAS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.DWEKAS3.V[2, 1].re-", 400),
+        ],
+    },
+    22: {
+        "powers": 0, "divisions": 0, "flags": {644},
+        "w": (440, 2597),
+        "torn": {33, 64, 94, 127, 405, 408, 411, 412, 413, 415, 416, 418, 422, 432},
+        "lowest": 33,
+        "spot": {
+            6314: "-1.0 * w[669]",
+            6316: "-1.0 * T[6315]",
+            6373: "(T[6368] + T[6372]) + w[668]",
+            6238: "((-0.3333333333333333 * T[1536]) * T[5772]) - ((0.6666666666666671 * T[1537]) * T[5778])",
+        },
+        "texts": [],
+    },
+    34: {
+        "powers": 6, "divisions": 4, "flags": {1372},
+        "w": (896, 2160),
+        "torn": {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472, 492,
+                 498, 501, 502, 507, 508, 509, 510, 512, 513, 515, 518, 519, 560},
+        "lowest": 445,
+        "spot": {
+            9129: "w[1372] == 0.0 ? 0.0 : -w[1403]",
+            9131: "(-1.0 * T[9055]) - T[9130]",
+            9157: "(((((T[519] * T[9144]) * 0.16666666666666666) * T[9140]) * T[9142]) + T[9131]) - ((3.0 * w[897]) * T[9156])",
+            9171: "((T[519] * 0.1111111111111111) * (((T[9167] + T[9168]) + T[9169]) - T[9170])) - (((T[9155] * 0.012345679012345678) * T[560]) * T[9152])",
+            9181: "((((T[508] * 0.1111111111111111) * T[501]) * T[9179]) - ((((T[508] * 0.1111111111111111) * T[498]) * T[9180]) + T[513])) * -0.1111111111111111",
+            9223: "((-1.7320508075688783 * T[9030]) - T[9126]) - w[899]",
+            9319: "(((((T[9310] - T[9311]) - T[9312]) - ((3.0 * w[897]) * T[9317])) + T[9318]) - T[9174]) + T[9238]",
+            9352: "((T[462] * -0.1111111111111111) * (((T[451] * 0.1111111111111111) * T[9350]) - ((T[451] * T[9351]) + T[456]))) - (((T[9308] * -0.024691358024691357) * T[472]) * T[445])",
+        },
+        "texts": [
+            ("kFN__S3.KFN__D.pQ_Load_base.beta-1.0", None),
+            ("kFN__S3.KFN__D.pQ_Load_base.alpha-1.0", None),
+            ("kFN__S3.KFN__D.pQ_Load_base.Vo^2", None),
+            ("mIRTOKS3.MIRTOKD.pQ_Load_base.beta-1.0", None),
+            ("mIRTOKS3.MIRTOKD.pQ_Load_base.alpha-1.0", None),
+            ("mIRTOKS3.MIRTOKD.pQ_Load_base.Vo^2", None),
+            ("-0.5", None),
+            ("((0.3333333333333333*(network_QBX.KFN__S3.V[1, 1].re+(-0.4999999999999998)*network_QBX.KFN__S3.V[2, 1].re-", 400),
+            ("(0.3333333333333333*(network_QBX.KFN__S3.V[1, 1].re+(-0.4999999999999998)*network_QBX.KFN__S3.V[2, 1].re-", 400),
+            ("(0.1111111111111111*((network_QBX.KFN__S3.V[1, 1].re+(-0.4999999999999998)*network_QBX.KFN__S3.V[2, 1].re-", 400),
+            ("((0.3333333333333333*(network_QBX.MIRTOKS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MIRTOKS3.V[2, 1].re-", 400),
+            ("(0.3333333333333333*(network_QBX.MIRTOKS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MIRTOKS3.V[2, 1].re-", 400),
+            ("(0.1111111111111111*((network_QBX.MIRTOKS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MIRTOKS3.V[2, 1].re-", 400),
+        ],
+    },
+    35: {
+        "powers": 0, "divisions": 0, "flags": {872},
+        "w": (872, 2145),
+        "torn": {445, 448, 451, 452, 453, 455, 456, 458, 462, 472, 492, 519},
+        "lowest": 445,
+        "spot": {
+            9441: "w[872] == 0.0 ? 0.0 : -((((((w[896] * w[903]) + (w[897] * w[902])) + (w[898] * w[903])) + (w[899] * w[902])) + (w[898] * w[901])) + (w[899] * w[900]))",
+            9406: "w[899] - T[9127]",
+            9620: "(((T[519] * T[9144]) * 0.16666666666666666) * T[9574]) * T[9266]",
+        },
+        "texts": [],
+    },
+    36: {
+        "powers": 0, "divisions": 0, "flags": {872},
+        "w": (872, 903),
+        "torn": {462, 492, 519},
+        "lowest": 462,
+        "spot": {
+            9766: "w[872] == 0.0 ? 0.0 : (((((w[899] * w[903]) - (w[898] * w[902])) * 2.0) + (w[897] * w[901])) - (w[896] * w[900]))",
+            9820: "w[899] - T[9571]",
+            9868: "T[9729] - ((0.6666666666666671 * T[9292]) * T[9820])",
+            9873: "(((((T[9872] - T[9360]) - T[9355]) + T[9735]) - T[9516]) - T[9163]) - T[9475]",
+        },
+        "texts": [],
+    },
+}
+
+STORE = re.compile(r"^\s*T\[(\d+)\] = (.*);$")
+READ_T = re.compile(r"T\[(\d+)\]")
+READ_W = re.compile(r"\bw\[(\d+)\]")
+FLAG = re.compile(r"\bw\[(\d+)\] == 0\.0 \?")
+TEXT = re.compile(r'"((?:[^"\\]|\\.)*)"')
+
+
+def norm(s):
+    return re.sub(r"\s+", "", s)
+
+
+def check_link(folder, c, problems):
+    path = os.path.join(folder, "jacobianchunk%02d.cpp" % c)
+    src = open(path).read()
+    start = FIRST_TEMP + SIZE * (c - 1)
+    nxt = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
+    if "return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % nxt not in src:
+        problems.append("link %d: no chaining call to %s" % (c, nxt))
+    if "T[" not in src:
+        print("link %d: pass-through (not generated)" % c)
+        return
+    # Statements: a store line, or a block of locals ending in a store.
+    stores = []
+    pending = []
+    for line in src.splitlines():
+        s = line.strip()
+        if s.startswith("const double "):
+            pending.append(s)
+            continue
+        m = STORE.match(line)
+        if m:
+            stores.append((int(m.group(1)), m.group(2), " ".join(pending)))
+            pending = []
+    keys = [k for k, _, _ in stores]
+    if keys != list(range(start, start + SIZE)):
+        problems.append("link %d: stores are not %d..%d in order" % (c, start, start + SIZE - 1))
+    exp = EXPECTED.get(c, {})
+    torn, wslots, flags = set(), set(), set()
+    lowest = None
+    powers = src.count("checkedPower(")
+    divisions = src.count("checkedDivision(")
+    for k, rhs, pre in stores:
+        body = pre + " " + rhs
+        for j in map(int, READ_T.findall(body)):
+            if j >= k:
+                problems.append("link %d: T[%d] reads T[%d]" % (c, k, j))
+            if j < FIRST_TEMP:
+                torn.add(j)
+            lowest = j if lowest is None or j < lowest else lowest
+        wslots.update(map(int, READ_W.findall(body)))
+        flags.update(map(int, FLAG.findall(body)))
+        if k in exp.get("spot", {}) and norm(rhs) != norm(exp["spot"][k]):
+            problems.append("link %d: T[%d] = %s, expected %s" % (c, k, rhs, exp["spot"][k]))
+    if "powers" in exp and powers != exp["powers"]:
+        problems.append("link %d: %d checkedPower calls, expected %d" % (c, powers, exp["powers"]))
+    if "divisions" in exp and divisions != exp["divisions"]:
+        problems.append("link %d: %d guarded divisions, expected %d" % (c, divisions, exp["divisions"]))
+    if "flags" in exp and flags != exp["flags"]:
+        problems.append("link %d: flag slots %s, expected %s" % (c, sorted(flags), sorted(exp["flags"])))
+    if "w" in exp and wslots and (min(wslots), max(wslots)) != exp["w"]:
+        problems.append("link %d: w slots %d..%d, expected %d..%d"
+                        % (c, min(wslots), max(wslots), exp["w"][0], exp["w"][1]))
+    if "torn" in exp and torn != exp["torn"]:
+        problems.append("link %d: torn-part temporaries %s, expected %s"
+                        % (c, sorted(torn ^ exp["torn"]), "the listed set"))
+    if "lowest" in exp and lowest != exp["lowest"]:
+        problems.append("link %d: lowest temporary read %s, expected %d" % (c, lowest, exp["lowest"]))
+    texts = [t.encode().decode("unicode_escape") for t in TEXT.findall(src)]
+    for want, length in exp.get("texts", []):
+        hit = [t for t in texts if (t == want if length is None else t.startswith(want))]
+        if not hit:
+            problems.append("link %d: no operand text %r" % (c, want[:60]))
+        for t in hit:
+            if length is not None and (len(t) != length or not t.endswith("...")):
+                problems.append("link %d: text %r... is %d long" % (c, want[:40], len(t)))
+    print("link %d: %d stores, %d powers, %d divisions, flags %s" %
+          (c, len(stores), powers, divisions, sorted(flags)))
+
+
+def main():
+    folder = sys.argv[1]
+    problems = []
+    for c in range(19, 37):
+        check_link(folder, c, problems)
+    for p in problems:
+        print("FAIL", p)
+    return 1 if problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -167,4 +167,26 @@ enum {
 int32_t nonlinearSystemLoop(const NonlinearSystemCall* call,
                             NonlinearEvaluation evaluate, void* context);
 
+// What a model's frame adds to the loop between an evaluation and the
+// solver call; any member may be null (0).
+struct NonlinearLoopHooks {
+    // Runs after every evaluation that the solver is to see, a failed one
+    // included, under the enclosing recovery point: may shift f and choose
+    // the two tolerances of the coming call (preset from the call record).
+    void (*beforeSolve)(void* context, double* f, double* tolerance,
+                        double* strictTolerance);
+    // Runs when a solver call has set *QiErr; non-zero keeps the loop going,
+    // so that the status 0 the solver left ends it after one more
+    // evaluation at its last iterate.
+    int32_t (*keepFailedSolve)(void* context);
+    // Non-zero: the capacity is tested before every solver call, after the
+    // evaluation, instead of once before the first evaluation.
+    int32_t capacityBeforeSolve;
+};
+
+// nonlinearSystemLoop with a model's hooks (null hooks: the same loop).
+int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call,
+                                  NonlinearEvaluation evaluate, void* context,
+                                  const NonlinearLoopHooks* hooks);
+
 #endif

@@ -21,11 +21,22 @@ static int32_t wantsJacobian(int32_t status) {
     return status == nlWantJacobian || (status >= -19 && status <= -11);
 }
 
+static void capacityMessage(void) {
+    modelMessage("Internal error: The capacity for solving nonlinear systems of equations, "
+                 "QNLmax, needs to be increased");
+}
+
 int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
                             void* context) {
-    if (call->systemNumber > call->systemCount) {
-        modelMessage("Internal error: The capacity for solving nonlinear systems of equations, "
-                     "QNLmax, needs to be increased");
+    return nonlinearSystemLoopHooked(call, evaluate, context, NULL);
+}
+
+int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
+                                  void* context, const NonlinearLoopHooks* hooks) {
+    static const NonlinearLoopHooks noHooks = {NULL, NULL, 0};
+    const NonlinearLoopHooks h = hooks != NULL ? *hooks : noHooks;
+    if (!h.capacityBeforeSolve && call->systemNumber > call->systemCount) {
+        capacityMessage();
         return nlLoopOverCapacity;
     }
     int32_t n = call->n;
@@ -61,13 +72,22 @@ int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation
             }
         }
         if (*status == 0) break;
+        // Set anew on every pass after the recovery point has been left.
+        double tolerance = call->tolerance;
+        double strictTolerance = call->strictTolerance;
+        if (h.beforeSolve) h.beforeSolve(context, call->f, &tolerance, &strictTolerance);
+        if (h.capacityBeforeSolve && call->systemNumber > call->systemCount) {
+            capacityMessage();
+            return nlLoopOverCapacity;
+        }
         solveNonlinearSystem(call->status, call->mode, n, call->x, call->f, call->fjac,
-                             call->tolerance, call->strictTolerance, call->info, call->work,
+                             tolerance, strictTolerance, call->info, call->work,
                              call->workLength, call->iwork, call->flags, call->newtonOnly,
                              call->systemNumber, call->time, call->evalCounts,
                              call->jacobianCounts, call->systemCount, call->names,
                              call->nominals, call->QiErr);
-        if (*call->QiErr != 0) break;
+        if (*call->QiErr != 0 && !(h.keepFailedSolve && h.keepFailedSolve(context)))
+            break;
     }
     errorJump = previousJump;
     return nlLoopEnded;

@@ -16,7 +16,8 @@ import sys
 FIRST_TEMP = 874
 SIZE = 250
 
-# Per link: checkedPower calls, guarded divisions, flag slots tested,
+# Per link: checkedPower calls, guarded divisions, flag slots tested (and
+# where the table gives it the number of if-expressions),
 # (lowest, highest) w slot read, torn-part temporaries read (below 874),
 # and statements as generated (right-hand sides, whitespace-insensitive).
 EXPECTED = {
@@ -111,6 +112,48 @@ EXPECTED = {
             ("(0.3333333333333333*(network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.T_GILS3.V[2, 1].re-", 400),
             ("(0.1111111111111111*((network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.T_GILS3.V[2, 1].re-", 400),
         ],
+    },
+    31: {
+        "powers": 0, "divisions": 0, "flags": {758}, "ifs": 3,
+        "w": (758, 789),
+        "torn": {216, 246, 276},
+        "lowest": 216,
+        "spot": {
+            8406: "((((6.0000000000000036 * T[8339]) * T[8209]) - T[8357]) + ((((T[216] * T[8199]) * 0.5) * T[8405]) * T[8196])) + ((3.0 * w[782]) * T[8214])",
+            8441: "w[758] == 0.0 ? 0.0 : -((((((w[782] * w[789]) + (w[783] * w[788])) + (w[784] * w[789])) + (w[785] * w[788])) + (w[784] * w[787])) + (w[785] * w[786]))",
+            8463: "(((((T[246] * T[5134]) * 0.5) * T[8462]) * T[5132]) + T[8128]) + ((6.0000000000000036 * T[8451]) * T[5146])",
+            8465: "(((((T[8463] - T[8464]) + T[8141]) + T[8142]) - T[8136]) - T[8138]) - T[8134]",
+            8533: "(2.000000000000001 * T[8532]) + w[785]",
+        },
+        "texts": [],
+    },
+    32: {
+        "powers": 0, "divisions": 0, "flags": {758, 796}, "ifs": 13,
+        "w": (758, 827),
+        "torn": {216, 246, 276, 331},
+        "lowest": 216,
+        "spot": {
+            8718: "-1.0 * w[820]",
+            8719: "(0.8660254037844386 * w[821]) + w[822]",
+            8729: "((((T[331] * T[5835]) * 0.5) * T[8728]) * T[5805]) + T[8725]",
+            8730: "(6.0000000000000036 * T[8719]) * T[5819]",
+            8731: "w[821] * T[5841]",
+        },
+        "texts": [],
+    },
+    33: {
+        "powers": 0, "divisions": 0, "flags": {796, 834, 872}, "ifs": 35,
+        "w": (796, 903),
+        "torn": {331, 492},
+        "lowest": 331,
+        "spot": {
+            8926: "w[861] * T[8925]",
+            8936: "(((T[8929] - T[8931]) - T[8933]) + T[8934]) - T[8935]",
+            8937: "w[834] == 0.0 ? 0.0 : ((((((w[858] * w[865]) + (w[859] * w[864])) + (w[860] * w[865])) + (w[861] * w[864])) + (w[860] * w[863])) + (w[861] * w[862]))",
+            9028: "-1.0 * w[897]",
+            9053: "((0.3333333333333333 * T[7658]) * w[897]) - ((0.6666666666666671 * T[7659]) * T[9030])",
+        },
+        "texts": [],
     },
     34: {
         "powers": 6, "divisions": 4, "flags": {1372},
@@ -228,6 +271,9 @@ def check_link(folder, c, problems):
         problems.append("link %d: %d checkedPower calls, expected %d" % (c, powers, exp["powers"]))
     if "divisions" in exp and divisions != exp["divisions"]:
         problems.append("link %d: %d guarded divisions, expected %d" % (c, divisions, exp["divisions"]))
+    ifs = len(FLAG.findall(src))
+    if "ifs" in exp and ifs != exp["ifs"]:
+        problems.append("link %d: %d if-expressions, expected %d" % (c, ifs, exp["ifs"]))
     if "flags" in exp and flags != exp["flags"]:
         problems.append("link %d: flag slots %s, expected %s" % (c, sorted(flags), sorted(exp["flags"])))
     if "w" in exp and wslots and (min(wslots), max(wslots)) != exp["w"]:

@@ -1,0 +1,1414 @@
+#!/usr/bin/env python3
+"""Writes links 1 to 18 of the network Jacobian chain (modelTemps[874] to
+[5373]) as jacobianchunkNN.cpp, and the positions it chose into
+positions/chunks_01_18.tsv.
+
+Run from this folder. Statements are written in the model's own notation
+(x for products, (w[f] = 0 ? 0 : e) for a flag-guarded term) and parsed
+into fully parenthesised C++, so the left-to-right evaluation of every sum
+and product is fixed. Groups given term by term are transcribed; the line
+groups given by their pattern are derived here and checked numerically
+against the real form of Z*Y before anything is written.
+
+Only links whose 250 temporaries are all known are written; the other
+links keep their pass-through sources.
+"""
+import os
+import random
+import re
+import sys
+
+FIRST = 874
+SIZE = 250
+
+# ---------------------------------------------------------------------------
+# Expressions: a small parser for the model notation.
+# Node kinds: ('num', text) ('w', k) ('T', k) ('neg', a) ('+'|'-'|'*', a, b)
+# ('guard', f, e)
+
+
+class Parser:
+    TOKEN = re.compile(r"\s*(?:(\d+\.\d+(?:[eE][-+]?\d+)?|\d+)|(w|T)\[(\d+)\]|(pow\(|==|=|\?|:|\(|\)|,|\+|-|−|\*|×|·|/))")
+
+    def __init__(self, text):
+        self.tokens = []
+        pos = 0
+        text = text.strip()
+        while pos < len(text):
+            m = self.TOKEN.match(text, pos)
+            if not m or m.end() == pos:
+                raise ValueError("cannot read %r at %d" % (text, pos))
+            if m.group(1):
+                self.tokens.append(('num', m.group(1)))
+            elif m.group(2):
+                self.tokens.append((m.group(2), int(m.group(3))))
+            else:
+                op = {'×': '*', '·': '*', '−': '-'}.get(m.group(4), m.group(4))
+                self.tokens.append(('op', op))
+            pos = m.end()
+            while pos < len(text) and text[pos].isspace():
+                pos += 1
+        self.i = 0
+
+    def peek(self):
+        return self.tokens[self.i] if self.i < len(self.tokens) else ('end', None)
+
+    def take(self, op=None):
+        t = self.peek()
+        if op is not None and t != ('op', op):
+            raise ValueError("expected %s, got %r" % (op, t))
+        self.i += 1
+        return t
+
+    def parse(self):
+        e = self.sum()
+        if self.peek()[0] != 'end':
+            raise ValueError("trailing %r" % (self.peek(),))
+        return e
+
+    def sum(self):
+        e = self.product()
+        while self.peek() in (('op', '+'), ('op', '-')):
+            op = self.take()[1]
+            e = (op, e, self.product())
+        return e
+
+    def product(self):
+        e = self.unary()
+        while self.peek() in (('op', '*'), ('op', '/')):
+            op = self.take()[1]
+            e = (op, e, self.unary())
+        return e
+
+    def unary(self):
+        t = self.peek()
+        if t == ('op', '-'):
+            self.take()
+            nxt = self.peek()
+            if nxt[0] == 'num':
+                self.take()
+                return ('num', '-' + nxt[1])
+            return ('neg', self.unary())
+        return self.atom()
+
+    def atom(self):
+        t = self.take()
+        if t[0] in ('num', 'w', 'T'):
+            return t
+        if t == ('op', 'pow('):
+            # domain-tested power: pow(base, exponent)
+            base = self.sum()
+            self.take(',')
+            exponent = self.sum()
+            self.take(')')
+            return ('pow', base, exponent)
+        if t == ('op', '('):
+            # flag-guarded term: (w[f] = 0 ? 0 : e)
+            save = self.i
+            a = self.peek()
+            if a[0] == 'w' and self.i + 1 < len(self.tokens) and self.tokens[self.i + 1] == ('op', '='):
+                self.take()
+                self.take('=')
+                z = self.take()
+                if z != ('num', '0'):
+                    raise ValueError("guard compares with %r" % (z,))
+                self.take('?')
+                z = self.take()
+                if z != ('num', '0'):
+                    raise ValueError("guard yields %r" % (z,))
+                self.take(':')
+                e = self.sum()
+                self.take(')')
+                return ('guard', a[1], e)
+            self.i = save
+            e = self.sum()
+            self.take(')')
+            return e
+        raise ValueError("unexpected %r" % (t,))
+
+
+def parse(text):
+    return Parser(text).parse()
+
+
+def to_cpp(e, top=False):
+    kind = e[0]
+    if kind == 'num':
+        text = e[1]
+        return '(' + text + ')' if text.startswith('-') and not top else text
+    if kind in ('w', 'T'):
+        return '%s[%d]' % (kind, e[1])
+    if kind == 'local':
+        return e[1]
+    if kind == 'neg':
+        return '-(' + to_cpp(e[1], True) + ')'
+    if kind == 'guard':
+        return '(w[%d] == 0.0 ? 0.0 : (%s))' % (e[1], to_cpp(e[2], True))
+    a = to_cpp(e[1])
+    b = to_cpp(e[2])
+    if e[0] == '*' and e[1][0] == 'num' and e[1][1].startswith('-'):
+        a = e[1][1]  # a leading negative constant factor reads as written
+    s = '%s %s %s' % (a, e[0], b)
+    return s if top else '(' + s + ')'
+
+
+def evaluate(e, w, T):
+    kind = e[0]
+    if kind == 'num':
+        return float(e[1])
+    if kind == 'w':
+        return w[e[1]]
+    if kind == 'T':
+        return T[e[1]]
+    if kind == 'neg':
+        return -evaluate(e[1], w, T)
+    if kind == 'guard':
+        return 0.0 if w[e[1]] == 0.0 else evaluate(e[2], w, T)
+    a = evaluate(e[1], w, T)
+    b = evaluate(e[2], w, T)
+    if kind == 'pow':
+        return a ** b if a > 0.0 else float('nan')
+    if kind == '/':
+        return a / b if b != 0.0 else float('nan')
+    return a + b if kind == '+' else a - b if kind == '-' else a * b
+
+
+def reads(e, kind):
+    if e[0] == kind:
+        yield e[1]
+    elif e[0] == 'guard':
+        if kind == 'w':
+            yield e[1]
+        yield from reads(e[2], kind)
+    elif e[0] == 'neg':
+        yield from reads(e[1], kind)
+    elif e[0] in ('+', '-', '*', '/', 'pow'):
+        yield from reads(e[1], kind)
+        yield from reads(e[2], kind)
+
+
+# ---------------------------------------------------------------------------
+# The temporaries, index by index.
+
+temps = {}       # index -> parsed expression
+positions = []   # (index, meaning) of positions chosen here
+
+
+def store(k, text, chosen=None):
+    if k in temps:
+        raise ValueError("T[%d] stored twice" % k)
+    temps[k] = parse(text) if isinstance(text, str) else text
+    for j in reads(temps[k], 'T'):
+        if j >= k:
+            raise ValueError("T[%d] reads T[%d]" % (k, j))
+    if chosen:
+        positions.append((k, chosen))
+
+
+# --- Line MIRTOKS3_M_OKUS3_0, T[874] to T[972], as written out.
+MIRTOKS3 = """
+874	-1.0 × w[29]
+875	-1.0 × w[31]
+876	(w[4] = 0 ? 0 : w[33])
+877	w[31] × T[876]
+878	(w[4] = 0 ? 0 : w[32])
+879	w[30] × T[878]
+880	T[877] - T[879]
+881	(w[4] = 0 ? 0 : w[34])
+882	w[30] × T[881]
+883	w[28] × T[881]
+884	(w[4] = 0 ? 0 : w[35])
+885	w[29] × T[884]
+886	w[31] × T[884]
+887	(((T[880] - T[882]) - T[883]) + T[885]) + T[886]
+888	(w[4] = 0 ? 0 : ((((((w[29] × w[35]) - (w[28] × w[34])) + (w[31] × w[35])) - (w[30] × w[34])) + (w[31] × w[33])) - (w[30] × w[32])))
+889	T[886] - T[882]
+890	(((T[889] - T[879]) - T[883]) + T[885]) + T[877]
+891	(w[4] = 0 ? 0 : ((((((w[29] × w[35]) - (w[28] × w[34])) + (w[31] × w[33])) - (w[30] × w[32])) + (w[31] × w[35])) - (w[30] × w[34])))
+892	T[889] - T[882]
+893	w[28] × T[878]
+894	w[29] × T[876]
+895	((T[892] - T[893]) + T[894]) + T[886]
+896	(w[4] = 0 ? 0 : ((((((w[29] × w[33]) - (w[28] × w[32])) + (w[31] × w[35])) - (w[30] × w[34])) + (w[31] × w[35])) - (w[30] × w[34])))
+897	w[31] × T[881]
+898	(w[4] = 0 ? 0 : -(w[35]))
+899	w[30] × T[898]
+900	T[897] - T[899]
+901	(w[4] = 0 ? 0 : -(w[33]))
+902	w[28] × T[901]
+903	w[29] × T[878]
+904	(((T[900] - T[899]) - T[902]) + T[903]) + T[897]
+905	w[31] × T[878]
+906	w[30] × T[901]
+907	T[905] - T[906]
+908	w[28] × T[898]
+909	w[29] × T[881]
+910	(((T[907] - T[899]) - T[908]) + T[909]) + T[897]
+911	(w[4] = 0 ? 0 : ((((((w[28] × w[35]) + (w[29] × w[34])) + (w[30] × w[35])) + (w[31] × w[34])) + (w[30] × w[33])) + (w[31] × w[32])))
+912	(w[4] = 0 ? 0 : ((((((w[28] × w[33]) + (w[29] × w[32])) + (w[30] × w[35])) + (w[31] × w[34])) + (w[30] × w[35])) + (w[31] × w[34])))
+913	(((T[900] - T[906]) - T[908]) + T[909]) + T[905]
+914	(w[4] = 0 ? 0 : ((((((w[28] × w[35]) + (w[29] × w[34])) + (w[30] × w[33])) + (w[31] × w[32])) + (w[30] × w[35])) + (w[31] × w[34])))
+915	(w[4] = 0 ? 0 : -(((((((w[28] × w[35]) + (w[29] × w[34])) + (w[30] × w[35])) + (w[31] × w[34])) + (w[30] × w[33])) + (w[31] × w[32]))))
+916	w[30] × T[876]
+917	T[916] + T[905]
+918	w[28] × T[884]
+919	w[30] × T[884]
+920	(((T[917] + T[897]) + T[909]) + T[918]) + T[919]
+921	(w[4] = 0 ? 0 : -(((((((w[28] × w[35]) + (w[29] × w[34])) + (w[30] × w[33])) + (w[31] × w[32])) + (w[30] × w[35])) + (w[31] × w[34]))))
+922	T[919] + T[897]
+923	(((T[922] + T[905]) + T[909]) + T[918]) + T[916]
+924	(w[4] = 0 ? 0 : -(((((((w[28] × w[33]) + (w[29] × w[32])) + (w[30] × w[35])) + (w[31] × w[34])) + (w[30] × w[35])) + (w[31] × w[34]))))
+925	w[28] × T[876]
+926	(((T[922] + T[897]) + T[903]) + T[925]) + T[919]
+927	w[31] × T[898]
+928	T[882] + T[927]
+929	w[29] × T[901]
+930	(((T[928] + T[927]) + T[929]) + T[893]) + T[882]
+931	w[31] × T[901]
+932	T[879] + T[931]
+933	w[29] × T[898]
+934	(((T[932] + T[927]) + T[933]) + T[883]) + T[882]
+935	(((T[928] + T[931]) + T[933]) + T[883]) + T[879]
+936	(((T[880] - T[883]) - T[882]) + T[886]) + T[885]
+937	T[889] - T[893]
+938	((T[937] - T[882]) + T[886]) + T[894]
+939	(((T[889] - T[883]) - T[879]) + T[877]) + T[885]
+940	(((T[900] - T[908]) - T[906]) + T[905]) + T[909]
+941	(((T[907] - T[908]) - T[899]) + T[897]) + T[909]
+942	(((T[900] - T[902]) - T[899]) + T[897]) + T[903]
+943	(((T[917] + T[909]) + T[897]) + T[919]) + T[918]
+944	(((T[922] + T[903]) + T[897]) + T[919]) + T[925]
+945	(((T[922] + T[909]) + T[905]) + T[916]) + T[918]
+946	(((T[928] + T[933]) + T[931]) + T[879]) + T[883]
+947	(((T[932] + T[933]) + T[927]) + T[882]) + T[883]
+948	T[928] + T[929]
+949	((T[948] + T[927]) + T[882]) + T[893]
+950	(T[894] - T[893]) - T[882]
+951	((T[950] - T[882]) + T[886]) + T[886]
+952	(w[4] = 0 ? 0 : (((((w[31] × w[35]) - (w[30] × w[34])) × 2.0) + (w[29] × w[33])) - (w[28] × w[32])))
+953	T[885] - T[883]
+954	(((T[953] - T[879]) - T[882]) + T[886]) + T[877]
+955	(w[4] = 0 ? 0 : ((((((w[31] × w[35]) - (w[30] × w[34])) + (w[31] × w[33])) - (w[30] × w[32])) + (w[29] × w[35])) - (w[28] × w[34])))
+956	(((T[953] - T[882]) - T[879]) + T[877]) + T[886]
+957	T[909] - T[908]
+958	(((T[957] - T[899]) - T[906]) + T[905]) + T[897]
+959	((((T[903] - T[902]) - T[899]) - T[899]) + T[897]) + T[897]
+960	(w[4] = 0 ? 0 : ((((((w[30] × w[33]) + (w[31] × w[32])) + (w[30] × w[35])) + (w[31] × w[34])) + (w[28] × w[35])) + (w[29] × w[34])))
+961	(((T[957] - T[906]) - T[899]) + T[897]) + T[905]
+962	T[925] + T[903]
+963	(((T[962] + T[897]) + T[897]) + T[919]) + T[919]
+964	(w[4] = 0 ? 0 : -(((((((w[30] × w[35]) + (w[31] × w[34])) + (w[30] × w[33])) + (w[31] × w[32])) + (w[28] × w[35])) + (w[29] × w[34]))))
+965	T[918] + T[909]
+966	(((T[965] + T[905]) + T[897]) + T[919]) + T[916]
+967	(((T[965] + T[897]) + T[905]) + T[916]) + T[919]
+968	T[883] + T[933]
+969	(((T[968] + T[927]) + T[931]) + T[879]) + T[882]
+970	T[893] + T[929]
+971	(((T[970] + T[927]) + T[927]) + T[882]) + T[882]
+972	(((T[968] + T[931]) + T[927]) + T[882]) + T[879]
+"""
+
+# Reference line slots: flag, Rs, Xs, Rm, Xm, Gs, Bs, Gm, Bm.
+REF_SLOTS = (4, 28, 29, 30, 31, 32, 33, 34, 35)
+COMPONENTS = ('1re', '1im', '2re', '2im', '3re', '3im')
+
+# Sum P of each row and voltage component in the reference group (shared by
+# the n-end and p-end columns of that component), and the closed forms D it
+# writes (the others are shared or written by the assembly).
+REF_SUMS = {
+    0: {'3re': 887, '2re': 890, '1re': 895, '1im': 904, '3im': 910, '2im': 913},
+    1: {'3re': 920, '2re': 923, '1re': 926, '1im': 930, '3im': 934, '2im': 935},
+    2: {'3re': 936, '2re': 938, '1re': 939, '1im': 940, '3im': 941, '2im': 942},
+    3: {'3re': 943, '2re': 944, '1re': 945, '1im': 946, '3im': 947, '2im': 949},
+    4: {'3re': 951, '2re': 954, '1re': 956, '1im': 958, '3im': 959, '2im': 961},
+    5: {'3re': 963, '2re': 966, '1re': 967, '1im': 969, '3im': 971, '2im': 972},
+}
+REF_CLOSED = {
+    (0, '3re'): 888, (0, '2re'): 891, (0, '1re'): 896, (0, '3im'): 911,
+    (0, '1im'): 912, (0, '2im'): 914, (1, '3re'): 915, (1, '2re'): 921,
+    (1, '1re'): 924, (4, '3re'): 952, (4, '2re'): 955, (4, '1im'): 960,
+    (5, '2re'): 964,
+}
+
+for line in MIRTOKS3.strip().splitlines():
+    k, text = line.split('\t')
+    store(int(k), text)
+
+# Products and guarded entries of the reference group, by meaning.
+Z_NAMES = ('Rs', 'Xs', 'Rm', 'Xm')
+G_NAMES = {('w', 33): 'Bs', ('w', 32): 'Gs', ('w', 34): 'Gm', ('w', 35): 'Bm',
+           ('neg', ('w', 35)): 'nBm', ('neg', ('w', 33)): 'nBs'}
+
+
+def ref_meaning():
+    guards, products = {}, {}
+    for k in range(874, 973):
+        e = temps[k]
+        if e[0] == 'guard' and (e[2][0] == 'w' or e[2][0] == 'neg' and e[2][1][0] == 'w'):
+            guards[k] = G_NAMES[e[2]]
+        elif e[0] == '*' and e[1][0] == 'w' and e[2][0] == 'T' and e[2][1] in guards:
+            products[k] = (Z_NAMES[e[1][1] - 28], guards[e[2][1]])
+    return guards, products
+
+
+REF_GUARDS, REF_PRODUCTS = ref_meaning()
+
+
+def expand_terms(k, sign=1):
+    """Signed product terms of a reference sum, in left-to-right order."""
+    if k in REF_PRODUCTS:
+        return [(sign, REF_PRODUCTS[k])]
+    e = temps[k]
+    out = []
+
+    def walk(node, s):
+        if node[0] in '+-':
+            walk(node[1], s)
+            walk(node[2], s if node[0] == '+' else -s)
+        elif node[0] == 'T':
+            out.extend(expand_terms(node[1], s))
+        else:
+            raise ValueError("unexpected term in T[%d]" % k)
+    walk(e, sign)
+    return out
+
+
+def rename_slots(e, slots):
+    mapping = dict(zip(REF_SLOTS, slots))
+    kind = e[0]
+    if kind == 'w':
+        return ('w', mapping[e[1]])
+    if kind == 'guard':
+        return ('guard', mapping[e[1]], rename_slots(e[2], slots))
+    if kind == 'neg':
+        return ('neg', rename_slots(e[1], slots))
+    if kind in '+-*':
+        return (kind, rename_slots(e[1], slots), rename_slots(e[2], slots))
+    return e
+
+
+# --- A line group by the reference pattern.
+
+def line_group(first, slots, n_cols, p_cols, runs, given=None, lead=None):
+    """Temporaries of a line's six residuals from T[first] on.
+
+    slots: flag, Rs, Xs, Rm, Xm, Gs, Bs, Gm, Bm; n_cols, p_cols: the
+    iteration variables of the n-end and p-end voltages by component;
+    runs: (row, column) -> number of temporaries that entry opens (its new
+    guarded entries and products, the partial sums cut from its sum, the
+    sum, its closed form). given: statements of the first entries as
+    written, which fix the term order of those sums. lead: (row, component)
+    -> the products a sum begins with, where later readers fix the place of
+    the guarded entries it opens."""
+    flag = slots[0]
+    zslot = dict(zip(Z_NAMES, slots[1:5]))
+    gexpr = {'Gs': 'w[%d]' % slots[5], 'Bs': 'w[%d]' % slots[6], 'Gm': 'w[%d]' % slots[7],
+             'Bm': 'w[%d]' % slots[8], 'nBs': '-(w[%d])' % slots[6], 'nBm': '-(w[%d])' % slots[8]}
+    k = first
+    guard_at, product_at, text_at = {}, {}, {}
+    meaning = {}
+    sums = {}
+
+    def put(text, what):
+        nonlocal k
+        canon = to_text(parse(text))
+        if canon in text_at:
+            raise ValueError("T[%d] would repeat T[%d]" % (k, text_at[canon]))
+        store(k, text)
+        text_at[canon] = k
+        meaning[k] = what
+        k += 1
+        return k - 1
+
+    def product(z, g):
+        if g not in guard_at:
+            guard_at[g] = put('(w[%d] = 0 ? 0 : %s)' % (flag, gexpr[g]), 'guarded shunt entry %s' % g)
+        if (z, g) not in product_at:
+            product_at[(z, g)] = put('w[%d] × T[%d]' % (zslot[z], guard_at[g]), '%s x %s' % (z, g))
+        return product_at[(z, g)]
+
+    if given:
+        for idx, text, what in given:
+            if idx != k:
+                raise ValueError("given T[%d] out of place" % idx)
+            e = parse(text)
+            if e[0] == 'guard':
+                guard_at[{v: n for n, v in gexpr.items()}[to_text(e[2])]] = k
+            elif e[0] == '*' and e[1][0] == 'w' and e[2][0] == 'T' and e[2][1] in guard_at.values():
+                g = [n for n, v in guard_at.items() if v == e[2][1]][0]
+                z = [n for n, v in zslot.items() if v == e[1][1]][0]
+                product_at[(z, g)] = k
+            put(text, what)
+        sums.update({key: idx for key, idx in GIVEN_SUMS.get(first, {}).items()})
+
+    columns = {}
+    for comp, col in zip(COMPONENTS, n_cols):
+        columns[col] = ('n', comp)
+    for comp, col in zip(COMPONENTS, p_cols):
+        columns[col] = ('p', comp)
+    for row in range(6):
+        for col in sorted(columns):
+            end, comp = columns[col]
+            want = runs.get((row, col), 0)
+            start = k
+            if (row, comp) not in sums:
+                terms = expand_terms(REF_SUMS[row][comp])
+                # count what the sum needs before cutting partial sums
+                new = 0
+                seen_g = set(guard_at)
+                seen_p = set(product_at)
+                for _, (z, g) in terms:
+                    if g not in seen_g:
+                        seen_g.add(g)
+                        new += 1
+                    if (z, g) not in seen_p:
+                        seen_p.add((z, g))
+                        new += 1
+                closed = end == 'p' and (row, comp) in REF_CLOSED
+                cuts = want - new - 1 - (1 if closed else 0)
+                if not 0 <= cuts <= 4:
+                    raise ValueError("row %d column %d: %d temporaries cannot hold its sum" % (row, col, want))
+                terms = usable_order(terms, cuts, product_at, text_at, (lead or {}).get((row, comp), ()))
+                operand = None
+                for i, (s, (z, g)) in enumerate(terms):
+                    p = product(z, g)
+                    if i == 0:
+                        operand = 'T[%d]' % p
+                        continue
+                    operand = '(%s) %s T[%d]' % (operand, '+' if s > 0 else '-', p) if i > 1 else \
+                        '%s %s T[%d]' % (operand, '+' if s > 0 else '-', p)
+                    if i <= cuts:
+                        idx = put(operand, 'partial sum of row %d, %s' % (row, comp))
+                        operand = 'T[%d]' % idx
+                sums[(row, comp)] = put(operand, 'sum P of row %d, %s' % (row, comp))
+            if end == 'p' and (row, comp) in REF_CLOSED:
+                ref = temps[REF_CLOSED[(row, comp)]]
+                put(to_text(rename_slots(ref, slots)), 'closed form D of row %d, %s' % (row, comp))
+            if k - start != want:
+                raise ValueError("row %d column %d opens %d temporaries, not %d" % (row, col, k - start, want))
+    return k, sums, guard_at, product_at, meaning
+
+
+def usable_order(terms, cuts, product_at, text_at, lead=()):
+    """The reference term order, or the nearest order that begins with an
+    added term and whose partial sums repeat no existing temporary."""
+    import itertools
+    for order in itertools.permutations(range(len(terms))):
+        cand = [terms[i] for i in order]
+        if cand[0][0] < 0 or [pg for _, pg in cand[:len(lead)]] != list(lead):
+            continue
+        ok = True
+        # only partial sums of products that already exist can repeat
+        for n in range(2, cuts + 2):
+            prefix = cand[:n]
+            if all(pg in product_at for _, pg in prefix):
+                text = 'T[%d]' % product_at[prefix[0][1]]
+                for i, (s, pg) in enumerate(prefix[1:], 1):
+                    text = '(%s %s T[%d])' % (text, '+' if s > 0 else '-', product_at[pg])
+                    if i < n - 1:
+                        pass
+                if text in text_at:
+                    ok = False
+                    break
+            # deeper prefixes build on a new partial and cannot repeat
+            break
+        if ok:
+            return cand
+    raise ValueError("no order of the sum avoids repeating a temporary")
+
+
+def to_text(e):
+    """Model notation of a parsed expression (for comparisons and reuse)."""
+    kind = e[0]
+    if kind == 'num':
+        return e[1]
+    if kind in ('w', 'T'):
+        return '%s[%d]' % (kind, e[1])
+    if kind == 'neg':
+        return '-(%s)' % to_text(e[1])
+    if kind == 'guard':
+        return '(w[%d] = 0 ? 0 : %s)' % (e[1], to_text(e[2]))
+    return '(%s %s %s)' % (to_text(e[1]), '×' if kind == '*' else kind, to_text(e[2]))
+
+
+GIVEN_SUMS = {}
+
+# --- Line VELTUS3_R_VEMS3_1, T[973] to T[1071].
+VR_SLOTS = (42, 66, 67, 68, 69, 70, 71, 72, 73)
+VR_N = (116, 118, 114, 117, 115, 108)   # R_VEMS3 voltage, 1re .. 3im
+VR_P = (349, 337, 344, 350, 343, 330)   # VELTUS3 voltage
+store(973, '-1.0 × w[67]')
+store(974, '-1.0 × w[69]')
+VR_GIVEN = [
+    (975, '(w[42] = 0 ? 0 : w[72])', 'guarded shunt entry Gm'),
+    (976, 'w[69] × T[975]', 'Xm x Gm'),
+    (977, 'w[67] × T[975]', 'Xs x Gm'),
+    (978, 'T[976] + T[977]', 'partial sum of row 0, 3im'),
+    (979, '(w[42] = 0 ? 0 : -(w[73]))', 'guarded shunt entry nBm'),
+    (980, 'w[68] × T[979]', 'Rm x nBm'),
+    (981, '(w[42] = 0 ? 0 : w[70])', 'guarded shunt entry Gs'),
+    (982, 'w[69] × T[981]', 'Xm x Gs'),
+    (983, '(w[42] = 0 ? 0 : -(w[71]))', 'guarded shunt entry nBs'),
+    (984, 'w[68] × T[983]', 'Rm x nBs'),
+    (985, 'w[66] × T[979]', 'Rs x nBm'),
+    (986, '(((T[978] - T[980]) + T[982]) - T[984]) - T[985]', 'sum P of row 0, 3im'),
+]
+GIVEN_SUMS[975] = {(0, '3im'): 986}
+VR_RUNS = {}
+for row, counts in {
+    0: {108: 12, 114: 10, 115: 2, 116: 4, 117: 2, 118: 4, 330: 1, 337: 1, 343: 1, 344: 1, 349: 1, 350: 1},
+    1: {108: 5, 114: 5, 115: 2, 116: 3, 117: 2, 118: 3, 343: 1, 344: 1, 349: 1},
+    2: {108: 1, 114: 1, 115: 1, 116: 1, 117: 1, 118: 1},
+    3: {108: 1, 114: 1, 115: 1, 116: 1, 117: 1, 118: 1},
+    4: {108: 1, 114: 2, 115: 2, 116: 1, 117: 2, 118: 1, 337: 1, 343: 1, 344: 1},
+    5: {108: 2, 114: 2, 115: 1, 116: 1, 117: 2, 118: 1, 344: 1},
+}.items():
+    for col, n in counts.items():
+        VR_RUNS[(row, col)] = n
+VR_RUNS[(0, 108)] -= len(VR_GIVEN)  # the written-out statements open that entry
+# later readers take the guarded Bs and Bm of the line from T[987], T[989]
+VR_LEAD = {(0, '2re'): [('Xm', 'Bs'), ('Xs', 'Bm')]}
+end, VR_SUM, VR_GUARD, VR_PRODUCT, VR_MEANING = line_group(975, VR_SLOTS, VR_N, VR_P, VR_RUNS, VR_GIVEN, VR_LEAD)
+assert (VR_GUARD['Bs'], VR_GUARD['Bm']) == (987, 989), VR_GUARD
+assert end == 1072, end
+for idx in range(987, 1072):
+    positions.append((idx, 'VELTUS3_R_VEMS3_1 (rows 6 to 11): ' + VR_MEANING[idx]))
+
+# --- Residual 12, first temporaries (T[1072] to T[1123]).
+# Junction lines: N = VIRP_S3_NOLAKS3_1, T = TIRKOS3_VIRP_S3_1,
+# V = VELTUS3_VIRP_S3_1; the sums give -Re and Im of the first entry of
+# Z(VELTUS3_DWEKAS3_1) row 1 times their summed shunt admittance.
+R12 = [
+    (1072, '-1.0 × w[107]', None),
+    (1073, '-1.0 × w[106]', None),
+    (1074, '(w[384] = 0 ? 0 : w[415])', None),
+    (1075, 'T[1074] × w[107]', None),
+    (1076, '(w[422] = 0 ? 0 : w[447])', None),
+    (1077, 'T[1076] × w[107]', None),
+    (1078, '(w[340] = 0 ? 0 : w[377])', None),
+    (1079, 'T[1078] × w[107]', None),
+    (1080, '(T[1075] + T[1077]) + T[1079]', None),
+    (1081, '(w[384] = 0 ? 0 : w[413])', 'guarded Bs of VIRP_S3_NOLAKS3_1'),
+    (1082, 'T[1081] × w[105]', 'Xs(VELTUS3_DWEKAS3_1) x guarded Bs of VIRP_S3_NOLAKS3_1'),
+    (1083, '(w[422] = 0 ? 0 : w[445])', 'guarded Bs of TIRKOS3_VIRP_S3_1'),
+    (1084, 'T[1083] × w[105]', 'Xs x guarded Bs of TIRKOS3_VIRP_S3_1'),
+    (1085, '((T[1080] + T[1080]) + T[1082]) + T[1084]', 'partial sum of the weight of junction voltage V[1].re'),
+    (1086, '(w[340] = 0 ? 0 : w[375])', 'guarded Bs of VELTUS3_VIRP_S3_1'),
+    (1087, 'T[1086] × w[105]', 'Xs x guarded Bs of VELTUS3_VIRP_S3_1'),
+    (1088, '(w[422] = 0 ? 0 : w[446])', 'guarded Gm of TIRKOS3_VIRP_S3_1'),
+    (1089, 'T[1088] × w[106]', 'Rm x guarded Gm of TIRKOS3_VIRP_S3_1'),
+    (1090, '(w[384] = 0 ? 0 : w[412])', 'guarded Gs of VIRP_S3_NOLAKS3_1'),
+    (1091, 'T[1090] × w[104]', 'Rs x guarded Gs of VIRP_S3_NOLAKS3_1'),
+    (1092, '(w[422] = 0 ? 0 : w[444])', 'guarded Gs of TIRKOS3_VIRP_S3_1'),
+    (1093, 'T[1092] × w[104]', 'Rs x guarded Gs of TIRKOS3_VIRP_S3_1'),
+    (1094, '(w[384] = 0 ? 0 : w[414])', 'guarded Gm of VIRP_S3_NOLAKS3_1'),
+    (1095, 'T[1094] × w[106]', 'Rm x guarded Gm of VIRP_S3_NOLAKS3_1'),
+    (1096, '((((T[1085] + T[1087]) - T[1089]) - T[1091]) - T[1093]) - T[1095]', 'partial sum of the weight of junction voltage V[1].re'),
+    (1097, '(w[340] = 0 ? 0 : w[376])', 'guarded Gm of VELTUS3_VIRP_S3_1'),
+    (1098, 'T[1097] × w[106]', 'Rm x guarded Gm of VELTUS3_VIRP_S3_1'),
+    (1099, '((T[1096] - T[1098]) - T[1089]) - T[1095]', 'partial sum of the weight of junction voltage V[1].re'),
+    (1100, '(w[340] = 0 ? 0 : w[374])', 'guarded Gs of VELTUS3_VIRP_S3_1'),
+    (1101, 'T[1100] × w[104]', 'Rs x guarded Gs of VELTUS3_VIRP_S3_1'),
+    (1102, '(T[1099] - T[1098]) - T[1101]', 'weight of junction voltage V[1].re in residual 12: -Re W1'),
+    (1103, 'T[1094] × w[107]', 'Xm x guarded Gm of VIRP_S3_NOLAKS3_1'),
+    (1104, 'T[1088] × w[107]', 'Xm x guarded Gm of TIRKOS3_VIRP_S3_1'),
+    (1105, 'T[1097] × w[107]', 'Xm x guarded Gm of VELTUS3_VIRP_S3_1'),
+    (1106, '(T[1103] + T[1104]) + T[1105]', 'Xm times the summed junction Gm'),
+    (1107, 'T[1090] × w[105]', 'Xs x guarded Gs of VIRP_S3_NOLAKS3_1'),
+    (1108, 'T[1092] × w[105]', 'Xs x guarded Gs of TIRKOS3_VIRP_S3_1'),
+    (1109, '((T[1106] + T[1106]) + T[1107]) + T[1108]', 'partial sum of the weight of junction voltage V[1].im'),
+    (1110, 'T[1100] × w[105]', 'Xs x guarded Gs of VELTUS3_VIRP_S3_1'),
+    (1111, '(w[422] = 0 ? 0 : -(w[447]))', 'guarded -Bm of TIRKOS3_VIRP_S3_1'),
+    (1112, 'T[1111] × w[106]', 'Rm x guarded -Bm of TIRKOS3_VIRP_S3_1'),
+    (1113, '(w[384] = 0 ? 0 : -(w[413]))', 'guarded -Bs of VIRP_S3_NOLAKS3_1'),
+    (1114, 'T[1113] × w[104]', 'Rs x guarded -Bs of VIRP_S3_NOLAKS3_1'),
+    (1115, '(w[422] = 0 ? 0 : -(w[445]))', 'guarded -Bs of TIRKOS3_VIRP_S3_1'),
+    (1116, 'T[1115] × w[104]', 'Rs x guarded -Bs of TIRKOS3_VIRP_S3_1'),
+    (1117, '(w[384] = 0 ? 0 : -(w[415]))', 'guarded -Bm of VIRP_S3_NOLAKS3_1'),
+    (1118, 'T[1117] × w[106]', 'Rm x guarded -Bm of VIRP_S3_NOLAKS3_1'),
+    (1119, '((((T[1109] + T[1110]) - T[1112]) - T[1114]) - T[1116]) - T[1118]', 'partial sum of the weight of junction voltage V[1].im'),
+    (1120, '(w[340] = 0 ? 0 : -(w[377]))', 'guarded -Bm of VELTUS3_VIRP_S3_1'),
+    (1121, 'T[1120] × w[106]', 'Rm x guarded -Bm of VELTUS3_VIRP_S3_1'),
+    (1122, '((T[1119] - T[1121]) - T[1112]) - T[1118]', 'partial sum of the weight of junction voltage V[1].im'),
+    (1123, '(w[340] = 0 ? 0 : -(w[375]))', 'guarded -Bs of VELTUS3_VIRP_S3_1'),
+]
+for k, text, chosen in R12:
+    store(k, text, chosen and 'residual 12, column 9: ' + chosen)
+
+
+# ---------------------------------------------------------------------------
+# Load families of residual 12 and the start of residual 13 (T[1374] to
+# T[1873]): every index is read elsewhere, so all are transcribed. The
+# statements use the load symbols below (A, B, V2 = |V+|^2, U = V/Vo,
+# iVo = 1/Vo, Wg, Wd the frequency factors, P, Q, S1, M9, iM9 = 1/M9, S2,
+# Po, Qo the power bases, alpha, beta, Vo the reference-voltage slot);
+# pow(b, x) is the domain-tested power, / a guarded division.
+
+# Texts of the load-model powers and divisions, written for bus M_OKUS3 and
+# renamed for the other buses (the names have the same length, so every
+# text is cut at the same character).
+TEXT_V2_POWER_BASE = '((0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].re-0.4999999999999998*network_QBX.M_OK...'  # |V+|^2 as the base of U's powers
+TEXT_V2_ROOT_BASE = '(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].re-0.4999999999999998*network_QBX.M_OKU...'
+TEXT_M9_SQUARED = '(0.1111111111111111*((network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re)*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.866...'
+TEXT_TIRKOD_G1_NUMERATOR = '0.012345679012345678*((tIRKOS3.TIRKOD.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.TIRKOS3.V[2, 1].re-0.8660254037844387*network_QBX.TIRKOS3.V[2, 1].im+0.8660254037844384*network_QBX.TIRKOS3.V[3, 1].im-0.5000000000000003*network_QBX.TIRKOS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].im+0.8660254037844387*network...'
+
+
+class Load:
+    def __init__(self, bus, name, torn, slots):
+        self.bus, self.name = bus, name
+        keys = ('A', 'B', 'V2', 'U', 'iVo', 'Wg', 'P', 'Wd', 'Q', 'S1', 'M9', 'iM9', 'S2')
+        self.symbols = {key: 'T[%d]' % k for key, k in zip(keys, torn)}
+        self.symbols.update({key: 'w[%d]' % k for key, k in
+                             zip(('alpha', 'beta', 'Po', 'Qo', 'Vo'), slots)})
+        self.slots = dict(zip(('alpha', 'beta', 'Po', 'Qo', 'Vo'), slots))
+
+    def rename(self, text):
+        """A text written for M_OKUS3, for this load's bus (a cut name at the
+        end is cut at the same place)."""
+        lower = self.bus[0].lower() + self.bus[1:]
+        out = text.replace('M_OKUS3', self.bus).replace('m_OKUS3', lower).replace('M_OKUD', self.name)
+        if out.endswith('...'):
+            head = out[:-3]
+            cut = head.rfind('network_QBX.')
+            if cut >= 0:
+                piece = head[cut + len('network_QBX.'):]
+                if piece and 'M_OKUS3'.startswith(piece):
+                    out = head[:cut + len('network_QBX.')] + self.bus[:len(piece)] + '...'
+        return out
+
+    def substitute(self, text):
+        return re.sub(r'\b(A|B|V2|U|iVo|Wg|Wd|P|Q|S1|M9|iM9|S2|alpha|beta|Po|Qo|Vo)\b',
+                      lambda m: self.symbols[m.group(1)], text)
+
+
+#                bus        load     A    B   |V+|2 U  iVo Wg   P   Wd   Q   S1   M9  iM9  S2     alpha beta Po    Qo    Vo
+HESPOD = Load('HESPOS3', 'HESPOD', (107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123), (2850, 2851, 2858, 2859, 2874))
+M_OKUD = Load('M_OKUS3', 'M_OKUD', (77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104), (2629, 2630, 2637, 2638, 2653))
+TIRKOD = Load('TIRKOS3', 'TIRKOD', (14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43), (2481, 2482, 2489, 2490, 2505))
+VELTUD = Load('VELTUS3', 'VELTUD', (47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74), (2547, 2548, 2555, 2556, 2571))
+
+# Which load's symbols a statement uses, by index range.
+LOAD_RANGES = [
+    (1374, 1388, HESPOD), (1392, 1529, M_OKUD), (1532, 1567, TIRKOD), (1568, 1623, VELTUD),
+    (1624, 1683, TIRKOD), (1685, 1728, VELTUD), (1729, 1763, TIRKOD), (1765, 1800, VELTUD),
+]
+
+texts = {}   # index -> [(first text, second text)] of its powers and divisions, in order
+
+
+def load_texts(load, e, k):
+    """Texts of the powers and divisions of one load statement."""
+    out = []
+    lower = load.bus[0].lower() + load.bus[1:]
+    base = '%s.%s.pQ_Load_base.' % (lower, load.name)
+
+    def walk(node):
+        if node[0] in ('+', '-', '*', '/', 'pow'):
+            walk(node[1])
+            walk(node[2])
+        elif node[0] in ('neg',):
+            walk(node[1])
+        elif node[0] == 'guard':
+            walk(node[2])
+        if node[0] == 'pow':
+            exponent = node[2]
+            if exponent == ('num', '-0.5'):
+                out.append((load.rename(TEXT_V2_ROOT_BASE), '-0.5'))
+            else:
+                which = {load.slots['alpha']: 'alpha', load.slots['beta']: 'beta'}[exponent[1][1]]
+                out.append((load.rename(TEXT_V2_POWER_BASE), base + which + '-1.0'))
+        elif node[0] == '/':
+            divisor = temps[node[2][1]]
+            if divisor == ('*', ('w', load.slots['Vo']), ('w', load.slots['Vo'])):
+                out.append(('1.0', base + 'Vo^2'))
+            elif k == 1553:
+                out.append((TEXT_TIRKOD_G1_NUMERATOR, load.rename(TEXT_M9_SQUARED)))
+            else:
+                out.append(('1.0', load.rename(TEXT_M9_SQUARED)))
+    walk(e)
+    return out
+
+
+def store_transcribed(data):
+    for line in data.strip().splitlines():
+        k, text = line.split('\t')
+        k = int(k)
+        load = None
+        for lo, hi, which in LOAD_RANGES:
+            if lo <= k <= hi:
+                load = which
+        if load is not None:
+            text = load.substitute(text)
+        store(k, text)
+        if load is not None:
+            found = load_texts(load, temps[k], k)
+            if found:
+                texts[k] = found
+        elif re.search(r'pow\(|/', text):
+            raise ValueError("T[%d] has a power or division without texts" % k)
+
+
+CHUNKS_3_4 = """
+1374	T[1297] + T[1373]
+1375	T[1264] × A
+1376	T[1256] × T[1375]
+1377	Wg × Po × T[1376]
+1378	Qo × T[1253] × T[1375]
+1379	Wd × T[1378]
+1380	iVo × 0.1111111111111111 × B × T[1377] − (iVo × 0.1111111111111111 × A × T[1379] + Q)
+1381	S2 × A
+1382	iM9 × -0.1111111111111111 × T[1380] − T[1278] × -0.024691358024691357 × T[1381]
+1383	iM9 × T[1267] × 0.1111111111111111 × T[1263] × T[1375] + T[1374] − 3.464101615137755 × T[1261] × T[1382]
+1384	A × T[1377]
+1385	iM9 × 0.1111111111111111 × (iVo × 0.1111111111111111 × T[1384] + P + iVo × 0.1111111111111111 × B × T[1379])
+1386	T[1278] × 0.024691358024691357 × S1 × A
+1387	T[1385] − T[1386]
+1388	w[104] × T[1283]
+1389	0.8660254037844386 × w[104]
+1390	0.8660254037844383 × w[105]
+1391	-1.000000000000001 × T[1187] − T[1390] + w[106]
+1392	(w[270] = 0 ? 0 : w[301])
+1393	w[107] × T[1392]
+1394	T[1297] + T[1393]
+1395	pow(U, beta − 1.0) × beta
+1396	Qo × T[1395] × Vo
+1397	Wd × T[1396]
+1398	pow(U, alpha − 1.0) × alpha
+1399	Po × T[1398] × Vo
+1400	Wg × T[1399]
+1401	A × T[1397] − B × T[1400]
+1402	A × T[1400] + B × T[1397]
+1403	0.3333333333333333 × T[1401] × w[105] − 0.6666666666666671 × T[1402] × T[1187]
+1404	pow(V2, -0.5)
+1405	(-0.11111111111111117 × A − 0.19245008972987515 × B) × T[1404]
+1406	Vo × Vo
+1407	1.0/T[1406]
+1408	Po × T[1398] × T[1405]
+1409	Wg × T[1408]
+1410	0.5000000000000003 × P
+1411	Qo × T[1395] × T[1405]
+1412	Wd × T[1411]
+1413	0.8660254037844384 × Q
+1414	iVo × 0.5 × A × T[1409] − T[1410] + iVo × 0.5 × B × T[1412] − T[1413]
+1415	-1.0000000000000007 × A − 1.7320508075688767 × B
+1416	S1 × T[1415]
+1417	M9 × M9
+1418	1.0/T[1417]
+1419	iM9 × 0.1111111111111111 × T[1414] − T[1418] × 0.012345679012345678 × T[1416]
+1420	iM9 × T[1407] × 0.5 × T[1403] × T[1405] + T[1394] + 6.0000000000000036 × T[1187] × T[1419]
+1421	0.8660254037844384 × P
+1422	iVo × 0.5 × B × T[1409] − T[1421]
+1423	0.5000000000000003 × Q
+1424	T[1423] − iVo × 0.5 × A × T[1412]
+1425	iM9 × -0.1111111111111111 × (T[1422] + T[1424]) − T[1418] × -0.012345679012345678 × S2 × T[1415]
+1426	3.0 × w[105] × T[1425]
+1427	w[105] × T[1392]
+1428	(w[270] = 0 ? 0 : w[300])
+1429	w[106] × T[1428]
+1430	T[1420] − T[1426] + T[1298] + T[1427] − T[1310] − T[1429] + T[1312]
+1431	(w[270] = 0 ? 0 : w[299])
+1432	w[107] × T[1431]
+1433	(w[270] = 0 ? 0 : w[298])
+1434	w[106] × T[1433]
+1435	w[104] × T[1428]
+1436	0.4999999999999997 × w[105]
+1437	T[1072] − 1.7320508075688783 × T[1187] − T[1436]
+1438	T[1312] + T[1432]
+1439	(0.19245008972987523 × B − 0.11111111111111105 × A) × T[1404]
+1440	Po × T[1398] × T[1439]
+1441	Wg × T[1440]
+1442	0.4999999999999998 × P
+1443	Qo × T[1395] × T[1439]
+1444	Wd × T[1443]
+1445	0.8660254037844387 × Q
+1446	iVo × 0.5 × A × T[1441] − T[1442] + iVo × 0.5 × B × T[1444] + T[1445]
+1447	1.7320508075688774 × B − 0.9999999999999996 × A
+1448	S1 × T[1447]
+1449	iM9 × 0.1111111111111111 × T[1446] − T[1418] × 0.012345679012345678 × T[1448]
+1450	iM9 × T[1407] × 0.5 × T[1403] × T[1439] + T[1438] + 6.0000000000000036 × T[1187] × T[1449]
+1451	0.8660254037844387 × P
+1452	iVo × 0.5 × B × T[1441] + T[1451]
+1453	0.4999999999999998 × Q
+1454	T[1453] − iVo × 0.5 × A × T[1444]
+1455	iM9 × -0.1111111111111111 × (T[1452] + T[1454]) − T[1418] × -0.012345679012345678 × S2 × T[1447]
+1456	3.0 × w[105] × T[1455]
+1457	T[1450] − T[1456] + T[1298] + T[1427] − T[1313] − T[1434] + T[1297]
+1458	w[107] × T[1428]
+1459	T[1250] + T[1458]
+1460	T[1404] × B
+1461	T[1398] × T[1460]
+1462	Wg × Po × T[1461]
+1463	Qo × T[1395] × T[1460]
+1464	Wd × T[1463]
+1465	iVo × 0.1111111111111111 × A × T[1462] + iVo × 0.1111111111111111 × B × T[1464] + Q
+1466	S1 × B
+1467	iM9 × 0.1111111111111111 × T[1465] − T[1418] × 0.024691358024691357 × T[1466]
+1468	iM9 × T[1407] × 0.1111111111111111 × T[1403] × T[1460] + T[1459] + 6.0000000000000036 × T[1187] × T[1467]
+1469	iVo × 0.1111111111111111 × B × T[1462] + P
+1470	iVo × 0.1111111111111111 × A × T[1464]
+1471	iM9 × -0.1111111111111111 × (T[1469] − T[1470]) − T[1418] × -0.024691358024691357 × S2 × B
+1472	3.0 × w[105] × T[1471]
+1473	w[105] × T[1433]
+1474	(w[270] = 0 ? 0 : −w[301])
+1475	w[106] × T[1474]
+1476	T[1468] − T[1472] + T[1357] + T[1473] − T[1282] − T[1475] + T[1250]
+1477	(w[270] = 0 ? 0 : −w[299])
+1478	w[104] × T[1477]
+1479	(0.19245008972987515 × A − 0.11111111111111117 × B) × T[1404]
+1480	Po × T[1398] × T[1479]
+1481	Wg × T[1480]
+1482	Qo × T[1395] × T[1479]
+1483	Wd × T[1482]
+1484	iVo × 0.5 × A × T[1481] + T[1421] + iVo × 0.5 × B × T[1483] − T[1423]
+1485	1.7320508075688767 × A − 1.0000000000000007 × B
+1486	S1 × T[1485]
+1487	iM9 × 0.1111111111111111 × T[1484] − T[1418] × 0.012345679012345678 × T[1486]
+1488	iM9 × T[1407] × 0.5 × T[1403] × T[1479] + T[1459] + 6.0000000000000036 × T[1187] × T[1487]
+1489	iVo × 0.5 × B × T[1481] − T[1410]
+1490	iVo × 0.5 × A × T[1483] + T[1413]
+1491	iM9 × -0.1111111111111111 × (T[1489] − T[1490]) − T[1418] × -0.012345679012345678 × S2 × T[1485]
+1492	3.0 × w[105] × T[1491]
+1493	w[105] × T[1428]
+1494	T[1488] − T[1492] + T[1251] + T[1493] − T[1282] − T[1475] + T[1284]
+1495	w[107] × T[1433]
+1496	w[106] × T[1477]
+1497	w[104] × T[1474]
+1498	T[1284] + T[1495]
+1499	(-0.19245008972987523 × A − 0.11111111111111105 × B) × T[1404]
+1500	Po × T[1398] × T[1499]
+1501	Wg × T[1500]
+1502	Qo × T[1395] × T[1499]
+1503	Wd × T[1502]
+1504	iVo × 0.5 × A × T[1501] − T[1451] + iVo × 0.5 × B × T[1503] − T[1453]
+1505	-1.7320508075688774 × A − 0.9999999999999996 × B
+1506	S1 × T[1505]
+1507	iM9 × 0.1111111111111111 × T[1504] − T[1418] × 0.012345679012345678 × T[1506]
+1508	iM9 × T[1407] × 0.5 × T[1403] × T[1499] + T[1498] + 6.0000000000000036 × T[1187] × T[1507]
+1509	iVo × 0.5 × B × T[1501] − T[1442]
+1510	T[1445] − iVo × 0.5 × A × T[1503]
+1511	iM9 × -0.1111111111111111 × (T[1509] + T[1510]) − T[1418] × -0.012345679012345678 × S2 × T[1505]
+1512	3.0 × w[105] × T[1511]
+1513	T[1508] − T[1512] + T[1251] + T[1493] − T[1286] − T[1496] + T[1250]
+1514	T[1404] × A
+1515	Po × T[1398] × T[1514]
+1516	Wg × T[1515]
+1517	T[1395] × T[1514]
+1518	Wd × Qo × T[1517]
+1519	iVo × 0.1111111111111111 × A × T[1516] + P + iVo × 0.1111111111111111 × B × T[1518]
+1520	S1 × A
+1521	iM9 × 0.1111111111111111 × T[1519] − T[1418] × 0.024691358024691357 × T[1520]
+1522	iM9 × T[1407] × 0.1111111111111111 × T[1403] × T[1514] + T[1394] + 6.0000000000000036 × T[1187] × T[1521]
+1523	iVo × 0.1111111111111111 × B × T[1516]
+1524	iVo × 0.1111111111111111 × A × T[1518] + Q
+1525	iM9 × -0.1111111111111111 × (T[1523] − T[1524]) − T[1418] × -0.024691358024691357 × S2 × A
+1526	3.0 × w[105] × T[1525]
+1527	w[105] × T[1431]
+1528	T[1522] − T[1526] + T[1373] + T[1527] − T[1310] − T[1429] + T[1297]
+1529	w[104] × T[1433]
+1530	T[1103] + T[1130]
+1531	T[1144] + T[1148]
+1532	pow(U, beta − 1.0) × beta
+1533	Wd × Qo × T[1532] × Vo
+1534	pow(U, alpha − 1.0) × alpha
+1535	Wg × Po × T[1534] × Vo
+1536	A × T[1533] − B × T[1535]
+1537	A × T[1535] + B × T[1533]
+1538	-0.3333333333333333 × T[1536] × T[1170] − 0.6666666666666671 × T[1537] × T[1176]
+1539	pow(V2, -0.5)
+1540	(0.19245008972987515 × A − 0.11111111111111117 × B) × T[1539]
+1541	T[1538] × T[1540]
+1542	Vo × Vo
+1543	1.0/T[1542]
+1544	Wg × Po × T[1534] × T[1540]
+1545	A × T[1544]
+1546	0.8660254037844384 × P
+1547	Wd × Qo × T[1532] × T[1540]
+1548	B × T[1547]
+1549	0.5000000000000003 × Q
+1550	iM9 × 0.1111111111111111 × (iVo × 0.5 × T[1545] + T[1546] + iVo × 0.5 × T[1548] − T[1549])
+1551	1.7320508075688767 × A − 1.0000000000000007 × B
+1552	M9 × M9
+1553	0.012345679012345678 × S1 × T[1551] / T[1552]
+1554	1.0/T[1552]
+1555	T[1550] − T[1553]
+1556	0.5000000000000003 × P
+1557	0.8660254037844384 × Q
+1558	(iVo × 0.5 × B × T[1544] − T[1556] − (iVo × 0.5 × A × T[1547] + T[1557])) × -0.1111111111111111
+1559	-0.012345679012345678 × S2 × T[1551]
+1560	iM9 × T[1558] − T[1554] × T[1559]
+1561	(w[422] = 0 ? 0 : w[441] × w[447] − w[440] × w[446] + w[443] × w[447] − w[442] × w[446] + w[443] × w[445] − w[442] × w[444])
+1562	iM9 × T[1543] × 0.5 × T[1541] + 6.0000000000000036 × T[1176] × T[1555] + 3.0 × T[1170] × T[1560] − T[1125] × T[1561]
+1563	(w[422] = 0 ? 0 : w[440] × w[447] + w[441] × w[446] + w[442] × w[447] + w[443] × w[446] + w[442] × w[445] + w[443] × w[444])
+1564	T[1102] × T[1563]
+1565	1.0 − (w[422] = 0 ? 0 : (w[443] × w[447] − w[442] × w[446]) × 2.0 + w[441] × w[445] − w[440] × w[444])
+1566	(w[422] = 0 ? 0 : (w[442] × w[447] + w[443] × w[446]) × 2.0 + w[440] × w[445] + w[441] × w[444])
+1567	T[1562] − T[1564] − T[1142] × T[1561] − T[1159] × T[1563] + T[1163] × T[1565] − T[1168] × T[1566] + T[1104]
+1568	T[1458] + T[1105] + T[1192]
+1569	pow(U, beta − 1.0) × beta
+1570	T[1569] × Vo
+1571	Wd × Qo × T[1570]
+1572	pow(U, alpha − 1.0) × alpha
+1573	T[1572] × Vo
+1574	Wg × Po × T[1573]
+1575	A × T[1571] − B × T[1574]
+1576	0.3333333333333333 × T[1575] × w[105]
+1577	A × T[1574] + B × T[1571]
+1578	0.6666666666666671 × T[1577] × T[1187]
+1579	T[1576] − T[1578]
+1580	pow(V2, -0.5)
+1581	0.19245008972987515 × A − 0.11111111111111117 × B
+1582	T[1580] × T[1581]
+1583	Vo × Vo
+1584	1.0/T[1583]
+1585	iM9 × T[1584] × 0.5 × T[1579] × T[1582] + T[1568]
+1586	T[1572] × T[1582]
+1587	Wg × Po × T[1586]
+1588	0.8660254037844384 × P
+1589	iVo × 0.5 × A × T[1587] + T[1588]
+1590	T[1569] × T[1582]
+1591	Wd × Qo × T[1590]
+1592	0.5000000000000003 × Q
+1593	iVo × 0.5 × B × T[1591] − T[1592]
+1594	1.7320508075688767 × A − 1.0000000000000007 × B
+1595	M9 × M9
+1596	1.0/T[1595]
+1597	iM9 × 0.1111111111111111 × (T[1589] + T[1593]) − T[1596] × 0.012345679012345678 × S1 × T[1594]
+1598	6.0000000000000036 × T[1187] × T[1597]
+1599	iVo × 0.5 × B × T[1587]
+1600	0.5000000000000003 × P
+1601	iVo × 0.5 × A × T[1591]
+1602	0.8660254037844384 × Q
+1603	iM9 × -0.1111111111111111 × (T[1599] − T[1600] − (T[1601] + T[1602])) − T[1596] × -0.012345679012345678 × S2 × T[1594]
+1604	w[105] × T[1603]
+1605	T[1585] + T[1598] − 3.0 × T[1604] + T[1493] + T[1133] + T[1193] − T[1475]
+1606	T[1605] − T[1121] − T[1195] + T[1128] + T[1495] + T[1196] − T[1139]
+1607	T[1606] − T[1496] − T[1197] − T[1497] − T[1141] − T[1198] − T[1217]
+1608	T[1580] × B
+1609	iM9 × T[1584] × 0.1111111111111111 × T[1579] × T[1608] + T[1568]
+1610	Wg × Po × T[1572] × T[1608]
+1611	iVo × 0.1111111111111111 × A × T[1610]
+1612	T[1569] × T[1608]
+1613	Wd × Qo × T[1612]
+1614	iVo × 0.1111111111111111 × B × T[1613] + Q
+1615	iM9 × 0.1111111111111111 × (T[1611] + T[1614]) − T[1596] × 0.024691358024691357 × S1 × B
+1616	6.0000000000000036 × T[1187] × T[1615]
+1617	iVo × 0.1111111111111111 × B × T[1610]
+1618	0.1111111111111111 × A × T[1613]
+1619	iM9 × -0.1111111111111111 × (T[1617] + P − iVo × T[1618]) − T[1596] × -0.024691358024691357 × S2 × B
+1620	w[105] × T[1619]
+1621	T[1609] + T[1616] − 3.0 × T[1620] + T[1473] + T[1110] + T[1211] − T[1475]
+1622	T[1621] − T[1121] − T[1195] + T[1105] + T[1458] + T[1192] − T[1121]
+1623	T[1622] − T[1475] − T[1195] − T[1478] − T[1124] − T[1213] − T[1226]
+1624	T[1539] × B
+1625	T[1538] × T[1624]
+1626	Wg × Po × T[1534] × T[1624]
+1627	Wd × Qo × T[1532] × T[1624]
+1628	B × T[1627]
+1629	iM9 × 0.1111111111111111 × (iVo × 0.1111111111111111 × A × T[1626] + iVo × 0.1111111111111111 × T[1628] + Q)
+1630	T[1554] × 0.024691358024691357 × S1 × B
+1631	T[1629] − T[1630]
+1632	(iVo × 0.1111111111111111 × B × T[1626] + P − iVo × 0.1111111111111111 × A × T[1627]) × -0.1111111111111111
+1633	-0.024691358024691357 × S2 × B
+1634	iM9 × T[1632] − T[1554] × T[1633]
+1635	1.0 − (w[422] = 0 ? 0 : w[441] × w[445] − w[440] × w[444] + w[443] × w[447] − w[442] × w[446] + w[443] × w[447] − w[442] × w[446])
+1636	iM9 × T[1543] × 0.1111111111111111 × T[1625] + 6.0000000000000036 × T[1176] × T[1631] + 3.0 × T[1170] × T[1634] + T[1125] × T[1635]
+1637	(w[422] = 0 ? 0 : w[440] × w[445] + w[441] × w[444] + w[442] × w[447] + w[443] × w[446] + w[442] × w[447] + w[443] × w[446])
+1638	T[1102] × T[1637]
+1639	(w[422] = 0 ? 0 : w[443] × w[445] − w[442] × w[444] + w[441] × w[447] − w[440] × w[446] + w[443] × w[447] − w[442] × w[446])
+1640	(w[422] = 0 ? 0 : w[442] × w[445] + w[443] × w[444] + w[440] × w[447] + w[441] × w[446] + w[442] × w[447] + w[443] × w[446])
+1641	(w[422] = 0 ? 0 : w[443] × w[445] − w[442] × w[444] + w[443] × w[447] − w[442] × w[446] + w[441] × w[447] − w[440] × w[446])
+1642	T[1163] × T[1641]
+1643	(w[422] = 0 ? 0 : w[442] × w[445] + w[443] × w[444] + w[442] × w[447] + w[443] × w[446] + w[440] × w[447] + w[441] × w[446])
+1644	T[1168] × T[1643]
+1645	T[1636] − T[1638] − T[1142] × T[1639] − T[1159] × T[1640] − T[1642] − T[1644] + T[1104]
+1646	(-0.19245008972987523 × A − 0.11111111111111105 × B) × T[1539]
+1647	T[1538] × T[1646]
+1648	Wg × Po × T[1534] × T[1646]
+1649	A × T[1648]
+1650	0.8660254037844387 × P
+1651	Wd × Qo × T[1532] × T[1646]
+1652	B × T[1651]
+1653	0.4999999999999998 × Q
+1654	iM9 × 0.1111111111111111 × (iVo × 0.5 × T[1649] − T[1650] + iVo × 0.5 × T[1652] − T[1653])
+1655	-1.7320508075688774 × A − 0.9999999999999996 × B
+1656	T[1554] × 0.012345679012345678 × S1 × T[1655]
+1657	T[1654] − T[1656]
+1658	0.4999999999999998 × P
+1659	0.8660254037844387 × Q
+1660	(iVo × 0.5 × B × T[1648] − T[1658] + T[1659] − iVo × 0.5 × A × T[1651]) × -0.1111111111111111
+1661	-0.012345679012345678 × S2 × T[1655]
+1662	iM9 × T[1660] − T[1554] × T[1661]
+1663	iM9 × T[1543] × 0.5 × T[1647] + 6.0000000000000036 × T[1176] × T[1657] + 3.0 × T[1170] × T[1662] − T[1125] × T[1639]
+1664	T[1102] × T[1640]
+1665	T[1663] − T[1664] + T[1142] × T[1635] − T[1159] × T[1637] − T[1642] − T[1644] + T[1127]
+1666	(-0.11111111111111117 × A − 0.19245008972987515 × B) × T[1539]
+1667	T[1538] × T[1666]
+1668	Wg × Po × T[1534] × T[1666]
+1669	A × T[1668]
+1670	Wd × Qo × T[1532] × T[1666]
+1671	B × T[1670]
+1672	iM9 × 0.1111111111111111 × (iVo × 0.5 × T[1669] − T[1556] + iVo × 0.5 × T[1671] − T[1557])
+1673	-1.0000000000000007 × A − 1.7320508075688767 × B
+1674	T[1554] × 0.012345679012345678 × S1 × T[1673]
+1675	T[1672] − T[1674]
+1676	(iVo × 0.5 × B × T[1668] − T[1546] + T[1549] − iVo × 0.5 × A × T[1670]) × -0.1111111111111111
+1677	-0.012345679012345678 × S2 × T[1673]
+1678	iM9 × T[1676] − T[1554] × T[1677]
+1679	(w[422] = 0 ? 0 : −(w[440] × w[447] + w[441] × w[446] + w[442] × w[447] + w[443] × w[446] + w[442] × w[445] + w[443] × w[444]))
+1680	iM9 × T[1543] × 0.5 × T[1667] + 6.0000000000000036 × T[1176] × T[1675] + 3.0 × T[1170] × T[1678] − T[1125] × T[1679]
+1681	T[1102] × T[1561]
+1682	(w[422] = 0 ? 0 : (w[442] × w[447] + w[443] × w[446]) × -2.0 − (w[440] × w[445] + w[441] × w[444]))
+1683	T[1680] − T[1681] − T[1142] × T[1679] − T[1159] × T[1561] − T[1163] × T[1682] + T[1168] × T[1565] + T[1077]
+1684	T[1075] + T[1148]
+1685	T[1393] + T[1079] + T[1203]
+1686	-0.11111111111111117 × A − 0.19245008972987515 × B
+1687	T[1580] × T[1686]
+1688	iM9 × T[1584] × 0.5 × T[1579] × T[1687] + T[1685]
+1689	T[1572] × T[1687]
+1690	Wg × Po × T[1689]
+1691	iVo × 0.5 × A × T[1690] − T[1600]
+1692	T[1569] × T[1687]
+1693	Wd × Qo × T[1692]
+1694	iVo × 0.5 × B × T[1693] − T[1602]
+1695	-1.0000000000000007 × A − 1.7320508075688767 × B
+1696	iM9 × 0.1111111111111111 × (T[1691] + T[1694]) − T[1596] × 0.012345679012345678 × S1 × T[1695]
+1697	6.0000000000000036 × T[1187] × T[1696]
+1698	iVo × 0.5 × B × T[1690]
+1699	iVo × 0.5 × A × T[1693]
+1700	iM9 × -0.1111111111111111 × (T[1698] − T[1588] + T[1592] − T[1699]) − T[1596] × -0.012345679012345678 × S2 × T[1695]
+1701	w[105] × T[1700]
+1702	T[1688] + T[1697] − 3.0 × T[1701] + T[1427] + T[1150] + T[1200] − T[1429]
+1703	T[1702] − T[1098] − T[1204] + T[1146] + T[1432] + T[1199] − T[1156]
+1704	T[1703] − T[1434] − T[1202] − T[1435] − T[1158] − T[1205] − T[1232]
+1705	T[1432] + T[1146] + T[1199]
+1706	0.19245008972987523 × B − 0.11111111111111105 × A
+1707	T[1580] × T[1706]
+1708	iM9 × T[1584] × 0.5 × T[1579] × T[1707] + T[1705]
+1709	T[1572] × T[1707]
+1710	Wg × Po × T[1709]
+1711	0.4999999999999998 × P
+1712	iVo × 0.5 × A × T[1710] − T[1711]
+1713	T[1569] × T[1707]
+1714	Wd × Qo × T[1713]
+1715	0.8660254037844387 × Q
+1716	iVo × 0.5 × B × T[1714] + T[1715]
+1717	1.7320508075688774 × B − 0.9999999999999996 × A
+1718	iM9 × 0.1111111111111111 × (T[1712] + T[1716]) − T[1596] × 0.012345679012345678 × S1 × T[1717]
+1719	6.0000000000000036 × T[1187] × T[1718]
+1720	iVo × 0.5 × B × T[1710]
+1721	0.8660254037844387 × P
+1722	0.4999999999999998 × Q
+1723	iVo × 0.5 × A × T[1714]
+1724	iM9 × -0.1111111111111111 × (T[1720] + T[1721] + T[1722] − T[1723]) − T[1596] × -0.012345679012345678 × S2 × T[1717]
+1725	w[105] × T[1724]
+1726	T[1708] + T[1719] − 3.0 × T[1725] + T[1427] + T[1150] + T[1200] − T[1434]
+1727	T[1726] − T[1156] − T[1202] + T[1079] + T[1393] + T[1203] − T[1098]
+1728	T[1727] − T[1429] − T[1204] − T[1435] − T[1158] − T[1205] − T[1232]
+1729	(0.19245008972987523 × B − 0.11111111111111105 × A) × T[1539]
+1730	T[1538] × T[1729]
+1731	Wg × Po × T[1534] × T[1729]
+1732	A × T[1731]
+1733	Wd × Qo × T[1532] × T[1729]
+1734	B × T[1733]
+1735	iM9 × 0.1111111111111111 × (iVo × 0.5 × T[1732] − T[1658] + iVo × 0.5 × T[1734] + T[1659])
+1736	1.7320508075688774 × B − 0.9999999999999996 × A
+1737	T[1554] × 0.012345679012345678 × S1 × T[1736]
+1738	T[1735] − T[1737]
+1739	(iVo × 0.5 × B × T[1731] + T[1650] + T[1653] − iVo × 0.5 × A × T[1733]) × -0.1111111111111111
+1740	-0.012345679012345678 × S2 × T[1736]
+1741	iM9 × T[1739] − T[1554] × T[1740]
+1742	(w[422] = 0 ? 0 : −(w[440] × w[447] + w[441] × w[446] + w[442] × w[445] + w[443] × w[444] + w[442] × w[447] + w[443] × w[446]))
+1743	iM9 × T[1543] × 0.5 × T[1730] + 6.0000000000000036 × T[1176] × T[1738] + 3.0 × T[1170] × T[1741] − T[1125] × T[1742]
+1744	T[1102] × T[1639]
+1745	(w[422] = 0 ? 0 : −(w[442] × w[447] + w[443] × w[446] + w[440] × w[445] + w[441] × w[444] + w[442] × w[447] + w[443] × w[446]))
+1746	(w[422] = 0 ? 0 : −(w[442] × w[447] + w[443] × w[446] + w[442] × w[445] + w[443] × w[444] + w[440] × w[447] + w[441] × w[446]))
+1747	T[1163] × T[1746]
+1748	T[1168] × T[1641]
+1749	T[1743] − T[1744] − T[1142] × T[1745] + T[1159] × T[1635] − T[1747] − T[1748] + T[1145]
+1750	T[1539] × A
+1751	T[1538] × T[1750]
+1752	Wg × Po × T[1534] × T[1750]
+1753	A × T[1752]
+1754	Wd × Qo × T[1532] × T[1750]
+1755	iM9 × 0.1111111111111111 × (iVo × 0.1111111111111111 × T[1753] + P + iVo × 0.1111111111111111 × B × T[1754])
+1756	T[1554] × 0.024691358024691357 × S1 × A
+1757	T[1755] − T[1756]
+1758	(iVo × 0.1111111111111111 × B × T[1752] − (iVo × 0.1111111111111111 × A × T[1754] + Q)) × -0.1111111111111111
+1759	-0.024691358024691357 × S2 × A
+1760	iM9 × T[1758] − T[1554] × T[1759]
+1761	iM9 × T[1543] × 0.1111111111111111 × T[1751] + 6.0000000000000036 × T[1176] × T[1757] + 3.0 × T[1170] × T[1760] − T[1125] × T[1745]
+1762	T[1102] × T[1635]
+1763	T[1761] + T[1762] − T[1142] × T[1742] − T[1159] × T[1639] − T[1747] − T[1748] + T[1077]
+1764	T[1075] + T[1082]
+1765	T[1580] × A
+1766	Po × T[1572] × T[1765]
+1767	Wg × T[1766]
+1768	T[1569] × T[1765]
+1769	Wd × Qo × T[1768]
+1770	iVo × 0.1111111111111111 × A × T[1767] + P + iVo × 0.1111111111111111 × B × T[1769]
+1771	S1 × A
+1772	iM9 × 0.1111111111111111 × T[1770] − T[1596] × 0.024691358024691357 × T[1771]
+1773	iM9 × T[1584] × 0.1111111111111111 × T[1579] × T[1765] + T[1685] + 6.0000000000000036 × T[1187] × T[1772]
+1774	iVo × 0.1111111111111111 × B × T[1767]
+1775	iVo × 0.1111111111111111 × A × T[1769] + Q
+1776	iM9 × -0.1111111111111111 × (T[1774] − T[1775]) − T[1596] × -0.024691358024691357 × S2 × A
+1777	3.0 × w[105] × T[1776]
+1778	T[1773] − T[1777] + T[1527] + T[1087] + T[1207] − T[1429] − T[1098]
+1779	T[1778] − T[1204] + T[1079] + T[1393] + T[1203] − T[1098] − T[1429]
+1780	T[1779] − T[1204] − T[1529] − T[1101] − T[1209] − T[1240] + T[1237]
+1781	T[1495] + T[1128] + T[1196]
+1782	-0.19245008972987523 × A − 0.11111111111111105 × B
+1783	T[1580] × T[1782]
+1784	iM9 × T[1584] × 0.5 × T[1579] × T[1783] + T[1781]
+1785	T[1572] × T[1783]
+1786	Wg × Po × T[1785]
+1787	iVo × 0.5 × A × T[1786] − T[1721]
+1788	T[1569] × T[1783]
+1789	Wd × Qo × T[1788]
+1790	iVo × 0.5 × B × T[1789] − T[1722]
+1791	-1.7320508075688774 × A − 0.9999999999999996 × B
+1792	iM9 × 0.1111111111111111 × (T[1787] + T[1790]) − T[1596] × 0.012345679012345678 × S1 × T[1791]
+1793	6.0000000000000036 × T[1187] × T[1792]
+1794	iVo × 0.5 × B × T[1786]
+1795	iVo × 0.5 × A × T[1789]
+1796	iM9 × -0.1111111111111111 × (T[1794] − T[1711] + T[1715] − T[1795]) − T[1596] × -0.012345679012345678 × S2 × T[1791]
+1797	w[105] × T[1796]
+1798	T[1784] + T[1793] − 3.0 × T[1797] + T[1493] + T[1133] + T[1193] − T[1496]
+1799	T[1798] − T[1139] − T[1197] + T[1105] + T[1458] + T[1192] − T[1121]
+1800	T[1799] − T[1475] − T[1195] − T[1497] − T[1141] − T[1198] − T[1217]
+1801	T[1126] + T[1130]
+1802	T[1103] + T[1107]
+1803	T[1074] × w[106]
+1804	-1.0 × T[1803]
+1805	T[1076] × w[106]
+1806	T[1078] × w[106]
+1807	T[1804] − T[1805] − T[1806]
+1808	T[1081] × w[104]
+1809	T[1083] × w[104]
+1810	T[1807] − T[1808] − T[1809]
+1811	T[1086] × w[104]
+1812	T[1810] − T[1811] − T[1104] − T[1107] − T[1108] − T[1103] − T[1104]
+1813	T[1812] − T[1105] − T[1805] − T[1803] − T[1806] − T[1103] − T[1105]
+1814	T[1813] − T[1110]
+1815	-1.0 × T[1095]
+1816	T[1815] − T[1089] − T[1098]
+1817	T[1816] − T[1091] − T[1093]
+1818	T[1111] × w[107]
+1819	T[1113] × w[105]
+1820	T[1115] × w[105]
+1821	T[1117] × w[107]
+1822	T[1817] − T[1101] − T[1818] − T[1819] − T[1820] − T[1821] − T[1818]
+1823	T[1120] × w[107]
+1824	T[1822] − T[1823] − T[1089] − T[1095] − T[1098] − T[1821] − T[1823]
+1825	T[1123] × w[105]
+1826	T[1824] − T[1825]
+1827	-1.0 × T[1154]
+1828	T[1827] − T[1155] − T[1156]
+1829	T[1828] − T[1151]
+1830	T[1117] × w[105]
+1831	T[1111] × w[105]
+1832	T[1113] × w[107]
+1833	T[1829] − T[1152] − T[1158] − T[1818] − T[1830] − T[1831] − T[1832]
+1834	T[1115] × w[107]
+1835	T[1123] × w[107]
+1836	T[1833] − T[1834] − T[1835] − T[1089] − T[1095] − T[1098] − T[1821]
+1837	T[1120] × w[105]
+1838	T[1836] − T[1823] − T[1837]
+1839	w[442] × T[1838]
+1840	T[1081] × w[106]
+1841	-1.0 × T[1840]
+1842	T[1083] × w[106]
+1843	T[1086] × w[106]
+1844	T[1841] − T[1842] − T[1843]
+1845	T[1074] × w[104]
+1846	T[1076] × w[104]
+1847	T[1078] × w[104]
+1848	T[1844] − T[1845] − T[1846] − T[1847] − T[1104] − T[1130] − T[1132]
+1849	T[1848] − T[1126] − T[1127] − T[1128] − T[1805] − T[1803] − T[1806]
+1850	T[1849] − T[1103] − T[1105] − T[1133]
+1851	w[443] × T[1850]
+1852	T[1816] − T[1151] − T[1152] − T[1158] − T[1834] − T[1830]
+1853	T[1852] − T[1831] − T[1821] − T[1818] − T[1823] − T[1155] − T[1154]
+1854	T[1853] − T[1156] − T[1832] − T[1835] − T[1837]
+1855	w[442] × T[1854]
+1856	w[441] × T[1814] − w[440] × T[1826] − T[1839] + T[1851] − T[1855]
+1857	T[1807] − T[1845] − T[1846] − T[1847] − T[1127]
+1858	T[1857] − T[1130] − T[1132] − T[1103] − T[1104] − T[1105] − T[1842]
+1859	T[1858] − T[1840] − T[1843] − T[1126] − T[1128] − T[1133]
+1860	w[443] × T[1859]
+1861	T[1856] + T[1860] + w[104]
+1862	w[443] × T[1826]
+1863	w[442] × T[1814]
+1864	w[443] × T[1854]
+1865	-0.8660254037844386 × T[1861] − T[1862] − T[1863] − w[441] × T[1838] − w[440] × T[1850] − T[1864]
+1866	w[442] × T[1859]
+1867	T[1865] − T[1866] + w[107]
+1868	0.8660254037844383 × T[1861] − 1.000000000000001 × T[1867] − T[1862] − T[1863]
+1869	T[1838] × w[443]
+1870	T[1850] × w[442]
+1871	2.000000000000001 × T[1867] − T[1826] × w[441] − T[1814] × w[440]
+1872	T[1826] × w[442]
+1873	T[1814] × w[443]
+"""
+
+store_transcribed(CHUNKS_3_4)
+
+
+# ---------------------------------------------------------------------------
+# Checks of the derived values against the real form of Z*Y, at random
+# slot values (the generator refuses to write a group that fails).
+
+def check_values():
+    rnd = random.Random(5)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [float('nan')] * 19740
+    for k in sorted(temps):
+        T[k] = evaluate(temps[k], w, T)
+
+    def cmul(a, b):
+        return (a[0] * b[0] - a[1] * b[1], a[0] * b[1] + a[1] * b[0])
+
+    def m_entry(slots, k, m):
+        zs, zm = (w[slots[1]], w[slots[2]]), (w[slots[3]], w[slots[4]])
+        ys, ym = (w[slots[5]], w[slots[6]]), (w[slots[7]], w[slots[8]])
+        total = (0.0, 0.0)
+        for l in range(3):
+            z = zs if l == k else zm
+            y = ys if l == m else ym
+            p = cmul(z, y)
+            total = (total[0] + p[0], total[1] + p[1])
+        return total
+
+    def expected_sum(slots, row, comp):
+        k, imag_row = row // 2, row % 2
+        m, imag_col = int(comp[0]) - 1, comp[1:] == 'im'
+        re, im = m_entry(slots, k, m)
+        if not imag_row:
+            return im if imag_col else -re
+        return re if imag_col else im
+
+    for slots, sums in ((REF_SLOTS, REF_SUMS), (VR_SLOTS, None)):
+        for row in range(6):
+            for comp in COMPONENTS:
+                idx = (sums[row][comp] if sums else VR_SUM[(row, comp)])
+                want = expected_sum(slots, row, comp)
+                if abs(T[idx] - want) > 1e-12:
+                    raise ValueError("T[%d] is %r, the row %d %s entry %r" % (idx, T[idx], row, comp, want))
+        closed = dict(REF_CLOSED)
+        for (row, comp), ref in closed.items():
+            v = evaluate(rename_slots(temps[ref], slots), w, T)
+            sign = -1.0 if row % 2 else 1.0  # held with the sign that cancels P
+            if abs(v - sign * expected_sum(slots, row, comp)) > 1e-12:
+                raise ValueError("closed form of row %d %s" % (row, comp))
+    # junction weights of residual 12: W = (w104+jw105, w106+jw107, w106+jw107) . Y_J
+    def y(slots4):
+        gs, bs, gm, bm = (w[s] for s in slots4)
+        return (gs, bs), (gm, bm)
+    ysum = [(0.0, 0.0), (0.0, 0.0)]
+    for four in ((412, 413, 414, 415), (444, 445, 446, 447), (374, 375, 376, 377)):
+        s, m = y(four)
+        ysum = [(ysum[0][0] + s[0], ysum[0][1] + s[1]), (ysum[1][0] + m[0], ysum[1][1] + m[1])]
+    zs, zm = (w[104], w[105]), (w[106], w[107])
+    w1 = [a + b + c for a, b, c in zip(cmul(zs, ysum[0]), cmul(zm, ysum[1]), cmul(zm, ysum[1]))]
+    for idx, want in ((1102, -w1[0]),):
+        if abs(T[idx] - want) > 1e-12:
+            raise ValueError("T[%d] is %r, not %r" % (idx, T[idx], want))
+    # T[1122] lacks Rs x (-Bs) and one Rm x (-Bm) of VELTUS3_VIRP_S3_1
+    partial_im = w1[1] - w[104] * w[375] - w[106] * w[377]
+    if abs(T[1122] - partial_im) > 1e-12:
+        raise ValueError("T[1122] is %r, not %r" % (T[1122], partial_im))
+
+
+# ---------------------------------------------------------------------------
+# Output.
+
+def c_string(text):
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
+def statement_lines(k):
+    """T[k] = ...; a statement with powers or guarded divisions becomes a
+    block that takes their operands into locals first (numerator or base
+    before divisor or exponent), in the order the expression evaluates."""
+    e = temps[k]
+    calls = list(texts.get(k, ()))
+    lines = []
+    count = [0]
+
+    def local(prefix, value):
+        count[0] += 1
+        name = '%s%d' % (prefix, count[0])
+        lines.append('        const double %s = %s;' % (name, value))
+        return ('local', name)
+
+    def lift(node):
+        kind = node[0]
+        if kind in ('+', '-', '*', '/', 'pow'):
+            a, b = lift(node[1]), lift(node[2])
+            if kind == 'pow':
+                first, second = calls.pop(0)
+                a = local('a', to_cpp(a, True))
+                b = local('b', to_cpp(b, True))
+                return local('p', 'checkedPower(%s, %s, %s, %s)' % (c_string(first), a[1], c_string(second), b[1]))
+            if kind == '/':
+                first, second = calls.pop(0)
+                a = local('a', to_cpp(a, True))
+                b = local('b', to_cpp(b, True))
+                return local('q', 'checkedDivision(%s, %s, %s, %s)' % (a[1], c_string(first), b[1], c_string(second)))
+            return (kind, a, b)
+        if kind == 'neg':
+            return ('neg', lift(node[1]))
+        if kind == 'guard':
+            inner = lift(node[2])
+            if inner != node[2]:
+                raise ValueError("T[%d]: a guarded power or division" % k)
+            return node
+        return node
+
+    lifted = lift(e)
+    if calls:
+        raise ValueError("T[%d]: %d texts left over" % (k, len(calls)))
+    if not lines:
+        return ['    T[%d] = %s;' % (k, to_cpp(e, True))]
+    return ['    {'] + lines + ['        T[%d] = %s;' % (k, to_cpp(lifted, True)), '    }']
+
+
+def chunk_source(c):
+    lo = FIRST + SIZE * (c - 1)
+    hi = lo + SIZE - 1
+    nxt = 'oskarilJacobianAssembly' if c == 75 else 'oskarilJacobianChunk%d' % (c + 1)
+    out = ['// Generated by generate_chunks_01_18.py: link %d of the network Jacobian' % c,
+           '// chain, modelTemps[%d] to [%d].' % (lo, hi),
+           '#include "jacobianchain.h"',
+           '',
+           'int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {' % c,
+           '    double* const T = modelTemps;']
+    for k in range(lo, hi + 1):
+        out.extend(statement_lines(k))
+    out.append('    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));' % nxt)
+    out.append('}')
+    return '\n'.join(out) + '\n'
+
+
+def main():
+    check_values()
+    here = os.path.dirname(os.path.abspath(__file__))
+    written = []
+    for c in range(1, 19):
+        lo = FIRST + SIZE * (c - 1)
+        if all(k in temps for k in range(lo, lo + SIZE)):
+            with open(os.path.join(here, 'jacobianchunk%02d.cpp' % c), 'w') as f:
+                f.write(chunk_source(c))
+            written.append(c)
+    os.makedirs(os.path.join(here, 'positions'), exist_ok=True)
+    with open(os.path.join(here, 'positions', 'chunks_01_18.tsv'), 'w') as f:
+        f.write('index\tchunk\tmeaning\n')
+        for k, meaning in sorted(positions):
+            c = (k - FIRST) // SIZE + 1
+            if c in written:
+                f.write('%d\t%d\t%s\n' % (k, c, meaning))
+    print('wrote links', ', '.join(map(str, written)))
+
+
+if __name__ == '__main__':
+    sys.exit(main())

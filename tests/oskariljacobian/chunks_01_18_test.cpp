@@ -1,0 +1,338 @@
+// Links 1 to 18 of the network Jacobian chain, called directly with
+// prepared w and modelTemps: the load-model derivatives against finite
+// differences of the load relations, the junction line's Z*Y entries
+// against complex arithmetic, the switched values, and the reports of the
+// guarded divisions and powers.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <setjmp.h>
+#include <string.h>
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "../oskaril/oskarilcall.h"
+#include "capture.h"
+#include "jacobianchain.h"
+
+namespace {
+
+typedef std::complex<double> Complex;
+
+bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// A voltage-exponent load: its torn-part temporaries and its w slots.
+struct Load {
+    int A, B, V2, U, iVo, Wg, P, Wd, Q, S1, M9, iM9, S2;
+    int alpha, beta, Po, Qo, Vo;
+};
+const Load mOkud = {77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104,
+                    2629, 2630, 2637, 2638, 2653};
+const Load tirkod = {14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43,
+                     2481, 2482, 2489, 2490, 2505};
+const Load veltud = {47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74,
+                     2547, 2548, 2555, 2556, 2571};
+
+// The load relations, with the reference voltage held at Vo; x is the bus
+// voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
+struct LoadModel {
+    double alpha, beta, Po, Qo, Wg, Wd, Vo;
+
+    static double a(const double* x) {
+        return x[0] + (-0.4999999999999998) * x[2] - 0.8660254037844387 * x[3] +
+               0.8660254037844384 * x[5] - 0.5000000000000003 * x[4];
+    }
+    static double b(const double* x) {
+        return x[1] + 0.8660254037844387 * x[2] - 0.4999999999999998 * x[3] -
+               0.8660254037844384 * x[4] - 0.5000000000000003 * x[5];
+    }
+    // (1/M9) S1 / 9 and -(1/M9) S2 / 9: the load's shares of I[2].re and I[1].im.
+    void shares(const double* x, double* f1, double* f2) const {
+        double A = a(x), B = b(x);
+        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
+        double U = V / Vo;
+        double P = pow(U, alpha) * Po * Wg, Q = pow(U, beta) * Qo * Wd;
+        double M9 = (A * A + B * B) / 9;
+        *f1 = (P * A + Q * B) / M9 / 9;
+        *f2 = -(P * B - Q * A) / M9 / 9;
+    }
+};
+
+struct Chain {
+    OskarilCall m;
+    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
+    bool failed = false;
+
+    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
+
+    // Runs link c and the rest of the chain behind it; a model error ends at
+    // the recovery point armed here.
+    void run(int c) {
+        int32_t request = 1, QiErr = 0;
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        failed = false;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            failed = true;
+            return;
+        }
+        errorJump = &recovery;
+        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        Link links[] = {oskarilJacobianChunk1, oskarilJacobianChunk2, oskarilJacobianChunk3,
+                        oskarilJacobianChunk4};
+        links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                     m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
+                     jac.data(), 354);
+        errorJump = previous;
+    }
+
+    void fillSlots(unsigned seed) {
+        for (int s = 0; s < oskarilAuxiliaries; ++s)
+            m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
+        for (int k = 12; k < 874; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
+        for (int k = 874; k < 1374; ++k) modelTemps[k] = 0.3 + 0.0005 * ((k * 17u + seed) % 911);
+        // the loads as the torn part leaves them (U = 1), so their powers pass
+        const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+        const double xt[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
+        const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+        setLoad(mOkud, xm, 1.01, 0.98);
+        setLoad(tirkod, xt, 0.99, 1.03);
+        setLoad(veltud, xv, 1.02, 0.97);
+    }
+
+    // The torn-part values of a load at bus voltage x (reference voltage = V).
+    LoadModel setLoad(const Load& l, const double* x, double Wg, double Wd) {
+        double* T = modelTemps;
+        double* w = m.w;
+        double A = LoadModel::a(x), B = LoadModel::b(x);
+        double V2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
+                    (0.3333333333333333 * B) * (0.3333333333333333 * B);
+        w[l.Vo] = sqrt(V2);
+        T[l.A] = A;
+        T[l.B] = B;
+        T[l.V2] = V2;
+        T[l.U] = w[l.Vo] / w[l.Vo];
+        T[l.iVo] = 1.0 / w[l.Vo];
+        T[l.Wg] = Wg;
+        T[l.Wd] = Wd;
+        T[l.P] = pow(T[l.U], w[l.alpha]) * w[l.Po] * Wg;
+        T[l.Q] = pow(T[l.U], w[l.beta]) * w[l.Qo] * Wd;
+        T[l.S1] = T[l.P] * A + T[l.Q] * B;
+        T[l.M9] = (A * A + B * B) * 0.1111111111111111;
+        T[l.iM9] = 1.0 / T[l.M9];
+        T[l.S2] = T[l.P] * B - T[l.Q] * A;
+        return LoadModel{w[l.alpha], w[l.beta], w[l.Po], w[l.Qo], Wg, Wd, w[l.Vo]};
+    }
+};
+
+// G1 and G2 of every load column of residual 12 (component k of the bus
+// voltage, 0 = 1.re ... 5 = 3.im).
+struct LoadColumn {
+    const Load* load;
+    int component, g1, g2;
+};
+const LoadColumn loadColumns[] = {
+    {&mOkud, 4, 1419, 1425},  {&mOkud, 2, 1449, 1455},  {&mOkud, 1, 1467, 1471},
+    {&mOkud, 5, 1487, 1491},  {&mOkud, 3, 1507, 1511},  {&mOkud, 0, 1521, 1525},
+    {&tirkod, 5, 1555, 1560}, {&tirkod, 1, 1631, 1634}, {&tirkod, 3, 1657, 1662},
+    {&tirkod, 4, 1675, 1678}, {&tirkod, 2, 1738, 1741}, {&tirkod, 0, 1757, 1760},
+    {&veltud, 5, 1597, 1603}, {&veltud, 1, 1615, 1619}, {&veltud, 4, 1696, 1700},
+    {&veltud, 2, 1718, 1724}, {&veltud, 0, 1772, 1776}, {&veltud, 3, 1792, 1796},
+};
+
+TEST(JacobianChunks01to18, LoadShareDerivativesMatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(3);
+    const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+    const double xt[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
+    const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+    c.m.w[2629] = 1.3, c.m.w[2630] = 2.1;  // exponents away from 0, 1, 2
+    c.m.w[2481] = 0.7, c.m.w[2482] = 1.6;
+    c.m.w[2547] = 1.9, c.m.w[2548] = 0.4;
+    LoadModel models[3] = {c.setLoad(mOkud, xm, 1.01, 0.98), c.setLoad(tirkod, xt, 0.99, 1.03),
+                           c.setLoad(veltud, xv, 1.02, 0.97)};
+    const double* voltages[3] = {xm, xt, xv};
+    c.run(3);
+    for (const LoadColumn& col : loadColumns) {
+        int which = col.load == &mOkud ? 0 : col.load == &tirkod ? 1 : 2;
+        double up[6], down[6];
+        memcpy(up, voltages[which], sizeof up);
+        memcpy(down, voltages[which], sizeof down);
+        const double h = 1e-6;
+        up[col.component] += h;
+        down[col.component] -= h;
+        double f1u, f2u, f1d, f2d;
+        models[which].shares(up, &f1u, &f2u);
+        models[which].shares(down, &f1d, &f2d);
+        double d1 = (f1u - f1d) / (2 * h), d2 = (f2u - f2d) / (2 * h);
+        EXPECT_NEAR(modelTemps[col.g1], d1, 1e-7 * (1 + fabs(d1))) << col.g1;
+        EXPECT_NEAR(modelTemps[col.g2], d2, 1e-7 * (1 + fabs(d2))) << col.g2;
+    }
+}
+
+// Entries of Z*Y of line TIRKOS3_VIRP_S3_1 (w[440] to w[447]), each a
+// switched temporary of its own: (index, row, column, part, sign, plus one).
+struct JunctionEntry {
+    int index, row, column;
+    bool imaginary;
+    double sign;
+    bool plusOne;
+};
+const JunctionEntry junctionEntries[] = {
+    {1561, 0, 2, false, -1, false}, {1563, 0, 2, true, 1, false}, {1565, 2, 2, false, 1, true},
+    {1566, 2, 2, true, 1, false},   {1635, 0, 0, false, 1, true}, {1637, 0, 0, true, 1, false},
+    {1639, 1, 0, false, -1, false}, {1640, 1, 0, true, 1, false}, {1641, 2, 0, false, -1, false},
+    {1643, 2, 0, true, 1, false},   {1679, 0, 2, true, -1, false}, {1682, 2, 2, true, -1, false},
+    {1742, 0, 1, true, -1, false},  {1745, 1, 1, true, -1, false}, {1746, 2, 1, true, -1, false},
+};
+
+TEST(JacobianChunks01to18, JunctionLineProductsMatchComplexArithmetic) {
+    for (double flag : {1.0, nan(""), 0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(5);
+        const double* w = c.m.w;
+        c.m.w[422] = flag;
+        c.run(3);
+        Complex zs(w[440], w[441]), zm(w[442], w[443]), ys(w[444], w[445]), ym(w[446], w[447]);
+        for (const JunctionEntry& e : junctionEntries) {
+            Complex zy = 0;
+            for (int k = 0; k < 3; ++k)
+                zy += (e.row == k ? zs : zm) * (k == e.column ? ys : ym);
+            double part = e.imaginary ? zy.imag() : zy.real();
+            double want = (flag == 0.0 ? 0.0 : e.sign * part) + (e.plusOne ? 1.0 : 0.0);
+            if (flag == 0.0)
+                EXPECT_TRUE(samebits(modelTemps[e.index], want)) << e.index;
+            else
+                EXPECT_NEAR(modelTemps[e.index], want, 1e-14) << e.index;
+        }
+    }
+}
+
+// Switched admittance values of line VELTUS3_M_OKUS3_1 (flag w[270]).
+struct Switched {
+    int index, slot;
+    bool negated;
+};
+const Switched switchedVm[] = {{1392, 301, false}, {1428, 300, false}, {1431, 299, false},
+                               {1433, 298, false}, {1474, 301, true},  {1477, 299, true}};
+
+TEST(JacobianChunks01to18, SwitchSelectsOnEqualityWithZeroOnly) {
+    for (double flag : {0.0, -0.0, nan(""), -2.0}) {
+        Chain c;
+        c.fillSlots(7);
+        c.m.w[270] = flag;
+        c.m.w[298] = INFINITY;
+        c.m.w[301] = nan("");
+        c.run(3);
+        for (const Switched& s : switchedVm) {
+            double want = flag == 0.0 ? 0.0 : s.negated ? -c.m.w[s.slot] : c.m.w[s.slot];
+            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+        }
+    }
+}
+
+TEST(JacobianChunks01to18, BusCurrentEntriesKeepTheirConstants) {
+    Chain c;
+    c.fillSlots(9);
+    double* T = modelTemps;
+    const double* w = c.m.w;
+    c.run(3);
+    double t1390 = 0.8660254037844383 * w[105];
+    double t1391 = -1.000000000000001 * T[1187];
+    t1391 = t1391 - t1390;
+    t1391 = t1391 + w[106];
+    EXPECT_TRUE(samebits(T[1391], t1391));
+    double t1436 = 0.4999999999999997 * w[105];
+    double t1437 = T[1072] - 1.7320508075688783 * T[1187];
+    t1437 = t1437 - t1436;
+    EXPECT_TRUE(samebits(T[1437], t1437));
+    double t1389 = 0.8660254037844386 * w[104];
+    EXPECT_TRUE(samebits(T[1389], t1389));
+}
+
+const char mOkusRootText[] =
+    "(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OK"
+    "US3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*networ"
+    "k_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.33333333"
+    "33333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].re"
+    "-0.4999999999999998*network_QBX.M_OKU...";
+
+std::string modelErrorText() {
+    for (const std::string& t : capturedTexts())
+        if (t.compare(0, 14, "\nModel error -") == 0) return t;
+    return "";
+}
+
+TEST(JacobianChunks01to18, UnderflowingVoSquaredReportsTheDivisionAndStopsTheRun) {
+    Chain c;
+    c.fillSlots(11);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+    c.setLoad(mOkud, xm, 1.0, 1.0);
+    c.m.w[2653] = 1e-200;  // Vo not 0, Vo*Vo underflows
+    const double sentinel = -98765.25;
+    for (int k = 1374; k < 1874; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(3);
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (1.0) / (m_OKUS3.M_OKUD.pQ_Load_base.Vo^2) = "
+              "(1) / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[1406], 0.0));
+    EXPECT_NE(modelTemps[1405], sentinel);
+    for (int k = 1407; k < 1874; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks01to18, ZeroPositiveSequenceReportsThePowerWithItsTexts) {
+    Chain c;
+    c.fillSlots(13);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[82] = 1.0;
+    modelTemps[81] = 0.0;
+    startCapture();
+    c.run(3);
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - power: (" + std::string(mOkusRootText) + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_EQ(strlen(mOkusRootText), 400u);
+}
+
+TEST(JacobianChunks01to18, NegativeRatioWithFractionalExponentReports) {
+    Chain c;
+    c.fillSlots(15);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[82] = -1.0;
+    c.m.w[2630] = 1.5;  // beta - 1.0 = 0.5
+    startCapture();
+    c.run(3);
+    EXPECT_TRUE(c.failed);
+    std::string text = modelErrorText();
+    ASSERT_GT(text.size(), 30u);
+    EXPECT_EQ(text.substr(text.size() - 63),
+              "...) ** (m_OKUS3.M_OKUD.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n");
+}
+
+TEST(JacobianChunks01to18, NaNDivisorAndNaNBaseGoOnWithoutReport) {
+    Chain c;
+    c.fillSlots(17);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+    c.setLoad(mOkud, xm, 1.0, 1.0);
+    c.m.w[2653] = nan("");
+    modelTemps[82] = nan("");
+    for (int k = 1374; k < 1874; ++k) modelTemps[k] = -1.0;
+    startCapture();
+    c.run(3);
+    EXPECT_TRUE(isnan(modelTemps[1395]));
+    EXPECT_TRUE(isnan(modelTemps[1398]));
+    EXPECT_TRUE(isnan(modelTemps[1407]));
+    EXPECT_EQ(modelErrorText().find("m_OKUS3"), std::string::npos) << modelErrorText();
+    // the run went on to the end of link 4
+    EXPECT_NE(modelTemps[1873], -1.0);
+}
+
+}  // namespace

@@ -1,0 +1,372 @@
+// Links 19 to 36 of the network Jacobian chain, called directly with
+// prepared w and modelTemps: the load-current derivatives of T_GILD, KFN__D
+// and MIRTOKD against finite differences of the load relations, the
+// bus-current entries against the solved bus currents, the switched Z*Y
+// sums against complex arithmetic, the line switches, and the reports of
+// the guarded divisions and powers.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <setjmp.h>
+#include <string.h>
+
+#include <complex>
+#include <string>
+#include <vector>
+
+#include "../oskaril/oskarilcall.h"
+#include "capture.h"
+#include "jacobianchain.h"
+
+namespace {
+
+typedef std::complex<double> Complex;
+
+bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// A voltage-exponent load: its torn-part temporaries and its w slots.
+struct Load {
+    int X, Y, B, r, iV, Gp, P, Gq, Q, N, D, iD, M;
+    int alpha, beta, Pe, Qe, V;
+};
+const Load tGild = {199, 202, 203, 204, 205, 206, 207, 209, 210, 212, 215, 216, 226,
+                    1779, 1780, 1787, 1788, 1803};
+const Load kFnd = {498, 501, 502, 507, 508, 509, 510, 512, 513, 560, 518, 519, 515,
+                   2058, 2059, 2066, 2067, 2082};
+const Load mIrtokd = {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472,
+                      2136, 2137, 2144, 2145, 2160};
+
+// Per voltage column: its component (1.re, 1.im, 2.re, 2.im, 3.re, 3.im),
+// d(N/(9D)) and the negated d(M/(9D)).
+struct Column {
+    int component, dIN, dIM;
+};
+const Column tGildColumns[] = {{4, 8209, 8214}, {3, 8236, 8241}, {1, 8263, 8266},
+                               {2, 8278, 8281}, {0, 8291, 8294}, {5, 8318, 8321}};
+const Column kFndColumns[] = {{5, 9171, 9156}, {0, 9194, 9183}, {1, 9220, 9213},
+                              {2, 9246, 9236}, {4, 9263, 9257}, {3, 9280, 9274}};
+const Column mIrtokdColumns[] = {{4, 9309, 9317}, {2, 9332, 9338}, {0, 9347, 9352},
+                                 {5, 9373, 9377}, {1, 9386, 9390}, {3, 9400, 9404}};
+
+// The load relations with the reference voltage held at Vo; x is the bus
+// voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
+struct LoadModel {
+    double alpha, beta, Pe, Qe, Gp, Gq, Vo;
+
+    static double a(const double* x) {
+        return x[0] + (-0.4999999999999998) * x[2] - 0.8660254037844387 * x[3] +
+               0.8660254037844384 * x[5] - 0.5000000000000003 * x[4];
+    }
+    static double b(const double* x) {
+        return x[1] + 0.8660254037844387 * x[2] - 0.4999999999999998 * x[3] -
+               0.8660254037844384 * x[4] - 0.5000000000000003 * x[5];
+    }
+    // N/(9D) and -M/(9D): the load's shares of the solved bus currents.
+    void shares(const double* x, double* n, double* m) const {
+        double A = a(x), B = b(x);
+        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
+        double U = V / Vo;
+        double P = pow(U, alpha) * Pe * Gp, Q = pow(U, beta) * Qe * Gq;
+        double D = (A * A + B * B) / 9;
+        *n = (P * A + Q * B) / D / 9;
+        *m = -(P * B - Q * A) / D / 9;
+    }
+};
+
+const double xT[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
+const double xK[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+const double xM[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+
+struct Chain {
+    OskarilCall m;
+    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
+    bool failed = false;
+
+    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
+
+    // Runs link c and the rest of the chain behind it; a model error ends at
+    // the recovery point armed here (the later links see made-up data).
+    void run(int c) {
+        int32_t request = 1, QiErr = 0;
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        failed = false;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            failed = true;
+            return;
+        }
+        errorJump = &recovery;
+        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        const Link links[] = {oskarilJacobianChunk29, oskarilJacobianChunk30,
+                              oskarilJacobianChunk31, oskarilJacobianChunk32,
+                              oskarilJacobianChunk33, oskarilJacobianChunk34,
+                              oskarilJacobianChunk35, oskarilJacobianChunk36};
+        links[c - 29](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
+                      jac.data(), 354);
+        errorJump = previous;
+    }
+
+    void fillSlots(unsigned seed) {
+        for (int s = 0; s < oskarilAuxiliaries; ++s)
+            m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
+        for (int k = 12; k < 874; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
+        for (int k = 874; k < 19740; ++k) modelTemps[k] = 0.3 + 0.0005 * ((k * 17u + seed) % 911);
+        setLoad(tGild, xT, 1.7, 2.3, 1.01, 0.98);
+        setLoad(kFnd, xK, 0.6, 1.4, 0.99, 1.03);
+        setLoad(mIrtokd, xM, 2.0, 0.0, 1.02, 0.97);
+    }
+
+    // The torn-part values of a load at bus voltage x (magnitude slot = |V1|).
+    LoadModel setLoad(const Load& l, const double* x, double alpha, double beta, double Gp,
+                      double Gq) {
+        double* T = modelTemps;
+        double* w = m.w;
+        double A = LoadModel::a(x), B = LoadModel::b(x);
+        double B2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
+                    (0.3333333333333333 * B) * (0.3333333333333333 * B);
+        w[l.alpha] = alpha;
+        w[l.beta] = beta;
+        w[l.V] = sqrt(B2);
+        T[l.X] = A;
+        T[l.Y] = B;
+        T[l.B] = B2;
+        T[l.r] = w[l.V] / w[l.V];
+        T[l.iV] = 1.0 / w[l.V];
+        T[l.Gp] = Gp;
+        T[l.Gq] = Gq;
+        T[l.P] = pow(T[l.r], alpha) * w[l.Pe] * Gp;
+        T[l.Q] = pow(T[l.r], beta) * w[l.Qe] * Gq;
+        T[l.N] = T[l.P] * A + T[l.Q] * B;
+        T[l.M] = T[l.P] * B - T[l.Q] * A;
+        T[l.D] = (A * A + B * B) * 0.1111111111111111;
+        T[l.iD] = 1.0 / T[l.D];
+        return LoadModel{alpha, beta, w[l.Pe], w[l.Qe], Gp, Gq, w[l.V]};
+    }
+};
+
+void checkLoad(const LoadModel& model, const double* x, const Column* columns, const char* name) {
+    for (int c = 0; c < 6; ++c) {
+        const Column& col = columns[c];
+        double up[6], down[6];
+        memcpy(up, x, sizeof up);
+        memcpy(down, x, sizeof down);
+        const double h = 1e-6;
+        up[col.component] += h;
+        down[col.component] -= h;
+        double n1, m1, n0, m0;
+        model.shares(up, &n1, &m1);
+        model.shares(down, &n0, &m0);
+        double dn = (n1 - n0) / (2 * h), dm = (m1 - m0) / (2 * h);
+        EXPECT_NEAR(modelTemps[col.dIN], dn, 1e-7 * (1 + fabs(dn))) << name << " T[" << col.dIN << "]";
+        EXPECT_NEAR(modelTemps[col.dIM], dm, 1e-7 * (1 + fabs(dm))) << name << " T[" << col.dIM << "]";
+    }
+}
+
+TEST(JacobianChunks19to36, LoadCurrentDerivativesMatchFiniteDifferencesOfTheLoadRelations) {
+    Chain c;
+    c.fillSlots(3);
+    LoadModel t = c.setLoad(tGild, xT, 1.7, 2.3, 1.01, 0.98);
+    LoadModel k = c.setLoad(kFnd, xK, 0.6, 1.4, 0.99, 1.03);
+    LoadModel mi = c.setLoad(mIrtokd, xM, 2.0, 0.0, 1.02, 0.97);
+    const double sentinel = -4321.125;
+    modelTemps[9873] = sentinel;
+    c.run(30);
+    ASSERT_NE(modelTemps[9873], sentinel);  // links 30 to 36 ran through
+    checkLoad(t, xT, tGildColumns, "T_GILD");
+    checkLoad(k, xK, kFndColumns, "KFN__D");
+    checkLoad(mi, xM, mIrtokdColumns, "MIRTOKD");
+    // The reciprocal of the squared magnitude slot, once per load.
+    EXPECT_DOUBLE_EQ(modelTemps[8199], 1.0 / (c.m.w[1803] * c.m.w[1803]));
+    EXPECT_DOUBLE_EQ(modelTemps[9144], 1.0 / (c.m.w[2082] * c.m.w[2082]));
+    EXPECT_DOUBLE_EQ(modelTemps[9297], 1.0 / (c.m.w[2160] * c.m.w[2160]));
+}
+
+// The entry of a bus-current unknown: its own row coefficient plus the row
+// coefficients of the two solved currents times their dependence on it.
+double busCurrentEntry(const double* c, int unknown) {
+    // I = (1.re, 1.im, 2.re, 2.im, 3.re, 3.im); 1.im and 2.re are solved.
+    double I[6] = {0, 0, 0, 0, 0, 0};
+    I[unknown] = 1.0;
+    double i2re = 6.0000000000000036 * (0.0 - (0.8660254037844387 * I[3] - I[0] + 0.5000000000000003 * I[4] -
+                                               0.8660254037844384 * I[5]) * 0.3333333333333333);
+    double i1im = 3.0 * ((0.4999999999999998 * I[3] - 0.8660254037844387 * i2re +
+                          0.5000000000000003 * I[5] + 0.8660254037844384 * I[4]) *
+                         0.3333333333333333);
+    return c[unknown] + c[1] * i1im + c[2] * i2re;
+}
+
+TEST(JacobianChunks19to36, BusCurrentEntriesFollowTheSolvedBusCurrents) {
+    Chain c;
+    c.fillSlots(5);
+    c.run(29);
+    const double Rs = c.m.w[782], Xs = c.m.w[783], Rm = c.m.w[784], Xm = c.m.w[785];
+    struct Row {
+        double coefficient[6];
+        int entry[4];  // I[1, 1].re, I[3, 1].re, I[3, 1].im, I[2, 1].im
+    };
+    const Row rows[] = {
+        {{Rs, -Xs, Rm, -Xm, Rm, -Xm}, {8100, 8101, 8102, 8103}},  // 114, phase 1 real
+        {{Xs, Rs, Xm, Rm, Xm, Rm}, {8340, 8341, 8342, 8343}},     // 115, phase 1 imaginary
+        {{Xm, Rm, Xs, Rs, Xm, Rm}, {8533, 8535, 8537, 8539}},     // 117, phase 2 imaginary
+    };
+    const int unknowns[4] = {0, 4, 5, 3};
+    for (const Row& r : rows)
+        for (int u = 0; u < 4; ++u) {
+            double want = busCurrentEntry(r.coefficient, unknowns[u]);
+            EXPECT_NEAR(modelTemps[r.entry[u]], want, 1e-12 * (1 + fabs(want))) << r.entry[u];
+        }
+}
+
+TEST(JacobianChunks19to36, SwitchedSumsAreTheLinesZTimesY) {
+    Chain c;
+    c.fillSlots(7);
+    c.run(30);
+    const double* w = c.m.w;
+    struct Line {
+        int rs;  // Rs, Xs, Rm, Xm, Gs, Bs, Gm, Bm follow
+        int imOff, minusReDiag, minusImOff, minusReOff;
+    };
+    // ZAVUNS3_T_GILS3_2 and KUVRAS3_KFN__S3_2.
+    const Line lines[] = {{782, 8325, 8332, 8441, 8327}, {896, 9768, 9766, 9441, 9770}};
+    for (const Line& l : lines) {
+        Complex Zs(w[l.rs], w[l.rs + 1]), Zm(w[l.rs + 2], w[l.rs + 3]);
+        Complex Ys(w[l.rs + 4], w[l.rs + 5]), Ym(w[l.rs + 6], w[l.rs + 7]);
+        Complex diagonal = Zs * Ys + 2.0 * Zm * Ym, offDiagonal = Zs * Ym + Zm * Ys + Zm * Ym;
+        EXPECT_NEAR(modelTemps[l.imOff], offDiagonal.imag(), 1e-12) << l.imOff;
+        EXPECT_NEAR(modelTemps[l.minusReDiag], -diagonal.real(), 1e-12) << l.minusReDiag;
+        EXPECT_NEAR(modelTemps[l.minusImOff], -offDiagonal.imag(), 1e-12) << l.minusImOff;
+        EXPECT_NEAR(modelTemps[l.minusReOff], -offDiagonal.real(), 1e-12) << l.minusReOff;
+    }
+}
+
+TEST(JacobianChunks19to36, SwitchedOffLinesGivePositiveZeroWhateverTheirSlots) {
+    const int kuvrasSums[] = {9441, 9449, 9451, 9766, 9768, 9770, 9837};
+    const int kfnMirtok[] = {9129, 9158, 9160, 9162, 9186, 9188,        // switched values
+                             9130, 9159, 9165, 9174, 9187, 9189, 9498};  // their products
+    const int zavun[] = {8216, 8218, 8221, 8224, 8246, 8251, 8325, 8336, 8223, 8255};
+    for (double off : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(9);
+        for (int flag : {758, 872, 1372}) c.m.w[flag] = off;
+        for (int s = 900; s <= 903; ++s) c.m.w[s] = nan("");
+        for (int s = 786; s <= 789; ++s) c.m.w[s] = INFINITY;
+        for (int s = 1400; s <= 1403; ++s) c.m.w[s] = nan("");
+        c.run(29);
+        for (int k : kuvrasSums) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : zavun) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : kfnMirtok) EXPECT_EQ(modelTemps[k], 0.0) << k;
+        // The impedance-only terms keep their values.
+        EXPECT_TRUE(samebits(modelTemps[8099], 0.8660254037844386 * c.m.w[783] + c.m.w[784]));
+    }
+}
+
+TEST(JacobianChunks19to36, NaNOrNegativeSwitchKeepsTheShuntValues) {
+    for (double on : {nan(""), -1.0}) {
+        Chain c;
+        c.fillSlots(11);
+        for (int flag : {758, 872, 1372}) c.m.w[flag] = on;
+        c.run(30);
+        const double* w = c.m.w;
+        EXPECT_TRUE(samebits(modelTemps[8216], w[788]));
+        EXPECT_TRUE(samebits(modelTemps[8246], -w[789]));
+        EXPECT_TRUE(samebits(modelTemps[9129], -w[1403]));
+        EXPECT_TRUE(samebits(modelTemps[9162], w[1400]));
+        double d = (w[899] * w[903] - w[898] * w[902]) * 2.0;
+        d = d + w[897] * w[901];
+        d = d - w[896] * w[900];
+        EXPECT_TRUE(samebits(modelTemps[9766], d));
+    }
+}
+
+std::string modelErrorText() {
+    for (const std::string& t : capturedTexts())
+        if (t.compare(0, 14, "\nModel error -") == 0) return t;
+    return "";
+}
+
+// The long operand texts: the bus's positive-sequence parts written out.
+std::string xText(const std::string& bus) {
+    std::string v = "network_QBX." + bus + ".V";
+    return v + "[1, 1].re+(-0.4999999999999998)*" + v + "[2, 1].re-0.8660254037844387*" + v +
+           "[2, 1].im+0.8660254037844384*" + v + "[3, 1].im-0.5000000000000003*" + v + "[3, 1].re";
+}
+std::string yText(const std::string& bus) {
+    std::string v = "network_QBX." + bus + ".V";
+    return v + "[1, 1].im+0.8660254037844387*" + v + "[2, 1].re-0.4999999999999998*" + v +
+           "[2, 1].im-0.8660254037844384*" + v + "[3, 1].re-0.5000000000000003*" + v + "[3, 1].im";
+}
+std::string cut(const std::string& t) { return t.size() <= 400 ? t : t.substr(0, 397) + "..."; }
+
+TEST(JacobianChunks19to36, UnderflowingDSquaredOfTGildReportsTheDivisionAndStops) {
+    Chain c;
+    c.fillSlots(13);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    double tiny[6];
+    for (int i = 0; i < 6; ++i) tiny[i] = xT[i] * 1e-90;  // D about 1e-180, D*D underflows
+    c.setLoad(tGild, tiny, 1.7, 2.3, 1.01, 0.98);
+    const double sentinel = -98765.25;
+    for (int k = 8124; k <= 9873; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(30);
+    EXPECT_TRUE(c.failed);
+    std::string x = xText("T_GILS3"), y = yText("T_GILS3");
+    std::string dText = cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
+    EXPECT_EQ(dText.size(), 400u);
+    const std::string head = "(0.1111111111111111*((network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*";
+    EXPECT_EQ(dText.compare(0, head.size(), head), 0);
+    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (1.0) / (" + dText + ") = (1) / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[8207], 0.0));
+    EXPECT_NE(modelTemps[8206], sentinel);
+    for (int k = 8208; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks19to36, UnderflowingVoSquaredOfMirtokdReportsTheDivision) {
+    Chain c;
+    c.fillSlots(15);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    c.m.w[2160] = 1e-200;  // the slot is not 0, its square is
+    const double sentinel = -98765.25;
+    for (int k = 9124; k <= 9873; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(34);
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (1.0) / (mIRTOKS3.MIRTOKD.pQ_Load_base.Vo^2) = "
+              "(1) / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[9296], 0.0));
+    EXPECT_NE(modelTemps[9295], sentinel);
+    for (int k = 9297; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks19to36, NegativeRatioWithFractionalExponentReportsThePower) {
+    Chain c;
+    c.fillSlots(17);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[507] = -1.0;  // r of KFN__D
+    c.m.w[2059] = 1.5;       // beta - 1.0 = 0.5
+    startCapture();
+    c.run(34);
+    EXPECT_TRUE(c.failed);
+    std::string x = xText("KFN__S3"), y = yText("KFN__S3");
+    std::string rText = cut("((0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2");
+    EXPECT_EQ(rText.size(), 400u);
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + rText +
+                                    ") ** (kFN__S3.KFN__D.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n");
+}
+
+TEST(JacobianChunks19to36, EveryTemporaryOfTheGeneratedLinksIsWrittenOnce) {
+    Chain c;
+    c.fillSlots(19);
+    const double sentinel = -123456.5;
+    for (int k = 7874; k <= 9873; ++k) modelTemps[k] = sentinel;
+    c.run(29);
+    for (int k = 7874; k <= 9873; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+    std::vector<double> once(modelTemps + 7874, modelTemps + 9874);
+    c.run(29);
+    for (int k = 7874; k <= 9873; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - 7874])) << k;
+}
+
+}  // namespace

@@ -30,6 +30,7 @@ std::string capturedDump() {
 TEST(OskarilModel, StartConstantCensus) {
     OskarilCall m;
     m.fillNaN();
+    m.simulationInfo[simSkipInitialization] = 1;  // the initialization section stays closed
     m.levelDone = 7;
     EXPECT_EQ(m.equations(1, 0, 0), 0);
     EXPECT_EQ(m.levelDone, 0);
@@ -71,6 +72,7 @@ TEST(OskarilModel, StartConstantGuard) {
     for (const Case& c : cases) {
         OskarilCall m;
         m.fillNaN();
+        m.simulationInfo[simSkipInitialization] = 1;  // the initialization section stays closed
         m.levelDone = 7;
         EXPECT_EQ(m.equations(c.initial, c.state, 0), 0);
         EXPECT_EQ(m.writtenCount(), c.opens ? 591 : 0) << c.initial << " " << c.state;
@@ -82,6 +84,7 @@ TEST(OskarilModel, StartConstantGuard) {
 TEST(OskarilModel, SectionCensusAndDisjointSlots) {
     OskarilCall m;
     m.fillNaN();
+    m.simulationInfo[simSkipInitialization] = 1;  // the initialization section stays closed
     ASSERT_EQ(m.equations(1, 0, 0), 0);
     std::vector<double> constants(m.w, m.w + oskarilAuxiliaries);
     ASSERT_EQ(m.equations(0, 0, 1), 0);

@@ -1,6 +1,6 @@
 // Links 19 to 36 of the network Jacobian chain, called directly with
-// prepared w and modelTemps: the load-current derivatives of T_GILD, KFN__D
-// and MIRTOKD against finite differences of the load relations, the
+// prepared w and modelTemps: the load-current derivatives of DWEKAD, T_GILD,
+// KFN__D and MIRTOKD against finite differences of the load relations, the
 // bus-current entries against the solved bus currents, the switched Z*Y
 // sums against complex arithmetic, the line switches, and the reports of
 // the guarded divisions and powers.
@@ -32,6 +32,8 @@ const Load tGild = {199, 202, 203, 204, 205, 206, 207, 209, 210, 212, 215, 216, 
                     1779, 1780, 1787, 1788, 1803};
 const Load kFnd = {498, 501, 502, 507, 508, 509, 510, 512, 513, 560, 518, 519, 515,
                    2058, 2059, 2066, 2067, 2082};
+const Load dWekad = {405, 408, 409, 410, 411, 412, 413, 415, 416, 418, 421, 422, 432,
+                     2588, 2589, 2596, 2597, 2612};
 const Load mIrtokd = {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472,
                       2136, 2137, 2144, 2145, 2160};
 
@@ -44,6 +46,8 @@ const Column tGildColumns[] = {{4, 8209, 8214}, {3, 8236, 8241}, {1, 8263, 8266}
                                {2, 8278, 8281}, {0, 8291, 8294}, {5, 8318, 8321}};
 const Column kFndColumns[] = {{5, 9171, 9156}, {0, 9194, 9183}, {1, 9220, 9213},
                               {2, 9246, 9236}, {4, 9263, 9257}, {3, 9280, 9274}};
+const Column dWekadColumns[] = {{3, 6065, 6070}, {1, 6084, 6087}, {4, 6107, 6112},
+                                {0, 6126, 6129}, {5, 6140, 6143}, {2, 6158, 6161}};
 const Column mIrtokdColumns[] = {{4, 9309, 9317}, {2, 9332, 9338}, {0, 9347, 9352},
                                  {5, 9373, 9377}, {1, 9386, 9390}, {3, 9400, 9404}};
 
@@ -75,6 +79,7 @@ struct LoadModel {
 const double xT[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
 const double xK[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
 const double xM[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+const double xD[6] = {0.99, -0.09, -0.52, -0.86, -0.44, 0.92};
 
 struct Chain {
     OskarilCall m;
@@ -99,11 +104,16 @@ struct Chain {
         }
         errorJump = &recovery;
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        const Link links[] = {oskarilJacobianChunk29, oskarilJacobianChunk30,
+        const Link links[] = {oskarilJacobianChunk19, oskarilJacobianChunk20,
+                              oskarilJacobianChunk21, oskarilJacobianChunk22,
+                              oskarilJacobianChunk23, oskarilJacobianChunk24,
+                              oskarilJacobianChunk25, oskarilJacobianChunk26,
+                              oskarilJacobianChunk27, oskarilJacobianChunk28,
+                              oskarilJacobianChunk29, oskarilJacobianChunk30,
                               oskarilJacobianChunk31, oskarilJacobianChunk32,
                               oskarilJacobianChunk33, oskarilJacobianChunk34,
                               oskarilJacobianChunk35, oskarilJacobianChunk36};
-        links[c - 29](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+        links[c - 19](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                       m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                       jac.data(), 354);
         errorJump = previous;
@@ -117,6 +127,7 @@ struct Chain {
         setLoad(tGild, xT, 1.7, 2.3, 1.01, 0.98);
         setLoad(kFnd, xK, 0.6, 1.4, 0.99, 1.03);
         setLoad(mIrtokd, xM, 2.0, 0.0, 1.02, 0.97);
+        setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
     }
 
     // The torn-part values of a load at bus voltage x (magnitude slot = |V1|).
@@ -182,6 +193,18 @@ TEST(JacobianChunks19to36, LoadCurrentDerivativesMatchFiniteDifferencesOfTheLoad
     EXPECT_DOUBLE_EQ(modelTemps[8199], 1.0 / (c.m.w[1803] * c.m.w[1803]));
     EXPECT_DOUBLE_EQ(modelTemps[9144], 1.0 / (c.m.w[2082] * c.m.w[2082]));
     EXPECT_DOUBLE_EQ(modelTemps[9297], 1.0 / (c.m.w[2160] * c.m.w[2160]));
+}
+
+TEST(JacobianChunks19to36, DwekadCurrentDerivativesMatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(21);
+    LoadModel d = c.setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
+    const double sentinel = -4321.125;
+    modelTemps[6373] = sentinel;
+    c.run(21);
+    ASSERT_NE(modelTemps[6373], sentinel);  // links 21 and 22 ran through
+    checkLoad(d, xD, dWekadColumns, "DWEKAD");
+    EXPECT_DOUBLE_EQ(modelTemps[6055], 1.0 / (c.m.w[2612] * c.m.w[2612]));
 }
 
 // The entry of a bus-current unknown: its own row coefficient plus the row

@@ -1,0 +1,910 @@
+#!/usr/bin/env python3
+"""Generates the assembly of the network Jacobian: jacobianassembly.cpp (the
+106 final temporaries and the calls of the row stretches, in row order),
+jacobianassembly.h and jacobianassembly1..N.cpp (the row stretches, split
+into files of bounded size; assembly_files.txt lists them).
+
+Run from models/oskaril/jacobian. Every entry is formed in the closed form
+of its row family's derivative: the torn part's substitutions (line end
+currents from the shunt relations and the node balances, the junction
+voltage, the node and load currents of the load relations) are composed as
+linear forms over the iteration variables and applied to each residual, so
+the written pattern is the incidence of the substituted residuals (exact
+cancellations of constant coefficients drop out); the census checks it
+against the fixed pattern of 10,220 positions. Load derivatives are those of
+the constant powers that the loads draw inside the network system (their
+voltage ratio is 1 by construction), taken from the bus's current values
+and the torn part's 9/|u|^2 temporary. The machine rows and the conditional
+shunt entries follow their written-out forms. From the chain the assembly
+reads only what has a fixed index: the sums of the 106 final temporaries,
+the machines' mode values and the slack source's gated impedance values
+(positions/assembly_reads.tsv).
+"""
+
+import glob
+import os
+import re
+import sys
+
+LD = 354
+FILE_LINES = 9000
+
+# ---------------------------------------------------------------------------
+# Values: a float is a constant, a str a C++ expression or local name.
+
+
+def lit(x):
+    s = repr(float(x))
+    if 'e' not in s and '.' not in s and 'inf' not in s:
+        s += '.0'
+    if s.startswith('-'):
+        s = '(' + s + ')'
+    return s
+
+
+def txt(v):
+    return lit(v) if isinstance(v, float) else v
+
+
+class Func:
+    """One generated function: locals in creation order, then the stores."""
+
+    def __init__(self, name):
+        self.name = name
+        self.lines = []
+        self.count = 0
+        self.memo = {}
+        self.negmap = {}
+
+    def local(self, expr):
+        key = ('expr', expr)
+        if key in self.memo:
+            return self.memo[key]
+        self.count += 1
+        name = 'v%d' % self.count
+        self.lines.append('    const double %s = %s;' % (name, expr))
+        self.memo[key] = name
+        return name
+
+    def add(self, a, b):
+        if isinstance(a, float) and isinstance(b, float):
+            return a + b
+        if isinstance(a, float) and a == 0.0:
+            return b
+        if isinstance(b, float) and b == 0.0:
+            return a
+        return self.local('%s + %s' % (txt(a), txt(b)))
+
+    def sub(self, a, b):
+        if isinstance(a, float) and isinstance(b, float):
+            return a - b
+        if isinstance(b, float) and b == 0.0:
+            return a
+        if isinstance(a, float) and a == 0.0:
+            return self.neg(b)
+        return self.local('%s - %s' % (txt(a), txt(b)))
+
+    def neg(self, a):
+        if isinstance(a, float):
+            return -a
+        if a in self.negmap:
+            return self.negmap[a]
+        return self.local('-%s' % a)
+
+    def mul(self, a, b):
+        if isinstance(a, float) and isinstance(b, float):
+            return a * b
+        if isinstance(a, float):
+            a, b = b, a
+        if isinstance(b, float):
+            if b == 0.0:
+                return 0.0
+            if b == 1.0:
+                return a
+            if b == -1.0:
+                return self.neg(a)
+        return self.local('%s * %s' % (txt(a), txt(b)))
+
+    def total(self, terms):
+        acc = 0.0
+        for t in terms:
+            acc = self.add(acc, t)
+        return acc
+
+
+# Linear forms: dict column -> value; a quantity is a list of six forms.
+
+def lf_add(f, a, b):
+    out = dict(a)
+    for k, v in b.items():
+        out[k] = f.add(out[k], v) if k in out else v
+    return {k: v for k, v in out.items() if not (isinstance(v, float) and v == 0.0)}
+
+
+def lf_scale(f, a, s):
+    out = {}
+    for k, v in a.items():
+        r = f.mul(v, s)
+        if not (isinstance(r, float) and r == 0.0):
+            out[k] = r
+    return out
+
+
+def vadd(f, x, y):
+    return [lf_add(f, x[i], y[i]) for i in range(6)]
+
+
+def vsub(f, x, y):
+    return [lf_add(f, x[i], lf_scale(f, y[i], -1.0)) for i in range(6)]
+
+
+def vneg(f, x):
+    return [lf_scale(f, x[i], -1.0) for i in range(6)]
+
+
+ZERO6 = [dict() for _ in range(6)]
+
+
+def lincomb(f, terms):
+    """Sum of coefficient * form over (coefficient, form) pairs, per column."""
+    cols = {}
+    for c, form in terms:
+        if isinstance(c, float) and c == 0.0:
+            continue
+        for k, v in form.items():
+            cols.setdefault(k, []).append(f.mul(c, v))
+    out = {}
+    for k in sorted(cols):
+        r = f.total(cols[k])
+        if not (isinstance(r, float) and r == 0.0):
+            out[k] = r
+    return out
+
+
+def phase_apply(f, m, x):
+    """Phase matrix m = (self.re, self.im, mutual.re, mutual.im) on x."""
+    sre, sim, mre, mim = m
+    out = []
+    for p in range(3):
+        re_terms, im_terms = [], []
+        for q in range(3):
+            cre, cim = (sre, sim) if p == q else (mre, mim)
+            re_terms += [(cre, x[2 * q]), (f.neg(cim), x[2 * q + 1])]
+            im_terms += [(cim, x[2 * q]), (cre, x[2 * q + 1])]
+        out += [lincomb(f, re_terms), lincomb(f, im_terms)]
+    return out
+
+
+def cmul_form(f, c, xr, xi):
+    """(c.re + j c.im) * (xr + j xi) for constant complex c and forms."""
+    cr, ci = c
+    return (lincomb(f, [(cr, xr), (-ci, xi)]), lincomb(f, [(cr, xi), (ci, xr)]))
+
+
+# ---------------------------------------------------------------------------
+# The network.
+
+AR, AI = -0.4999999999999998, 0.8660254037844387      # a
+A2R, A2I = -0.5000000000000003, -0.8660254037844384   # a^2 as the model uses it
+
+BUS_V = {  # voltage slot, columns of the six components
+    'VOKUS3': (1495, [196, 194, 223, 188, 195, 222]),
+    'FIMRAS3': (1507, [210, 208, 224, 209, 211, 221]),
+    'GORPAS3': (1519, [213, 207, 206, 214, 212, 220]),
+    'MURVES3': (1531, [65, 63, 61, 64, 66, 62]),
+    'N_KELS3': (1543, [104, 119, 113, 96, 97, 95]),
+    'ZAVUNS3': (1555, [191, 193, 190, 192, 189, 187]),
+    'T_GILS3': (1567, [182, 180, 181, 179, 178, 186]),
+    'BEVROS3': (1579, [183, 175, 171, 184, 167, 185]),
+    'KUVRAS3': (1591, [272, 270, 271, 269, 268, 267]),
+    'WOPMAS3': (1603, [169, 174, 170, 173, 168, 172]),
+    'KFN__S3': (1615, [283, 286, 290, 292, 291, 282]),
+    'MIRTOKS3': (1627, [307, 318, 306, 319, 305, 317]),
+    'DOLVEKS3': (1639, [284, 274, 285, 255, 254, 253]),
+    'PELDUS3': (1651, [275, 277, 276, 278, 249, 250]),
+    'M_OKUS3': (1663, [321, 315, 314, 320, 311, 316]),
+    'DWEKAS3': (1675, [218, 216, 225, 215, 217, 219]),
+    'HESPOS3': (1687, [302, 300, 298, 299, 296, 294]),
+    'VELTUS3': (1699, [349, 337, 344, 350, 343, 330]),
+    'GURTES3': (1711, [111, 120, 112, 121, 110, 101]),
+    'NOLKAS3': (1723, [347, 352, 328, 351, 341, 326]),
+    'K_NAVU': (1735, [348, 336, 334, 333, 342, 325]),
+    'R_VEMS3': (1747, [116, 118, 114, 117, 115, 108]),
+    'TIRKOS3': (1759, [346, 338, 345, 339, 340, 329]),
+    'OPEN': (1346, [160, 159, 157, 158, 156, 155]),  # open end of WOPMAS3_KUVRAS3_0
+}
+
+# Load buses: family, 9/|u|^2 temporary and the family's current data.
+#  A: the bus current's components 1, 4, 5, 6 are iteration variables
+#  B: the load's p.I components 3..6 and the machine's n.I are variables
+#  C: the bus current's imaginary parts and the load's p.I[3].re are
+BUS_I_A = {
+    'VELTUS3': [322, None, None, 331, 323, 21], 'R_VEMS3': [78, None, None, 109, 75, 79],
+    'M_OKUS3': [229, None, None, 313, 310, 312], 'TIRKOS3': [10, None, None, 15, 9, 16],
+    'GURTES3': [83, None, None, 100, 87, 86], 'DWEKAS3': [122, None, None, 123, 127, 124],
+    'GORPAS3': [200, None, None, 201, 198, 202], 'T_GILS3': [133, None, None, 166, 134, 176],
+    'BEVROS3': [163, None, None, 164, 162, 165], 'WOPMAS3': [153, None, None, 154, 161, 152],
+    'MIRTOKS3': [231, None, None, 293, 232, 308], 'DOLVEKS3': [245, None, None, 288, 244, 252],
+}
+BUS_B = {  # load p.I slot and columns (components 3..6), machine n.I slot, columns
+    'ZAVUNS3': (1884, [151, 150, 149, 141], 1837, [143, 142, 148, 144, 145, 139]),
+    'KUVRAS3': (2044, [264, 266, 262, 263], 1997, [265, 260, 259, 261, 257, 258]),
+    'KFN__S3': (2091, [281, 280, 240, 239], 2122, [273, 287, 289, 241, 237, 238]),
+    'N_KELS3': (2781, [103, 105, 94, 93], 2734, [90, 89, 98, 91, 92, 84]),
+}
+BUS_C = {  # imaginary-part columns of the bus current, load real-part slot, p.I[3].re column
+    'FIMRAS3': ([137, 205, 204], 2251, 136),
+    'HESPOS3': ([301, 303, 295], 2883, 297),
+}
+INV_M2 = {
+    'T_GILS3': 216, 'ZAVUNS3': 306, 'WOPMAS3': 276, 'BEVROS3': 246, 'KUVRAS3': 550,
+    'KFN__S3': 519, 'MIRTOKS3': 462, 'DOLVEKS3': 492, 'FIMRAS3': 180, 'GORPAS3': 147,
+    'MURVES3': 767, 'GURTES3': 331, 'R_VEMS3': 392, 'TIRKOS3': 33, 'VELTUS3': 64,
+    'DWEKAS3': 422, 'M_OKUS3': 94, 'N_KELS3': 365, 'HESPOS3': 127,
+}
+
+
+class Line:
+    def __init__(self, name, b, p, n, ncols=None, solved=None, z=None, y=None, const_n=False):
+        self.name, self.b, self.p, self.n = name, b, p, n
+        self.ncols = ncols          # n.I iteration columns, or None
+        self.solved = solved        # 'p' or 'n': the end a node balance gives
+        self.z = b + 24 if z is None else z
+        self.y = b + 28 if y is None else y
+        self.const_n = const_n      # open end: constant n.I
+
+
+LINES = [
+    Line('MIRTOKS3_M_OKUS3_0', 4, 'MIRTOKS3', 'M_OKUS3', [228, 226, 227, 304, 230, 309]),
+    Line('VELTUS3_R_VEMS3_1', 42, 'VELTUS3', 'R_VEMS3', [76, 70, 68, 107, 73, 80]),
+    Line('VELTUS3_DWEKAS3_1', 80, 'DWEKAS3', 'VELTUS3', solved='n'),
+    Line('R_VEMS3_DWEKAS3_1', 118, 'DWEKAS3', 'R_VEMS3', solved='n'),
+    Line('MURVES3_DWEKAS3_1', 156, 'MURVES3', 'DWEKAS3', [53, 56, 47, 60, 44, 50]),
+    Line('MURVES3_DWEKAS3_2', 194, 'MURVES3', 'DWEKAS3', [54, 57, 48, 67, 45, 51]),
+    Line('VELTUS3_PELDUS3_1', 232, 'PELDUS3', 'VELTUS3', [23, 3, 14, 1, 7, 8]),
+    Line('VELTUS3_M_OKUS3_1', 270, 'VELTUS3', 'M_OKUS3', solved='n'),
+    Line('HESPOS3_M_OKUS3_1', 308, 'M_OKUS3', 'HESPOS3', solved='n', z=326, y=330),
+    Line('VELTUS3_VIRP_S3_1', 340, 'VELTUS3', 'VIRP', solved='n', z=370, y=374),
+    Line('VIRP_S3_NOLAKS3_1', 384, 'VIRP', 'NOLKAS3', [20, 353, 11, 4, 5, 19]),
+    Line('N_KELS3_R_VEMS3_1', 454, 'N_KELS3', 'R_VEMS3', [77, 71, 69, 106, 74, 72]),
+    Line('DWEKAS3_GORPAS3_1', 492, 'GORPAS3', 'DWEKAS3', [52, 55, 46, 59, 43, 49]),
+    Line('KUVRAS3_KFN__S3_1', 530, 'KUVRAS3', 'KFN__S3', [256, 234, 233, 242, 235, 236]),
+    Line('ZAVUNS3_T_GILS3_1', 568, 'ZAVUNS3', 'T_GILS3', [132, 33, 35, 37, 130, 31]),
+    Line('T_GILS3_BEVROS3_1', 606, 'T_GILS3', 'BEVROS3', solved='n'),
+    Line('FIMRAS3_DWEKAS3_1', 644, 'FIMRAS3', 'DWEKAS3', solved='n'),
+    Line('KFN__S3_DOLVEKS3_1', 682, 'KFN__S3', 'DOLVEKS3', solved='n'),
+    Line('PELDUS3_DOLVEKS3_1', 720, 'DOLVEKS3', 'PELDUS3', [243, 251, 248, 279, 247, 246]),
+    Line('ZAVUNS3_T_GILS3_2', 758, 'ZAVUNS3', 'T_GILS3', solved='n'),
+    Line('DWEKAS3_GURTES3_1', 796, 'DWEKAS3', 'GURTES3', solved='n'),
+    Line('N_KELS3_GURTES3_1', 834, 'N_KELS3', 'GURTES3', [82, 102, 99, 81, 88, 85]),
+    Line('KUVRAS3_KFN__S3_2', 872, 'KUVRAS3', 'KFN__S3', solved='n'),
+    Line('K_NAVU_NOLAKS3_0', 910, 'NOLKAS3', 'K_NAVU', [327, 335, 12, 0, 6, 18]),
+    Line('ZAVUNS3_FIMRAS3_0', 948, 'ZAVUNS3', 'FIMRAS3', [25, 40, 29, 125, 128, 27]),
+    Line('K_NAVU_VELTUS3_1', 986, 'K_NAVU', 'VELTUS3', [22, 2, 13, 332, 324, 17]),
+    Line('VOKUS3_ZAVUNS3_0', 1024, 'VOKUS3', 'ZAVUNS3', solved='n'),
+    Line('VOKUS3_ZAVUNS3_1', 1062, 'VOKUS3', 'ZAVUNS3', [38, 39, 147, 138, 146, 140]),
+    Line('FIMRAS3_VOKUS3_0', 1100, 'VOKUS3', 'FIMRAS3', solved='n'),
+    Line('VOKUS3_FIMRAS3_1', 1138, 'VOKUS3', 'FIMRAS3', [26, 41, 30, 126, 129, 28]),
+    Line('VOKUS3_T_GILS3_0', 1176, 'VOKUS3', 'T_GILS3', [131, 32, 34, 36, 135, 177]),
+    Line('GORPAS3_FIMRAS3_0', 1214, 'FIMRAS3', 'GORPAS3', solved='n'),
+    Line('GORPAS3_FIMRAS3_1', 1252, 'FIMRAS3', 'GORPAS3', [199, 24, 197, 58, 42, 203]),
+    Line('WOPMAS3_BEVROS3_0', 1290, 'BEVROS3', 'WOPMAS3', solved='n'),
+    Line('WOPMAS3_KUVRAS3_0', 1328, 'WOPMAS3', 'OPEN', z=1358, y=1362, const_n=True),
+    Line('KFN__S3_MIRTOKS3_0', 1372, 'KFN__S3', 'MIRTOKS3', solved='n'),
+]
+# The line with no residual of its own: it gives the junction voltage.
+TV = Line('TIRKOS3_VIRP_S3_1', 422, 'TIRKOS3', 'VIRP', solved='p', z=440, y=444)
+ALL_LINES = LINES + [TV]
+BY_B = {l.b: l for l in ALL_LINES}
+
+NODE_ENDS = {}
+for _l in ALL_LINES:
+    NODE_ENDS.setdefault(_l.p, []).append((_l, 'p'))
+    NODE_ENDS.setdefault(_l.n, []).append((_l, 'n'))
+
+
+def var_form(cols):
+    return [({c: 1.0} if c is not None else {}) for c in cols]
+
+
+class Net:
+    """Linear forms of the network's quantities within one function."""
+
+    def __init__(self, f):
+        self.f = f
+        self.memo = {}
+
+    def gated_y(self, line):
+        f = self.f
+        return tuple(f.local('(w[%d] == 0.0 ? 0.0 : w[%d])' % (line.b, line.y + k)) for k in range(4))
+
+    def z(self, line):
+        return tuple('w[%d]' % (line.z + k) for k in range(4))
+
+    def V(self, node):
+        key = ('V', node)
+        if key not in self.memo:
+            if node == 'VIRP':
+                vt = self.V('TIRKOS3')
+                it = self.I('TIRKOS3')
+                inner = vsub(self.f, it, phase_apply(self.f, self.gated_y(TV), vt))
+                self.memo[key] = vsub(self.f, vt, phase_apply(self.f, self.z(TV), inner))
+            else:
+                self.memo[key] = var_form(BUS_V[node][1])
+        return self.memo[key]
+
+    def end_current(self, line, end):
+        key = ('end', line.b, end)
+        if key in self.memo:
+            return self.memo[key]
+        f = self.f
+        if end == 'n' and line.ncols is not None:
+            r = var_form(line.ncols)
+        elif end == 'n' and line.const_n:
+            r = ZERO6
+        elif line.solved == end:
+            node = line.p if end == 'p' else line.n
+            r = self.I(node) if node != 'VIRP' else ZERO6
+            for other, oend in NODE_ENDS[node]:
+                if other is line and oend == end:
+                    continue
+                r = vsub(f, r, self.end_current(other, oend))
+        else:
+            other = 'n' if end == 'p' else 'p'
+            shunt = phase_apply(f, self.gated_y(line), vadd(f, self.V(line.p), self.V(line.n)))
+            r = vsub(f, shunt, self.end_current(line, other))
+        self.memo[key] = r
+        return r
+
+    # Load relation: derivatives of the positive-sequence load current J1
+    # (constant powers) with respect to the six voltage components.
+    def dJ1(self, bus):
+        key = ('dJ1', bus)
+        if key in self.memo:
+            return self.memo[key]
+        f = self.f
+        vs = BUS_V[bus][0]
+        v = ['w[%d]' % (vs + k) for k in range(6)]
+        ur = f.local('%s - 0.4999999999999998 * %s - 0.8660254037844387 * %s + 0.8660254037844384 * %s - '
+                     '0.5000000000000003 * %s' % (v[0], v[2], v[3], v[5], v[4]))
+        ui = f.local('%s + 0.8660254037844387 * %s - 0.4999999999999998 * %s - 0.5000000000000003 * %s - '
+                     '0.8660254037844384 * %s' % (v[1], v[2], v[3], v[5], v[4]))
+        if bus == 'MURVES3':
+            s9 = f.local('T[767] * 0.1111111111111111')
+            jr = f.local('T[765] * %s' % s9)
+            ji = f.local('T[770] * %s' % s9)
+        else:
+            if bus in BUS_I_A:
+                base = vs + 6
+                L = [f.local('-w[%d]' % (base + k)) for k in range(6)]
+            elif bus in BUS_B:
+                base = BUS_B[bus][0]
+                L = ['w[%d]' % (base + k) for k in range(6)]
+            else:
+                icols, lre, _ = BUS_C[bus]
+                base = vs + 6
+                L = ['w[%d]' % lre, f.local('-w[%d]' % (base + 1)), 'w[%d]' % (lre + 1),
+                     f.local('-w[%d]' % (base + 3)), 'w[%d]' % (lre + 2), f.local('-w[%d]' % (base + 5))]
+            # J1 = (L1 + a L2 + a^2 L3) / 3
+            jr = f.local('(%s + -0.4999999999999998 * %s - 0.8660254037844387 * %s + -0.5000000000000003 * %s '
+                         '+ 0.8660254037844384 * %s) * 0.3333333333333333' % (L[0], L[2], L[3], L[4], L[5]))
+            ji = f.local('(%s + -0.4999999999999998 * %s + 0.8660254037844387 * %s + -0.5000000000000003 * %s '
+                         '- 0.8660254037844384 * %s) * 0.3333333333333333' % (L[1], L[3], L[2], L[5], L[4]))
+        s = f.local('T[%d] * 0.1111111111111111' % INV_M2[bus])
+        kr = f.local('-(%s * %s - %s * %s) * %s' % (jr, ur, ji, ui, s))
+        ki = f.local('-(%s * %s + %s * %s) * %s' % (jr, ui, ji, ur, s))
+        conj_du = [(1.0, 0.0), (0.0, -1.0), (AR, -AI), (-AI, -AR), (A2R, -A2I), (-A2I, -A2R)]
+        dphi, dpsi = [], []
+        for cr, ci in conj_du:
+            dphi.append(f.total([f.mul(kr, cr), f.mul(ki, -ci)]))
+            dpsi.append(f.total([f.mul(kr, ci), f.mul(ki, cr)]))
+        self.memo[key] = (dphi, dpsi)
+        return dphi, dpsi
+
+    def vform(self, bus, coeffs):
+        """Linear form sum over the bus's voltage components of coeffs[k]."""
+        cols = BUS_V[bus][1]
+        return {cols[k]: coeffs[k] for k in range(6) if not (isinstance(coeffs[k], float) and coeffs[k] == 0.0)}
+
+    def load_current(self, bus):
+        """The load current L (positive into the load) as six forms."""
+        key = ('L', bus)
+        if key in self.memo:
+            return self.memo[key]
+        f = self.f
+        if bus in BUS_I_A:
+            r = vneg(f, self.I(bus))
+        elif bus in BUS_B:
+            _, lcols, _, _ = BUS_B[bus]
+            dphi, dpsi = self.dJ1(bus)
+            # L1 = 3 J1 - a L2 - a^2 L3
+            c1 = {lcols[0]: 0.4999999999999997, lcols[1]: 0.8660254037844386,
+                  lcols[2]: 0.5000000000000003, lcols[3]: -0.8660254037844383}
+            c2 = {lcols[0]: -0.8660254037844386, lcols[1]: 0.4999999999999997,
+                  lcols[2]: 0.8660254037844383, lcols[3]: 0.5000000000000003}
+            l1r = lf_add(f, c1, self.vform(bus, [f.mul(3.0, d) for d in dphi]))
+            l1i = lf_add(f, c2, self.vform(bus, [f.mul(3.0, d) for d in dpsi]))
+            r = [l1r, l1i] + var_form([lcols[0], lcols[1], lcols[2], lcols[3]])
+        elif bus in BUS_C:
+            icols, _, l3col = BUS_C[bus]
+            dphi, dpsi = self.dJ1(bus)
+            # imaginary parts are minus the bus current's; L2.re from the
+            # imaginary part of the relation, then L1.re from the real part
+            l1i, l2i, l3i = {icols[0]: -1.0}, {icols[1]: -1.0}, {icols[2]: -1.0}
+            l3r = {l3col: 1.0}
+            l2r = lincomb(f, [(-1.0 / AI, l1i), (-AR / AI, l2i), (-A2I / AI, l3r), (-A2R / AI, l3i)])
+            l2r = lf_add(f, l2r, self.vform(bus, [f.mul(3.0 / AI, d) for d in dpsi]))
+            l1r = lincomb(f, [(-AR, l2r), (AI, l2i), (-A2R, l3r), (A2I, l3i)])
+            l1r = lf_add(f, l1r, self.vform(bus, [f.mul(3.0, d) for d in dphi]))
+            r = [l1r, l1i, l2r, l2i, l3r, l3i]
+        else:  # MURVES3: the two lines' n.I less their shunt currents
+            r = ZERO6
+            for b in (156, 194):
+                line = BY_B[b]
+                shunt = phase_apply(f, self.gated_y(line), vadd(f, self.V(line.p), self.V(line.n)))
+                r = vadd(f, r, vsub(f, var_form(line.ncols), shunt))
+        self.memo[key] = r
+        return r
+
+    def I(self, node):
+        """The node current (what the bus's components feed into the node)."""
+        key = ('I', node)
+        if key in self.memo:
+            return self.memo[key]
+        f = self.f
+        if node in BUS_I_A:
+            cols = BUS_I_A[node]
+            dphi, dpsi = self.dJ1(node)
+            d2 = [f.mul(6.0000000000000036, d) for d in dphi]
+            d1 = [f.total([f.mul(-0.8660254037844386, d2[k]), f.mul(-3.0, dpsi[k])]) for k in range(6)]
+            c0, c3, c4, c5 = cols[0], cols[3], cols[4], cols[5]
+            i1im = {c0: -1.7320508075688779, c3: 2.0000000000000004, c4: 1.7320508075688779, c5: -0.9999999999999999}
+            i2re = {c0: 2.000000000000001, c3: -1.7320508075688783, c4: -1.000000000000001, c5: 1.7320508075688776}
+            r = [{c0: 1.0}, lf_add(f, i1im, self.vform(node, d1)), lf_add(f, i2re, self.vform(node, d2)),
+                 {c3: 1.0}, {c4: 1.0}, {c5: 1.0}]
+        elif node in BUS_B:
+            _, _, _, mcols = BUS_B[node]
+            r = vneg(f, vadd(f, self.load_current(node), var_form(mcols)))
+        elif node in BUS_C:
+            icols, _, _ = BUS_C[node]
+            L = self.load_current(node)
+            r = [lf_scale(f, L[0], -1.0), {icols[0]: 1.0}, lf_scale(f, L[2], -1.0), {icols[1]: 1.0},
+                 lf_scale(f, L[4], -1.0), {icols[2]: 1.0}]
+        else:
+            raise KeyError(node)
+        self.memo[key] = r
+        return r
+
+
+# ---------------------------------------------------------------------------
+# Row families. Each returns {row: [(column, code)]}, code being the value
+# (or a statement block for the powered entries).
+
+def store(i, j):
+    return 'jac[%d + %d * %d]' % (i, LD, j)
+
+
+def rows_from_forms(f, first, forms):
+    rows = {}
+    for k, form in enumerate(forms):
+        rows[first + k] = [(j, txt(form[j])) for j in sorted(form)]
+    return rows
+
+
+def shunt_q(line, sign_form):
+    z, y = line.z, line.y
+    if sign_form == 'minus':
+        return ('(w[%d] == 0.0 ? 0.0 : (w[%d] * w[%d] + w[%d] * w[%d]) * 2.0 + w[%d] * w[%d] + w[%d] * w[%d])'
+                % (line.b, z + 2, y + 3, z + 3, y + 2, z, y + 1, z + 1, y))
+    return ('(w[%d] == 0.0 ? 0.0 : (w[%d] * w[%d] + w[%d] * w[%d]) * (-2.0) - (w[%d] * w[%d] + w[%d] * w[%d]))'
+            % (line.b, z + 2, y + 3, z + 3, y + 2, z, y + 1, z + 1, y))
+
+
+def line_group(f, g):
+    line = LINES[g]
+    net = Net(f)
+    vp, vn = net.V(line.p), net.V(line.n)
+    main = vsub(f, vsub(f, vp, vn), phase_apply(f, net.z(line), net.end_current(line, 'p')))
+    direct = phase_apply(f, net.z(line), phase_apply(f, net.gated_y(line), vp))
+    rows = {}
+    pcols = BUS_V[line.p][1] if line.p in BUS_V else None
+    for k in range(6):
+        i = 6 * g + k
+        special = None
+        if pcols is not None and k == 4:
+            special = pcols[5]
+        if pcols is not None and k == 5:
+            special = pcols[4]
+        cols = sorted(set(main[k]) | set(direct[k]))
+        entries = []
+        for j in cols:
+            if j == special:
+                m = main[k].get(j, 0.0)
+                if k == 4:
+                    code = '%s - %s' % (txt(m), shunt_q(line, 'minus'))
+                else:
+                    code = '-(%s + %s)' % (shunt_q(line, 'plus'), txt(f.neg(m)))
+                entries.append((j, code))
+            else:
+                v = f.add(main[k].get(j, 0.0), direct[k].get(j, 0.0))
+                entries.append((j, txt(v)))
+        rows[i] = entries
+    return rows
+
+
+LOADS = [  # first row, bus, Z2 slot
+    (216, 'T_GILS3', 1789), (226, 'ZAVUNS3', 1861), (230, 'WOPMAS3', 1908), (234, 'BEVROS3', 1949),
+    (244, 'KUVRAS3', 2021), (248, 'KFN__S3', 2068), (258, 'MIRTOKS3', 2146), (262, 'DOLVEKS3', 2187),
+    (266, 'FIMRAS3', 2228), (270, 'GORPAS3', 2327), (274, 'MURVES3', 2368), (280, 'GURTES3', 2409),
+    (284, 'R_VEMS3', 2450), (288, 'TIRKOS3', 2491), (298, 'VELTUS3', 2557), (302, 'DWEKAS3', 2598),
+    (306, 'M_OKUS3', 2639), (328, 'N_KELS3', 2758), (332, 'HESPOS3', 2860),
+]
+
+
+def load_rows(f, first, bus, z):
+    net = Net(f)
+    V = net.V(bus)
+    L = net.load_current(bus)
+    forms = []
+    if bus == 'MURVES3':
+        dphi, dpsi = net.dJ1(bus)
+        # Re(Lp)/3 - Re(J1), Im(Lp)/3 - Im(J1)
+        lpr = lincomb(f, [(1.0, L[0]), (AR, L[2]), (-AI, L[3]), (A2R, L[4]), (-A2I, L[5])])
+        lpi = lincomb(f, [(1.0, L[1]), (AR, L[3]), (AI, L[2]), (A2R, L[5]), (A2I, L[4])])
+        forms.append(lf_add(f, lf_scale(f, lpr, 0.3333333333333333), net.vform(bus, [f.neg(d) for d in dphi])))
+        forms.append(lf_add(f, lf_scale(f, lpi, 0.3333333333333333), net.vform(bus, [f.neg(d) for d in dpsi])))
+    z2 = ('w[%d]' % z, 'w[%d]' % (z + 1))
+    zo = ('w[%d]' % (z + 2), 'w[%d]' % (z + 3))
+    # negative sequence: X1 + a^2 X2 + a X3; zero sequence: X1 + X2 + X3
+    def seq(X, neg):
+        if neg:
+            a2r, a2i = cmul_form(f, (A2R, A2I), X[2], X[3])
+            a1r, a1i = cmul_form(f, (AR, AI), X[4], X[5])
+            return lincomb(f, [(1.0, X[0]), (1.0, a2r), (1.0, a1r)]), lincomb(f, [(1.0, X[1]), (1.0, a2i), (1.0, a1i)])
+        return (lincomb(f, [(1.0, X[0]), (1.0, X[2]), (1.0, X[4])]),
+                lincomb(f, [(1.0, X[1]), (1.0, X[3]), (1.0, X[5])]))
+    for neg, zz in ((True, z2), (False, zo)):
+        vr, vi = seq(V, neg)
+        lr, li = seq(L, neg)
+        zr, zi = zz
+        # V - Z L
+        forms.append(lf_add(f, vr, lincomb(f, [(f.neg(zr), lr), (zi, li)])))
+        forms.append(lf_add(f, vi, lincomb(f, [(f.neg(zr), li), (f.neg(zi), lr)])))
+    return rows_from_forms(f, first, forms)
+
+
+def power_block(i, j, F, bus, phase, vre, part_slot, other):
+    text = 'network_QBX.%s.V[%d, 1].re^2+network_QBX.%s.V[%d, 1].im^2' % (bus, phase, bus, phase)
+    return ('{\n        double e;\n        if (%s == 0.0) {\n'
+            '            const double re2 = square(w[%d]);\n'
+            '            const double im2 = square(w[%d]);\n'
+            '            const double base = im2 + re2;\n'
+            '            const double exponent = -0.5;\n'
+            '            e = -checkedPower("%s", base, "-0.5", exponent) * w[%d]%s;\n'
+            '        } else {\n            e = %s;\n        }\n        %s = e;\n    }'
+            % (F, vre, vre + 1, text, part_slot, ('' if other is None else ' + ' + other[0]),
+               ('' if other is None else other[1]), store(i, j)))
+
+
+M1 = [  # first row, bus, F, V slot, current slot, V cols, current cols, (0:-1e6), (0:1)
+    (220, 'ZAVUNS3', 'T[655]', 1555, 1837, [191, 193, 190, 192, 189, 187], [143, 142, 148, 144, 145, 139], 'T[14893]', 'T[14894]'),
+    (238, 'KUVRAS3', 'T[689]', 1591, 1997, [272, 270, 271, 269, 268, 267], [265, 260, 259, 261, 257, 258], 'T[15016]', 'T[15017]'),
+    (252, 'KFN__S3', 'T[712]', 1615, 2122, [283, 286, 290, 292, 291, 282], [273, 287, 289, 241, 237, 238], 'T[15185]', 'T[15186]'),
+    (322, 'N_KELS3', 'T[850]', 1543, 2734, [104, 119, 113, 96, 97, 95], [90, 89, 98, 91, 92, 84], 'T[19387]', 'T[19388]'),
+]
+
+
+def m1_rows(f, first, bus, F, vs, cs, vc, cc, ta, tb):
+    V = lambda m: 'w[%d]' % (vs + m)
+    C = lambda m: 'w[%d]' % (cs + m)
+    cond = lambda a, b: '(%s == 0.0 ? %s : %s)' % (F, a, b)
+    rows = {}
+    def P(i, j, p, m, alt):
+        blk = power_block(i, j, F, bus, p, vs + 2 * (p - 1), vs + m, None)
+        return (j, 'BLOCK:' + blk.replace('e = ;', 'e = %s;' % alt))
+    r = first
+    rows[r] = [(cc[0], ta), P(r, vc[0], 1, 0, '1.0'), P(r, vc[1], 1, 1, '0.0')]
+    r += 1
+    rows[r] = [(cc[1], ta), (vc[1], tb), P(r, vc[2], 2, 2, '0.0'), P(r, vc[3], 2, 3, '0.0')]
+    r += 1
+    rows[r] = [(cc[2], ta), (vc[2], tb), P(r, vc[4], 3, 4, '0.0'), P(r, vc[5], 3, 5, '0.0')]
+    r += 1
+    rows[r] = [(cc[0], cond(V(0), '0.0')), (cc[1], cond(V(1), '0.0')), (cc[3], ta),
+               (vc[0], cond(C(0), '0.0')), (vc[1], cond(C(1), '0.0')), (vc[3], tb)]
+    r += 1
+    rows[r] = [(cc[2], cond(V(2), '0.0')), (cc[3], cond(V(3), '0.0')), (cc[4], ta),
+               (vc[2], cond(C(2), '0.0')), (vc[3], cond(C(3), '0.0')), (vc[4], tb)]
+    r += 1
+    rows[r] = [(cc[4], cond(V(4), '0.0')), (cc[5], cond(V(5), '-1000000.0')),
+               (vc[4], cond(C(4), '0.0')), (vc[5], cond(C(5), '1.0'))]
+    for k in rows:
+        rows[k].sort(key=lambda e: e[0])
+    return rows
+
+
+M2 = [  # first row, bus, F, current slot, X line b, Y line b, (0:1e6), (0:1)
+    (292, 'K_NAVU', 'T[815]', 1741, 986, 910, 'T[15757]', 'T[15764]'),
+    (310, 'NOLKAS3', 'T[849]', 1729, 910, 384, 'T[15913]', 'T[15921]'),
+    (336, 'PELDUS3', 'T[873]', 1657, 232, 720, 'T[19555]', 'T[19563]'),
+]
+
+
+def m2_rows(f, first, bus, F, cs, xb, yb, tm, tb):
+    net = Net(f)
+    X, Y = BY_B[xb], BY_B[yb]
+    assert X.p == bus and Y.n == bus
+    cur = vadd(f, net.end_current(X, 'p'), var_form(Y.ncols))
+    vs, vc = BUS_V[bus]
+    rows = {}
+    for k in range(6):
+        i = first + k
+        coef = {}
+        if k < 3:
+            coef[k] = tm
+        else:
+            p = k - 2
+            pr, pi = 2 * (p - 1), 2 * (p - 1) + 1
+            coef[pr] = f.local('(%s == 0.0 ? -w[%d] : 0.0)' % (F, vs + pr))
+            if k == 5:
+                coef[pi] = f.local('(%s == 0.0 ? -w[%d] : 1000000.0)' % (F, vs + pi))
+            else:
+                coef[pi] = f.local('(%s == 0.0 ? -w[%d] : 0.0)' % (F, vs + pi))
+                coef[k] = tm
+        form = lincomb(f, [(coef[m], cur[m]) for m in sorted(coef)])
+        # direct parts on the machine's own bus
+        direct = {}
+        if k == 0:
+            direct[vc[0]] = ('P', 1, 0, '1.0')
+            direct[vc[1]] = ('P', 1, 1, '0.0')
+        elif k == 1:
+            direct[vc[1]] = ('M',)
+            direct[vc[2]] = ('P', 2, 2, '0.0')
+            direct[vc[3]] = ('P', 2, 3, '0.0')
+        elif k == 2:
+            direct[vc[2]] = ('M',)
+            direct[vc[4]] = ('P', 3, 4, '0.0')
+            direct[vc[5]] = ('P', 3, 5, '0.0')
+        else:
+            p = k - 2
+            pr, pi = 2 * (p - 1), 2 * (p - 1) + 1
+            direct[vc[pr]] = ('C', '(%s == 0.0 ? -w[%d] : 0.0)' % (F, cs + pr))
+            if k == 5:
+                direct[vc[pi]] = ('C', '(%s == 0.0 ? -w[%d] : 1.0)' % (F, cs + pi))
+            else:
+                direct[vc[pi]] = ('C', '(%s == 0.0 ? -w[%d] : 0.0)' % (F, cs + pi))
+                direct[vc[3] if k == 3 else vc[4]] = ('M',)
+        entries = []
+        for j in sorted(set(form) | set(direct)):
+            s = form.get(j, 0.0)
+            d = direct.get(j)
+            if d is None:
+                entries.append((j, txt(s)))
+            elif d[0] == 'M':
+                entries.append((j, txt(f.add(tb, s))))
+            elif d[0] == 'C':
+                entries.append((j, '%s + %s' % (d[1], txt(s))))
+            else:
+                _, p, m, alt = d
+                blk = power_block(i, j, F, bus, p, vs + 2 * (p - 1), vs + m, ('%s' % txt(s), '%s + %s' % (alt, txt(s))))
+                entries.append((j, 'BLOCK:' + blk))
+        rows[i] = entries
+    return rows
+
+
+def slack_rows(f):
+    net = Net(f)
+    gz = ('T[16063]', 'T[16909]', 'T[15958]', 'T[15953]')  # g*Rs, g*Xs, g*Rm, g*Xm
+    f.negmap.update({'T[16063]': 'T[15969]', 'T[16909]': 'T[16829]', 'T[15958]': 'T[15957]',
+                     'T[15953]': 'T[15954]'})
+    src = ZERO6
+    for l, e in NODE_ENDS['VOKUS3']:
+        src = vadd(f, src, net.end_current(l, e))
+    forms = vadd(f, net.V('VOKUS3'), phase_apply(f, gz, src))
+    return rows_from_forms(f, 316, forms)
+
+
+def balance_rows(f):
+    net = Net(f)
+    rn = vsub(f, vsub(f, net.I('N_KELS3'), net.end_current(BY_B[834], 'p')), net.end_current(BY_B[454], 'p'))
+    rk = vsub(f, vsub(f, net.I('KUVRAS3'), net.end_current(BY_B[872], 'p')), net.end_current(BY_B[530], 'p'))
+    rows = rows_from_forms(f, 342, rn)
+    rows.update(rows_from_forms(f, 348, rk))
+    return rows
+
+
+# ---------------------------------------------------------------------------
+# The final temporaries (the node-balance rows' last shared sums).
+
+STEP1 = [
+    (19624, 'T[19603] - T[4694]'), (19625, 'T[19604] - T[4686]'), (19626, 'T[19618] - T[4708]'),
+    (19627, 'T[19600] - T[4691]'), (19628, '-1.0 * T[7633]'), (19629, '-1.0 * T[7644]'),
+    (19630, 'T[19629] - T[7678]'), (19631, 'T[19628] - T[7687]'),
+    (19632, '-0.16666666666666666 * T[15031] * T[15034]'), (19633, '-0.16666666666666666 * T[15031] * T[15055]'),
+    (19634, '-0.16666666666666666 * T[15031] * T[15068]'), (19635, '-0.037037037037037035 * T[15031] * T[15085]'),
+    (19636, '-0.16666666666666666 * T[15031] * T[15096]'), (19637, '-0.037037037037037035 * T[15031] * T[15109]'),
+    (19638, '-1.0 * T[7648]'), (19639, 'T[19638] - T[7689]'), (19640, '-1.0 * T[7638]'),
+    (19641, '-1.0 * T[4891]'),
+    (19642, 'T[519] * T[9144] * -0.16666666666666666 * T[9139] * T[9142]'),
+    (19643, '-1.0 * T[4886]'),
+    (19644, 'T[519] * T[9144] * -0.037037037037037035 * T[9139] * T[9176]'),
+    (19645, 'T[19640] - T[7692]'), (19646, '-1.0 * T[4888]'),
+    (19647, 'T[519] * T[9144] * -0.037037037037037035 * T[9139] * T[9206]'),
+    (19648, '-1.0 * T[4893]'),
+    (19649, 'T[519] * T[9144] * -0.16666666666666666 * T[9139] * T[9226]'),
+    (19650, 'T[519] * T[9144] * -0.16666666666666666 * T[9139] * T[9249]'),
+    (19651, 'T[519] * T[9144] * -0.16666666666666666 * T[9139] * T[9266]'),
+    (19652, '-1.0 * T[881]'), (19653, 'T[19652] - T[9158]'), (19654, '-1.0 * T[878]'),
+    (19655, 'T[19654] - T[9162]'), (19656, '-1.0 * T[901]'), (19657, '-1.0 * T[898]'),
+    (19658, 'T[19657] - T[9129]'), (19659, 'T[19656] - T[9160]'), (19660, '-1.0 * T[7635]'),
+    (19661, '(0.5773502691896261 * T[7659]) - (0.3333333333333333 * T[7658])'),
+    (19662, 'T[7665] * 0.5 * T[19661] * T[7662]'), (19663, 'T[7665] * 0.5 * T[19661] * T[7696]'),
+    (19664, 'T[7665] * 0.5 * T[19661] * T[7720]'),
+    (19665, '-0.16666666666666666 * T[15030] * T[15034]'), (19666, '-0.16666666666666666 * T[15030] * T[15055]'),
+    (19667, '-0.16666666666666666 * T[15030] * T[15068]'), (19668, '-0.037037037037037035 * T[15030] * T[15085]'),
+    (19669, '-0.16666666666666666 * T[15030] * T[15096]'), (19670, '-0.037037037037037035 * T[15030] * T[15109]'),
+    (19671, 'T[7665] * 0.1111111111111111 * T[19661] * T[7740]'), (19672, '-1.0 * T[7640]'),
+    (19673, 'T[519] * T[9144] * -0.16666666666666666 * T[9138] * T[9142]'),
+    (19674, '3.0 * T[9156]'),
+    (19675, 'T[519] * T[9144] * -0.037037037037037035 * T[9138] * T[9176]'),
+    (19676, '3.0 * T[9183]'),
+    (19677, 'T[7665] * 0.1111111111111111 * T[19661] * T[7770]'), (19678, 'T[7665] * 0.5 * T[19661] * T[7782]'),
+    (19679, 'T[519] * T[9144] * -0.037037037037037035 * T[9138] * T[9206]'),
+    (19680, '3.0 * T[9213]'),
+    (19681, 'T[519] * T[9144] * -0.16666666666666666 * T[9138] * T[9226]'),
+    (19682, '3.0 * T[9236]'),
+    (19683, 'T[519] * T[9144] * -0.16666666666666666 * T[9138] * T[9249]'),
+    (19684, '3.0 * T[9257]'),
+    (19685, 'T[519] * T[9144] * -0.16666666666666666 * T[9138] * T[9266]'),
+    (19686, '3.0 * T[9274]'),
+    (19687, '(0.5773502691896261 * T[9292]) - (0.3333333333333333 * T[9291])'),
+    (19688, 'T[9297] * 0.5 * T[19687] * T[9295]'), (19689, 'T[9297] * 0.5 * T[19687] * T[9322]'),
+    (19690, 'T[9297] * 0.1111111111111111 * T[19687] * T[9340]'), (19691, '-1.0 * T[884]'),
+    (19692, 'T[9297] * 0.5 * T[19687] * T[9365]'), (19693, 'T[9297] * 0.1111111111111111 * T[19687] * T[9379]'),
+    (19694, 'T[9297] * 0.5 * T[19687] * T[9392]'), (19695, '-1.0 * T[876]'),
+    (19696, '0.33333333333333354 * T[7659] * T[7662]'), (19697, '0.33333333333333354 * T[7659] * T[7696]'),
+    (19698, '0.33333333333333354 * T[7659] * T[7720]'),
+    (19699, '-1.0 * T[9084] - T[4891]'), (19700, '-1.0 * T[9086] - T[4893]'),
+    (19701, '-1.0 * T[9081] - T[4888]'), (19702, '-1.0 * T[9079] - T[4886]'),
+    (19703, '0.07407407407407411 * T[7659] * T[7740]'),
+    (19704, '-1.0 * T[7678] - T[9129] - T[9084] - T[4891]'), (19705, '-1.0 * T[7687] - T[9158]'),
+    (19706, 'T[19705] - T[9086] - T[4893]'),
+    (19707, '0.07407407407407411 * T[7659] * T[7770]'), (19708, '0.33333333333333354 * T[7659] * T[7782]'),
+    (19709, '-1.0 * T[7692] - T[9162]'), (19710, 'T[19709] - T[9079] - T[4886]'),
+    (19711, '-1.0 * T[7689] - T[9160] - T[9081] - T[4888]'),
+    (19712, '0.33333333333333354 * T[9292] * T[9295]'), (19713, '0.33333333333333354 * T[9292] * T[9322]'),
+    (19714, '0.07407407407407411 * T[9292] * T[9340]'), (19715, '0.33333333333333354 * T[9292] * T[9365]'),
+    (19716, '0.07407407407407411 * T[9292] * T[9379]'), (19717, '0.33333333333333354 * T[9292] * T[9392]'),
+    (19718, 'T[19660] - T[7712]'), (19719, 'T[19648] - T[9086]'), (19720, '-1.0 * T[4904] - T[9096]'),
+    (19721, 'T[19705] - T[4893] - T[9086]'), (19722, '-1.0 * T[7712] - T[9188]'),
+    (19723, 'T[19722] - T[4904] - T[9096]'), (19724, 'T[19672] - T[7716]'),
+    (19725, '-1.0 * T[7716] - T[9186]'), (19726, 'T[19691] - T[9188]'), (19727, 'T[19695] - T[9186]'),
+    (19728, '-1.0 * T[9096] - T[4904]'), (19729, 'T[19722] - T[9096] - T[4904]'),
+]
+
+
+def paren(expr):
+    """Left-to-right association made explicit for a flat chain of * and +/-."""
+    toks = expr.split(' ')
+    out = toks[0]
+    k = 1
+    while k < len(toks):
+        out = '(%s %s %s)' % (out, toks[k], toks[k + 1]) if k + 2 < len(toks) else '%s %s %s' % (out, toks[k], toks[k + 1])
+        k += 2
+    return out
+
+
+def step1_lines():
+    lines = []
+    for k, e in STEP1:
+        lines.append('    T[%d] = %s;' % (k, e if '(' in e else paren(e)))
+    return lines
+
+
+# ---------------------------------------------------------------------------
+
+ROWS_PER_FAMILY = {}  # filled for the census
+
+
+def sections():
+    """(function name, row-family builder) in row order."""
+    s = []
+    for g in range(36):
+        s.append(('oskarilJacobianLineRows%02d' % g, 6 * g, lambda f, g=g: line_group(f, g)))
+    for first, bus, z in LOADS:
+        s.append(('oskarilJacobianLoadRows%d' % first, first, lambda f, a=(first, bus, z): load_rows(f, *a)))
+    for m in M1:
+        s.append(('oskarilJacobianMachineRows%d' % m[0], m[0], lambda f, m=m: m1_rows(f, *m)))
+    for m in M2:
+        s.append(('oskarilJacobianMachineRows%d' % m[0], m[0], lambda f, m=m: m2_rows(f, *m)))
+    s.append(('oskarilJacobianSlackRows', 316, slack_rows))
+    s.append(('oskarilJacobianBalanceRows', 342, balance_rows))
+    s.sort(key=lambda e: e[1])
+    return s
+
+
+def emit_function(name, build):
+    f = Func(name)
+    rows = build(f)
+    body = list(f.lines)
+    for i in sorted(rows):
+        for j, code in rows[i]:
+            if code.startswith('BLOCK:'):
+                body.append('    ' + code[len('BLOCK:'):])
+            else:
+                body.append('    %s = %s;' % (store(i, j), code))
+    uses_t = any('T[' in l for l in body)
+    head = ['void %s(const double* w, double* jac) {' % name]
+    if uses_t:
+        head.append('    const double* const T = modelTemps;')
+    return head + body + ['}', ''], rows
+
+
+def main():
+    secs = sections()
+    funcs = []
+    allrows = {}
+    for name, first, build in secs:
+        text, rows = emit_function(name, build)
+        funcs.append((name, text))
+        for i in rows:
+            assert i not in allrows, i
+            allrows[i] = rows[i]
+    assert sorted(allrows) == list(range(LD)), 'rows missing'
+    total = sum(len(v) for v in allrows.values())
+    print('entries:', total, file=sys.stderr)
+
+    # Split the stretches over files of at most about FILE_LINES lines, in
+    # row order, so that no object takes long to compile (sanitizer builds
+    # on two cores); a larger stretch gets a file of its own.
+    files, cur, acc = [], [], 0
+    for name, text in funcs:
+        if cur and acc + len(text) > FILE_LINES:
+            files.append(cur)
+            cur, acc = [], 0
+        cur.append((name, text))
+        acc += len(text)
+    if cur:
+        files.append(cur)
+
+    hdr = ['// Generated by generate_assembly.py: the row stretches of the network',
+           '// Jacobian assembly, called in row order by oskarilJacobianAssembly.',
+           '#ifndef JACOBIANASSEMBLY_H', '#define JACOBIANASSEMBLY_H', '']
+    for name, _ in funcs:
+        hdr.append('void %s(const double* w, double* jac);' % name)
+    hdr += ['', '#endif', '']
+    with open('jacobianassembly.h', 'w') as out:
+        out.write('\n'.join(hdr))
+    for n, group in enumerate(files, 1):
+        lines = ['// Generated by generate_assembly.py: row stretches of the network Jacobian',
+                 '// assembly (each entry stored once, rows ascending, columns ascending).',
+                 '#include "jacobianassembly.h"', '#include "jacobianchain.h"', '']
+        for name, text in group:
+            lines += text
+        with open('jacobianassembly%d.cpp' % n, 'w') as out:
+            out.write('\n'.join(lines))
+    main_lines = ['// Generated by generate_assembly.py: the last link of the network Jacobian',
+                  '// chain. First the 106 final temporaries modelTemps[19624] to [19729],',
+                  '// then the 10,220 entries of the dense 354 x 354 matrix, row by row.',
+                  '#include "jacobianassembly.h"', '#include "jacobianchain.h"', '',
+                  'int32_t oskarilJacobianAssembly(OSKARIL_CHAIN_PARAMETERS) {',
+                  '    (void)request, (void)levelDone, (void)time, (void)x, (void)reserved5, (void)u,',
+                  '        (void)dp, (void)reserved8, (void)reserved9, (void)xd, (void)y, (void)z,',
+                  '        (void)timeEvents, (void)simulationInfo, (void)sp, (void)QiErr, (void)ldjac;',
+                  '    double* const T = modelTemps;']
+    main_lines += step1_lines()
+    for name, _ in funcs:
+        main_lines.append('    %s(w, jac);' % name)
+    main_lines += ['    return 0;', '}', '']
+    with open('jacobianassembly.cpp', 'w') as out:
+        out.write('\n'.join(main_lines))
+    # A stretch file left from a split into more files would be compiled too.
+    for stale in glob.glob('jacobianassembly*.cpp'):
+        m = re.match(r'jacobianassembly(\d+)\.cpp$', stale)
+        if m and int(m.group(1)) > len(files):
+            os.remove(stale)
+    with open('assembly_files.txt', 'w') as out:
+        out.write('\n'.join(['jacobianassembly.cpp'] + ['jacobianassembly%d.cpp' % n for n in range(1, len(files) + 1)]) + '\n')
+
+
+if __name__ == '__main__':
+    main()

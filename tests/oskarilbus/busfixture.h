@@ -93,6 +93,7 @@ struct SolverCall {
     std::vector<std::string> names;
     std::vector<double> nominals;
     size_t messagesBefore;
+    bool workClear;  // both work areas all zero
 };
 
 inline std::vector<SolverCall>& solverCalls() {
@@ -137,6 +138,9 @@ extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double*
         c.nominals.push_back(nominals[i]);
     }
     c.messagesBefore = capturedMessages().size();
+    c.workClear = true;
+    for (int32_t i = 0; i < n + 20; ++i) c.workClear = c.workClear && iwork[i] == 0;
+    for (int32_t i = 0; i < workLength; ++i) c.workClear = c.workClear && work[i] == 0;
     solverCalls().push_back(c);
     if (solverScript() && solverScript()(solverCalls().back(), status, x, QiErr)) return;
     REAL_SOLVER(status, mode, n, x, f, fjac, tolerance, strictTolerance, info, work, workLength,

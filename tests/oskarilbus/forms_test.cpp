@@ -5,6 +5,7 @@
 #include <math.h>
 
 #include "busfixture.h"
+#include "oskarilvcbus.h"
 
 namespace {
 
@@ -267,6 +268,29 @@ TEST_F(BusFixture, OverCapacityReturnsWithoutSolving) {
                       "QNLmax, needs to be increased"),
               1);
     EXPECT_EQ(m.w[2272], 0.5000000000000001 * 63000.0);
+}
+
+TEST_F(BusFixture, SolverMemoryClearedOncePerInitialization) {
+    // A power that no bus voltage carries keeps the real solver busy.
+    machine(tacBase, 36373.1, 63000.0, 1e6);
+    m.simulationInfo[simFlagWord] = flagQuiet;
+    callSystem(2);
+    ASSERT_FALSE(solverCalls().empty());
+    EXPECT_TRUE(solverCalls()[0].workClear);
+    const OskarilSystemStorage<3>* storage = oskarilBusSystemStorage(2);
+    ASSERT_NE(storage, nullptr);
+    EXPECT_EQ(storage->state.lastInitializationCount, initializationCount);
+    // The same initialization: the solver finds its work areas as it left them.
+    solverCalls().clear();
+    callSystem(2);
+    ASSERT_FALSE(solverCalls().empty());
+    EXPECT_FALSE(solverCalls()[0].workClear);
+    ++initializationCount;
+    solverCalls().clear();
+    callSystem(2);
+    ASSERT_FALSE(solverCalls().empty());
+    EXPECT_TRUE(solverCalls()[0].workClear);
+    EXPECT_EQ(oskarilBusSystemStorage(5), nullptr);
 }
 
 // The parameter section's inputs at the default parameters, then the real

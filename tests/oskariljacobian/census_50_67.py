@@ -105,6 +105,23 @@ EXPECTED = {
             16622: "(T[16620] - T[16621]) - T[16571]",
             16623: "T[15953] * T[1230]",
         }),
+    65: dict(
+        w=span((440, 443)), dp=set(),
+        torn=span(216, 246, 276, 331, 392),
+        # every earlier read falls in one of these links' ranges, first and
+        # last read as given
+        ranges=[((975, 1100), (874, 1123)), ((2665, 2798), (2624, 2873)),
+                ((4987, 5336), (4874, 5373)), ((5805, 6003), (5624, 6123)),
+                ((8192, 8266), (8124, 8373)), ((13829, 13845), (13624, 13873)),
+                ((15957, 16483), (15874, 16623)), ((16680, 16873), (16624, 16873))],
+        guards=0, tested=set(),
+        spots={
+            16890: "(T[16885] + T[16889]) + T[15969]",
+            16906: "T[16817] - T[16483]",
+            16937: "(((T[392] * T[2688]) * 0.5) * T[16936]) * T[2686]",
+            17037: "(((((T[17030] + T[17031]) - T[17032]) - T[17033]) - T[17034]) - T[17035]) - T[17036]",
+            17123: "(((((T[17120] - T[16325]) - T[17079]) - T[17081]) - T[17121]) - T[17122]) - T[17079]",
+        }),
 }
 
 STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
@@ -169,6 +186,15 @@ def check(folder, c, errors):
         got = {t for t in before if a <= t <= b}
         if got != want:
             fail("temporaries of T[%d]..T[%d] read: %s" % (a, b, sorted(got)))
+    if "ranges" in exp:
+        rest = before - torn
+        for (first, last), (a, b) in exp["ranges"]:
+            got = sorted(t for t in rest if a <= t <= b)
+            if not got or got[0] != first or got[-1] != last:
+                fail("reads of T[%d]..T[%d] run from %s to %s" % (a, b, got[:1], got[-1:]))
+        stray = [t for t in rest if not any(a <= t <= b for _, (a, b) in exp["ranges"])]
+        if stray:
+            fail("reads outside the expected links: %s" % stray)
     if guards != exp["guards"] or tested != exp["tested"]:
         fail("%d guards testing %s" % (guards, sorted(tested)))
     for k, text in exp["spots"].items():

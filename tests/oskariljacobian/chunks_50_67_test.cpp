@@ -1,0 +1,337 @@
+// Links 60 to 63 of the network Jacobian chain, called directly with
+// prepared auxiliaries and temporaries: the load-rule sensitivities and
+// coefficients against their derivation from the sequence relations, the
+// machine flags, the slack source's impedance switch, and sums that the
+// chain forms in several orders against one independent evaluation.
+#include <math.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jacobianchain.h"
+
+namespace {
+
+struct ChainCall {
+    int32_t request = 1, levelDone = 0, simulationInfo[11] = {0}, QiErr = 0;
+    double time = 0.0, x[1] = {0}, u[1] = {0}, xd[1] = {0}, y[1] = {0}, z[1] = {0};
+    double timeEvents[4] = {0};
+    char* sp[1] = {nullptr};
+    std::vector<double> w, dp, jac;
+    ChainCall() : w(oskarilAuxiliaries + 1, 0.0), dp(oskarilParameters + 1, 0.0), jac(354 * 354, 0.0) {
+        simulationInfo[1] = 0x400;  // later links may meet zeros: keep them quiet
+        setSimulationRecords(timeEvents, simulationInfo);
+    }
+    int32_t chunk(int c) {
+        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        static const Link links[] = {oskarilJacobianChunk60, oskarilJacobianChunk61,
+                                     oskarilJacobianChunk62, oskarilJacobianChunk63,
+                                     oskarilJacobianChunk64, oskarilJacobianChunk65};
+        return links[c - 60](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+                             nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
+                             jac.data(), 354);
+    }
+};
+
+// Deterministic values of either sign, away from zero.
+struct Values {
+    uint32_t state;
+    explicit Values(uint32_t seed) : state(seed) {}
+    double next() {
+        state = state * 1664525u + 1013904223u;
+        double v = 0.5 + (state >> 8) / double(1u << 24);
+        return (state & 1u) ? -v : v;
+    }
+};
+
+void fillTemps(int lo, int hi, Values& v) {
+    for (int k = lo; k <= hi; ++k) modelTemps[k] = v.next();
+}
+
+void near(double want, double got, const char* what, int k) {
+    EXPECT_NEAR(want, got, 1e-12 * (1.0 + fabs(want))) << what << " T[" << k << "]";
+}
+
+// A load with node-current tearing: indices of its pieces in the chain.
+struct LoadIndices {
+    int link;
+    int z2re;  // w slot of Z2.re; Z2.im, Zo.re, Zo.im follow
+    int p1, p2;
+    int d[6];        // D_c in product order
+    bool phase1[6];  // D_c of a phase-1 component
+    bool imag[6];    // D_c of an imaginary component
+    int s[4], k[4];
+    int products[4][6];
+};
+
+const LoadIndices loads[] = {
+    {60, 2409, 5829, 5831, {5805, 5869, 5892, 5909, 5973, 5990},
+     {false, false, true, false, true, false}, {true, false, false, false, true, true},
+     {15640, 15653, 15661, 15669}, {15646, 15654, 15662, 15670},
+     {{15647, 15648, 15649, 15650, 15651, 15652}, {15655, 15656, 15657, 15658, 15659, 15660},
+      {15663, 15664, 15665, 15666, 15667, 15668}, {15671, 15672, 15673, 15674, 15675, 15676}}},
+    {60, 2450, 2678, 2680, {2686, 2720, 2743, 2759, 2776, 2792},
+     {false, false, false, true, false, true}, {true, false, false, false, true, true},
+     {15681, 15693, 15701, 15709}, {15685, 15694, 15702, 15710},
+     {{15686, 15688, 15689, 15690, 15691, 15692}, {15695, 15696, 15697, 15698, 15699, 15700},
+      {15703, 15704, 15705, 15706, 15707, 15708}, {15711, 15712, 15713, 15714, 15715, 15716}}},
+    {60, 2491, 1536, 1537, {1540, 1624, 1646, 1666, 1729, 1750},
+     {false, true, false, false, false, true}, {true, true, true, false, false, false},
+     {15721, 15733, 15741, 15749}, {15726, 15734, 15742, 15750},
+     {{15727, 15728, 15729, 15730, 15731, 15732}, {15735, 15736, 15737, 15738, 15739, 15740},
+      {15743, 15744, 15745, 15746, 15747, 15748}, {15751, 15752, 15753, 15754, 15755, 15756}}},
+    {60, 2557, 1575, 1577, {1582, 1608, 1687, 1707, 1765, 1783},
+     {false, true, false, false, true, false}, {true, true, false, false, false, true},
+     {15800, 15811, 15819, 15827}, {15803, 15812, 15820, 15828},
+     {{15804, 15806, 15807, 15808, 15809, 15810}, {15813, 15814, 15815, 15816, 15817, 15818},
+      {15821, 15822, 15823, 15824, 15825, 15826}, {15829, 15830, 15831, 15832, 15833, 15834}}},
+    {60, 2598, 6048, 6049, {6052, 6077, 6098, 6119, 6133, 6151},
+     {false, true, false, true, false, false}, {true, true, false, false, true, false},
+     {15837, 15850, 15858, 15866}, {15843, 15851, 15859, 15867},
+     {{15844, 15845, 15846, 15847, 15848, 15849}, {15852, 15853, 15854, 15855, 15856, 15857},
+      {15860, 15861, 15862, 15863, 15864, 15865}, {15868, 15869, 15870, 15871, 15872, 15873}}},
+    {61, 2639, 1401, 1402, {1405, 1439, 1460, 1479, 1499, 1514},
+     {false, false, true, false, false, true}, {false, false, true, true, true, false},
+     {15876, 15889, 15897, 15905}, {15878, 15890, 15898, 15906},
+     {{15879, 15884, 15885, 15886, 15887, 15888}, {15891, 15892, 15893, 15894, 15895, 15896},
+      {15899, 15900, 15901, 15902, 15903, 15904}, {15907, 15908, 15909, 15910, 15911, 15912}}},
+};
+
+// The four rows of a load are Re and Im of W + Z2*C and of V0 + Zo*I0, with
+// C = I11 + a^2 I21 + a I31 and I0 the plain sum; the torn I11.im depends on
+// I21.re with -0.8660254037844387. S is the total sensitivity to I21.re.
+TEST(OskarilJacobianLinks60To63, LoadRuleFollowsTheSequenceRelations) {
+    for (const LoadIndices& L : loads) {
+        ChainCall m;
+        Values v(17u + L.z2re);
+        for (int i = 0; i < 4; ++i) m.w[L.z2re + i] = v.next();
+        modelTemps[L.p1] = v.next();
+        modelTemps[L.p2] = v.next();
+        for (int d : L.d) modelTemps[d] = v.next();
+        EXPECT_EQ(m.chunk(L.link), 0);
+        const double z2re = m.w[L.z2re], z2im = m.w[L.z2re + 1];
+        const double zore = m.w[L.z2re + 2], zoim = m.w[L.z2re + 3];
+        const double are = -0.5, aim = 0.8660254037844387;  // a^2 = conj(a)
+        const double tear = -0.8660254037844387;            // dI11.im / dI21.re
+        // d row / d I11.im, d row / d I21.re (direct)
+        const double a[4] = {-z2im, z2re, -zoim, zore};
+        const double direct[4] = {z2re * are + z2im * aim, z2im * are - z2re * aim, zore, zoim};
+        const double p1 = modelTemps[L.p1], p2 = modelTemps[L.p2];
+        for (int r = 0; r < 4; ++r) {
+            const double s = direct[r] + a[r] * tear;
+            near(s, modelTemps[L.s[r]], "S", L.s[r]);
+            double k = -p1 * a[r] / 3.0 - 2.0 * p2 * s / 3.0;
+            if (r == 2) k = -k;  // held negated
+            near(k, modelTemps[L.k[r]], "K", L.k[r]);
+            for (int c = 0; c < 6; ++c) {
+                const double h = L.phase1[c] ? 1.0 / 9.0 : 0.5;
+                const bool bare = (r == 0 && L.phase1[c] && L.imag[c]) ||
+                                  (r == 1 && L.phase1[c] && !L.imag[c]) ||
+                                  (r == 2 && L.imag[c]) || (r == 3 && !L.imag[c]);
+                const double want = (bare ? 1.0 : h) * k * modelTemps[L.d[c]];
+                near(want, modelTemps[L.products[r][c]], "product", L.products[r][c]);
+            }
+        }
+    }
+}
+
+struct MachineIndices {
+    int link, flag, voltage;
+    int oc, negOc, ov, ovPlusGs, gs;
+    int p[6];  // p[1].re, p[1].im, p[2].re, p[2].im, p[3].re, p[3].im
+};
+
+const MachineIndices machines[] = {
+    {60, 815, 1735, 15757, 15758, 15764, 15765, 10100, {15768, 15767, 15778, 15777, 15789, 15790}},
+    {61, 849, 1723, 15913, 15915, 15921, 15922, 9893, {15923, 15925, 15936, 15935, 15947, 15948}},
+};
+
+TEST(OskarilJacobianLinks60To63, MachineZeroPowerFlagChoosesTheRelations) {
+    const double flags[] = {1.0, 0.0, -0.0, nan("")};
+    for (const MachineIndices& M : machines) {
+        for (double q : flags) {
+            ChainCall m;
+            Values v(5u + M.flag);
+            for (int i = 0; i < 6; ++i) m.w[M.voltage + i] = v.next();
+            modelTemps[M.gs] = 0.25;
+            modelTemps[M.flag] = q;
+            EXPECT_EQ(m.chunk(M.link), 0);
+            const bool on = q != 0.0;  // NaN counts as non-zero
+            EXPECT_EQ(modelTemps[M.oc], on ? 1000000.0 : 0.0) << M.flag << " " << q;
+            EXPECT_EQ(modelTemps[M.negOc], on ? -1000000.0 : 0.0);
+            EXPECT_EQ(modelTemps[M.ov], on ? 1.0 : 0.0);
+            EXPECT_EQ(modelTemps[M.ovPlusGs], on ? 1.0 + 1000000.0 * 0.25 : 0.0);
+            for (int i = 0; i < 6; ++i) {
+                const double want = on ? (i == 5 ? 1000000.0 : 0.0) : -m.w[M.voltage + i];
+                EXPECT_EQ(modelTemps[M.p[i]], want) << "power coefficient " << i;
+            }
+        }
+    }
+}
+
+// Residual 279: the five voltage components of MURVES3 through the shunt
+// currents of the two parallel lines, from chunk 59's products.
+TEST(OskarilJacobianLinks60To63, ZeroSequenceShuntSumsOfMurvedAgree) {
+    ChainCall m;
+    Values v(279u);
+    const double zore = v.next(), zoim = v.next();
+    m.w[2370] = zore;
+    m.w[2371] = zoim;
+    double gs[2], gm[2], bs[2], bm[2];
+    for (int j = 0; j < 2; ++j) gs[j] = v.next(), gm[j] = v.next(), bs[j] = v.next(), bm[j] = v.next();
+    modelTemps[2979] = -bm[0];
+    modelTemps[3079] = -bm[1];
+    modelTemps[15581] = zore * gm[1];
+    modelTemps[15582] = zore * gm[0];
+    modelTemps[15588] = zore * gs[0];
+    modelTemps[15589] = zore * gs[1];
+    modelTemps[15595] = zoim * gs[1];
+    modelTemps[15596] = zoim * gs[0];
+    modelTemps[15597] = zoim * gm[0];
+    modelTemps[15601] = zoim * gm[1];
+    modelTemps[15614] = zore * bm[1];
+    modelTemps[15615] = zore * bm[0];
+    modelTemps[15617] = zore * bs[0];
+    modelTemps[15619] = zore * bs[1];
+    modelTemps[15621] = zoim * -bs[1];
+    modelTemps[15622] = zoim * -bs[0];
+    modelTemps[15616] = modelTemps[15601] + modelTemps[15597] + modelTemps[15614] + modelTemps[15615];
+    modelTemps[15623] = modelTemps[15621] + modelTemps[15622];
+    EXPECT_EQ(m.chunk(60), 0);
+    const double g = gs[0] + gs[1] + 2.0 * gm[0] + 2.0 * gm[1];
+    const double b = bs[0] + bs[1] + 2.0 * bm[0] + 2.0 * bm[1];
+    for (int k : {15627, 15631, 15633}) near(zore * g - zoim * b, modelTemps[k], "imaginary", k);
+    for (int k : {15635, 15637}) near(zore * b + zoim * g, modelTemps[k], "real", k);
+}
+
+struct Copies {
+    int gs, gm, bs, bm, nbs, nbm;
+};
+
+// The slack source's impedance switch: 0.0 of either sign empties every
+// temporary of the source's rows; NaN keeps the impedance.
+TEST(OskarilJacobianLinks60To63, SourceImpedanceSwitchEmptiesTheSourceRows) {
+    const double switches[] = {0.0, -0.0, nan("")};
+    for (double s : switches) {
+        ChainCall m;
+        Values v(316u);
+        fillTemps(12, 15873, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.dp[526] = s;
+        EXPECT_EQ(m.chunk(61), 0);
+        if (isnan(s)) {
+            EXPECT_EQ(modelTemps[15953], m.w[2695]);
+            EXPECT_EQ(modelTemps[15955], m.w[2693]);
+            EXPECT_EQ(modelTemps[15957], -m.w[2694]);
+            EXPECT_EQ(modelTemps[15969], -m.w[2692]);
+            continue;
+        }
+        for (int k = 15953; k <= 16623; ++k) EXPECT_EQ(modelTemps[k], 0.0) << "T[" << k << "]";
+        EXPECT_EQ(m.QiErr, 0);
+    }
+}
+
+// The source current's derivatives through the shunt currents, against the
+// six products of each line written from the phase matrices.
+TEST(OskarilJacobianLinks60To63, SourceRowSumsFollowTheLineProducts) {
+    ChainCall m;
+    Values v(188u);
+    fillTemps(12, 15873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.dp[526] = 1.0;
+    EXPECT_EQ(m.chunk(61), 0);
+    const double gXm = m.w[2695], gXs = m.w[2693], gnRm = -m.w[2694], gnRs = -m.w[2692];
+    const double* T = modelTemps;
+
+    // Junction VIRP_S3, lines VIRP_S3_NOLAKS3_1, TIRKOS3_VIRP_S3_1, VELTUS3_VIRP_S3_1.
+    const Copies junction[] = {{1090, 1094, 1081, 1074, 1113, 1117},
+                               {1092, 1088, 1083, 1076, 1115, 1111},
+                               {1100, 1097, 1086, 1078, 1123, 1120}};
+    double re1 = 0, im1 = 0, re23 = 0, im23 = 0;
+    for (const Copies& c : junction) {
+        re1 += gXs * T[c.bs] + 2 * gXm * T[c.bm] + gnRs * T[c.gs] + 2 * gnRm * T[c.gm];
+        im1 += gXs * T[c.gs] + 2 * gXm * T[c.gm] + gnRs * T[c.nbs] + 2 * gnRm * T[c.nbm];
+        re23 += gXm * T[c.bs] + (gXs + gXm) * T[c.bm] + gnRm * T[c.gs] + (gnRs + gnRm) * T[c.gm];
+        im23 += gXm * T[c.gs] + (gXs + gXm) * T[c.gm] + gnRm * T[c.nbs] + (gnRs + gnRm) * T[c.nbm];
+    }
+    near(-re1, T[15977], "VIRP_S3 V[1,1].re", 15977);
+    near(-im1, T[15995], "VIRP_S3 V[1,1].im", 15995);
+    near(-re23, T[16031], "VIRP_S3 V[2,1].re", 16031);
+    near(-re23, T[16040], "VIRP_S3 V[3,1].re", 16040);
+    near(-im23, T[16013], "VIRP_S3 V[2,1].im", 16013);
+    near(-im23, T[16035], "VIRP_S3 V[3,1].im", 16035);
+    near(T[16062], T[16067], "I[3,1].im in two orders", 16067);
+    near(T[16071], T[16177], "I[2,1].im in two orders", 16177);
+
+    // Column 114 (R_VEMS3 V[2,1].re): lines VELTUS3_R_VEMS3_1 and
+    // R_VEMS3_DWEKAS3_1, a phase-2 real column.
+    const Copies rvems[] = {{981, 975, 987, 989, 0, 0}, {2665, 2669, 2714, 2711, 0, 0}};
+    double col114 = 0;
+    for (const Copies& c : rvems)
+        col114 += gXs * T[c.bm] + gnRs * T[c.gm] + gXm * T[c.bs] + gnRm * T[c.gs] + gXm * T[c.bm] +
+                  gnRm * T[c.gm];
+    near(-col114, T[16135] - T[16138] - T[16139], "column 114 products", 16135);
+
+    // Column 188 (VOKUS3 V[2,1].im): the five lines at the source's bus.
+    const Copies vokus[] = {{10425, 10422, 10461, 10458, 10412, 10420},
+                            {11176, 11183, 11191, 11196, 11178, 11181},
+                            {11482, 11487, 11503, 11498, 11490, 11484},
+                            {13732, 13725, 13743, 13748, 13729, 13727},
+                            {13831, 13834, 13829, 13836, 13845, 13842}};
+    double col188 = 0;
+    for (const Copies& c : vokus)
+        col188 += gXs * T[c.gm] + gnRs * T[c.nbm] + gXm * T[c.gs] + gnRm * T[c.nbs] + gXm * T[c.gm] +
+                  gnRm * T[c.nbm];
+    near(col188, T[16387] + T[16371] + T[16372] + T[16373] + T[16388] + T[16389], "column 188", 16387);
+}
+
+// Without shunt admittance on the lines at VIRP_S3, TIRKOS3's node current
+// enters the source rows like any other node current.
+TEST(OskarilJacobianLinks60To63, TirkosWithoutJunctionShuntsActsAsANodeCurrent) {
+    ChainCall m;
+    Values v(42u);
+    fillTemps(12, 15873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.dp[526] = 1.0;
+    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100, 1097,
+                  1086, 1078, 1123, 1120})
+        modelTemps[k] = 0.0;
+    EXPECT_EQ(m.chunk(61), 0);
+    EXPECT_EQ(modelTemps[16042], m.w[2693]);
+    near(modelTemps[16059], modelTemps[16048], "S of TIRKOS3", 16048);
+}
+
+// Row 317 with a line TIRKOS3_VIRP_S3_1 of no series impedance: the
+// sensitivities to TIRKOS3's torn node current reduce to the coefficients,
+// and the node-current and load-coefficient group follows from them.
+TEST(OskarilJacobianLinks60To63, RowOf317WithoutJunctionImpedance) {
+    ChainCall m;
+    Values v(317u);
+    fillTemps(12, 16873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    for (int i = 440; i <= 443; ++i) m.w[i] = 0.0;
+    double* const T = modelTemps;
+    T[16483] = 0.8660254037844386 * T[15969];
+    T[16175] = 0.5000000000000003 * T[15969];
+    T[16680] = 0.4999999999999997 * T[15969];
+    T[16862] = 0.0;  // w[442]*T[16861] of link 64
+    EXPECT_EQ(m.chunk(65), 0);
+    const double gnRs = T[15969], gnRm = T[15957], gnXm = T[16817], gnXs = T[16829];
+    EXPECT_EQ(T[16890], gnRs);
+    EXPECT_EQ(T[16896], -0.8660254037844386 * gnRs + gnXm);
+    const double s = gnXm - 0.8660254037844386 * gnRs;
+    EXPECT_EQ(T[16906], s);
+    near(gnRm + 1.7320508075688776 * s + 0.5000000000000003 * gnRs, T[16908], "I31.im", 16908);
+    near(2.000000000000001 * s + gnXs, T[16911], "I11.re", 16911);
+    near(gnRm - 1.7320508075688783 * s + 0.4999999999999997 * gnRs, T[16915], "I21.im", 16915);
+    // GURTES3's and BEVROS3's load coefficients in the place of gXs and S
+    near(-T[5829] * gnRs / 3.0 - 2.0 * T[5831] * s / 3.0, T[16920], "K of GURTES3", 16920);
+    near(-T[5128] * gnRs / 3.0 - 2.0 * T[5129] * s / 3.0, T[17029], "K of BEVROS3", 17029);
+    near(T[392] * T[2688] * 0.5 * (-T[2678] * gnRs / 3.0 - 2.0 * T[2680] * s / 3.0) * T[2686], T[16937],
+         "R_VEMS3 load term", 16937);
+}
+
+}  // namespace

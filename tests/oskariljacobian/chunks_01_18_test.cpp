@@ -33,6 +33,8 @@ const Load tirkod = {14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43,
                      2481, 2482, 2489, 2490, 2505};
 const Load veltud = {47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74,
                      2547, 2548, 2555, 2556, 2571};
+const Load hespod = {107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123,
+                     2850, 2851, 2858, 2859, 2874};
 
 // The load relations, with the reference voltage held at Vo; x is the bus
 // voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
@@ -102,6 +104,8 @@ struct Chain {
         setLoad(mOkud, xm, 1.01, 0.98);
         setLoad(tirkod, xt, 0.99, 1.03);
         setLoad(veltud, xv, 1.02, 0.97);
+        const double xh[6] = {0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+        setLoad(hespod, xh, 1.01, 0.99);
     }
 
     // The torn-part values of a load at bus voltage x (reference voltage = V).
@@ -144,21 +148,31 @@ const LoadColumn loadColumns[] = {
     {&veltud, 2, 1718, 1724}, {&veltud, 0, 1772, 1776}, {&veltud, 3, 1792, 1796},
 };
 
+// HESPOD (columns 294, 296, 298, 299, 300, 302), the I[2].re share first.
+const LoadColumn hespodColumns[] = {
+    {&hespod, 5, 1293, 1279}, {&hespod, 4, 1318, 1308}, {&hespod, 2, 1340, 1332},
+    {&hespod, 3, 1356, 1350}, {&hespod, 1, 1371, 1366}, {&hespod, 0, 1387, 1382},
+};
+
 TEST(JacobianChunks01to18, LoadShareDerivativesMatchFiniteDifferences) {
     Chain c;
     c.fillSlots(3);
     const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
     const double xt[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
     const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+    const double xh[6] = {0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
     c.m.w[2629] = 1.3, c.m.w[2630] = 2.1;  // exponents away from 0, 1, 2
     c.m.w[2481] = 0.7, c.m.w[2482] = 1.6;
     c.m.w[2547] = 1.9, c.m.w[2548] = 0.4;
-    LoadModel models[3] = {c.setLoad(mOkud, xm, 1.01, 0.98), c.setLoad(tirkod, xt, 0.99, 1.03),
-                           c.setLoad(veltud, xv, 1.02, 0.97)};
-    const double* voltages[3] = {xm, xt, xv};
-    c.run(3);
-    for (const LoadColumn& col : loadColumns) {
-        int which = col.load == &mOkud ? 0 : col.load == &tirkod ? 1 : 2;
+    c.m.w[2850] = 1.2, c.m.w[2851] = 2.3;
+    LoadModel models[4] = {c.setLoad(mOkud, xm, 1.01, 0.98), c.setLoad(tirkod, xt, 0.99, 1.03),
+                           c.setLoad(veltud, xv, 1.02, 0.97), c.setLoad(hespod, xh, 1.01, 0.99)};
+    const double* voltages[4] = {xm, xt, xv, xh};
+    c.run(2);
+    std::vector<LoadColumn> columns(loadColumns, loadColumns + sizeof loadColumns / sizeof *loadColumns);
+    columns.insert(columns.end(), hespodColumns, hespodColumns + 6);
+    for (const LoadColumn& col : columns) {
+        int which = col.load == &mOkud ? 0 : col.load == &tirkod ? 1 : col.load == &veltud ? 2 : 3;
         double up[6], down[6];
         memcpy(up, voltages[which], sizeof up);
         memcpy(down, voltages[which], sizeof down);
@@ -210,6 +224,45 @@ TEST(JacobianChunks01to18, JunctionLineProductsMatchComplexArithmetic) {
                 EXPECT_NEAR(modelTemps[e.index], want, 1e-14) << e.index;
         }
     }
+}
+
+// Residual 12 weighs the junction voltage V_J by -Re W and Im W, with W the
+// first row of Z of VELTUS3_DWEKAS3_1 times the summed switched shunt
+// admittance of the three junction lines.
+TEST(JacobianChunks01to18, JunctionVoltageWeightsMatchComplexArithmetic) {
+    Chain c;
+    c.fillSlots(19);
+    const double* w = c.m.w;
+    c.m.w[340] = nan("");  // a NaN switch keeps the line's shunt
+    c.run(1);
+    Complex ys = 0, ym = 0;
+    for (int b : {374, 412, 444}) {
+        ys += Complex(w[b], w[b + 1]);
+        ym += Complex(w[b + 2], w[b + 3]);
+    }
+    Complex zs(w[104], w[105]), zm(w[106], w[107]);
+    Complex w1 = zs * ys + 2.0 * zm * ym, w2 = zs * ym + zm * ys + zm * ym;
+    const double* T = modelTemps;
+    EXPECT_NEAR(T[1102], -w1.real(), 1e-13);
+    EXPECT_NEAR(T[1125], w1.imag(), 1e-13);
+    EXPECT_NEAR(T[1159], -w2.real(), 1e-13);
+    EXPECT_NEAR(T[1142], w2.imag(), 1e-13);
+    EXPECT_NEAR(T[1168], -w2.real(), 1e-13);
+    EXPECT_NEAR(T[1163], w2.imag(), 1e-13);
+    // The weight of TIRKOS3.I[1].im: V_J moves by -i Z_T e1, the current
+    // itself by the unit.
+    Complex zts(w[440], w[441]), ztm(w[442], w[443]);
+    Complex dv[3] = {-Complex(0, 1) * zts, -Complex(0, 1) * ztm, -Complex(0, 1) * ztm};
+    double weight = -(Complex(0, 1) * zs).real() * -1.0;
+    const double re[3] = {T[1102], T[1159], T[1168]}, im[3] = {T[1125], T[1142], T[1163]};
+    for (int k = 0; k < 3; ++k) weight += re[k] * dv[k].real() + im[k] * dv[k].imag();
+    EXPECT_NEAR(T[1170], weight, 1e-13);
+    // With the three junction switches off every weight is exactly zero.
+    Chain off;
+    off.fillSlots(19);
+    for (int f : {340, 384, 422}) off.m.w[f] = -0.0;
+    off.run(1);
+    for (int k : {1102, 1125, 1142, 1159, 1163, 1168}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
 }
 
 // Switched admittance values of line VELTUS3_M_OKUS3_1 (flag w[270]).

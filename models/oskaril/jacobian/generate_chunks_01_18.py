@@ -689,7 +689,7 @@ VELTUD = Load('VELTUS3', 'VELTUD', (47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 
 
 # Which load's symbols a statement uses, by index range.
 LOAD_RANGES = [
-    (1374, 1388, HESPOD), (1392, 1529, M_OKUD), (1532, 1567, TIRKOD), (1568, 1623, VELTUD),
+    (1249, 1388, HESPOD), (1392, 1529, M_OKUD), (1532, 1567, TIRKOD), (1568, 1623, VELTUD),
     (1624, 1683, TIRKOD), (1685, 1728, VELTUD), (1729, 1763, TIRKOD), (1765, 1800, VELTUD),
 ]
 
@@ -729,17 +729,17 @@ def load_texts(load, e, k):
     return out
 
 
-def store_transcribed(data):
+def store_transcribed(data, what=''):
     for line in data.strip().splitlines():
-        k, text = line.split('\t')
-        k = int(k)
+        fields = line.split('\t')
+        k, text = int(fields[0]), fields[1]
         load = None
         for lo, hi, which in LOAD_RANGES:
             if lo <= k <= hi:
                 load = which
         if load is not None:
             text = load.substitute(text)
-        store(k, text)
+        store(k, text, len(fields) > 2 and what + fields[2])
         if load is not None:
             found = load_texts(load, temps[k], k)
             if found:
@@ -1251,6 +1251,272 @@ CHUNKS_3_4 = """
 1873	T[1814] × w[443]
 """
 
+# Residual 12 from T[1124] to T[1373]: the rest of the junction path
+# (W = first row of Z of VELTUS3_DWEKAS3_1 times the summed switched
+# admittance of the three junction lines; the weights of the junction
+# voltage are -Re W and Im W), the bus-current terms, the shunt products of
+# VELTUS3_R_VEMS3_1 and of the line itself, and the HESPOD columns. A third
+# field names a position chosen here.
+CHUNK_2 = """
+1124	T[1123] × w[104]	Rs x guarded -Bs of VELTUS3_VIRP_S3_1
+1125	(T[1122] - T[1121]) - T[1124]	weight of junction voltage V[1].im in residual 12: Im W1
+1126	T[1090] × w[107]	Xm x guarded Gs of VIRP_S3_NOLAKS3_1
+1127	T[1092] × w[107]	Xm x guarded Gs of TIRKOS3_VIRP_S3_1
+1128	T[1100] × w[107]	Xm x guarded Gs of VELTUS3_VIRP_S3_1
+1129	(T[1126] + T[1127]) + T[1128]	partial sum of Im W2
+1130	T[1094] × w[105]	Xs x guarded Gm of VIRP_S3_NOLAKS3_1
+1131	(((T[1129] + T[1130]) + T[1103]) + T[1104]) + T[1105]	partial sum of Im W2
+1132	T[1088] × w[105]	Xs x guarded Gm of TIRKOS3_VIRP_S3_1
+1133	T[1097] × w[105]	Xs x guarded Gm of VELTUS3_VIRP_S3_1
+1134	T[1117] × w[104]	Rs x guarded -Bm of VIRP_S3_NOLAKS3_1
+1135	T[1111] × w[104]	Rs x guarded -Bm of TIRKOS3_VIRP_S3_1
+1136	T[1113] × w[106]	Rm x guarded -Bs of VIRP_S3_NOLAKS3_1
+1137	((((T[1131] + T[1132]) + T[1133]) - T[1134]) - T[1135]) - T[1136]	partial sum of Im W2
+1138	T[1115] × w[106]	Rm x guarded -Bs of TIRKOS3_VIRP_S3_1
+1139	T[1123] × w[106]	Rm x guarded -Bs of VELTUS3_VIRP_S3_1
+1140	(((T[1137] - T[1138]) - T[1139]) - T[1118]) - T[1112]	partial sum of Im W2
+1141	T[1120] × w[104]	Rs x guarded -Bm of VELTUS3_VIRP_S3_1
+1142	(T[1140] - T[1121]) - T[1141]	weight of junction voltage V[2].im in residual 12: Im W2
+1143	w[442] × T[1142]
+1144	T[1081] × w[107]	Xm x guarded Bs of VIRP_S3_NOLAKS3_1
+1145	T[1083] × w[107]	Xm x guarded Bs of TIRKOS3_VIRP_S3_1
+1146	T[1086] × w[107]	Xm x guarded Bs of VELTUS3_VIRP_S3_1
+1147	(T[1144] + T[1145]) + T[1146]	partial sum of -Re W2
+1148	T[1074] × w[105]	Xs x guarded Bm of VIRP_S3_NOLAKS3_1
+1149	T[1076] × w[105]	Xs x guarded Bm of TIRKOS3_VIRP_S3_1
+1150	T[1078] × w[105]	Xs x guarded Bm of VELTUS3_VIRP_S3_1
+1151	T[1094] × w[104]	Rs x guarded Gm of VIRP_S3_NOLAKS3_1
+1152	T[1088] × w[104]	Rs x guarded Gm of TIRKOS3_VIRP_S3_1
+1153	((((T[1147] + T[1148]) + T[1149]) + T[1150]) - T[1151]) - T[1152]	partial sum of -Re W2
+1154	T[1090] × w[106]	Rm x guarded Gs of VIRP_S3_NOLAKS3_1
+1155	T[1092] × w[106]	Rm x guarded Gs of TIRKOS3_VIRP_S3_1
+1156	T[1100] × w[106]	Rm x guarded Gs of VELTUS3_VIRP_S3_1
+1157	((((T[1153] - T[1154]) - T[1155]) - T[1156]) + T[1075]) + T[1077]	partial sum of -Re W2
+1158	T[1097] × w[104]	Rs x guarded Gm of VELTUS3_VIRP_S3_1
+1159	((((T[1157] + T[1079]) - T[1095]) - T[1089]) - T[1098]) - T[1158]	weight of junction voltage V[2].re in residual 12: -Re W2
+1160	w[443] × T[1159]
+1161	(((((T[1130] + T[1132]) + T[1133]) - T[1134]) - T[1135]) - T[1141]) + T[1103]	partial sum of Im W3
+1162	(((((T[1161] + T[1104]) + T[1105]) - T[1118]) - T[1112]) - T[1121]) + T[1126]	partial sum of Im W3
+1163	((((T[1162] + T[1127]) + T[1128]) - T[1136]) - T[1138]) - T[1139]	weight of junction voltage V[3].im in residual 12: Im W3
+1164	w[442] × T[1163]
+1165	((((w[441] × T[1102]) - (w[440] × T[1125])) - T[1143]) + T[1160]) - T[1164]
+1166	(((((T[1148] + T[1149]) + T[1150]) - T[1151]) - T[1152]) - T[1158]) + T[1075]	partial sum of -Re W3
+1167	(((((T[1166] + T[1077]) + T[1079]) - T[1095]) - T[1089]) - T[1098]) + T[1144]	partial sum of -Re W3
+1168	((((T[1167] + T[1145]) + T[1146]) - T[1154]) - T[1155]) - T[1156]	weight of junction voltage V[3].re in residual 12: -Re W3
+1169	w[443] × T[1168]
+1170	(T[1165] + T[1169]) - w[105]
+1171	w[442] × T[1102]	Zm(TIRKOS3_VIRP_S3_1).re x T[1102]
+1172	w[443] × T[1125]	Zm(TIRKOS3_VIRP_S3_1).im x T[1125]
+1173	w[442] × T[1168]	Zm.re x T[1168]
+1174	(((((-0.8660254037844386 × T[1170]) - T[1171]) - T[1172]) - (w[441] × T[1142])) - (w[440] × T[1159])) - T[1173]
+1175	w[443] × T[1163]	Zm.im x T[1163]
+1176	(T[1174] - T[1175]) + w[106]
+1177	(((0.8660254037844383 × T[1170]) - (1.000000000000001 × T[1176])) - T[1171]) - T[1172]
+1178	T[1142] × w[443]	T[1142] x Zm.im; entry (12, 9) = T[1177] - T[1178] - T[1179] - T[1163] x w[441] - T[1168] x w[440] + w[106]
+1179	T[1159] × w[442]	T[1159] x Zm.re
+1180	((2.000000000000001 × T[1176]) - (T[1125] × w[441])) - (T[1102] × w[440])
+1181	T[1125] × w[442]	T[1125] x Zm.re
+1182	T[1102] × w[443]	T[1102] x Zm.im
+1183	(((0.4999999999999997 × T[1170]) - (1.7320508075688783 × T[1176])) - T[1181]) + T[1182]
+1184	T[1142] × w[440]	T[1142] x Zs.re
+1185	(((1.7320508075688776 × T[1176]) + (0.5000000000000003 × T[1170])) - T[1181]) + T[1182]
+1186	0.8660254037844386 × w[105]
+1187	T[1186] + w[106]
+1188	0.5000000000000003 × w[105]
+1189	((1.7320508075688776 × T[1187]) - T[1188]) - w[107]
+1190	-1.0 × w[104]
+1191	-1.0 × w[105]
+1192	w[107] × T[975]
+1193	w[105] × T[975]	Xs x guarded Gm of VELTUS3_R_VEMS3_1
+1194	T[1192] + T[1193]	partial of entry (12, 108) = T[1194] - T[1195] + T[1196] - T[1197] - T[1198]
+1195	w[106] × T[979]	Rm x guarded -Bm of VELTUS3_R_VEMS3_1
+1196	w[107] × T[981]	Xm x guarded Gs of VELTUS3_R_VEMS3_1
+1197	w[106] × T[983]	Rm x guarded -Bs of VELTUS3_R_VEMS3_1
+1198	w[104] × T[979]	Rs x guarded -Bm of VELTUS3_R_VEMS3_1
+1199	w[107] × T[987]	Xm x guarded Bs of VELTUS3_R_VEMS3_1
+1200	w[105] × T[989]	Xs x guarded Bm of VELTUS3_R_VEMS3_1
+1201	T[1199] + T[1200]	partial of entry (12, 114) = T[1201] - T[1202] + T[1203] - T[1204] - T[1205]
+1202	w[106] × T[981]	Rm x guarded Gs of VELTUS3_R_VEMS3_1
+1203	w[107] × T[989]	Xm x guarded Bm of VELTUS3_R_VEMS3_1
+1204	w[106] × T[975]	Rm x guarded Gm of VELTUS3_R_VEMS3_1
+1205	w[104] × T[975]	Rs x guarded Gm of VELTUS3_R_VEMS3_1
+1206	T[1200] + T[1203]	partial of entry (12, 115) = T[1206] - T[1205] - T[1204] - T[1202] + T[1199]
+1207	w[105] × T[987]	Xs x guarded Bs of VELTUS3_R_VEMS3_1
+1208	T[1207] + T[1203]	partial of entry (12, 116) = T[1208] - T[1209] + T[1203] - T[1204] - T[1204]
+1209	w[104] × T[981]	Rs x guarded Gs of VELTUS3_R_VEMS3_1
+1210	T[1193] + T[1196]	partial of entry (12, 117) = T[1210] - T[1198] - T[1197] + T[1192] - T[1195]
+1211	w[105] × T[981]	Xs x guarded Gs of VELTUS3_R_VEMS3_1
+1212	T[1211] + T[1192]	partial of entry (12, 118) = T[1212] - T[1213] + T[1192] - T[1195] - T[1195]
+1213	w[104] × T[983]	Rs x guarded -Bs of VELTUS3_R_VEMS3_1
+1214	(w[80] = 0 ? 0 : w[110])
+1215	w[107] × T[1214]	Xm x guarded Gm of VELTUS3_DWEKAS3_1
+1216	(w[80] = 0 ? 0 : -(w[111]))
+1217	w[104] × T[1216]	Rs x guarded -Bm of VELTUS3_DWEKAS3_1
+1218	T[1215] - T[1217]	partial of entry (12, 215) = T[1218] - T[1219] - T[1221] + T[1223] + T[1224] - T[1225]
+1219	w[106] × T[1216]	Rm x guarded -Bm of VELTUS3_DWEKAS3_1
+1220	(w[80] = 0 ? 0 : -(w[109]))
+1221	w[106] × T[1220]	Rm x guarded -Bs of VELTUS3_DWEKAS3_1
+1222	(w[80] = 0 ? 0 : w[108])
+1223	w[105] × T[1214]	Xs x guarded Gm of VELTUS3_DWEKAS3_1
+1224	w[107] × T[1222]	Xm x guarded Gs of VELTUS3_DWEKAS3_1
+1225	(w[80] = 0 ? 0 : ((((((w[104] × w[111]) + (w[105] × w[110])) + (w[106] × w[109])) + (w[107] × w[108])) + (w[106] × w[111])) + (w[107] × w[110])))
+1226	w[104] × T[1220]	Rs x guarded -Bs of VELTUS3_DWEKAS3_1
+1227	((T[1215] + T[1215]) - T[1219]) - T[1226]	partial of entry (12, 216) = T[1227] - T[1219] + T[1228] - T[1229]
+1228	w[105] × T[1222]	Xs x guarded Gs of VELTUS3_DWEKAS3_1
+1229	(w[80] = 0 ? 0 : ((((((w[104] × w[109]) + (w[105] × w[108])) + (w[106] × w[111])) + (w[107] × w[110])) + (w[106] × w[111])) + (w[107] × w[110])))	direct sum of entry (12, 216)
+1230	(w[80] = 0 ? 0 : w[109])
+1231	w[107] × T[1230]	Xm x guarded Bs of VELTUS3_DWEKAS3_1
+1232	w[106] × T[1222]	Rm x guarded Gs of VELTUS3_DWEKAS3_1
+1233	T[1231] - T[1232]	partial of entry (12, 217) = T[1233] - T[1234] - T[1235] + T[1237] + T[1238] - T[1239]
+1234	w[104] × T[1214]	Rs x guarded Gm of VELTUS3_DWEKAS3_1
+1235	w[106] × T[1214]	Rm x guarded Gm of VELTUS3_DWEKAS3_1
+1236	(w[80] = 0 ? 0 : w[111])
+1237	w[107] × T[1236]	Xm x guarded Bm of VELTUS3_DWEKAS3_1
+1238	w[105] × T[1236]	Xs x guarded Bm of VELTUS3_DWEKAS3_1
+1239	(w[80] = 0 ? 0 : ((((((w[105] × w[111]) - (w[104] × w[110])) + (w[107] × w[111])) - (w[106] × w[110])) + (w[107] × w[109])) - (w[106] × w[108])))	direct sum of entry (12, 217)
+1240	w[104] × T[1222]	Rs x guarded Gs of VELTUS3_DWEKAS3_1
+1241	((T[1237] - T[1235]) - T[1240]) + T[1237]	partial of entry (12, 218) = 1.0 + ((T[1241] - T[1235]) + T[1242]) - T[1243]
+1242	w[105] × T[1230]	Xs x guarded Bs of VELTUS3_DWEKAS3_1
+1243	(w[80] = 0 ? 0 : ((((((w[105] × w[109]) - (w[104] × w[108])) + (w[107] × w[111])) - (w[106] × w[110])) + (w[107] × w[111])) - (w[106] × w[110])))	direct sum of entry (12, 218)
+1244	T[1223] - T[1217]	partial of entry (12, 219) = T[1244] - T[1219] + T[1215] - T[1221] + T[1224] - T[1245]
+1245	(w[80] = 0 ? 0 : ((((((w[104] × w[111]) + (w[105] × w[110])) + (w[106] × w[111])) + (w[107] × w[110])) + (w[106] × w[109])) + (w[107] × w[108])))	direct sum of entry (12, 219)
+1246	T[1238] - T[1234]	partial of entry (12, 225) = T[1246] + T[1231] - T[1232] + T[1237] - T[1235] - T[1247]
+1247	(w[80] = 0 ? 0 : ((((((w[105] × w[111]) - (w[104] × w[110])) + (w[107] × w[109])) - (w[106] × w[108])) + (w[107] × w[111])) - (w[106] × w[110])))	direct sum of entry (12, 225)
+1248	(2.000000000000001 × T[1187]) + w[104]
+1249	(w[308] = 0 ? 0 : w[332])
+1250	w[107] × T[1249]
+1251	w[105] × T[1249]
+1252	T[1250] + T[1251]
+1253	pow(T[115], w[2851] - 1.0) × w[2851]
+1254	(w[2859] × T[1253]) × w[2874]
+1255	T[120] × T[1254]
+1256	pow(T[115], w[2850] - 1.0) × w[2850]
+1257	(w[2858] × T[1256]) × w[2874]
+1258	T[117] × T[1257]
+1259	(T[107] × T[1255]) - (T[110] × T[1258])
+1260	0.4999999999999997 × w[104]
+1261	T[1073] - T[1260]
+1262	(T[107] × T[1258]) + (T[110] × T[1255])
+1263	((0.3849001794597505 × T[1259]) × T[1261]) + ((0.3333333333333333 × T[1262]) × w[104])
+1264	pow(T[111], -0.5)
+1265	((0.19245008972987515 × T[107]) - (0.11111111111111117 × T[110])) × T[1264]
+1266	w[2874] × w[2874]
+1267	1.0 / T[1266]
+1268	(w[2858] × T[1256]) × T[1265]
+1269	T[117] × T[1268]
+1270	0.5000000000000003 × T[118]
+1271	(w[2859] × T[1253]) × T[1265]
+1272	T[120] × T[1271]
+1273	0.8660254037844384 × T[121]
+1274	((((T[116] × 0.5) × T[110]) × T[1269]) - T[1270]) - ((((T[116] × 0.5) × T[107]) × T[1272]) + T[1273])
+1275	(1.7320508075688767 × T[107]) - (1.0000000000000007 × T[110])
+1276	T[123] × T[1275]
+1277	T[126] × T[126]
+1278	1.0 / T[1277]
+1279	((T[127] × -0.1111111111111111) × T[1274]) - ((T[1278] × -0.012345679012345678) × T[1276])
+1280	(((((T[127] × T[1267]) × 0.5) × T[1263]) × T[1265]) + T[1252]) - ((3.464101615137755 × T[1261]) × T[1279])
+1281	(w[308] = 0 ? 0 : -(w[333]))
+1282	w[106] × T[1281]
+1283	(w[308] = 0 ? 0 : w[330])
+1284	w[107] × T[1283]
+1285	(w[308] = 0 ? 0 : -(w[331]))
+1286	w[106] × T[1285]
+1287	T[107] × T[1269]
+1288	0.8660254037844384 × T[118]
+1289	T[110] × T[1272]
+1290	0.5000000000000003 × T[121]
+1291	(T[127] × 0.1111111111111111) × (((((T[116] × 0.5) × T[1287]) + T[1288]) + ((T[116] × 0.5) × T[1289])) - T[1290])
+1292	((T[1278] × 0.012345679012345678) × T[190]) × T[1275]
+1293	T[1291] - T[1292]
+1294	w[104] × T[1281]
+1295	0.8660254037844383 × w[104]
+1296	(w[308] = 0 ? 0 : w[333])
+1297	w[107] × T[1296]
+1298	w[105] × T[1296]	Xs x guarded Bm of HESPOS3_M_OKUS3_1
+1299	T[1297] + T[1298]	column 296 (HESPOS3.V[3].re): shunt partial
+1300	((-0.11111111111111117 × T[107]) - (0.19245008972987515 × T[110])) × T[1264]
+1301	(w[2858] × T[1256]) × T[1300]	column 296: Po x Kalpha x g
+1302	T[117] × T[1301]	column 296: dP
+1303	(w[2859] × T[1253]) × T[1300]	column 296: Qo x Kbeta x g
+1304	T[120] × T[1303]	column 296: dQ
+1305	((((T[116] × 0.5) × T[110]) × T[1302]) - T[1288]) - ((((T[116] × 0.5) × T[107]) × T[1304]) - T[1290])	column 296: derivative of S2
+1306	(-1.0000000000000007 × T[107]) - (1.7320508075688767 × T[110])
+1307	T[123] × T[1306]	column 296: S2 x e
+1308	((T[127] × -0.1111111111111111) × T[1305]) - ((T[1278] × -0.012345679012345678) × T[1307])	column 296: G (derivative of the I[1].im share)
+1309	(((((T[127] × T[1267]) × 0.5) × T[1263]) × T[1300]) + T[1299]) - ((3.464101615137755 × T[1261]) × T[1308])	column 296: last partial sum; entry = T[1309] - T[1310] + T[1312] - T[1313] - T[1319] - 3.0 x w[104] x T[1318]
+1310	w[106] × T[1249]	Rm x guarded Gm of HESPOS3_M_OKUS3_1
+1311	(w[308] = 0 ? 0 : w[331])
+1312	w[107] × T[1311]	Xm x guarded Bs of HESPOS3_M_OKUS3_1
+1313	w[106] × T[1283]	Rm x guarded Gs of HESPOS3_M_OKUS3_1
+1314	T[107] × T[1302]	column 296: A x dP
+1315	T[110] × T[1304]	column 296: B x dQ
+1316	(T[127] × 0.1111111111111111) × (((((T[116] × 0.5) × T[1314]) - T[1270]) + ((T[116] × 0.5) × T[1315])) - T[1273])	column 296: iM9/9 x derivative of S1
+1317	((T[1278] × 0.012345679012345678) × T[190]) × T[1306]	column 296: iM92 term
+1318	T[1316] - T[1317]	column 296: H (derivative of the I[2].re share)
+1319	w[104] × T[1249]	Rs x guarded Gm of HESPOS3_M_OKUS3_1
+1320	0.5000000000000003 × w[104]
+1321	T[1312] + T[1298]	column 298 (HESPOS3.V[2].re): shunt partial
+1322	((0.19245008972987523 × T[110]) - (0.11111111111111105 × T[107])) × T[1264]
+1323	(w[2858] × T[1256]) × T[1322]	column 298: Po x Kalpha x g
+1324	T[117] × T[1323]	column 298: dP
+1325	(w[2859] × T[1253]) × T[1322]	column 298: Qo x Kbeta x g
+1326	T[120] × T[1325]	column 298: dQ
+1327	0.8660254037844387 × T[118]	0.8660254037844387 x P of HESPOD
+1328	0.4999999999999998 × T[121]	0.4999999999999998 x Q of HESPOD
+1329	((((T[116] × 0.5) × T[110]) × T[1324]) + T[1327]) - ((((T[116] × 0.5) × T[107]) × T[1326]) - T[1328])	column 298: derivative of S2
+1330	(1.7320508075688774 × T[110]) - (0.9999999999999996 × T[107])
+1331	T[123] × T[1330]	column 298: S2 x e
+1332	((T[127] × -0.1111111111111111) × T[1329]) - ((T[1278] × -0.012345679012345678) × T[1331])	column 298: G
+1333	(((((T[127] × T[1267]) × 0.5) × T[1263]) × T[1322]) + T[1321]) - ((3.464101615137755 × T[1261]) × T[1332])	column 298: last partial sum; entry = T[1333] - T[1313] + T[1297] - T[1310] - T[1319] - 3.0 x w[104] x T[1340]
+1334	T[107] × T[1324]	column 298: A x dP
+1335	0.4999999999999998 × T[118]	0.4999999999999998 x P of HESPOD
+1336	T[110] × T[1326]	column 298: B x dQ
+1337	0.8660254037844387 × T[121]	0.8660254037844387 x Q of HESPOD
+1338	(T[127] × 0.1111111111111111) × (((((T[116] × 0.5) × T[1334]) - T[1335]) + ((T[116] × 0.5) × T[1336])) + T[1337])	column 298: iM9/9 x derivative of S1
+1339	((T[1278] × 0.012345679012345678) × T[190]) × T[1330]	column 298: iM92 term
+1340	T[1338] - T[1339]	column 298: H
+1341	T[1284] + T[1251]	column 299 (HESPOS3.V[2].im): shunt partial
+1342	((-0.19245008972987523 × T[107]) - (0.11111111111111105 × T[110])) × T[1264]
+1343	(w[2858] × T[1256]) × T[1342]	column 299: Po x Kalpha x g
+1344	T[117] × T[1343]	column 299: dP
+1345	(w[2859] × T[1253]) × T[1342]	column 299: Qo x Kbeta x g
+1346	T[120] × T[1345]	column 299: dQ
+1347	((((T[116] × 0.5) × T[110]) × T[1344]) - T[1335]) - ((((T[116] × 0.5) × T[107]) × T[1346]) - T[1337])	column 299: derivative of S2
+1348	(-1.7320508075688774 × T[107]) - (0.9999999999999996 × T[110])
+1349	T[123] × T[1348]	column 299: S2 x e
+1350	((T[127] × -0.1111111111111111) × T[1347]) - ((T[1278] × -0.012345679012345678) × T[1349])	column 299: G
+1351	(((((T[127] × T[1267]) × 0.5) × T[1263]) × T[1342]) + T[1341]) - ((3.464101615137755 × T[1261]) × T[1350])	column 299: last partial sum; entry = T[1351] - T[1294] - T[1286] - T[1282] + T[1250] - 3.0 x w[104] x T[1356]
+1352	T[107] × T[1344]	column 299: A x dP
+1353	T[110] × T[1346]	column 299: B x dQ
+1354	(T[127] × 0.1111111111111111) × (((((T[116] × 0.5) × T[1352]) - T[1327]) + ((T[116] × 0.5) × T[1353])) - T[1328])	column 299: iM9/9 x derivative of S1
+1355	((T[1278] × 0.012345679012345678) × T[190]) × T[1348]	column 299: iM92 term
+1356	T[1354] - T[1355]	column 299: H
+1357	w[105] × T[1283]
+1358	T[1357] + T[1250]	column 300 (HESPOS3.V[1].im): shunt partial
+1359	T[1264] × T[110]
+1360	(w[2858] × T[1256]) × T[1359]	column 300: Po x Kalpha x g
+1361	T[117] × T[1360]	column 300: dP
+1362	(w[2859] × T[1253]) × T[1359]	column 300: Qo x Kbeta x g
+1363	T[120] × T[1362]	column 300: dQ
+1364	((((T[116] × 0.1111111111111111) × T[110]) × T[1361]) + T[118]) - (((T[116] × 0.1111111111111111) × T[107]) × T[1363])	column 300: derivative of S2
+1365	T[123] × T[110]	column 300: S2 x B
+1366	((T[127] × -0.1111111111111111) × T[1364]) - ((T[1278] × -0.024691358024691357) × T[1365])	column 300: G
+1367	(((((T[127] × T[1267]) × 0.1111111111111111) × T[1263]) × T[1359]) + T[1358]) - ((3.464101615137755 × T[1261]) × T[1366])	column 300: last partial sum; entry = T[1367] + T[1250] - T[1282] - T[1282] - T[1372] - 3.0 x w[104] x T[1371]
+1368	T[107] × T[1361]	column 300: A x dP
+1369	T[110] × T[1363]	column 300: B x dQ
+1370	(T[127] × 0.1111111111111111) × ((((T[116] × 0.1111111111111111) × T[1368]) + ((T[116] × 0.1111111111111111) × T[1369])) + T[121])	column 300: iM9/9 x derivative of S1
+1371	T[1370] - (((T[1278] × 0.024691358024691357) × T[190]) × T[110])	column 300: H
+1372	w[104] × T[1285]
+1373	w[105] × T[1311]
+"""
+
+store_transcribed(CHUNK_2, 'residual 12: ')
+# the direct sums of the line's own DWEKAS3 columns are the reference
+# group's row-0 forms on the line's slots
+L_SLOTS = (80, 104, 105, 106, 107, 108, 109, 110, 111)
+for k, comp in ((1225, '2im'), (1229, '1im'), (1239, '3re'), (1243, '1re'), (1245, '3im'), (1247, '2re')):
+    if to_text(temps[k]) != to_text(rename_slots(temps[REF_CLOSED[(0, comp)]], L_SLOTS)):
+        raise ValueError("T[%d] is not the direct sum of residual 12, %s" % (k, comp))
 store_transcribed(CHUNKS_3_4)
 
 
@@ -1313,6 +1579,49 @@ def check_values():
     for idx, want in ((1102, -w1[0]),):
         if abs(T[idx] - want) > 1e-12:
             raise ValueError("T[%d] is %r, not %r" % (idx, T[idx], want))
+    wz = [cmul(zs, ysum[0])[i] + 2 * cmul(zm, ysum[1])[i] for i in range(2)]
+    w2 = [cmul(zs, ysum[1])[i] + cmul(zm, ysum[0])[i] + cmul(zm, ysum[1])[i] for i in range(2)]
+    for idx, want in ((1125, wz[1]), (1142, w2[1]), (1159, -w2[0]), (1163, w2[1]), (1168, -w2[0])):
+        if abs(T[idx] - want) > 1e-12:
+            raise ValueError("T[%d] is %r, not %r" % (idx, T[idx], want))
+    # shunt entries of residual 12 (R_VEMS3 and DWEKAS3 voltages), as the
+    # positions table assembles them, against -Re / Im of (Z row 1) Y e
+    def entry(text):
+        return evaluate(parse(text), w, T)
+    for slots4, flag, cases in (
+            ((70, 71, 72, 73), 42, (
+                ('T[1194] - T[1195] + T[1196] - T[1197] - T[1198]', 2, True),
+                ('T[1201] - T[1202] + T[1203] - T[1204] - T[1205]', 1, False),
+                ('T[1206] - T[1205] - T[1204] - T[1202] + T[1199]', 2, False),
+                ('T[1208] - T[1209] + T[1203] - T[1204] - T[1204]', 0, False),
+                ('T[1210] - T[1198] - T[1197] + T[1192] - T[1195]', 1, True),
+                ('T[1212] - T[1213] + T[1192] - T[1195] - T[1195]', 0, True))),
+            ((108, 109, 110, 111), 80, (
+                ('T[1218] - T[1219] - T[1221] + T[1223] + T[1224]', 1, True),
+                ('T[1227] - T[1219] + T[1228]', 0, True),
+                ('T[1233] - T[1234] - T[1235] + T[1237] + T[1238]', 2, False),
+                ('((T[1241] - T[1235]) + T[1242])', 0, False),
+                ('T[1244] - T[1219] + T[1215] - T[1221] + T[1224]', 2, True),
+                ('T[1246] + T[1231] - T[1232] + T[1237] - T[1235]', 1, False)))):
+        gs, bs, gm, bm = (w[x] for x in slots4)
+        for text, col, imaginary in cases:
+            total = (0.0, 0.0)
+            for m in range(3):
+                p = cmul(zs if m == 0 else zm, (gs, bs) if m == col else (gm, bm))
+                total = (total[0] + p[0], total[1] + p[1])
+            want = total[1] if imaginary else -total[0]
+            if abs(entry(text) - want) > 1e-12:
+                raise ValueError("%s is %r, not %r" % (text, entry(text), want))
+    for k, col, imaginary in ((1225, 1, True), (1229, 0, True), (1239, 2, False),
+                              (1243, 0, False), (1245, 2, True), (1247, 1, False)):
+        gs, bs, gm, bm = (w[x] for x in (108, 109, 110, 111))
+        total = (0.0, 0.0)
+        for m in range(3):
+            p = cmul(zs if m == 0 else zm, (gs, bs) if m == col else (gm, bm))
+            total = (total[0] + p[0], total[1] + p[1])
+        want = total[1] if imaginary else -total[0]
+        if abs(T[k] - want) > 1e-12:
+            raise ValueError("direct sum T[%d] is %r, not %r" % (k, T[k], want))
     # T[1122] lacks Rs x (-Bs) and one Rm x (-Bm) of VELTUS3_VIRP_S3_1
     partial_im = w1[1] - w[104] * w[375] - w[106] * w[377]
     if abs(T[1122] - partial_im) > 1e-12:

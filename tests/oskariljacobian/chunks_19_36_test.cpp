@@ -34,6 +34,8 @@ const Load kFnd = {498, 501, 502, 507, 508, 509, 510, 512, 513, 560, 518, 519, 5
                    2058, 2059, 2066, 2067, 2082};
 const Load dWekad = {405, 408, 409, 410, 411, 412, 413, 415, 416, 418, 421, 422, 432,
                      2588, 2589, 2596, 2597, 2612};
+const Load gUrted = {314, 317, 318, 319, 320, 321, 322, 324, 325, 327, 330, 331, 341,
+                     2399, 2400, 2407, 2408, 2423};
 const Load mIrtokd = {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472,
                       2136, 2137, 2144, 2145, 2160};
 
@@ -48,6 +50,8 @@ const Column kFndColumns[] = {{5, 9171, 9156}, {0, 9194, 9183}, {1, 9220, 9213},
                               {2, 9246, 9236}, {4, 9263, 9257}, {3, 9280, 9274}};
 const Column dWekadColumns[] = {{3, 6065, 6070}, {1, 6084, 6087}, {4, 6107, 6112},
                                 {0, 6126, 6129}, {5, 6140, 6143}, {2, 6158, 6161}};
+const Column gUrtedColumns[] = {{5, 5819, 5841}, {4, 5877, 5887}, {0, 5898, 5904},
+                                {2, 5919, 5926}, {1, 5979, 5985}, {3, 5998, 6003}};
 const Column mIrtokdColumns[] = {{4, 9309, 9317}, {2, 9332, 9338}, {0, 9347, 9352},
                                  {5, 9373, 9377}, {1, 9386, 9390}, {3, 9400, 9404}};
 
@@ -80,6 +84,7 @@ const double xT[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
 const double xK[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
 const double xM[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
 const double xD[6] = {0.99, -0.09, -0.52, -0.86, -0.44, 0.92};
+const double xG[6] = {1.03, -0.04, -0.49, -0.90, -0.51, 0.84};
 
 struct Chain {
     OskarilCall m;
@@ -128,6 +133,7 @@ struct Chain {
         setLoad(kFnd, xK, 0.6, 1.4, 0.99, 1.03);
         setLoad(mIrtokd, xM, 2.0, 0.0, 1.02, 0.97);
         setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
+        setLoad(gUrted, xG, 1.6, 0.8, 1.01, 0.99);
     }
 
     // The torn-part values of a load at bus voltage x (magnitude slot = |V1|).
@@ -193,6 +199,79 @@ TEST(JacobianChunks19to36, LoadCurrentDerivativesMatchFiniteDifferencesOfTheLoad
     EXPECT_DOUBLE_EQ(modelTemps[8199], 1.0 / (c.m.w[1803] * c.m.w[1803]));
     EXPECT_DOUBLE_EQ(modelTemps[9144], 1.0 / (c.m.w[2082] * c.m.w[2082]));
     EXPECT_DOUBLE_EQ(modelTemps[9297], 1.0 / (c.m.w[2160] * c.m.w[2160]));
+}
+
+TEST(JacobianChunks19to36, GurtedCurrentDerivativesOfLinks20And21MatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(23);
+    LoadModel g = c.setLoad(gUrted, xG, 1.6, 0.8, 1.01, 0.99);
+    const double sentinel = -4321.125;
+    modelTemps[6123] = sentinel;
+    c.run(20);
+    ASSERT_NE(modelTemps[6123], sentinel);  // links 20 and 21 ran through
+    checkLoad(g, xG, gUrtedColumns, "GURTED");
+    EXPECT_DOUBLE_EQ(modelTemps[5835], 1.0 / (c.m.w[2423] * c.m.w[2423]));
+}
+
+// The switched shunt values of the three lines at junction VIRP_S3 as
+// links 1 and 2 leave them (Gs, Gm, Bs, Bm, -Bs, -Bm).
+struct JunctionLine {
+    int gs, gm, bs, bm, minusBs, minusBm;
+};
+const JunctionLine junctionLines[] = {
+    {1090, 1094, 1081, 1074, 1113, 1117},  // VIRP_S3_NOLAKS3_1
+    {1092, 1088, 1083, 1076, 1115, 1111},  // TIRKOS3_VIRP_S3_1
+    {1100, 1097, 1086, 1078, 1123, 1120},  // VELTUS3_VIRP_S3_1
+};
+
+// Derivatives of rows 96 (phase 1 real) and 97 (phase 1 imaginary) of line
+// FIMRAS3_DWEKAS3_1 with respect to the junction voltage: the line's
+// series drop Z times the summed shunt currents Y (V_p + V_n) of the
+// junction lines, with a minus sign.
+TEST(JacobianChunks19to36, JunctionSumsOfRows96And97AreMinusZTimesTheJunctionAdmittances) {
+    Chain c;
+    c.fillSlots(25);
+    Complex Y[3][3];
+    for (const JunctionLine& l : junctionLines) {
+        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs], bm = modelTemps[l.bm];
+        modelTemps[l.minusBs] = -bs;
+        modelTemps[l.minusBm] = -bm;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) Y[i][k] += i == k ? Complex(gs, bs) : Complex(gm, bm);
+    }
+    c.run(20);
+    const double* w = c.m.w;
+    Complex Z[3];  // row 1 of the line's impedance matrix
+    Z[0] = Complex(w[668], w[669]);
+    Z[1] = Z[2] = Complex(w[670], w[671]);
+    // components 1.re, 1.im, 2.im, 2.re, 3.im, 3.re, as the chain orders them
+    const int phase[6] = {0, 0, 1, 1, 2, 2};
+    const bool imaginary[6] = {false, true, true, false, true, false};
+    const int row96[6] = {5710, 5727, 5744, 5761, 5765, 5770};
+    const int row97[6] = {6326, 6338, 6350, 6362, 6366, 6371};
+    double s96[6];
+    for (int q = 0; q < 6; ++q) {
+        Complex drop = 0.0;
+        for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
+        s96[q] = -drop.real();
+        EXPECT_NEAR(modelTemps[row96[q]], -drop.real(), 1e-12) << row96[q];
+        EXPECT_NEAR(modelTemps[row97[q]], -drop.imag(), 1e-12) << row97[q];
+    }
+    // TIRKOS3's two coefficients in row 96: its current reaches V_J through
+    // -Z' of line TIRKOS3_VIRP_S3_1 and the row directly.
+    Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
+    auto through = [&](int phaseOfCurrent, Complex unit) {
+        double sum = 0.0;
+        for (int q = 0; q < 6; ++q) {
+            Complex dv = -(phase[q] == phaseOfCurrent ? Zs2 : Zm2) * unit;
+            sum += s96[q] * (imaginary[q] ? dv.imag() : dv.real());
+        }
+        return sum;
+    };
+    double b = -w[669] + through(0, Complex(0, 1));
+    double a = w[670] + through(1, 1.0) - 0.8660254037844386 * b;
+    EXPECT_NEAR(modelTemps[5772], b, 1e-12);
+    EXPECT_NEAR(modelTemps[5778], a, 1e-12);
 }
 
 TEST(JacobianChunks19to36, DwekadCurrentDerivativesMatchFiniteDifferences) {

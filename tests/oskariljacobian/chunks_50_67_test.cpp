@@ -29,7 +29,8 @@ struct ChainCall {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
         static const Link links[] = {oskarilJacobianChunk60, oskarilJacobianChunk61,
                                      oskarilJacobianChunk62, oskarilJacobianChunk63,
-                                     oskarilJacobianChunk64, oskarilJacobianChunk65};
+                                     oskarilJacobianChunk64, oskarilJacobianChunk65,
+                                     oskarilJacobianChunk66};
         return links[c - 60](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                              nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                              jac.data(), 354);
@@ -332,6 +333,21 @@ TEST(OskarilJacobianLinks60To63, RowOf317WithoutJunctionImpedance) {
     near(-T[5128] * gnRs / 3.0 - 2.0 * T[5129] * s / 3.0, T[17029], "K of BEVROS3", 17029);
     near(T[392] * T[2688] * 0.5 * (-T[2678] * gnRs / 3.0 - 2.0 * T[2680] * s / 3.0) * T[2686], T[16937],
          "R_VEMS3 load term", 16937);
+}
+
+// An ideal source (dp[526] = 0.0) empties row 317 as well: every product,
+// sum and load term of links 65 and 66 is exactly zero. Link 64's share of
+// the row stands in as the zeros it holds then.
+TEST(OskarilJacobianLinks60To63, IdealSourceEmptiesRow317) {
+    ChainCall m;
+    Values v(194u);
+    fillTemps(12, 15873, v);
+    for (int k = 16624; k <= 16873; ++k) modelTemps[k] = 0.0;
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.dp[526] = 0.0;
+    EXPECT_EQ(m.chunk(61), 0);
+    for (int k = 16874; k <= 17373; ++k) EXPECT_EQ(modelTemps[k], 0.0) << "T[" << k << "]";
+    EXPECT_EQ(m.QiErr, 0);
 }
 
 }  // namespace

@@ -764,6 +764,38 @@ T[17010] = (-1.0)*T[16190]; T[17011] = T[16817]*T[5092]; T[17026] = T[15957]*T[5
 T[17082] = (-0.3333333333333333)*T[8192]*T[15969] - 0.6666666666666671*T[8193]*T[16906]; T[17083] = 6.0000000000000036*T[16906]*T[8209] - T[17027] + T[216]*T[8199]*0.5*T[17082]*T[8196] + 3.0*T[15969]*T[8214]; T[17084] = T[16829]*T[8216]; T[17086] = T[17083] - T[17033] - T[17035] - T[17038] - T[17084] - T[17085] - T[17040]; T[17120] = 6.0000000000000036*T[16906]*T[8263] - T[16207] + T[216]*T[8199]*0.1111111111111111*T[17082]*T[8256] + 3.0*T[15969]*T[8266]; T[17123] = T[17120] - T[16325] - T[17079] - T[17081] - T[17121] - T[17122] - T[17079]
 """
 
+# Row 317 from iteration variable 180 on: the written-out statements, which
+# the rewriting must reproduce.
+TELLING_317_LATE = """
+T[17124] = T[17123] - T[17111] - T[17112] - T[17113] - T[16274] - T[16273] - T[16273]
+T[17126] = T[16829]*T[13845]
+T[17132] = T[15969]*T[5119]
+T[17149] = (-1.0)*T[16211] - T[16212]
+T[17157] = T[10389]*T[15969] - T[10390]*T[16829]
+T[17158] = T[17157]*T[10393]
+T[17159] = T[16829]*T[9992]
+T[17160] = T[306]*T[10396]*(-0.16666666666666666)*T[17158] - 3.0*T[16829]*T[10408] - T[17159] - T[17108]
+T[17161] = T[16817]*T[9994]; T[17162] = T[16817]*T[10412]; T[17163] = T[16817]*T[11178]
+T[17164] = T[17160] - T[17109] - T[17161] - T[17116] - T[17115] - T[17162] - T[17163]
+T[17165] = T[17164] - T[16393] - T[16266] - T[16267] - T[16400] - T[16273] - T[16263]
+T[17166] = T[16817]*T[9992]; T[17167] = T[16817]*T[10420]
+T[17168] = T[17165] - T[17113] - T[17112] - T[17166] - T[16391] - T[17167] - T[16274]
+T[17169] = T[16817]*T[11181]
+T[17170] = T[17168] - T[16402] - T[16394] - T[16395] - T[17169] - T[16407] + 3.0*T[15969]*T[10431]
+T[17171] = T[16829]*T[11181]; T[17172] = T[16829]*T[10420]
+T[17190] = T[15957]*T[10003]
+T[17240] = T[16467] + T[17111]
+T[17241] = T[17240] + T[17167] + T[17173] + T[17174] + T[17169] + T[16482] + T[16467]
+T[17242] = T[17241] + T[17173] + T[16464] + T[17167] + T[16402] + T[16402] + T[16407]
+T[17243] = T[17242] + T[16278] + T[17174] + T[17169] + T[17111] + T[16464] + T[16407]
+T[17244] = T[17243] + T[16278] + T[16481] + T[16431] + T[16334] + T[17126] + T[16430]
+T[17245] = T[16829]*T[13729]; T[17246] = T[16829]*T[11490]
+T[17271] = 0.8660254037844386*T[16829]
+T[17272] = (-0.3333333333333333)*T[11518]*T[15969] - 0.6666666666666671*T[11519]*T[16906]
+T[17305] = 0.3849001794597505*T[11606]*T[17006] + 0.3333333333333333*T[11607]*T[16829]
+T[17372] = T[17370] - T[17371] - T[17319]
+"""
+
 
 def row316End(cs):
     cs.statements(TELLING_316_END)
@@ -774,7 +806,7 @@ def row316End(cs):
 # that an earlier temporary already holds is that temporary, every other
 # one is the next new temporary from T[16817] on.
 
-ROW316_FIRST, ROW316_LAST = 15953, 16312
+ROW316_FIRST, ROW316_LAST = 15953, 16816
 ROW317_FIRST = 16817
 # Counterparts fixed by the exchange gXm -> gnRm, gXs -> gnRs.
 FIXED_317 = {15953: 15957, 15955: 15969}
@@ -794,32 +826,108 @@ def rewritten(node, counterpart):
     return (kind,) + tuple(rewritten(c, counterpart) if isinstance(c, tuple) else c for c in node[1:])
 
 
+# The two VOKUS3 columns whose unit term moves between the rows (it stands
+# at iteration variable 196 in row 316 and at 194 in row 317): their sums
+# keep their terms and order, but the cuts, counted from the end, move by
+# one. Per column: its row-316 temporaries, its links, the terms that the
+# assembly adds in row 316 and in how many terms row 317's entry ends.
+RECUT_317 = {
+    16450: dict(group=range(16450, 16458), links=(16451, 16452, 16453, 16455),
+                tail=(16447, 16448, 16449, 16456, 16457), tail317=4),
+    16474: dict(group=range(16474, 16483), links=(16474, 16476, 16477, 16478, 16480),
+                tail=None, tail317=5),
+}
+
+
+def sumTerms(cs, links):
+    """The signed terms of a chain of partial sums, in order."""
+    out = []
+    for n, k in enumerate(links):
+        toks = re.findall(r"[-+−]|T\[\d+\]", cs.stmt[k])
+        sign = "+"
+        first = True
+        for t in toks:
+            if t in "+-−":
+                sign = "-" if t in "-−" else "+"
+                continue
+            if n > 0 and first:
+                first = False
+                sign = "+"
+                continue  # the previous link
+            first = False
+            out.append((sign, int(t[2:-1])))
+            sign = "+"
+    return out
+
+
 def row317(cs):
     forms = {}
     for k in sorted(cs.stmt):
         if k >= ROW316_FIRST:
             forms.setdefault(emit(Parser(cs.stmt[k]).parse()), k)
     counterpart = dict(FIXED_317)
-    fresh, reused = ROW317_FIRST, 0
-    for k in range(ROW316_FIRST, ROW316_LAST + 1):
-        if k in FIXED_317:
-            reused += 1
-            continue
-        if k in GUARDS_317:
-            tree = Parser(GUARDS_317[k]).parse()
-        else:
-            tree = rewritten(Parser(cs.stmt[k]).parse(), counterpart)
+    state = dict(fresh=ROW317_FIRST, reused=0, recut=0)
+
+    def place(tree):
         form = emit(tree)
         old = forms.get(form)
-        if old is not None and old < fresh:
-            counterpart[k] = old
-            reused += 1
+        if old is not None and old < state["fresh"]:
+            state["reused"] += 1
+            return old
+        k = state["fresh"]
+        cs.put(k, notation(tree))
+        forms.setdefault(form, k)
+        state["fresh"] += 1
+        return k
+
+    def image(k):
+        if k in counterpart:
+            return counterpart[k]
+        counterpart[k] = place(rewritten(Parser(cs.stmt[k]).parse(), counterpart))
+        return counterpart[k]
+
+    k = ROW316_FIRST
+    while k in cs.stmt:
+        if k in FIXED_317:
+            state["reused"] += 1
+        elif k in GUARDS_317:
+            counterpart[k] = place(Parser(GUARDS_317[k]).parse())
+        elif k in RECUT_317:
+            spec = RECUT_317[k]
+            terms = sumTerms(cs, spec["links"])
+            total = len(terms) + (len(spec["tail"]) if spec["tail"] else spec["tail317"] - 1)
+            inLinks = total - spec["tail317"]
+            if spec["tail"]:
+                terms = terms + [("+", t) for t in spec["tail"]]
+            cuts, end = [], inLinks
+            while end > 7:
+                cuts.insert(0, end - 6)
+                end -= 6
+            bounds = [0] + cuts + [inLinks]
+            group = set(spec["group"])
+            previous = None
+            for a, b in zip(bounds, bounds[1:]):
+                for _, t in terms[a:b]:
+                    if t in group and t not in spec["links"]:
+                        image(t)
+                text = [] if previous is None else ["T[%d]" % previous]
+                for n, (sign, t) in enumerate(terms[a:b]):
+                    ref = "T[%d]" % image(t)
+                    if not text:
+                        text.append(ref if sign == "+" else "(−1.0)·" + ref)
+                    else:
+                        text.append(("+ " if sign == "+" else "− ") + ref)
+                previous = place(Parser(" ".join(text)).parse())
+                state["recut"] += 1
+            for t in spec["group"]:
+                if t not in spec["links"]:
+                    image(t)
+            k = max(spec["group"]) + 1
             continue
-        cs.put(fresh, notation(tree))
-        forms.setdefault(form, fresh)
-        counterpart[k] = fresh
-        fresh += 1
-    return fresh, reused
+        else:
+            image(k)
+        k += 1
+    return state["fresh"], state["reused"], state["recut"], k
 
 
 # ------------------------------------------------------------ output
@@ -862,9 +970,10 @@ def main():
     link61(cs)
     link62and63(cs)
     row316End(cs)
-    fresh, reused = row317(cs)
+    fresh, reused, recut, stop = row317(cs)
     cs.statements(TELLING_317)
-    print("row 317: next new", fresh, "reused", reused)
+    cs.statements(TELLING_317_LATE)
+    print("row 317: next new", fresh, "reused", reused, "re-cut links", recut, "rewritten up to", stop - 1)
     for build in BUILDERS.values():
         build(cs)
     for k in cs.stmt:

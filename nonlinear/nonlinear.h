@@ -182,11 +182,63 @@ struct NonlinearLoopHooks {
     // Non-zero: the capacity is tested before every solver call, after the
     // evaluation, instead of once before the first evaluation.
     int32_t capacityBeforeSolve;
+    // Handed to the two callbacks.
+    void* context;
 };
 
 // nonlinearSystemLoop with a model's hooks (null hooks: the same loop).
 int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call,
                                   NonlinearEvaluation evaluate, void* context,
                                   const NonlinearLoopHooks* hooks);
+
+// The smaller of 0.01 * nonlinearTolerance and 0.5 * eventEpsilon (the
+// first on a tie): the second tolerance of a generated system's solve.
+double nonlinearStrictTolerance(void);
+
+// The residual continuation of a generated system and the residual offset
+// of the integrator's difference Jacobian, around nonlinearSystemLoop.
+// One record per call of the system; the model's frame fills the fields,
+// then for every solve (the plain one and each retry):
+//   nonlinearContinuationStart, its start values, the call record,
+//   nonlinearContinuedLoop, and nonlinearContinuationRetry to decide.
+// The plain solve is tightened to the second tolerance; a failed one is
+// retried with the residuals shifted by c times those at its start point,
+// c = 1.0, 0.9, ... 0.10000000000000014, then 0 (the unshifted problem).
+struct NonlinearContinuation {
+    int32_t n;
+    int32_t retries;          // tightened plain solve and continuation steps
+    int32_t followsHomotopy;  // c follows the driver's global homotopy, and a
+                              // failure is handed to it once the operator ran
+    int32_t jacobianEvaluation;  // SimulationInfo entry 3 of this call
+    int32_t quiet;               // the message is not logged
+    int32_t* status;             // the system's status word
+    int32_t* QiErr;
+    double* residuals;        // the system's residuals (n)
+    double* savedResiduals;   // start residuals, or the integrator offset (n)
+    int32_t* offsetActive;    // the system's flag: savedResiduals are the offset
+    double value;             // c: -2 at entry of the call
+};
+
+// Continuation values: nothing saved yet, start residuals saved.
+#define NONLINEAR_CONTINUATION_UNSAVED (-2.0)
+#define NONLINEAR_CONTINUATION_SAVED (-1.0)
+
+// The start of one solve: c from the homotopy, and the integrator offset
+// taken from the residuals of the last evaluation (or dropped).
+void nonlinearContinuationStart(NonlinearContinuation* k);
+// Non-zero while a global homotopy runs with homotopyLambda > 0 for a
+// system that follows it: the solve starts from the values it holds.
+int32_t nonlinearContinuationKeepsIterate(const NonlinearContinuation* k);
+// nonlinearSystemLoop with the continuation's shifts and tolerances before
+// every solver call (the capacity tested there too).
+int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call,
+                               NonlinearEvaluation evaluate, void* context,
+                               NonlinearContinuation* k);
+// After a loop that ended (nlLoopEnded): non-zero asks for the next solve.
+// A failed plain solve logs "Trying to solve non-linear system using
+// global homotopy-method." (unless quiet), clears *QiErr and starts at
+// c = 1.0, or hands over to the global homotopy (homotopyActive 1,
+// errorStatus -997); a converged step goes on to the next value.
+int32_t nonlinearContinuationRetry(NonlinearContinuation* k);
 
 #endif

@@ -33,9 +33,10 @@ int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation
 
 int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
                                   void* context, const NonlinearLoopHooks* hooks) {
-    static const NonlinearLoopHooks noHooks = {NULL, NULL, 0};
-    const NonlinearLoopHooks h = hooks != NULL ? *hooks : noHooks;
-    if (!h.capacityBeforeSolve && call->systemNumber > call->systemCount) {
+    static const NonlinearLoopHooks noHooks = {NULL, NULL, 0, NULL};
+    // Read after a failed evaluation: kept in memory across the jump.
+    const NonlinearLoopHooks* volatile const h = hooks != NULL ? hooks : &noHooks;
+    if (!h->capacityBeforeSolve && call->systemNumber > call->systemCount) {
         capacityMessage();
         return nlLoopOverCapacity;
     }
@@ -75,8 +76,8 @@ int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEval
         // Set anew on every pass after the recovery point has been left.
         double tolerance = call->tolerance;
         double strictTolerance = call->strictTolerance;
-        if (h.beforeSolve) h.beforeSolve(context, call->f, &tolerance, &strictTolerance);
-        if (h.capacityBeforeSolve && call->systemNumber > call->systemCount) {
+        if (h->beforeSolve) h->beforeSolve(h->context, call->f, &tolerance, &strictTolerance);
+        if (h->capacityBeforeSolve && call->systemNumber > call->systemCount) {
             capacityMessage();
             return nlLoopOverCapacity;
         }
@@ -86,9 +87,89 @@ int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEval
                              call->systemNumber, call->time, call->evalCounts,
                              call->jacobianCounts, call->systemCount, call->names,
                              call->nominals, call->QiErr);
-        if (*call->QiErr != 0 && !(h.keepFailedSolve && h.keepFailedSolve(context)))
+        if (*call->QiErr != 0 && !(h->keepFailedSolve && h->keepFailedSolve(h->context)))
             break;
     }
     errorJump = previousJump;
     return nlLoopEnded;
+}
+
+double nonlinearStrictTolerance(void) {
+    const double a = 0.01 * nonlinearTolerance;
+    const double b = 0.5 * eventEpsilon;
+    return !(a > b) ? a : b;
+}
+
+void nonlinearContinuationStart(NonlinearContinuation* k) {
+    if (k->followsHomotopy && homotopyActive) k->value = 1.0 - homotopyLambda;
+    if (k->jacobianEvaluation != 0 && *k->offsetActive == 0) {
+        memcpy(k->savedResiduals, k->residuals, sizeof(double) * (size_t)k->n);
+        *k->offsetActive = 1;
+    } else if (*k->offsetActive != 0) {
+        *k->offsetActive = k->jacobianEvaluation;
+    }
+}
+
+int32_t nonlinearContinuationKeepsIterate(const NonlinearContinuation* k) {
+    return k->followsHomotopy && homotopyActive && homotopyLambda > 0;
+}
+
+// The shifts and tolerances of the coming solver call.
+static void continuationBeforeSolve(void* context, double* f, double* tolerance,
+                                    double* strictTolerance) {
+    NonlinearContinuation* k = (NonlinearContinuation*)context;
+    const double* saved = k->savedResiduals;
+    const int32_t n = k->n;
+    if (k->retries) {
+        if (k->value < 0 && k->jacobianEvaluation == 0) *tolerance = *strictTolerance;
+        if (k->value == NONLINEAR_CONTINUATION_UNSAVED && k->jacobianEvaluation == 0 &&
+            (*k->status == 1 || *k->status < -1)) {
+            memcpy(k->savedResiduals, f, sizeof(double) * (size_t)n);
+            k->value = NONLINEAR_CONTINUATION_SAVED;
+        }
+        if (k->value > 0 && !(k->followsHomotopy && homotopyActive))
+            for (int32_t i = 0; i < n; ++i) f[i] = f[i] - k->value * saved[i];
+    }
+    if (k->jacobianEvaluation != 0 && *k->offsetActive)
+        for (int32_t i = 0; i < n; ++i) f[i] = f[i] - saved[i];
+}
+
+// A failed plain solve is evaluated once more at its last iterate, which
+// the retries then keep for the variables without a start expression.
+static int32_t plainSolveFailed(const NonlinearContinuation* k) {
+    return k->retries && *k->QiErr >= 1 && *k->QiErr <= 4 &&
+           k->value == NONLINEAR_CONTINUATION_SAVED;
+}
+
+static int32_t continuationKeepsFailedSolve(void* context) {
+    return plainSolveFailed((const NonlinearContinuation*)context);
+}
+
+int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
+                               void* context, NonlinearContinuation* k) {
+    const NonlinearLoopHooks hooks = {continuationBeforeSolve, continuationKeepsFailedSolve, 1,
+                                      k};
+    return nonlinearSystemLoopHooked(call, evaluate, context, &hooks);
+}
+
+int32_t nonlinearContinuationRetry(NonlinearContinuation* k) {
+    if (!k->retries) return 0;
+    const int32_t handOver = k->followsHomotopy && homotopyOperatorUsed;
+    if (plainSolveFailed(k)) {
+        *k->QiErr = 0;
+        k->value = 1.0;
+        if (!k->quiet) modelMessage("Trying to solve non-linear system using global homotopy-method.");
+        if (handOver) {
+            homotopyActive = 1;
+            errorStatus = qiHomotopyStart;
+            return 0;
+        }
+        return 1;
+    }
+    if (*k->QiErr == 0 && k->value > 0 && !handOver) {
+        k->value = k->value - 0.1;
+        if (k->value - 0.001 < 0) k->value = 0.0;
+        return 1;
+    }
+    return 0;
 }

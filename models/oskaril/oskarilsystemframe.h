@@ -10,13 +10,14 @@
 //   - for each solve (the plain one and every continuation step):
 //     status -11, the integrator-Jacobian residual offset bookkeeping, the
 //     system's start callback, iterVars := w[slots[i]]; then the runtime's
-//     nonlinearSystemLoopHooked (recovery point around every evaluation,
+//     nonlinearContinuedLoop (recovery point around every evaluation,
 //     failed evaluations handed to the solver as status + 100 or -1, the
-//     tolerances, the start-residual save and the continuation offset
-//     before every solver call);
+//     tolerances, the start-residual save, the continuation and
+//     integrator offsets and the capacity test before every solver call);
 //   - with `continuation` set: a failed plain solve logs "Trying to solve
 //     non-linear system using global homotopy-method." (unless quiet) and
-//     retries with c = 1.0, 0.9, ... 0.10000000000000014, 0;
+//     retries with c = 1.0, 0.9, ... 0.10000000000000014, 0
+//     (nonlinearContinuationRetry);
 //   - exit copy of a non-zero errorStatus into *QiErr.
 //
 // Interface for a system (the network system is called the same way):

@@ -149,7 +149,8 @@ void oskarilInitializationTail(OSKARIL_BLOCK_PARAMETERS) {
                            inlineStepFlag(simulationInfo, *request));
             initialCall = 1;
             if (eventState != 0) {
-                // The first pass of an event: no levels this time.
+                // An initial evaluation within an event pass ends here,
+                // without the levels.
                 eventState = 0;
                 goto exitCopy;
             }

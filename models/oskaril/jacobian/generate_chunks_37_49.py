@@ -1,0 +1,647 @@
+#!/usr/bin/env python3
+"""Writes jacobianchunk37.cpp .. jacobianchunk49.cpp, links 37 to 49 of the
+network Jacobian chain (modelTemps[9874] to [13123]).
+
+Run from this folder. Statements are data: transcribed ones are kept in the
+model's own notation and parsed here; the line runs are derived from the
+series-branch equation of each line (the derivative through the p-end current
+Y (Vp + Vn) - In, and the direct term through Z Y Vp), with the fixed
+statements of a run pinned to their indices. Links whose statements are not
+generated yet stay pass-through links. Also writes the position table of the
+temporaries whose places were chosen here (positions/chunks_37_49.tsv).
+"""
+import os
+import re
+import sys
+
+FIRST, LAST = 37, 49
+
+
+def chunkRange(c):
+    first = 874 + 250 * (c - 1)
+    return first, first + 249
+
+
+# ---------------------------------------------------------------- expressions
+# Nodes: ('t', k) ('w', s) ('c', text) ('neg', e) ('sw', s, e) (op, a, b)
+
+TOKEN = re.compile(r"\s*(t\[\d+\]|w\[\d+\]|\d+\.\d+(?:e-?\d+)?|==|[-+*()?:])")
+
+
+def tokenize(text):
+    pos, out = 0, []
+    text = text.strip()
+    while pos < len(text):
+        m = TOKEN.match(text, pos)
+        if not m:
+            raise ValueError("cannot read %r at %d" % (text, pos))
+        out.append(m.group(1))
+        pos = m.end()
+        while pos < len(text) and text[pos].isspace():
+            pos += 1
+    return out
+
+
+class Parser:
+    def __init__(self, text):
+        self.toks = tokenize(text)
+        self.i = 0
+
+    def peek(self):
+        return self.toks[self.i] if self.i < len(self.toks) else None
+
+    def take(self, expected=None):
+        tok = self.peek()
+        if expected is not None and tok != expected:
+            raise ValueError("expected %s, got %s in %s" % (expected, tok, self.toks))
+        self.i += 1
+        return tok
+
+    def parseAll(self):
+        e = self.sum()
+        if self.peek() is not None:
+            raise ValueError("trailing %s" % self.toks[self.i:])
+        return e
+
+    def sum(self):
+        e = self.product()
+        while self.peek() in ('+', '-'):
+            op = self.take()
+            e = (op, e, self.product())
+        return e
+
+    def product(self):
+        e = self.primary()
+        while self.peek() == '*':
+            self.take()
+            e = ('*', e, self.primary())
+        return e
+
+    def primary(self):
+        tok = self.take()
+        if tok == '-':
+            nxt = self.peek()
+            if re.match(r"\d", nxt):
+                return ('c', '-' + self.take())
+            return ('neg', self.primary())
+        if tok == '(':
+            e = self.sum()
+            if self.peek() == '==':
+                self.take()
+                self.take('0.0')
+                self.take('?')
+                self.take('0.0')
+                self.take(':')
+                inner = self.sum()
+                self.take(')')
+                if e[0] != 'w':
+                    raise ValueError("switch must be a w slot")
+                return ('sw', e[1], inner)
+            self.take(')')
+            return e
+        if tok.startswith('t['):
+            return ('t', int(tok[2:-1]))
+        if tok.startswith('w['):
+            return ('w', int(tok[2:-1]))
+        if re.match(r"\d", tok):
+            return ('c', tok)
+        raise ValueError("unexpected %s" % tok)
+
+
+def parse(text):
+    return Parser(text).parseAll()
+
+
+def emit(e, top=True):
+    kind = e[0]
+    if kind == 't':
+        return "T[%d]" % e[1]
+    if kind == 'w':
+        return "w[%d]" % e[1]
+    if kind == 'c':
+        return e[1]
+    if kind == 'neg':
+        return "-" + emit(e[1], False)
+    if kind == 'sw':
+        return "(w[%d] == 0.0 ? 0.0 : %s)" % (e[1], emit(e[2], False))
+    text = "%s %s %s" % (emit(e[1], False), kind, emit(e[2], False))
+    return text if top else "(" + text + ")"
+
+
+def reads(e, kind):
+    if e[0] == kind:
+        yield e[1]
+    if e[0] in ('neg',):
+        yield from reads(e[1], kind)
+    elif e[0] == 'sw':
+        if kind == 'w':
+            yield e[1]
+        yield from reads(e[2], kind)
+    elif e[0] in ('+', '-', '*'):
+        yield from reads(e[1], kind)
+        yield from reads(e[2], kind)
+
+
+# ---------------------------------------------------------------- line runs
+SERIES = ('Rs', 'Xs', 'Rm', 'Xm')
+SHUNT = ('Gs', 'Bs', 'Gm', 'Bm')
+
+
+class Line:
+    def __init__(self, name, b, rows0, inCols, pCols, nCols, opposite=()):
+        self.name, self.b, self.row0 = name, b, rows0
+        self.inCols, self.pCols, self.nCols = inCols, pCols, nCols
+        self.opposite = set(opposite)
+        self.slot = {n: b + 24 + i for i, n in enumerate(SERIES + SHUNT)}
+
+    def wexpr(self, text):
+        """A six-product text over slot names, switched by the line's flag."""
+        for n, s in self.slot.items():
+            text = re.sub(r"\b%s\b" % n, "w[%d]" % s, text)
+        return ('sw', self.b, parse(text))
+
+
+# D classes: the direct term of +Z Y Vp, held with the sign that cancels P.
+D_FORMS = {
+    'nReMd_a': "Xs*Bs - Rs*Gs + Xm*Bm - Rm*Gm + Xm*Bm - Rm*Gm",
+    'ImMd': "Rs*Bs + Xs*Gs + Rm*Bm + Xm*Gm + Rm*Bm + Xm*Gm",
+    'nReMd_3': "((Xm*Bm - Rm*Gm)*2.0 + Xs*Bs) - Rs*Gs",
+    'nImMd': "-(Rs*Bs + Xs*Gs + Rm*Bm + Xm*Gm + Rm*Bm + Xm*Gm)",
+    'nReMd_b': "Xm*Bm - Rm*Gm + Xm*Bm - Rm*Gm + Xs*Bs - Rs*Gs",
+    'nReMd_c': "Xm*Bm - Rm*Gm + Xs*Bs - Rs*Gs + Xm*Bm - Rm*Gm",
+    'ImMo_12': "Rs*Bm + Xs*Gm + Rm*Bm + Xm*Gm + Rm*Bs + Xm*Gs",
+    'ImMo_3': "Rm*Bs + Xm*Gs + Rm*Bm + Xm*Gm + Rs*Bm + Xs*Gm",
+    'nImMo_12': "-(Rs*Bm + Xs*Gm + Rm*Bs + Xm*Gs + Rm*Bm + Xm*Gm)",
+    'nImMo_3': "-(Rm*Bm + Xm*Gm + Rm*Bs + Xm*Gs + Rs*Bm + Xs*Gm)",
+    'nReMo_1': "Xs*Bm - Rs*Gm + Xm*Bs - Rm*Gs + Xm*Bm - Rm*Gm",
+    'nReMo_2': "Xm*Bs - Rm*Gs + Xs*Bm - Rs*Gm + Xm*Bm - Rm*Gm",
+    'nReMo_3': "Xm*Bm - Rm*Gm + Xm*Bs - Rm*Gs + Xs*Bm - Rs*Gm",
+}
+D_MEANING = {
+    'nReMd_a': "-Re M[k][k]", 'ImMd': "Im M[k][k]", 'nReMd_3': "-Re M[k][k]",
+    'nImMd': "-Im M[k][k]", 'nReMd_b': "-Re M[k][k]", 'nReMd_c': "-Re M[k][k]",
+    'ImMo_12': "Im M[k][m]", 'ImMo_3': "Im M[k][m]", 'nImMo_12': "-Im M[k][m]",
+    'nImMo_3': "-Im M[k][m]", 'nReMo_1': "-Re M[k][m]", 'nReMo_2': "-Re M[k][m]",
+    'nReMo_3': "-Re M[k][m]",
+}
+
+
+def dClass(k, part, m, p):
+    if m == k:
+        if part == 0 and p == 0:
+            return 'nReMd_a' if k < 2 else 'nReMd_3'
+        if part == 0 and p == 1:
+            return 'ImMd' if k < 2 else None
+        if part == 1 and p == 0:
+            return 'nImMd' if k < 2 else None
+        return 'nReMd_b' if k < 2 else 'nReMd_c'
+    if p == part:
+        return 'nReMo_%d' % (k + 1)
+    if part == 0:
+        return 'ImMo_12' if k < 2 else 'ImMo_3'
+    return 'nImMo_12' if k < 2 else 'nImMo_3'
+
+
+def pTerms(line, row, m, p):
+    """Signed products (sign, series name, switched name) of the derivative
+    of a row through the p-end current with respect to voltage component
+    (m, p); the value P of the entry rule (imaginary rows held positive)."""
+    k, part = divmod(row - line.row0, 2)
+    opp = row in line.opposite and m == k
+    terms = []
+    for mm in [k] + [x for x in range(3) if x != k]:
+        zr = 'Rs' if mm == k else 'Rm'
+        zi = 'Xs' if mm == k else 'Xm'
+        g = 'Gs' if mm == m else 'Gm'
+        bb = 'Bs' if mm == m else 'Bm'
+        if part == 0 and p == 0:
+            t = [(-1, zr, g), (1, zi, bb)]
+        elif part == 0 and p == 1:
+            t = [(-1, zr, '-' + bb), (1, zi, g)]
+        elif not opp and p == 0:
+            t = [(1, zr, bb), (1, zi, g)]
+        elif not opp:
+            t = [(1, zr, g), (1, zi, '-' + bb)]
+        elif p == 0:
+            t = [(1, zr, '-' + bb), (-1, zi, g)]
+        else:
+            t = [(-1, zr, g), (1, zi, bb)]
+        terms += t
+    return terms
+
+
+def positiveFirst(terms):
+    for i, t in enumerate(terms):
+        if t[0] > 0:
+            return [t] + terms[:i] + terms[i + 1:]
+    raise ValueError("no positive term")
+
+
+def pValue(line, row, m, p):
+    k, part = divmod(row - line.row0, 2)
+    opp = row in line.opposite and m == k
+    rel = "M[%d][%d]" % (k + 1, m + 1)
+    base = {(0, 0): "-Re ", (0, 1): "Im ", (1, 0): "Im ", (1, 1): "Re "}[(part, p)] + rel
+    if opp:
+        base = ("-" + base) if not base.startswith('-') else base[1:]
+    return base
+
+
+def lineRun(line, first, size, pins, shares=(), dupTarget=None):
+    """Schedules a line run of `size` statements from index `first`.
+    pins: index -> (key, expression text or None). Returns the statements
+    [(index, tree, key)] and the entry map."""
+    rows = [line.row0 + i for i in range(6)]
+    # Walk the entries row by row, columns ascending.
+    demands = []          # keys in order of need
+    entries = {}          # (row, col) -> description
+    seenP = {}
+    candidates = []
+    for row in rows:
+        k, part = divmod(row - line.row0, 2)
+        cols = []
+        for idx in range(6):
+            m, p = divmod(idx, 2)
+            cols.append((line.inCols[idx], 'I', m, p))
+            cols.append((line.pCols[idx], 'P', m, p))
+            cols.append((line.nCols[idx], 'N', m, p))
+        for col, kind, m, p in sorted(cols):
+            if kind == 'I':
+                if p == 1 and part == 0:
+                    key = ('neg', 'Xs' if m == k else 'Xm')
+                    demands.append(key)
+                    entries[(row, col)] = ('neg', key)
+                else:
+                    entries[(row, col)] = ('direct', None)
+                continue
+            base = ('P', row, m, p)
+            if base not in seenP:
+                seenP[base] = kind
+                key = base + ('1',)
+            else:
+                candidates.append((row, col, base))
+                key = ('dupof', base, row, col)
+            demands.append(key)
+            d = None
+            if kind == 'P':
+                d = dClass(k, part, m, p)
+                if d is not None:
+                    demands.append(('D', d))
+            entries[(row, col)] = (kind, key, d, m, p)
+    return rows, demands, entries, candidates
+
+
+def buildLineRun(line, first, size, pins, shares, extraStatements, emitCount=None):
+    rows, demands, entries, candidates = lineRun(line, first, size, pins)
+    # Decide which second occurrences get a sum of their own.
+    base = set()
+    for key in demands:
+        if key[0] != 'dupof':
+            base.add(key)
+    nNeg = len({k for k in base if k[0] == 'neg'})
+    nD = len({k for k in base if k[0] == 'D'})
+    nP = len({k for k in base if k[0] == 'P'})
+    fixed = 6 + 24 + nNeg + nD + nP + extraStatements
+    dups = size - fixed
+    chosen = set()
+    for row, col, b in candidates:
+        if len(chosen) >= dups:
+            break
+        if (row, col) in shares:
+            continue
+        chosen.add((row, col))
+    if len(chosen) != dups:
+        raise ValueError("%s: cannot place %d extra sums" % (line.name, dups))
+    # Resolve keys and dependencies.
+    order = []
+    seen = set()
+
+    def sumTerms(key):
+        _, row, m, p, variant = key
+        terms = positiveFirst(pTerms(line, row, m, p))
+        if variant != '1':
+            terms = positiveFirst(list(reversed(terms)))
+        return terms
+
+    def need(key):
+        if key in seen:
+            return
+        if key[0] == 'P':
+            for _, z, s in sumTerms(key):
+                need(('prod', z, s))
+        elif key[0] == 'prod':
+            need(('sw', key[2]))
+        seen.add(key)
+        order.append(key)
+
+    resolved = {}
+    for key in demands:
+        if key[0] == 'dupof':
+            _, b, row, col = key
+            if (row, col) in chosen:
+                k2 = b + ('2:%d' % col,)
+            else:
+                k2 = b + ('1',)
+            resolved[(row, col)] = k2
+            need(k2)
+        else:
+            need(key)
+    for (row, col), e in entries.items():
+        if e[0] in ('P', 'N'):
+            if e[1][0] == 'P':
+                resolved[(row, col)] = e[1]
+    # Pins: index -> key (or ('text', ...)).
+    pinnedKeys = {v[0]: i for i, v in pins.items() if v[0] is not None}
+    queue = [k for k in order if k not in pinnedKeys]
+    placed = {}
+    statements = []
+    deps = {}
+    for key in order:
+        if key[0] == 'P':
+            deps[key] = [('prod', z, s) for _, z, s in sumTerms(key)]
+        elif key[0] == 'prod':
+            deps[key] = [('sw', key[2])]
+        else:
+            deps[key] = []
+    last = first + size
+    for idx in range(first, last):
+        if idx in pins:
+            key, text = pins[idx]
+            if key is not None:
+                for d in deps.get(key, []):
+                    if d not in placed:
+                        raise ValueError("%s: pin t[%d] %s needs %s first" % (line.name, idx, key, d))
+            placed[key] = idx
+            statements.append((idx, key, text))
+            continue
+        pick = None
+        for j, key in enumerate(queue):
+            if all(d in placed for d in deps[key]):
+                pick = j
+                break
+        if pick is None:
+            raise ValueError("%s: nothing ready at t[%d]" % (line.name, idx))
+        key = queue.pop(pick)
+        placed[key] = idx
+        statements.append((idx, key, None))
+    if queue:
+        raise ValueError("%s: %d items left over" % (line.name, len(queue)))
+    out = []
+    for idx, key, text in statements:
+        if text is not None:
+            tree = parse(text)
+        elif key[0] == 'neg':
+            tree = ('*', ('c', '-1.0'), ('w', line.slot[key[1]]))
+        elif key[0] == 'sw':
+            n = key[1]
+            tree = ('sw', line.b, ('neg', ('w', line.slot[n[1:]])) if n.startswith('-') else ('w', line.slot[n]))
+        elif key[0] == 'prod':
+            tree = ('*', ('w', line.slot[key[1]]), ('t', placed[('sw', key[2])]))
+        elif key[0] == 'D':
+            tree = line.wexpr(D_FORMS[key[1]])
+        elif key[0] == 'P':
+            tree = None
+            for sign, z, s in sumTerms(key):
+                term = ('t', placed[('prod', z, s)])
+                tree = term if tree is None else (('+' if sign > 0 else '-'), tree, term)
+        else:
+            raise ValueError(key)
+        out.append((idx, tree, key))
+    # Meanings and the entries each temporary serves.
+    serves = {}
+    for (row, col), e in sorted(entries.items()):
+        if e[0] == 'neg':
+            serves.setdefault(placed[e[1]], []).append("(%d, %d) = T" % (row, col))
+        elif e[0] in ('P', 'N'):
+            pk = resolved[(row, col)]
+            pIdx = placed[pk]
+            k, part = divmod(row - line.row0, 2)
+            realForm = part == 0 or (row in line.opposite and e[3] == k)
+            own = e[3] == k and e[4] == part
+            if e[0] == 'N':
+                if realForm:
+                    form = "T - 1.0" if own else "T"
+                else:
+                    form = "-1.0 - T" if own else "-T"
+                serves.setdefault(pIdx, []).append("(%d, %d) = %s" % (row, col, form))
+            else:
+                d = e[2]
+                if d is None:
+                    dt = "written-out direct term"
+                else:
+                    dt = "T[%d]" % placed[('D', d)]
+                if realForm:
+                    form = ("1.0 + T - %s" if own else "T - %s") % dt
+                else:
+                    form = ("1.0 - (%s + T)" if own else "-(%s + T)") % dt
+                serves.setdefault(pIdx, []).append("(%d, %d) = %s" % (row, col, form))
+                if d is not None:
+                    serves.setdefault(placed[('D', d)], []).append("(%d, %d)" % (row, col))
+    meanings = {}
+    for idx, tree, key in out:
+        if key is None:
+            what = "extra product term of the line run"
+        elif key[0] == 'neg':
+            what = "-%s" % key[1]
+        elif key[0] == 'sw':
+            what = "switched %s" % key[1]
+        elif key[0] == 'prod':
+            what = "%s * switched %s" % (key[1], key[2])
+        elif key[0] == 'D':
+            what = "direct term D = switched %s" % D_MEANING[key[1]]
+        elif key[0] == 'P':
+            _, row, m, p, variant = key
+            k = (row - line.row0) // 2
+            what = "P of row %d, component V[%d].%s: %s" % (
+                row, m + 1, 're' if p == 0 else 'im', pValue(line, row, m, p))
+            if variant != '1':
+                what += " (own sum for column %s)" % variant[2:]
+        else:
+            what = str(key)
+        used = serves.get(idx, [])
+        if used:
+            what += "; entries " + ", ".join(used)
+        meanings[idx] = "%s: %s" % (line.name, what)
+    if emitCount is not None:
+        out = out[:emitCount]
+    return out, meanings
+
+
+# ---------------------------------------------------------------- chunk 37
+def chunk37():
+    stmts = []
+    meanings = {}
+    # Run 37A: the last load terms of row 137 (line KUVRAS3_KFN__S3_2).
+    run37a = [
+        (9874, "t[462] * t[9297] * 0.1111111111111111 * t[9868] * t[9340] + t[9871] + 6.0000000000000036 * t[9820] * t[9347]",
+         "row 137, column 307: load head through MIRTOKD"),
+        (9875, "t[9874] - t[9355] - t[9360] + t[9738] - t[9510] - t[9165] - t[9498]",
+         "row 137, column 307: entry (137, 307) = T - T[9159] - T[9496] - T[9516] - T[9475] - T[9163]"),
+        (9876, "-1.0 * t[9312]", "row 137: -Rs * switched Gm of MIRTOKS3_M_OKUS3_0"),
+        (9877, "t[9876] - t[9530]", "row 137: middle term for columns 318, 319; entries (137, 315), (137, 320)"),
+        (9878, "-1.0 * t[9349]", "row 137: -Rs * switched Gs of MIRTOKS3_M_OKUS3_0"),
+        (9879, "t[9878] - t[9526]", "row 137: middle term for column 317; entry (137, 316)"),
+        (9880, "t[462] * t[9297] * 0.5 * t[9868] * t[9365] + t[9879] + 6.0000000000000036 * t[9820] * t[9373]",
+         "row 137, column 317: load head through MIRTOKD"),
+        (9881, "t[9880] - t[9311] - t[9311] + t[9741] - t[9524] - t[9174] - t[9462]",
+         "row 137, column 317: enters entry (137, 317)"),
+        (9882, "t[462] * t[9297] * 0.1111111111111111 * t[9868] * t[9379] + t[9877] + 6.0000000000000036 * t[9820] * t[9386]",
+         "row 137, column 318: load head through MIRTOKD"),
+        (9883, "t[9882] - t[9311] - t[9283] + t[9744] - t[9528] - t[9174] - t[9466]",
+         "row 137, column 318: enters entry (137, 318)"),
+        (9884, "t[462] * t[9297] * 0.5 * t[9868] * t[9392] + t[9877] + 6.0000000000000036 * t[9820] * t[9400]",
+         "row 137, column 319: load head through MIRTOKD"),
+        (9885, "t[9884] - t[9283] - t[9311] + t[9747] - t[9524] - t[9224] - t[9462]",
+         "row 137, column 319: enters entry (137, 319)"),
+    ]
+    for idx, text, what in run37a:
+        stmts.append((idx, parse(text), None))
+        meanings[idx] = "network_QBX.KUVRAS3_KFN__S3_2: " + what
+
+    # Run 37B: line K_NAVU_NOLAKS3_0, rows 138 to 143.
+    l37b = Line("network_QBX.K_NAVU_NOLAKS3_0", 910, 138,
+                inCols=(327, 335, 12, 0, 6, 18),
+                pCols=(347, 352, 328, 351, 341, 326),
+                nCols=(348, 336, 334, 333, 342, 325))
+    pins37b = {
+        9886: (('neg', 'Xm'), "-1.0 * w[937]"),
+        9887: (('sw', 'Gm'), "(w[910] == 0.0 ? 0.0 : w[940])"),
+        9888: (('prod', 'Xm', 'Gm'), "w[937] * t[9887]"),
+        9889: (('sw', '-Bs'), "(w[910] == 0.0 ? 0.0 : -w[939])"),
+        9890: (('prod', 'Rm', '-Bs'), None),
+        9891: (('sw', '-Bm'), None),
+        9892: (('prod', 'Rm', '-Bm'), None),
+        9893: (('sw', 'Gs'), None),
+        9894: (('prod', 'Xm', 'Gs'), None),
+        9895: (('prod', 'Rs', '-Bm'), None),
+        9896: (('prod', 'Xs', 'Gm'), None),
+        9897: (('P', 138, 2, 1, '1'), "t[9888] - t[9890] - t[9892] + t[9894] - t[9895] + t[9896]"),
+        9898: (('D', 'ImMo_12'), "(w[910] == 0.0 ? 0.0 : w[934] * w[941] + w[935] * w[940] + w[936] * w[941] + w[937] * w[940] + w[936] * w[939] + w[937] * w[938])"),
+        9899: (('sw', 'Bs'), None),
+        9904: (('sw', 'Bm'), None),
+        9912: (('prod', 'Rs', '-Bs'), None),
+        9913: (('prod', 'Xs', 'Gs'), None),
+        9914: (('P', 138, 0, 1, '1'), "t[9888] - t[9892] - t[9892] + t[9888] - t[9912] + t[9913]"),
+    }
+    # Fill texts of pins that carry only a meaning.
+    out, mean = buildLineRun(l37b, 9886, 102, fillPins(l37b, pins37b), shares={(138, 326)},
+                             extraStatements=0)
+    stmts += out
+    meanings.update(mean)
+
+    # Run 37C: line ZAVUNS3_FIMRAS3_0, rows 144 to 149 (row 147 holds its
+    # own-phase sums with the opposite sign).
+    l37c = Line("network_QBX.ZAVUNS3_FIMRAS3_0", 948, 144,
+                inCols=(25, 40, 29, 125, 128, 27),
+                pCols=(191, 193, 190, 192, 189, 187),
+                nCols=(210, 208, 224, 209, 211, 221), opposite=(147,))
+    pins37c = {
+        9988: (('neg', 'Xm'), "-1.0 * w[975]"),
+        9989: (('neg', 'Xs'), "-1.0 * w[973]"),
+        9990: (('sw', 'Gs'), "(w[948] == 0.0 ? 0.0 : w[976])"),
+        9992: (('sw', '-Bm'), None),
+        9994: (('sw', '-Bs'), None),
+        9997: (('sw', 'Gm'), None),
+        10003: (('sw', 'Bs'), None),
+        10008: (('sw', 'Bm'), None),
+        10059: ((None, 10059), "t[10009] - 2.0 * t[10010]"),
+        10062: ((None, 10062), "2.0 * t[9999]"),
+        10069: ((None, 10069), "-2.0 * t[9998]"),
+        10072: ((None, 10072), "-2.0 * t[10034] - t[10010]"),
+    }
+    out, mean = buildLineRun(l37c, 9988, 105, fillPins(l37c, pins37c), shares=set(),
+                             extraStatements=4)
+    stmts += out
+    meanings.update(mean)
+
+    # Run 37D: line K_NAVU_VELTUS3_1, rows 150 to 155; its first 31
+    # statements here, the rest in link 38.
+    l37d = Line("network_QBX.K_NAVU_VELTUS3_1", 986, 150,
+                inCols=(22, 2, 13, 332, 324, 17),
+                pCols=(348, 336, 334, 333, 342, 325),
+                nCols=(349, 337, 344, 350, 343, 330))
+    pins37d = {
+        10093: (('neg', 'Xs'), "-1.0 * w[1011]"),
+        10094: (('neg', 'Xm'), "-1.0 * w[1013]"),
+        10095: (('sw', 'Gm'), "(w[986] == 0.0 ? 0.0 : w[1016])"),
+        10097: (('sw', '-Bm'), None),
+        10100: (('sw', 'Gs'), None),
+        10102: (('sw', '-Bs'), None),
+        10111: (('sw', 'Bm'), None),
+        10118: (('sw', 'Bs'), None),
+    }
+    out, mean = buildLineRun(l37d, 10093, 117, fillPins(l37d, pins37d), shares=set(),
+                             extraStatements=0, emitCount=31)
+    stmts += out
+    meanings.update({k: v for k, v in mean.items() if k <= 10123})
+    return stmts, meanings
+
+
+def fillPins(line, pins):
+    """Pins given only by meaning get their text from the derivation."""
+    out = {}
+    for idx, (key, text) in pins.items():
+        if key is not None and key[0] is None:
+            out[idx] = (None, text)
+        else:
+            out[idx] = (key, text)
+    return out
+
+
+# ---------------------------------------------------------------- output
+def writeChunk(c, stmts):
+    first, last = chunkRange(c)
+    name = "jacobianchunk%02d.cpp" % c
+    successor = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
+    lines = []
+    if stmts is None:
+        lines.append("// Link %d of the network Jacobian chain (its temporaries are not generated" % c)
+        lines.append("// yet).")
+        lines.append('#include "jacobianchain.h"')
+        lines.append("")
+        lines.append("int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c)
+        lines.append("    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor)
+        lines.append("}")
+    else:
+        idxs = [s[0] for s in stmts]
+        if idxs != list(range(first, last + 1)):
+            raise ValueError("chunk %d: stores are not %d..%d" % (c, first, last))
+        lines.append("// Generated by generate_chunks_37_49.py: link %d of the network Jacobian" % c)
+        lines.append("// chain, modelTemps[%d] to [%d]." % (first, last))
+        lines.append('#include "jacobianchain.h"')
+        lines.append("")
+        lines.append("int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c)
+        lines.append("    double* const T = modelTemps;")
+        for idx, tree, _ in stmts:
+            for r in reads(tree, 't'):
+                if r >= idx:
+                    raise ValueError("t[%d] reads t[%d]" % (idx, r))
+            lines.append("    T[%d] = %s;" % (idx, emit(tree)))
+        lines.append("    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor)
+        lines.append("}")
+    with open(name, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    os.chdir(here)
+    generated = {37: chunk37}
+    table = []
+    for c in range(FIRST, LAST + 1):
+        if c in generated:
+            stmts, meanings = generated[c]()
+            writeChunk(c, stmts)
+            for idx in sorted(meanings):
+                table.append((idx, c, meanings[idx]))
+        else:
+            writeChunk(c, None)
+    os.makedirs("positions", exist_ok=True)
+    with open(os.path.join("positions", "chunks_37_49.tsv"), "w") as f:
+        f.write("index\tchunk\tmeaning\n")
+        for idx, c, what in table:
+            f.write("%d\t%d\t%s\n" % (idx, c, what))
+
+
+if __name__ == "__main__":
+    sys.exit(main())

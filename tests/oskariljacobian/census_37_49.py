@@ -1,0 +1,350 @@
+#!/usr/bin/env python3
+"""Census of links 37 to 49 of the network Jacobian chain: reads the
+generated chunk sources and checks each against its expected make-up
+(stores, slots and temporaries read, switch tests, calls, fixed statements)
+and, for the line runs, the exact partial derivatives of the series-branch
+equations that the position table claims for the temporaries (evaluated in
+IEEE double on random line data, against the complex-matrix rule).
+
+Usage: census_37_49.py <models/oskaril/jacobian folder>; exit 0 = pass.
+"""
+import cmath
+import os
+import random
+import re
+import sys
+
+# Links not generated yet: pass-through links with no stores.
+PENDING = set(range(38, 50))
+
+EXPECTED = {
+    37: {
+        'w': set([910] + list(range(934, 942)) + [948] + list(range(972, 980)) +
+                 [986] + list(range(1010, 1018))),
+        'earlier': {462, 9165, 9174, 9224, 9283, 9297, 9311, 9312, 9340, 9347, 9349,
+                    9355, 9360, 9365, 9373, 9379, 9386, 9392, 9400, 9462, 9466, 9498,
+                    9510, 9524, 9526, 9528, 9530, 9738, 9741, 9744, 9747, 9820, 9868,
+                    9871},
+        'torn': {462},
+        'flags': {910, 948, 986},
+        'power': 0,
+        'division': 0,
+        # The runs' make-up: (first, last, negations, switched values,
+        # products, switched six-product sums, signed sums, other statements)
+        'runs': [
+            (9886, 9987, 2, 6, 24, 13, 57, 0),
+            (9988, 10092, 2, 6, 24, 13, 56, 4),
+        ],
+        'spots': {
+            9874: "(((((T[462] * T[9297]) * 0.1111111111111111) * T[9868]) * T[9340]) + T[9871]) + ((6.0000000000000036 * T[9820]) * T[9347])",
+            9875: "(((((T[9874] - T[9355]) - T[9360]) + T[9738]) - T[9510]) - T[9165]) - T[9498]",
+            9876: "-1.0 * T[9312]",
+            9877: "T[9876] - T[9530]",
+            9878: "-1.0 * T[9349]",
+            9879: "T[9878] - T[9526]",
+            9880: "(((((T[462] * T[9297]) * 0.5) * T[9868]) * T[9365]) + T[9879]) + ((6.0000000000000036 * T[9820]) * T[9373])",
+            9882: "(((((T[462] * T[9297]) * 0.1111111111111111) * T[9868]) * T[9379]) + T[9877]) + ((6.0000000000000036 * T[9820]) * T[9386])",
+            9884: "(((((T[462] * T[9297]) * 0.5) * T[9868]) * T[9392]) + T[9877]) + ((6.0000000000000036 * T[9820]) * T[9400])",
+            9886: "-1.0 * w[937]",
+            9887: "(w[910] == 0.0 ? 0.0 : w[940])",
+            9888: "w[937] * T[9887]",
+            9889: "(w[910] == 0.0 ? 0.0 : -w[939])",
+            9897: "((((T[9888] - T[9890]) - T[9892]) + T[9894]) - T[9895]) + T[9896]",
+            9898: "(w[910] == 0.0 ? 0.0 : ((((((w[934] * w[941]) + (w[935] * w[940])) + (w[936] * w[941])) + (w[937] * w[940])) + (w[936] * w[939])) + (w[937] * w[938])))",
+            9914: "((((T[9888] - T[9892]) - T[9892]) + T[9888]) - T[9912]) + T[9913]",
+            9988: "-1.0 * w[975]",
+            9989: "-1.0 * w[973]",
+            9990: "(w[948] == 0.0 ? 0.0 : w[976])",
+            10059: "T[10009] - (2.0 * T[10010])",
+            10062: "2.0 * T[9999]",
+            10069: "-2.0 * T[9998]",
+            10072: "(-2.0 * T[10034]) - T[10010]",
+            10093: "-1.0 * w[1011]",
+            10094: "-1.0 * w[1013]",
+            10095: "(w[986] == 0.0 ? 0.0 : w[1016])",
+        },
+        # Switched shunt values that later links and the machine rows read
+        # by index: index -> (switch slot, value text)
+        'switched': {
+            9887: (910, "w[940]"), 9889: (910, "-w[939]"), 9891: (910, "-w[941]"),
+            9893: (910, "w[938]"), 9899: (910, "w[939]"), 9904: (910, "w[941]"),
+            9990: (948, "w[976]"), 9992: (948, "-w[979]"), 9994: (948, "-w[977]"),
+            9997: (948, "w[978]"), 10003: (948, "w[977]"), 10008: (948, "w[979]"),
+            10095: (986, "w[1016]"), 10097: (986, "-w[1017]"), 10100: (986, "w[1014]"),
+            10102: (986, "-w[1015]"), 10111: (986, "w[1017]"), 10118: (986, "w[1015]"),
+        },
+    },
+}
+
+# The plain line runs whose entries the position table gives: name, switch
+# slot b, first row, n-end current columns, p-end and n-end voltage columns
+# (phase 1 re, im, phase 2 re, im, phase 3 re, im).
+LINES = [
+    ("network_QBX.K_NAVU_NOLAKS3_0", 910, 138, (327, 335, 12, 0, 6, 18),
+     (347, 352, 328, 351, 341, 326), (348, 336, 334, 333, 342, 325)),
+    ("network_QBX.ZAVUNS3_FIMRAS3_0", 948, 144, (25, 40, 29, 125, 128, 27),
+     (191, 193, 190, 192, 189, 187), (210, 208, 224, 209, 211, 221)),
+]
+
+STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+
+
+def chunkRange(c):
+    first = 874 + 250 * (c - 1)
+    return first, first + 249
+
+
+def readChunk(folder, c):
+    with open(os.path.join(folder, "jacobianchunk%02d.cpp" % c)) as f:
+        return f.read()
+
+
+def stores(src):
+    out = []
+    for line in src.splitlines():
+        m = STORE.match(line)
+        if m:
+            out.append((int(m.group(1)), m.group(2)))
+    return out
+
+
+def classify(expr):
+    if expr.startswith("-1.0 * w["):
+        return 'neg'
+    if re.fullmatch(r"\(w\[\d+\] == 0\.0 \? 0\.0 : -?w\[\d+\]\)", expr):
+        return 'switched'
+    if re.fullmatch(r"w\[\d+\] \* T\[\d+\]", expr):
+        return 'product'
+    if expr.startswith("(w[") and "==" in expr:
+        return 'six'
+    if re.fullmatch(r"[()T\[\]\d +-]+", expr):
+        return 'sum'
+    return 'other'
+
+
+def checkChunk(folder, c):
+    src = readChunk(folder, c)
+    first, last = chunkRange(c)
+    successor = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
+    call = "return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor
+    if src.count(call) != 1:
+        fail("chunk %d: no single call of %s" % (c, successor))
+    got = stores(src)
+    if c in PENDING:
+        if got:
+            fail("chunk %d: expected a pass-through link" % c)
+        return {}
+    exp = EXPECTED[c]
+    idx = [k for k, _ in got]
+    if idx != list(range(first, last + 1)):
+        fail("chunk %d: stores are not T[%d]..T[%d] in rising order" % (c, first, last))
+    wRead, earlier, flags = set(), set(), []
+    for k, e in got:
+        for t in map(int, re.findall(r"T\[(\d+)\]", e)):
+            if t >= k:
+                fail("chunk %d: T[%d] reads T[%d]" % (c, k, t))
+            if t < first:
+                earlier.add(t)
+        wRead.update(map(int, re.findall(r"w\[(\d+)\]", e)))
+        flags += list(map(int, re.findall(r"w\[(\d+)\] == 0\.0", e)))
+    if wRead != exp['w']:
+        fail("chunk %d: w slots read differ: %s" % (c, sorted(wRead ^ exp['w'])))
+    if min(wRead) != min(exp['w']) or max(wRead) != max(exp['w']):
+        fail("chunk %d: w range" % c)
+    if earlier != exp['earlier']:
+        fail("chunk %d: earlier temporaries differ: %s" % (c, sorted(earlier ^ exp['earlier'])))
+    if min(earlier) != min(exp['earlier']):
+        fail("chunk %d: lowest earlier temporary" % c)
+    if {t for t in earlier if 12 <= t <= 873} != exp['torn']:
+        fail("chunk %d: torn-part temporaries read" % c)
+    if set(flags) != exp['flags']:
+        fail("chunk %d: flag slots %s" % (c, sorted(set(flags))))
+    if src.count("checkedPower(") != exp['power']:
+        fail("chunk %d: checkedPower calls" % c)
+    if src.count("checkedDivision(") != exp['division']:
+        fail("chunk %d: guarded divisions" % c)
+    byIndex = dict(got)
+    for k, text in exp['spots'].items():
+        if byIndex.get(k) != text:
+            fail("chunk %d: T[%d] is %r" % (c, k, byIndex.get(k)))
+    for k, (b, v) in exp['switched'].items():
+        if byIndex.get(k) != "(w[%d] == 0.0 ? 0.0 : %s)" % (b, v):
+            fail("chunk %d: switched value T[%d]" % (c, k))
+    for lo, hi, neg, sw, prod, six, sums, other in exp['runs']:
+        counts = {'neg': 0, 'switched': 0, 'product': 0, 'six': 0, 'sum': 0, 'other': 0}
+        for k in range(lo, hi + 1):
+            counts[classify(byIndex[k])] += 1
+        want = {'neg': neg, 'switched': sw, 'product': prod, 'six': six, 'sum': sums,
+                'other': other}
+        # The scaled statements (2.0 * T[k]) read as 'other'.
+        if counts != want:
+            fail("chunk %d: run T[%d]..T[%d] counts %s, expected %s" % (c, lo, hi, counts, want))
+    return byIndex
+
+
+# ---------------------------------------------------------------- values
+def evaluate(byIndex, w, T):
+    for k in sorted(byIndex):
+        T[k] = evalExpr(byIndex[k], w, T)
+
+
+TOKEN = re.compile(r"\s*(T\[\d+\]|w\[\d+\]|-?\d+\.\d+(?:e[-+]?\d+)?|==|[-+*()?:])")
+
+
+def evalExpr(text, w, T):
+    toks = [m.group(1) for m in TOKEN.finditer(text)]
+    pos = [0]
+
+    def peek():
+        return toks[pos[0]] if pos[0] < len(toks) else None
+
+    def take():
+        pos[0] += 1
+        return toks[pos[0] - 1]
+
+    def expr():
+        v = prod()
+        while peek() in ('+', '-'):
+            op = take()
+            r = prod()
+            v = v + r if op == '+' else v - r
+        return v
+
+    def prod():
+        v = prim()
+        while peek() == '*':
+            take()
+            v = v * prim()
+        return v
+
+    def prim():
+        tok = take()
+        if tok == '(':
+            v = expr()
+            if peek() == '==':
+                take(), take(), take(), take(), take()
+                rest = expr()
+                take()
+                return 0.0 if v == 0.0 else rest
+            take()
+            return v
+        if tok == '-':
+            return -prim()
+        if tok.startswith('T['):
+            return T[int(tok[2:-1])]
+        if tok.startswith('w['):
+            return w[int(tok[2:-1])]
+        return float(tok)
+
+    return expr()
+
+
+def readPositions(folder):
+    path = os.path.join(folder, "positions", "chunks_37_49.tsv")
+    out = {}
+    with open(path) as f:
+        header = f.readline()
+        if header.strip() != "index\tchunk\tmeaning":
+            fail("position table header")
+        for line in f:
+            idx, chunk, meaning = line.rstrip("\n").split("\t")
+            out[int(idx)] = (int(chunk), meaning)
+    return out
+
+
+ENTRY = re.compile(r"\((\d+), (\d+)\) = ([^,;]+(?:\([^)]*\))?[^,;]*)")
+
+
+def entryValue(form, own, T, w):
+    form = form.strip()
+    if "written-out direct term" in form:
+        return None
+    text = form.replace("T[", "@[").replace("T", "(%.17e)" % own).replace("@[", "T[")
+    return evalExpr(text, w, T)
+
+
+def checkValues(folder, byIndex):
+    positions = readPositions(folder)
+    rng = random.Random(37)
+    for name, b, row0, inCols, pCols, nCols in LINES:
+        for flag in (1.0, 0.0, -0.0, float('nan')):
+            w = {s: rng.uniform(0.1, 2.0) for s in range(3000)}
+            T = {}
+            for k in range(0, 20000):
+                T[k] = rng.uniform(-1.0, 1.0)
+            w[b] = flag
+            evaluate(byIndex, w, T)
+            zs = complex(w[b + 24], w[b + 25])
+            zm = complex(w[b + 26], w[b + 27])
+            ys = complex(w[b + 28], w[b + 29])
+            ym = complex(w[b + 30], w[b + 31])
+            on = not (flag == 0.0)
+            Z = [[zs if i == j else zm for j in range(3)] for i in range(3)]
+            Y = [[(ys if i == j else ym) if on else 0 for j in range(3)] for i in range(3)]
+            M = [[sum(Z[i][l] * Y[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+            expected = {}
+            for k in range(3):
+                for part in range(2):
+                    row = row0 + 2 * k + part
+                    for m in range(3):
+                        blocks = {
+                            inCols: Z[k][m],
+                            nCols: -((1 if m == k else 0) + M[k][m]),
+                            pCols: (1 if m == k else 0),
+                        }
+                        for cols, q in blocks.items():
+                            q = complex(q)
+                            re_, im_ = cols[2 * m], cols[2 * m + 1]
+                            if part == 0:
+                                expected[(row, re_)] = q.real
+                                expected[(row, im_)] = -q.imag
+                            else:
+                                expected[(row, re_)] = q.imag
+                                expected[(row, im_)] = q.real
+            seen = set()
+            for idx, (chunk, meaning) in positions.items():
+                if not meaning.startswith(name + ":") or "; entries " not in meaning:
+                    continue
+                for m in ENTRY.finditer(meaning.split("; entries ", 1)[1]):
+                    row, col, form = int(m.group(1)), int(m.group(2)), m.group(3)
+                    value = entryValue(form, T[idx], T, w)
+                    if value is None:
+                        seen.add((row, col))
+                        continue
+                    want = expected.get((row, col))
+                    if want is None:
+                        fail("%s: entry (%d, %d) is no entry of the line" % (name, row, col))
+                        continue
+                    seen.add((row, col))
+                    if not abs(value - want) <= 1e-12 * (1.0 + abs(want)):
+                        fail("%s flag %r: entry (%d, %d) = %r, expected %r (T[%d])" %
+                             (name, flag, row, col, value, want, idx))
+            for (row, col) in expected:
+                if col in inCols and (inCols.index(col) % 2 == 0 or (row - row0) % 2 == 1):
+                    continue  # the impedance slot itself, read from w
+                if (row, col) not in seen:
+                    fail("%s: entry (%d, %d) has no temporary" % (name, row, col))
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: census_37_49.py <jacobian folder>")
+        return 2
+    folder = sys.argv[1]
+    byIndex = {}
+    for c in range(37, 50):
+        byIndex.update(checkChunk(folder, c))
+    checkValues(folder, byIndex)
+    for f in failures:
+        print("FAIL:", f)
+    print("%d passed, %d failed" % (0 if failures else 1, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

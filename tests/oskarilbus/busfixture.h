@@ -119,7 +119,10 @@ extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double*
                                double time, int32_t* evalCounts, int32_t* jacobianCounts,
                                int32_t systemCount, const char* const* names,
                                const double* nominals, int32_t* QiErr) {
-    SolverCall c;
+    // Recorded in place: a script may leave through a model error, and no
+    // object with a destructor may live in this frame then.
+    solverCalls().emplace_back();
+    SolverCall& c = solverCalls().back();
     c.system = systemNumber;
     c.status = *status;
     c.mode = mode;
@@ -141,8 +144,7 @@ extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double*
     c.workClear = true;
     for (int32_t i = 0; i < n + 20; ++i) c.workClear = c.workClear && iwork[i] == 0;
     for (int32_t i = 0; i < workLength; ++i) c.workClear = c.workClear && work[i] == 0;
-    solverCalls().push_back(c);
-    if (solverScript() && solverScript()(solverCalls().back(), status, x, QiErr)) return;
+    if (solverScript() && solverScript()(c, status, x, QiErr)) return;
     REAL_SOLVER(status, mode, n, x, f, fjac, tolerance, strictTolerance, info, work, workLength,
                 iwork, flags, newtonOnly, systemNumber, time, evalCounts, jacobianCounts,
                 systemCount, names, nominals, QiErr);

@@ -3,6 +3,7 @@
 // differences in both branches (zero and non-zero power), the solver's
 // arguments, failed evaluations, and the real solver at the default data.
 #include <math.h>
+#include <setjmp.h>
 
 #include "busfixture.h"
 #include "oskarilvcbus.h"
@@ -243,6 +244,33 @@ TEST_F(BusFixture, MidIterationFailureAddsOneHundred) {
     EXPECT_EQ(solverCalls()[1].status, nlWantJacobian + nlEvaluationFailed);
     EXPECT_EQ(countOf("Non-linear solver will attempt to handle this problem.\n"), 1);
     EXPECT_EQ(countOf(homotopyMessage), 0);
+}
+
+// A model error inside the solver is not the system's: it reaches the
+// recovery point around the system, and no evaluation follows.
+TEST_F(BusFixture, SolverModelErrorReachesTheEnclosingRecoveryPoint) {
+    machine(tacBase, 36373.1, 63000.0, 0.0);
+    m.simulationInfo[simFlagWord] = flagQuiet;
+    solverScript() = [](const SolverCall&, int32_t*, double*, int32_t*) {
+        modelError("solver failure");
+        return 1;
+    };
+    jmp_buf outer;
+    jmp_buf* const previous = errorJump;
+    volatile int reached = 0;
+    if (setjmp(outer) == 0) {
+        errorJump = &outer;
+        callSystem(6);
+    } else {
+        reached = 1;
+    }
+    EXPECT_EQ(errorJump, &outer);
+    errorJump = previous;
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(solverCalls().size(), 1u);
+    EXPECT_EQ(errorStatus, 1);
+    errorStatus = 0;
+    functionStack = nullptr;
 }
 
 TEST_F(BusFixture, QuietFailedEvaluationChangesTheStatusSilently) {

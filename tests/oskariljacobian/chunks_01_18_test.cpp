@@ -84,8 +84,11 @@ struct Chain {
         }
         errorJump = &recovery;
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        Link links[] = {oskarilJacobianChunk1, oskarilJacobianChunk2, oskarilJacobianChunk3,
-                        oskarilJacobianChunk4};
+        Link links[] = {oskarilJacobianChunk1,  oskarilJacobianChunk2,  oskarilJacobianChunk3,
+                        oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
+                        oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
+                        oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
+                        oskarilJacobianChunk13, oskarilJacobianChunk14};
         links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                      jac.data(), 354);
@@ -263,6 +266,71 @@ TEST(JacobianChunks01to18, JunctionVoltageWeightsMatchComplexArithmetic) {
     for (int f : {340, 384, 422}) off.m.w[f] = -0.0;
     off.run(1);
     for (int k : {1102, 1125, 1142, 1159, 1163, 1168}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+}
+
+// Products of line VELTUS3_VIRP_S3_1's impedance (w[370] to w[373]) with the
+// switched shunt values Gs, Bs, Gm, Bm, -Bs, -Bm of the lines A
+// (VELTUS3_VIRP_S3_1), B (VIRP_S3_NOLAKS3_1) and U (TIRKOS3_VIRP_S3_1), as
+// the links before 14 leave them.
+const int lineAProducts[4][18] = {
+    {3736, 3873, 3788, 3908, 3754, 3771, 3731, 3870, 3781, 3906, 3748, 3764, 3732, 3871, 3782, 3907, 3749, 3765},
+    {3746, 3728, 3763, 3780, 3885, 3898, 3743, 3726, 3760, 3778, 3880, 3891, 3744, 3727, 3762, 3779, 3881, 3892},
+    {3786, 3904, 3734, 3868, 3769, 3752, 3784, 3901, 3733, 3865, 3766, 3750, 3785, 3903, 3730, 3867, 3768, 3747},
+    {3758, 3776, 3741, 3724, 3896, 3883, 3756, 3774, 3739, 3722, 3893, 3882, 3757, 3775, 3740, 3723, 3895, 3879},
+};
+
+// Rows 58 and 59 (phase 3 of line VELTUS3_VIRP_S3_1): the junction
+// sensitivities are rows of -E - Z_A*Y_J, and a, the derivative with respect
+// to TIRKOS3.I[1].im, moves V_J by -Z_U*i*e1 and line A's current by -i*e1.
+TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
+    Chain c;
+    c.fillSlots(23);
+    double* T = modelTemps;
+    const double* w = c.m.w;
+    const int shunt[3] = {374, 412, 444};
+    for (int z = 0; z < 4; ++z)
+        for (int i = 0; i < 18; ++i) {
+            int y = shunt[i / 6], kind = i % 6;
+            double v = kind == 0 ? w[y] : kind == 1 ? w[y + 1] : kind == 2 ? w[y + 2]
+                     : kind == 3 ? w[y + 3] : kind == 4 ? -w[y + 1] : -w[y + 3];
+            T[lineAProducts[z][i]] = w[370 + z] * v;
+        }
+    T[3725] = T[3722] + T[3723] + T[3724];
+    T[3742] = T[3739] + T[3740] + T[3741];
+    T[3777] = T[3774] + T[3775] + T[3776];
+    T[3759] = T[3756] + T[3757] + T[3758];
+    c.run(14);
+    Complex ys = 0, ym = 0;
+    for (int y : shunt) {
+        ys += Complex(w[y], w[y + 1]);
+        ym += Complex(w[y + 2], w[y + 3]);
+    }
+    Complex zs(w[370], w[371]), zm(w[372], w[373]);
+    // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 58 and 59
+    const int holders[2][6] = {{4137, 4141, 4149, 4145, 4158, 4153}, {4217, 4221, 4229, 4225, 4238, 4233}};
+    double n[2][6];
+    for (int r = 0; r < 2; ++r)
+        for (int q = 0; q < 3; ++q) {
+            Complex zy = 0;
+            for (int m = 0; m < 3; ++m) zy += (m == 2 ? zs : zm) * (m == q ? ys : ym);
+            double own = q == 2 ? 1.0 : 0.0;
+            // real form of -E - Z*Y_J, row 3.re (r = 0) or 3.im (r = 1)
+            n[r][2 * q] = r == 0 ? -own - zy.real() : -zy.imag();
+            n[r][2 * q + 1] = r == 0 ? zy.imag() : -own - zy.real();
+            EXPECT_NEAR(T[holders[r][2 * q]], n[r][2 * q], 1e-13) << holders[r][2 * q];
+            EXPECT_NEAR(T[holders[r][2 * q + 1]], n[r][2 * q + 1], 1e-13) << holders[r][2 * q + 1];
+        }
+    Complex zu[3] = {Complex(w[440], w[441]), Complex(w[442], w[443]), Complex(w[442], w[443])};
+    const int aIndex[2] = {4160, 4240};
+    const double alpha[2] = {-w[373], w[372]};  // Z_A's entries (3.re, 1.im) and (3.im, 1.im)
+    for (int r = 0; r < 2; ++r) {
+        double a = alpha[r];
+        for (int k = 0; k < 3; ++k) {
+            Complex dv = -Complex(0, 1) * zu[k];
+            a += n[r][2 * k] * dv.real() + n[r][2 * k + 1] * dv.imag();
+        }
+        EXPECT_NEAR(T[aIndex[r]], a, 1e-13) << aIndex[r];
+    }
 }
 
 // Switched admittance values of line VELTUS3_M_OKUS3_1 (flag w[270]).

@@ -62,6 +62,11 @@ EXPECTED = {
             10093: "-1.0 * w[1011]",
             10094: "-1.0 * w[1013]",
             10095: "(w[986] == 0.0 ? 0.0 : w[1016])",
+            # Products and the partial sum that link 38 goes on from.
+            10098: "w[1012] * T[10097]",
+            10105: "w[1013] * T[10095]",
+            10116: "w[1011] * T[10100]",
+            10123: "T[10116] - T[10098]",
         },
         # Switched shunt values that later links and the machine rows read
         # by index: index -> (switch slot, value text)

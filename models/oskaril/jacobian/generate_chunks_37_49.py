@@ -291,7 +291,8 @@ def lineRun(line, first, size, pins, shares=(), dupTarget=None):
     return rows, demands, entries, candidates
 
 
-def buildLineRun(line, first, size, pins, shares, extraStatements, emitCount=None):
+def buildLineRun(line, first, size, pins, shares, extraStatements, emitCount=None,
+                 sumsOnlyBefore=None):
     rows, demands, entries, candidates = lineRun(line, first, size, pins)
     # Decide which second occurrences get a sum of their own.
     base = set()
@@ -376,6 +377,10 @@ def buildLineRun(line, first, size, pins, shares, extraStatements, emitCount=Non
             continue
         pick = None
         for j, key in enumerate(queue):
+            # Up to the link boundary only sums fill the open places, so the
+            # next link reads just the products and values pinned here.
+            if sumsOnlyBefore is not None and idx < sumsOnlyBefore and key[0] not in ('P', 'D'):
+                continue
             if all(d in placed for d in deps[key]):
                 pick = j
                 break
@@ -441,6 +446,8 @@ def buildLineRun(line, first, size, pins, shares, extraStatements, emitCount=Non
     for idx, tree, key in out:
         if key is None:
             what = "extra product term of the line run"
+        elif key[0] == 'partial':
+            what = "partial sum %s" % key[1]
         elif key[0] == 'neg':
             what = "-%s" % key[1]
         elif key[0] == 'sw':
@@ -564,17 +571,52 @@ def chunk37():
         10093: (('neg', 'Xs'), "-1.0 * w[1011]"),
         10094: (('neg', 'Xm'), "-1.0 * w[1013]"),
         10095: (('sw', 'Gm'), "(w[986] == 0.0 ? 0.0 : w[1016])"),
+        10096: (('prod', 'Xs', 'Gm'), None),
         10097: (('sw', '-Bm'), None),
+        10098: (('prod', 'Rm', '-Bm'), None),
         10100: (('sw', 'Gs'), None),
+        10101: (('prod', 'Rs', '-Bm'), None),
         10102: (('sw', '-Bs'), None),
+        10103: (('prod', 'Rm', '-Bs'), None),
+        10104: (('prod', 'Xm', 'Gs'), None),
+        10105: (('prod', 'Xm', 'Gm'), None),
         10111: (('sw', 'Bm'), None),
+        10112: (('prod', 'Xs', 'Bm'), None),
+        10113: (('prod', 'Rm', 'Gm'), None),
+        10115: (('prod', 'Rs', 'Gm'), None),
+        10116: (('prod', 'Xs', 'Gs'), None),
+        10117: (('prod', 'Xm', 'Bm'), None),
         10118: (('sw', 'Bs'), None),
+        10119: (('prod', 'Xm', 'Bs'), None),
+        10122: (('prod', 'Rm', 'Bm'), None),
+        # Xs * Gs - Rm * (-Bm), the head of row 150's own-phase sum that
+        # link 38 completes.
+        10123: (('partial', 'Xs * switched Gs - Rm * switched -Bm'), "t[10116] - t[10098]"),
+        10124: (('prod', 'Rs', '-Bs'), "w[1010] * t[10102]"),
+        10125: (('P', 150, 0, 1, '1'), "t[10123] + t[10105] - t[10098] - t[10124] + t[10105]"),
     }
     out, mean = buildLineRun(l37d, 10093, 117, fillPins(l37d, pins37d), shares=set(),
-                             extraStatements=0, emitCount=31)
+                             extraStatements=1, sumsOnlyBefore=10124)
+    run38a = [s for s in out if s[0] > 10123]
+    out = [s for s in out if s[0] <= 10123]
+    # Link 38 reads of this run only what it is given of link 37.
+    given = set([10096, 10097, 10098] + list(range(10100, 10106)) + [10111, 10112, 10113] +
+                list(range(10115, 10120)) + [10122, 10123])
+    read = set()
+    for idx, tree, _ in run38a:
+        read |= {r for r in reads(tree, 't') if 10093 <= r <= 10123}
+    if read != given:
+        raise ValueError("run 38A reads %s of link 37, expected %s" % (sorted(read), sorted(given)))
     stmts += out
     meanings.update({k: v for k, v in mean.items() if k <= 10123})
+    RUN38A[:] = run38a
+    MEANINGS38A.update({k: v for k, v in mean.items() if k > 10123})
     return stmts, meanings
+
+
+# Run 38A, the rest of line K_NAVU_VELTUS3_1, scheduled together with 37D.
+RUN38A = []
+MEANINGS38A = {}
 
 
 def fillPins(line, pins):

@@ -227,7 +227,7 @@ class Emitter:
         if k == "bin":
             return "(%s %s %s)" % (self.expr(e[2]), e[1], self.expr(e[3]))
         if k == "sw":
-            return "(%s == 0.0 ? 0.0 : %s)" % (self.expr(e[1]), self.expr(e[2]))
+            return "(%s == 0.0 ? 0.0 : (%s))" % (self.expr(e[1]), strip(self.expr(e[2])))
         if k in ("pow", "div"):
             a = self.fresh("a")
             b = self.fresh("b")
@@ -259,7 +259,9 @@ def strip(s):
 
 def emit_statement(k, ast):
     em = Emitter()
-    rhs = strip(em.expr(ast))
+    rhs = em.expr(ast)
+    if ast[0] != "sw":
+        rhs = strip(rhs)
     if not em.pre:
         return ["    T[%d] = %s;" % (k, rhs)]
     lines = ["    {"]

@@ -142,17 +142,22 @@ TEST_F(BusFixture, HomotopyOperatorUsedHandsTheFailureOver) {
 }
 
 TEST_F(BusFixture, RunningHomotopyStartsFromTheKeptValuesAndNeverRetries) {
-    machine(tacBase, 36373.1, 63000.0, 1e6);
-    homotopyActive = 1;
-    homotopyLambda = 0.5;
-    const int32_t* slots = busCases[4].slots;
-    for (int j = 0; j < 3; ++j) m.w[slots[j]] = 1.0 + j;
-    failPlainSolveOnly();
-    EXPECT_EQ(callSystem(6), 1);
-    ASSERT_EQ(solverCalls().size(), 1u);
-    for (int j = 0; j < 3; ++j) EXPECT_EQ(solverCalls()[0].x[j], 1.0 + j);
-    // c = 1 - lambda: not tightened, nothing saved, no shift.
-    EXPECT_EQ(solverCalls()[0].tolerance, 1e-5);
+    // Form A and form C: not even V[1, 1].im is reset, although this is the
+    // first call of the initialization.
+    for (int index : {4, 5}) {
+        const BusSystemCase& c = busCases[index];
+        machine(c.base, 36373.1, 63000.0, 1e6);
+        homotopyActive = 1;
+        homotopyLambda = 0.5;
+        for (int j = 0; j < 3; ++j) m.w[c.slots[j]] = 1.0 + j;
+        solverCalls().clear();
+        failPlainSolveOnly();
+        EXPECT_EQ(callSystem(c.number), 1) << c.number;
+        ASSERT_EQ(solverCalls().size(), 1u) << c.number;
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(solverCalls()[0].x[j], 1.0 + j) << c.number;
+        // c = 1 - lambda: not tightened, nothing saved, no shift.
+        EXPECT_EQ(solverCalls()[0].tolerance, 1e-5) << c.number;
+    }
     EXPECT_EQ(countOf(homotopyMessage), 0);
 }
 
@@ -200,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Systems, IntegratorJacobian, ::testing::Values(2, 6, 9)
 
 // The real solver on a power that no bus voltage can carry: the plain
 // solve fails, the message comes once, and the steps run until one fails.
-TEST_F(BusFixture, RealSolverForcedFailureRetriesOnce) {
+TEST_F(BusFixture, RealSolverForcedFailureLogsOnceAndRetries) {
     machine(tacBase, 36373.1, 63000.0, 1e6);
     m.simulationInfo[simFlagWord] = 0;
     const int32_t QiErr = callSystem(6);

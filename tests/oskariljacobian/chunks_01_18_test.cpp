@@ -88,7 +88,7 @@ struct Chain {
                         oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
                         oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
                         oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
-                        oskarilJacobianChunk13, oskarilJacobianChunk14};
+                        oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15};
         links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                      jac.data(), 354);
@@ -330,6 +330,55 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
             a += n[r][2 * k] * dv.real() + n[r][2 * k + 1] * dv.imag();
         }
         EXPECT_NEAR(T[aIndex[r]], a, 1e-13) << aIndex[r];
+    }
+}
+
+// Rows 60 to 64 (line VIRP_S3_NOLAKS3_1, the junction at its p end): the
+// junction sensitivities are rows of E - K_B + P_B, the unit row up to
+// rounding, some stored negated; a weighs them with -Z_U*i*e1.
+struct LineBRow {
+    int holder[6];  // 1.re, 1.im, 2.re, 2.im, 3.re, 3.im
+    double sign[6];
+    int a, b;
+};
+const LineBRow lineBRows[] = {
+    {{4297, 4304, 4320, 4311, 4327, 4323}, {1, 1, 1, 1, 1, 1}, 4329, 4336},
+    {{4389, 4384, 4395, 4380, 4401, 4397}, {-1, 1, -1, -1, -1, -1}, 4403, 4410},
+    {{4450, 4452, 4458, 4454, 4463, 4460}, {1, 1, 1, 1, 1, 1}, 4465, 4472},
+    {{4508, 4506, 4514, 4510, 4519, 4516}, {-1, -1, -1, 1, -1, -1}, 4521, 4528},
+    {{4563, 4566, 4572, 4568, 4578, 4574}, {1, 1, 1, 1, 1, 1}, 4580, 4587},
+};
+
+TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
+    for (double flag : {1.0, nan(""), 0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(29);
+        for (int f : {340, 384, 422}) c.m.w[f] = flag;
+        c.run(1);  // link 1 switches the shunt values that link 14 multiplies
+        const double* T = modelTemps;
+        const double* w = c.m.w;
+        for (int r = 0; r < 5; ++r) {
+            const LineBRow& row = lineBRows[r];
+            double n[6];
+            for (int k = 0; k < 6; ++k) {
+                n[k] = row.sign[k] * T[row.holder[k]];
+                double unit = k == r ? 1.0 : 0.0;
+                if (flag == 0.0)
+                    EXPECT_TRUE(samebits(n[k] + 0.0, unit)) << row.holder[k];
+                else
+                    EXPECT_NEAR(n[k], unit, 1e-14) << row.holder[k];
+            }
+            double a = w[441] * n[0] - w[440] * n[1] + w[443] * n[2] - w[442] * n[3] +
+                       w[443] * n[4] - w[442] * n[5];
+            double b = -0.8660254037844386 * a - w[442] * n[0] - w[443] * n[1] - w[440] * n[2] -
+                       w[441] * n[3] - w[442] * n[4] - w[443] * n[5];
+            EXPECT_NEAR(T[row.a], a, 1e-14) << row.a;
+            EXPECT_NEAR(T[row.b], b, 1e-14) << row.b;
+        }
+        if (flag == 0.0) {
+            EXPECT_TRUE(samebits(T[4329], w[441]));
+            EXPECT_TRUE(samebits(T[4336], -0.8660254037844386 * w[441] - w[442]));
+        }
     }
 }
 

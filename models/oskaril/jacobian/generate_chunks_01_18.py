@@ -1779,6 +1779,207 @@ CHUNK_14 = """
 
 store_transcribed(CHUNK_14)
 
+# Link 15 (T[4374] to T[4623]): rows 61 to 64 of line VIRP_S3_NOLAKS3_1 (B).
+# Each row opens with its junction block (holders n(c) of row r - 60 of
+# E - K_B + P_B, some stored negated, then a and b), then repeats row 60's
+# I_T and V_T values with its own holders, a, b and m; where a holder is
+# stored negated the sign of the sum term that uses it is reversed.
+CHUNK_15_BLOCKS = """
+4374	T[4298] + T[4300]
+4375	-1.0 × w[409]
+4376	((T[4315] + T[4318]) + T[4319]) + T[4295]	row 61: partial sum of -n(2.im)
+4377	T[1117] × w[409]
+4378	T[1113] × w[411]
+4379	T[1117] × w[411]
+4380	((T[4376] + T[4377]) + T[4378]) + T[4379]	row 61: holder -n(2.im)
+4381	w[442] × T[4380]
+4382	T[1113] × w[409]
+4383	(((T[4292] + T[4294]) + T[4382]) + T[4295]) + T[4379]	row 61: partial sum of n(1.im)
+4384	1.0 - (T[4383] + T[4295] + T[4379])
+4385	(w[384] = 0 ? 0 : -(w[408] × w[413] + w[409] × w[412] + w[410] × w[415] + w[411] × w[414] + w[410] × w[415] + w[411] × w[414]))
+4386	T[1074] × w[410]
+4387	T[1081] × w[408]
+4388	((T[4385] + T[4387]) + T[4300]) + T[4386]	row 61: partial sum of -n(1.re)
+4389	((T[4388] + T[4386]) + T[4298]) + T[4298]	row 61: holder -n(1.re)
+4390	T[4381] - (w[440] × T[4384] + w[441] × T[4389])
+4391	(w[384] = 0 ? 0 : -(w[408] × w[415] + w[409] × w[414] + w[410] × w[413] + w[411] × w[412] + w[410] × w[415] + w[411] × w[414]))
+4392	T[1081] × w[410]
+4393	(((((T[4391] + T[4307]) + T[4392]) + T[4305]) + T[4386]) + T[4298])	row 61: partial sum of -n(2.re)
+4394	T[1074] × w[408]
+4395	T[4393] + T[4394]	row 61: holder -n(2.re)
+4396	w[443] × T[4395]
+4397	((((((T[4325] + T[4318]) + T[4295]) + T[4319]) + T[4377]) + T[4379]) + T[4378])	row 61: holder -n(3.im)
+4398	w[442] × T[4397]
+4399	(w[384] = 0 ? 0 : -(w[408] × w[415] + w[409] × w[414] + w[410] × w[415] + w[411] × w[414] + w[410] × w[413] + w[411] × w[412]))
+4400	((T[4399] + T[4394]) + T[4307]) + T[4386]	row 61: partial sum of -n(3.re)
+4401	((T[4400] + T[4298]) + T[4392]) + T[4305]	row 61: holder -n(3.re)
+4402	w[443] × T[4401]
+4403	T[4390] - T[4396] + T[4398] - T[4402]
+4404	w[443] × T[4384]
+4405	w[442] × T[4389]
+4406	-0.8660254037844386 × T[4403] - T[4404] + T[4405] + w[441] × T[4380]
+4407	w[440] × T[4395]
+4408	w[443] × T[4397]
+4409	w[442] × T[4401]
+4410	T[4406] + T[4407] + T[4408] + T[4409]
+4449	((T[4314] - T[4315]) + T[4317]) - T[4318]	row 62: partial sum of n(1.re)
+4450	((T[4449] - T[4319]) + T[4291]) - T[4295]	row 62: holder n(1.re)
+4451	((T[4305] - T[4306]) + T[4307]) + T[4298]	row 62: partial sum of n(1.im)
+4452	((T[4451] + T[4392]) + T[4394]) + T[4386]	row 62: holder n(1.im)
+4453	((T[4300] - T[4299]) + T[4387]) + T[4298]	row 62: partial sum of n(2.im)
+4454	((T[4453] + T[4298]) + T[4386]) + T[4386]	row 62: holder n(2.im)
+4455	w[442] × T[4454]
+4456	w[441] × T[4450] - w[440] × T[4452] - T[4455]
+4457	(T[4293] - T[4292]) + T[4291]	row 62: partial sum of n(2.re)
+4458	1.0 + T[4457] - T[4295] - T[4294] + T[4291] - T[4295]
+4459	w[443] × T[4458]
+4460	((((((T[4305] - T[4322]) + T[4298]) - T[4310]) + T[4307]) - T[4303]) - T[4309])	row 62: holder n(3.im)
+4461	w[442] × T[4460]
+4462	((T[4291] - T[4325]) + T[4317]) - T[4295]	row 62: partial sum of n(3.re)
+4463	((T[4462] - T[4318]) + T[4314]) - T[4319]	row 62: holder n(3.re)
+4464	w[443] × T[4463]
+4465	T[4456] + T[4459] - T[4461] + T[4464]
+4466	w[443] × T[4452]
+4467	w[442] × T[4450]
+4468	-0.8660254037844386 × T[4465] - T[4466] - T[4467] - w[441] × T[4454]
+4469	w[440] × T[4458]
+4470	w[443] × T[4460]
+4471	w[442] × T[4463]
+4472	T[4468] - T[4469] - T[4470] - T[4471]
+4505	((T[4325] + T[4319]) + T[4378]) + T[4318]	row 63: partial sum of -n(1.im)
+4506	((T[4505] + T[4377]) + T[4295]) + T[4379]	row 63: holder -n(1.im)
+4507	((T[4391] + T[4392]) + T[4305]) + T[4394]	row 63: partial sum of -n(1.re)
+4508	((T[4507] + T[4307]) + T[4386]) + T[4298]	row 63: holder -n(1.re)
+4509	((T[4292] + T[4294]) + T[4295]) + T[4379]	row 63: partial sum of n(2.im)
+4510	1.0 - (T[4509] + T[4382] + T[4295] + T[4379])
+4511	w[442] × T[4510]
+4512	w[440] × T[4506] - w[441] × T[4508] - T[4511]
+4513	((T[4385] + T[4300]) + T[4387]) + T[4298]	row 63: partial sum of -n(2.re)
+4514	((T[4513] + T[4298]) + T[4386]) + T[4386]	row 63: holder -n(2.re)
+4515	w[443] × T[4514]
+4516	((((((T[4315] + T[4295]) + T[4379]) + T[4318]) + T[4377]) + T[4319]) + T[4378])	row 63: holder -n(3.im)
+4517	w[442] × T[4516]
+4518	((T[4399] + T[4386]) + T[4298]) + T[4394]	row 63: partial sum of -n(3.re)
+4519	((T[4518] + T[4307]) + T[4392]) + T[4305]	row 63: holder -n(3.re)
+4520	w[443] × T[4519]
+4521	T[4512] - T[4515] + T[4517] - T[4520]
+4522	w[443] × T[4506]
+4523	w[442] × T[4508]
+4524	T[4522] - 0.8660254037844386 × T[4521] + T[4523] - w[441] × T[4510]
+4525	w[440] × T[4514]
+4526	w[443] × T[4516]
+4527	w[442] × T[4519]
+4528	T[4524] + T[4525] + T[4526] + T[4527]
+4561	(w[384] = 0 ? 0 : w[411] × w[413] - w[410] × w[412] + w[411] × w[415] - w[410] × w[414] + w[409] × w[415] - w[408] × w[414])
+4562	((T[4314] - T[4561]) + T[4291]) - T[4319]	row 64: partial sum of n(1.re)
+4563	((T[4562] - T[4295]) + T[4317]) - T[4318]	row 64: holder n(1.re)
+4564	(w[384] = 0 ? 0 : w[410] × w[413] + w[411] × w[412] + w[410] × w[415] + w[411] × w[414] + w[408] × w[415] + w[409] × w[414])
+4565	((T[4305] - T[4564]) + T[4298]) - T[4310]	row 64: partial sum of n(1.im)
+4566	((T[4565] - T[4303]) + T[4307]) - T[4309]	row 64: holder n(1.im)
+4567	((T[4298] - T[4306]) - T[4303]) + T[4305]	row 64: partial sum of n(2.im)
+4568	((T[4567] - T[4310]) + T[4307]) - T[4309]	row 64: holder n(2.im)
+4569	w[442] × T[4568]
+4570	w[441] × T[4563] - w[440] × T[4566] - T[4569]
+4571	((T[4291] - T[4315]) - T[4295]) + T[4314]	row 64: partial sum of n(2.re)
+4572	((T[4571] - T[4319]) + T[4317]) - T[4318]	row 64: holder n(2.re)
+4573	w[443] × T[4572]
+4574	T[4298] - (w[384] = 0 ? 0 : (w[410] × w[415] + w[411] × w[414]) × 2.0 + w[408] × w[413] + w[409] × w[412]) + T[4298] - T[4303] - T[4303] + T[4300] - T[4301]
+4575	w[442] × T[4574]
+4576	(w[384] = 0 ? 0 : (w[411] × w[415] - w[410] × w[414]) × 2.0 + w[409] × w[413] - w[408] × w[412])
+4577	(((((T[4293] - T[4576]) - T[4294]) + T[4291]) + T[4291]) - T[4295]) - T[4295]	row 64: partial sum of n(3.re)
+4578	1.0 + T[4577]
+4579	w[443] × T[4578]
+4580	T[4570] + T[4573] - T[4575] + T[4579]
+4581	w[443] × T[4566]
+4582	w[442] × T[4563]
+4583	-0.8660254037844386 × T[4580] - T[4581] - T[4582] - w[441] × T[4568]
+4584	w[440] × T[4572]
+4585	w[443] × T[4574]
+4586	w[442] × T[4578]
+4587	T[4583] - T[4584] - T[4585] - T[4586]
+4420	T[4295] + T[4318]
+4421	T[4392] + T[4394]
+4437	T[4386] + T[4394]
+4446	T[4386] + T[4387]
+4447	T[4319] + T[4318]
+4448	T[4295] + T[4294]
+4597	T[4314] + T[4291]
+4613	2.0 × T[4291]
+4622	T[4305] + T[4298]
+4623	T[4561] + T[4295] + T[4319] + T[4378]
+"""
+
+ROW60_LAYOUT = [4337, 4338, 4339, 4340, 4341, 4342, 4343, 4344, 4345, 4348, 4349, 4350, 4351,
+                4352, 4353, 4354, 4355, 4356, 4357, 4358, 4359, 4360, 4361, 4362, 4364, 4365,
+                4366, 4367, 4368, 4369, 4370, 4371]
+# per row: layout positions, then the holders n(1.re), n(1.im), n(2.re),
+# n(2.im), n(3.re), n(3.im), a, b and w[443] x n(1.im) of the b block, each
+# (index, stored negated)
+ROW60_ROLES = ((4297, 4304, 4320, 4311, 4327, 4323, 4329, 4336, 4330))
+LINE_B_ROWS = {
+    61: (list(range(4411, 4420)) + list(range(4422, 4437)) + list(range(4438, 4446)),
+         ((4389, 1), (4384, 0), (4395, 1), (4380, 1), (4401, 1), (4397, 1), (4403, 0), (4410, 0), (4404, 0))),
+    62: (list(range(4473, 4505)),
+         ((4450, 0), (4452, 0), (4458, 0), (4454, 0), (4463, 0), (4460, 0), (4465, 0), (4472, 0), (4466, 0))),
+    63: (list(range(4529, 4561)),
+         ((4508, 1), (4506, 1), (4514, 1), (4510, 0), (4519, 1), (4516, 1), (4521, 0), (4528, 0), (4522, 1))),
+    64: (list(range(4588, 4597)) + list(range(4598, 4613)) + list(range(4614, 4622)),
+         ((4563, 0), (4566, 0), (4572, 0), (4568, 0), (4578, 0), (4574, 0), (4580, 0), (4587, 0), (4581, 0))),
+}
+
+
+def row_from_row60(row):
+    positions, roles = LINE_B_ROWS[row]
+    mapping = dict(zip(ROW60_LAYOUT, positions))
+    negated = set()
+    for old, (new, neg) in zip(ROW60_ROLES, roles):
+        mapping[old] = new
+        if neg:
+            negated.add(new)
+    # a layout product of a negated holder holds a negated value too
+    for old, new in zip(ROW60_LAYOUT, positions):
+        e = temps[old]
+        if e[0] == '*' and any(e[i] == ('T', j) for i in (1, 2) for j in ROW60_ROLES[:6]):
+            pass
+
+    def rename(e):
+        if e[0] == 'T':
+            return ('T', mapping.get(e[1], e[1]))
+        if e[0] in ('+', '-', '*'):
+            return (e[0], rename(e[1]), rename(e[2]))
+        if e[0] == 'neg':
+            return ('neg', rename(e[1]))
+        return e
+
+    def uses_negated(e):
+        return any(j in negated for j in reads(e, 'T'))
+
+    def flip(e):
+        """Reverse the sign of every term of a sum chain that reads a
+        negated value."""
+        if e[0] in ('+', '-'):
+            left = flip(e[1])
+            op = e[0]
+            if uses_negated(e[2]) and e[2][0] != 'T' or (e[2][0] == 'T' and e[2][1] in negated):
+                op = '-' if op == '+' else '+'
+            return (op, left, e[2])
+        return e
+
+    for old, new in zip(ROW60_LAYOUT, positions):
+        e = rename(temps[old])
+        if e[0] in ('+', '-'):
+            e = flip(e)
+        store(new, e)
+        # products that take a negated holder are negated values as well
+        if e[0] == '*' and uses_negated(e) and not any(
+                x[0] == 'T' and x[1] in positions for x in (e[1], e[2])):
+            negated.add(new)
+
+
+store_transcribed(CHUNK_15_BLOCKS, 'rows 61 to 64: ')
+for row in (61, 62, 63, 64):
+    row_from_row60(row)
+
 # The line-A products of links 12 and 13 that link 14 reads, as
 # (Z slot) x (switched shunt value): by Z slot w[370] to w[373], the columns
 # Gs, Bs, Gm, Bm, -Bs, -Bm of lines A, B and U (only for the checks below).
@@ -1926,6 +2127,58 @@ def check_values():
             for got, value in zip((T2[holders[2 * q]], T2[holders[2 * q + 1]]), want):
                 if abs(got - value) > 1e-12:
                     raise ValueError("row %d holder of phase %d is %r, not %r" % (54 + row, q + 1, got, value))
+    # links 14 and 15: the holders of rows 60 to 64 against rows of
+    # E - Z_B Y_B + Z_B Y_B (the chain sum and the direct sums apart), with
+    # the sign each is stored with, and a against its definition
+    zbs, zbm = (w[408], w[409]), (w[410], w[411])
+    ybs, ybm = (w[412], w[413]), (w[414], w[415])
+    holders = {60: ((4297, 1), (4304, 1), (4320, 1), (4311, 1), (4327, 1), (4323, 1), 4329),
+               61: ((4389, -1), (4384, 1), (4395, -1), (4380, -1), (4401, -1), (4397, -1), 4403),
+               62: ((4450, 1), (4452, 1), (4458, 1), (4454, 1), (4463, 1), (4460, 1), 4465),
+               63: ((4508, -1), (4506, -1), (4514, -1), (4510, 1), (4519, -1), (4516, -1), 4521),
+               64: ((4563, 1), (4566, 1), (4572, 1), (4568, 1), (4578, 1), (4574, 1), 4580)}
+    for row, hs in holders.items():
+        p_, imag_row = (row - 60) // 2, (row - 60) % 2
+        n = []
+        for q in range(3):
+            for imag_col in (0, 1):
+                own = 1.0 if (q == p_ and imag_col == imag_row) else 0.0
+                idx, sign = hs[2 * q + imag_col]
+                # the chain part and the direct part cancel: value = own
+                if abs(sign * T[idx] - own) > 1e-12:
+                    raise ValueError("row %d holder T[%d] is %r" % (row, idx, T[idx]))
+                n.append(sign * T[idx])
+        a = w[441] * n[0] - w[440] * n[1] + w[443] * n[2] - w[442] * n[3] + w[443] * n[4] - w[442] * n[5]
+        if abs(T[hs[6]] - a) > 1e-12:
+            raise ValueError("row %d: a is %r, not %r" % (row, T[hs[6]], a))
+    # the chain sums alone: with the direct sums (flag tests of the direct
+    # part) taken out, the holders are the rows of E - K_B
+    flags_b = [k for k in range(4290, 4624) if temps[k][0] == 'guard' and temps[k][1] == 384]
+    T3 = list(T)
+    for k in flags_b:
+        T3[k] = 0.0
+    for k in range(4290, 4624):
+        if k not in flags_b and k in temps:
+            T3[k] = evaluate(temps[k], w, T3) if not (temps[k][0] == '-' and False) else 0
+    # T[4574] holds its direct sum inside: take it out by hand
+    T3[4574] = evaluate(parse('T[4298] + T[4298] - T[4303] - T[4303] + T[4300] - T[4301]'), w, T3)
+    for row, hs in holders.items():
+        p_, imag_row = (row - 60) // 2, (row - 60) % 2
+        for q in range(3):
+            total = (0.0, 0.0)
+            for m in range(3):
+                pr = cmul(zbs if m == p_ else zbm, ybs if m == q else ybm)
+                total = (total[0] + pr[0], total[1] + pr[1])
+            for imag_col in (0, 1):
+                own = 1.0 if (q == p_ and imag_col == imag_row) else 0.0
+                # real form of E - K: (re, re) -Re, (re, im) +Im, (im, re) -Im, (im, im) -Re
+                if not imag_row:
+                    want = own - total[0] if not imag_col else total[1]
+                else:
+                    want = -total[1] if not imag_col else own - total[0]
+                idx, sign = hs[2 * q + imag_col]
+                if abs(sign * T3[idx] - want) > 1e-12:
+                    raise ValueError("row %d chain holder T[%d] is %r, not %r" % (row, idx, sign * T3[idx], want))
     # T[1122] lacks Rs x (-Bs) and one Rm x (-Bm) of VELTUS3_VIRP_S3_1
     partial_im = w1[1] - w[104] * w[375] - w[106] * w[377]
     if abs(T[1122] - partial_im) > 1e-12:

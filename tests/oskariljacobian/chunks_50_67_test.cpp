@@ -30,7 +30,7 @@ struct ChainCall {
         static const Link links[] = {oskarilJacobianChunk60, oskarilJacobianChunk61,
                                      oskarilJacobianChunk62, oskarilJacobianChunk63,
                                      oskarilJacobianChunk64, oskarilJacobianChunk65,
-                                     oskarilJacobianChunk66};
+                                     oskarilJacobianChunk66, oskarilJacobianChunk67};
         return links[c - 60](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                              nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                              jac.data(), 354);
@@ -335,19 +335,91 @@ TEST(OskarilJacobianLinks60To63, RowOf317WithoutJunctionImpedance) {
          "R_VEMS3 load term", 16937);
 }
 
-// An ideal source (dp[526] = 0.0) empties row 317 as well: every product,
-// sum and load term of links 65 and 66 is exactly zero. Link 64's share of
-// the row stands in as the zeros it holds then.
+// An ideal source (dp[526] = 0.0) empties the source rows of links 61 to 67:
+// every product, sum, load and junction term is exactly zero.
 TEST(OskarilJacobianLinks60To63, IdealSourceEmptiesRow317) {
     ChainCall m;
     Values v(194u);
     fillTemps(12, 15873, v);
-    for (int k = 16624; k <= 16873; ++k) modelTemps[k] = 0.0;
     for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
     m.dp[526] = 0.0;
     EXPECT_EQ(m.chunk(61), 0);
-    for (int k = 16874; k <= 17373; ++k) EXPECT_EQ(modelTemps[k], 0.0) << "T[" << k << "]";
+    for (int k = 15953; k <= 17623; ++k) EXPECT_EQ(modelTemps[k], 0.0) << "T[" << k << "]";
     EXPECT_EQ(m.QiErr, 0);
+}
+
+// Row 316's sum for one voltage column: six products a line, from the
+// column's phase l and part, every one subtracted (added for VOKUS3).
+double lineProducts(const Copies& c, int l, bool imag) {
+    const double* T = modelTemps;
+    const double gXm = T[15953], gXs = T[15955], gnRm = T[15957], gnRs = T[15969];
+    auto g = [&](int k) { return T[k == l ? c.gs : c.gm]; };
+    auto b = [&](int k) { return T[k == l ? c.bs : c.bm]; };
+    auto nb = [&](int k) { return T[k == l ? c.nbs : c.nbm]; };
+    if (!imag) return gXs * b(1) + gnRs * g(1) + gXm * b(2) + gnRm * g(2) + gXm * b(3) + gnRm * g(3);
+    return gXs * g(1) + gnRs * nb(1) + gXm * g(2) + gnRm * nb(2) + gXm * g(3) + gnRm * nb(3);
+}
+
+// The entries of row 316 that link 64 closes, from the line copies and the
+// load rule, against the chain's last link and the terms the entry adds.
+TEST(OskarilJacobianLinks60To63, ColumnsOfRow316HoldEveryLineProduct) {
+    ChainCall m;
+    Values v(64u);
+    fillTemps(12, 15873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.dp[526] = 1.0;
+    EXPECT_EQ(m.chunk(61), 0);
+    const double* T = modelTemps;
+    const double gXs = T[15955], S = T[16059];
+    const Copies veltusDwekas = {1222, 1214, 1230, 1236, 1220, 1216},
+                 rvemsDwekas = {2665, 2669, 2714, 2711, 2671, 2667},
+                 dwekasGorpas = {4795, 4788, 4793, 4786, 4800, 4804},
+                 fimrasDwekas = {6010, 6005, 6025, 6021, 6007, 6012},
+                 dwekasGurtes = {5822, 5824, 5879, 5881, 5843, 5820},
+                 veltusMokus = {1433, 1428, 1431, 1392, 1477, 1474},
+                 veltusVirps = {1100, 1097, 1086, 1078, 1123, 1120},
+                 veltusRvems = {981, 975, 987, 989, 983, 979},
+                 fimrasVokus = {11482, 11487, 11503, 11498, 11490, 11484},
+                 vokusTgils = {13831, 13834, 13829, 13836, 13845, 13842},
+                 vokusZavuns0 = {10425, 10422, 10461, 10458, 10412, 10420},
+                 vokusFimras = {13732, 13725, 13743, 13748, 13729, 13727},
+                 vokusZavuns1 = {11176, 11183, 11191, 11196, 11178, 11181};
+    // DWEKAS3 V[1, 1].re (218): five lines and the load DWEKAD
+    double want = -(lineProducts(dwekasGorpas, 1, false) + lineProducts(dwekasGurtes, 1, false) +
+                    lineProducts(rvemsDwekas, 1, false) + lineProducts(veltusDwekas, 1, false) +
+                    lineProducts(fimrasDwekas, 1, false)) +
+                  T[422] * T[6055] * (0.1111111111111111 * T[16609] * T[6119]) + 6.0000000000000036 * S * T[6126] +
+                  3.0 * gXs * T[6129];
+    near(want, T[16640] - T[16558] - T[16559] - T[16559] - T[16562] - T[16562], "column 218", 16640);
+    // VELTUS3 V[3, 1].im (330): four lines and the load VELTUD
+    want = -(lineProducts(veltusMokus, 3, true) + lineProducts(veltusVirps, 3, true) +
+             lineProducts(veltusRvems, 3, true) + lineProducts(veltusDwekas, 3, true)) +
+           T[64] * T[1584] * 0.5 * T[16753] * T[1582] + 6.0000000000000036 * S * T[1597] + 3.0 * gXs * T[1603];
+    near(want, T[16759] - T[16599] - T[16601] - T[16603] - T[16606] - T[16604], "column 330", 16759);
+    near(-T[1575] * gXs / 3.0 - 2.0 * T[1577] * S / 3.0, T[16753], "K of VELTUS3", 16753);
+    // VOKUS3 V[2, 1].re (223): the source bus's five lines, added
+    want = lineProducts(fimrasVokus, 2, false) + lineProducts(vokusTgils, 2, false) +
+           lineProducts(vokusZavuns0, 2, false) + lineProducts(vokusFimras, 2, false) +
+           lineProducts(vokusZavuns1, 2, false);
+    near(want, T[16664] + T[16412] + T[16406] + T[16395] + T[16408] + T[16407], "column 223", 16664);
+}
+
+// With every line's shunt switch off the junction sums of row 318 vanish and
+// its sensitivity to TIRKOS3's I[1, 1].im is the source's mutual reactance.
+TEST(OskarilJacobianLinks60To63, Row318WithoutShuntsKeepsTheSourceReactance) {
+    ChainCall m;
+    Values v(318u);
+    fillTemps(12, 15873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.dp[526] = 1.0;
+    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100, 1097,
+                  1086, 1078, 1123, 1120})
+        modelTemps[k] = 0.0;
+    EXPECT_EQ(m.chunk(61), 0);
+    const double* T = modelTemps;
+    for (int k : {17581, 17587, 17592, 17598, 17602, 17607}) EXPECT_EQ(T[k], 0.0) << "T[" << k << "]";
+    EXPECT_EQ(T[17609], m.w[2695]);
+    EXPECT_EQ(T[17615], -0.8660254037844386 * m.w[2695] + T[15969]);
 }
 
 }  // namespace

@@ -85,10 +85,14 @@ TEST(OskarilModel, SectionCensusAndDisjointSlots) {
     OskarilCall m;
     m.fillNaN();
     m.simulationInfo[simSkipInitialization] = 1;  // the initialization section stays closed
+    ++initializationCount;  // as the driver counts an initialization request
     ASSERT_EQ(m.equations(1, 0, 0), 0);
     std::vector<double> constants(m.w, m.w + oskarilAuxiliaries);
     ASSERT_EQ(m.equations(0, 0, 1), 0);
-    EXPECT_EQ(m.writtenCount(), 591 + 1317);
+    // The start constants, the parameter section, and for each of the two
+    // voltage-controlled machine buses its six phase-voltage parts and its
+    // four-slot quantity group.
+    EXPECT_EQ(m.writtenCount(), 591 + 1317 + 2 * (6 + 4));
     for (int i = 0; i < oskarilAuxiliaries; ++i) {
         if (!isnan(constants[i])) {
             EXPECT_EQ(m.w[i], constants[i]) << i;
@@ -112,7 +116,9 @@ TEST(OskarilModel, ParameterSectionWithoutStartConstantsInTheSameCall) {
     // are skipped, its parameter equations run.
     OskarilCall m;
     m.fillNaN();
-    ASSERT_EQ(m.equations(0, 0, 1), 0);
+    // The machines' power set-points are start constants too: left NaN, the
+    // first bus system fails after the parameter equations.
+    EXPECT_EQ(m.equations(0, 0, 1), 1);
     EXPECT_TRUE(isnan(m.w[1410]));
     EXPECT_EQ(m.w[0], 314.1592653589793);
     EXPECT_EQ(m.w[5], 0.19845);

@@ -198,8 +198,11 @@ class Chunkset:
 
     def __init__(self):
         self.stmt = {}
+        self.meaning = {}
+        self.group = ""
 
     def put(self, k, text):
+        self.meaning.setdefault(k, self.group)
         if k in self.stmt:
             # A statement given twice (a written-out row that a table also
             # gives) must say the same thing both times.
@@ -362,9 +365,12 @@ K_NAVU_MACHINE = """T[15757] = oc; T[15758] = (−1.0)·T[15757]; T[15759] = T[1
 
 
 def link60(cs):
+    cs.group = "rows 278, 279: zero-sequence sums of load MURVED"
     cs.statements(MURVED_ROWS)
     for name, z, p1, p2, dcs, idx in LOADS_60:
+        cs.group = "rows of load %s: sequence-relation sensitivities, coefficients, magnitude products" % name
         loadRule(cs, z, p1, p2, dcs, idx)
+    cs.group = "rows of machine K_NAVU_SM: switched terminal relations"
     machineRule(cs, K_NAVU_MACHINE, 815, 1735,
                 dict(Gs=10100, Gm=10095, Bs=10118, Bm=10111, nBs=10102, nBm=10097))
 
@@ -416,18 +422,21 @@ T[16090] = T[16086] − T[16087] − T[16088] − T[16089]; T[16097] = T[16090] 
 
 
 def link61(cs):
+    cs.group = "rows of load M_OKUD: sequence-relation sensitivities, coefficients, magnitude products"
     loadRule(cs, (2639, 2640, 2641, 2642), 1401, 1402,
              [("V31re", 1405), ("V21re", 1439), ("V11im", 1460), ("V31im", 1479), ("V21im", 1499), ("V11re", 1514)],
              dict(k1=15874, k2=15875, S0=15876, k6=15877, k3=15880, k4=15881, k5=15882, k7=15883,
                   S1=15889, S2=15897, S3=15905, K0=15878, K1=15890, K2=15898, K3=15906,
                   P0=[15879, 15884, 15885, 15886, 15887, 15888], P1=range(15891, 15897),
                   P2=range(15899, 15905), P3=range(15907, 15913)))
+    cs.group = "rows of machine NOLAKSC_SM: switched terminal relations"
     machineRule(cs, NOLAKSC_MACHINE, 849, 1723,
                 dict(Gs=9893, Gm=9887, Bs=9899, Bm=9904, nBs=9889, nBm=9891))
     names = dict(SOURCE)
     for line, copies in LINE_COPIES_61.items():
         for copy, k in copies.items():
             names["%s.%s" % (line, copy)] = "T[%d]" % k
+    cs.group = "row 316: source coefficients, junction sums, sensitivities, iteration variables 1 to 113"
     cs.statements(substituted(SLACK_ROWS_61, names))
 
 
@@ -670,6 +679,7 @@ def loadStatements316(cs):
 
 
 def link62and63(cs):
+    cs.group = "row 316, iteration variables 114 to 217"
     for line in PRODUCTS_316.strip().split("\n"):
         for item in line.split(","):
             k, prod = item.split()
@@ -1024,6 +1034,7 @@ T[17623] = T[17592]*w[440]
 
 
 def row316End(cs):
+    cs.group = "row 316, iteration variables 217 to 350"
     cs.statements(TELLING_316_END)
     cs.statements(RULES_316_END)
 
@@ -1106,6 +1117,7 @@ def row317(cs):
             state["reused"] += 1
             return old
         k = state["fresh"]
+        cs.group = "row 317: rewriting of T[%d]" % state["source"]
         cs.put(k, notation(tree))
         forms.setdefault(form, k)
         state["fresh"] += 1
@@ -1114,11 +1126,13 @@ def row317(cs):
     def image(k):
         if k in counterpart:
             return counterpart[k]
+        state["source"] = k
         counterpart[k] = place(rewritten(Parser(cs.stmt[k]).parse(), counterpart))
         return counterpart[k]
 
     k = ROW316_FIRST
     while k <= ROW316_LAST and k in cs.stmt:
+        state["source"] = k
         if k in FIXED_317:
             state["reused"] += 1
         elif k in GUARDS_317:
@@ -1151,10 +1165,12 @@ def row317(cs):
                         text.append(ref if sign == "+" else "(−1.0)·" + ref)
                     else:
                         text.append(("+ " if sign == "+" else "− ") + ref)
+                state["source"] = spec["links"][min(len(spec["links"]) - 1, bounds.index(a))]
                 previous = place(Parser(" ".join(text)).parse())
                 state["recut"] += 1
             for t in spec["group"]:
                 if t not in spec["links"]:
+                    state["source"] = t
                     image(t)
             k = max(spec["group"]) + 1
             continue
@@ -1196,6 +1212,19 @@ def writeChunk(c, cs):
 BUILDERS = {}
 
 
+def writePositions(cs, done):
+    """Every temporary of the written links with what it is: its group and
+    its expression (the readers in later links find them here)."""
+    rows = ["index\tmeaning"]
+    for path in sorted(done):
+        c = int(path[len("jacobianchunk"):-len(".cpp")])
+        lo, hi = chunkRange(c)
+        for k in range(lo, hi + 1):
+            rows.append("%d\t%s: %s" % (k, cs.meaning[k], strip(emit(Parser(cs.stmt[k]).parse()))))
+    with open(os.path.join("positions", "chunks_50_67.tsv"), "w") as f:
+        f.write("\n".join(rows) + "\n")
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
@@ -1207,6 +1236,7 @@ def main():
     fresh, reused, recut, stop = row317(cs)
     cs.statements(TELLING_317)
     cs.statements(TELLING_317_LATE)
+    cs.group = "row 318: junction sums and TIRKOS3 node-current sensitivities"
     cs.statements(JUNCTION_318)
     print("row 317: next new", fresh, "reused", reused, "re-cut links", recut, "rewritten up to", stop - 1)
     for build in BUILDERS.values():
@@ -1223,6 +1253,7 @@ def main():
         elif have:
             print("link %d: %d of %d statements tabulated, left as it is" % (c, have, CHUNK_SIZE))
     print("wrote " + ", ".join(done))
+    writePositions(cs, done)
 
 
 if __name__ == "__main__":

@@ -279,7 +279,7 @@ const int lineAProducts[4][18] = {
     {3758, 3776, 3741, 3724, 3896, 3883, 3756, 3774, 3739, 3722, 3893, 3882, 3757, 3775, 3740, 3723, 3895, 3879},
 };
 
-// Rows 58 and 59 (phase 3 of line VELTUS3_VIRP_S3_1): the junction
+// Rows 55 to 59 (line VELTUS3_VIRP_S3_1 from phase 1 imaginary on): the junction
 // sensitivities are rows of -E - Z_A*Y_J, and a, the derivative with respect
 // to TIRKOS3.I[1].im, moves V_J by -Z_U*i*e1 and line A's current by -i*e1.
 TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
@@ -299,31 +299,39 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
     T[3742] = T[3739] + T[3740] + T[3741];
     T[3777] = T[3774] + T[3775] + T[3776];
     T[3759] = T[3756] + T[3757] + T[3758];
-    c.run(14);
+    T[3866] = -1.0 * T[3865];
+    T[3869] = T[3866] - T[3867] - T[3868];
+    T[3872] = T[3869] - T[3870] - T[3871];
+    c.run(1);  // link 1 switches the shunt values that link 13 multiplies
     Complex ys = 0, ym = 0;
     for (int y : shunt) {
         ys += Complex(w[y], w[y + 1]);
         ym += Complex(w[y + 2], w[y + 3]);
     }
     Complex zs(w[370], w[371]), zm(w[372], w[373]);
-    // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 58 and 59
-    const int holders[2][6] = {{4137, 4141, 4149, 4145, 4158, 4153}, {4217, 4221, 4229, 4225, 4238, 4233}};
-    double n[2][6];
-    for (int r = 0; r < 2; ++r)
+    // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 55 to 59
+    const int holders[5][6] = {{3876, 3887, 3911, 3899, 3923, 3918}, {3984, 3989, 3998, 3993, 4007, 4002},
+                               {4060, 4066, 4076, 4070, 4085, 4080}, {4137, 4141, 4149, 4145, 4158, 4153},
+                               {4217, 4221, 4229, 4225, 4238, 4233}};
+    double n[5][6];
+    for (int r = 0; r < 5; ++r)
         for (int q = 0; q < 3; ++q) {
+            int phase = (r + 1) / 2;  // row 55 is phase 1 imaginary, 56 and 57 phase 2, ...
+            bool imaginary = (r + 1) % 2 == 1;
             Complex zy = 0;
-            for (int m = 0; m < 3; ++m) zy += (m == 2 ? zs : zm) * (m == q ? ys : ym);
-            double own = q == 2 ? 1.0 : 0.0;
-            // real form of -E - Z*Y_J, row 3.re (r = 0) or 3.im (r = 1)
-            n[r][2 * q] = r == 0 ? -own - zy.real() : -zy.imag();
-            n[r][2 * q + 1] = r == 0 ? zy.imag() : -own - zy.real();
+            for (int m = 0; m < 3; ++m) zy += (m == phase ? zs : zm) * (m == q ? ys : ym);
+            double own = q == phase ? 1.0 : 0.0;
+            // real form of -E - Z*Y_J in the row
+            n[r][2 * q] = !imaginary ? -own - zy.real() : -zy.imag();
+            n[r][2 * q + 1] = !imaginary ? zy.imag() : -own - zy.real();
             EXPECT_NEAR(T[holders[r][2 * q]], n[r][2 * q], 1e-13) << holders[r][2 * q];
             EXPECT_NEAR(T[holders[r][2 * q + 1]], n[r][2 * q + 1], 1e-13) << holders[r][2 * q + 1];
         }
     Complex zu[3] = {Complex(w[440], w[441]), Complex(w[442], w[443]), Complex(w[442], w[443])};
-    const int aIndex[2] = {4160, 4240};
-    const double alpha[2] = {-w[373], w[372]};  // Z_A's entries (3.re, 1.im) and (3.im, 1.im)
-    for (int r = 0; r < 2; ++r) {
+    const int aIndex[5] = {3925, 4009, 4087, 4160, 4240};
+    // Z_A's real-form entries in the column 1.im of rows 55 to 59
+    const double alpha[5] = {w[370], -w[373], w[372], -w[373], w[372]};
+    for (int r = 0; r < 5; ++r) {
         double a = alpha[r];
         for (int k = 0; k < 3; ++k) {
             Complex dv = -Complex(0, 1) * zu[k];

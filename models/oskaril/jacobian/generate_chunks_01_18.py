@@ -1980,6 +1980,173 @@ store_transcribed(CHUNK_15_BLOCKS, 'rows 61 to 64: ')
 for row in (61, 62, 63, 64):
     row_from_row60(row)
 
+# Link 13 (T[3874] to T[4123]): the rest of row 55 and rows 56 and 57 of
+# line VELTUS3_VIRP_S3_1. Their junction sensitivities are rows of
+# -E - Z_A Y_J as in rows 58 and 59; from the first product of a on, each
+# row has row 58's layout with its own holders, its direct impedance terms
+# in a and b and its own last junction product in the V_T values.
+CHUNK_13_BLOCKS = """
+3874	((((T[3872] - T[3873]) - T[3865]) - T[3867]) - T[3868])	row 55: partial sum of n(1.re) (after T[3872] = T[3869] - T[3870] - T[3871])
+3875	((T[3874] - T[3743]) - T[3744]) - T[3746]	row 55: partial sum of n(1.re)
+3876	(T[3875] - T[3742]) - T[3742]	row 55: holder n(1.re)
+3877	((-1.0 × T[3730]) - T[3733]) - T[3734]
+3878	((((T[3877] - T[3730]) - T[3733]) - T[3734]) - T[3731]) - T[3732]	row 55: partial sum of n(1.im)
+3879	T[1111] × w[373]
+3880	T[1113] × w[371]
+3881	T[1115] × w[371]
+3882	T[1117] × w[373]
+3883	T[1120] × w[373]
+3884	((((T[3878] - T[3736]) - T[3880]) - T[3881]) - T[3882]) - T[3879]	row 55: partial sum of n(1.im)
+3885	T[1123] × w[371]
+3886	((T[3884] - T[3885]) - T[3883]) - T[3882]	row 55: partial sum of n(1.im)
+3887	((T[3886] - T[3879]) - T[3883]) - 1.0	row 55: holder n(1.im)
+3888	-1.0 × T[3784]
+3889	(T[3888] - T[3785]) - T[3786]
+3890	((((T[3889] - T[3781]) - T[3782]) - T[3788]) - T[3733]) - T[3730]	row 55: partial sum of n(2.im)
+3891	T[1117] × w[371]
+3892	T[1111] × w[371]
+3893	T[1113] × w[373]
+3894	(((T[3890] - T[3734]) - T[3891]) - T[3892]) - T[3893]	row 55: partial sum of n(2.im)
+3895	T[1115] × w[373]
+3896	T[1123] × w[373]
+3897	((T[3894] - T[3895]) - T[3896]) - T[3882]	row 55: partial sum of n(2.im)
+3898	T[1120] × w[371]
+3899	((T[3897] - T[3879]) - T[3883]) - T[3898]	row 55: holder n(2.im)
+3901	T[1081] × w[372]
+3902	-1.0 × T[3901]
+3903	T[1083] × w[372]
+3904	T[1086] × w[372]
+3905	(T[3902] - T[3903]) - T[3904]
+3906	T[1074] × w[370]
+3907	T[1076] × w[370]
+3908	T[1078] × w[370]
+3909	(((((T[3905] - T[3906]) - T[3907]) - T[3908]) - T[3865]) - T[3867]) - T[3868]	row 55: partial sum of n(2.re)
+3910	((((T[3909] - T[3760]) - T[3762]) - T[3763]) - T[3756]) - T[3757]	row 55: partial sum of n(2.re)
+3911	(T[3910] - T[3758]) - T[3742]	row 55: holder n(2.re)
+3913	-1.0 × T[3733]
+3914	T[3913] - T[3730]
+3915	T[3914] - T[3734]
+3916	((((T[3915] - T[3781]) - T[3782]) - T[3788]) - T[3784]) - T[3785]	row 55: partial sum of n(3.im)
+3917	(((((T[3916] - T[3786]) - T[3882]) - T[3879]) - T[3883]) - T[3891]) - T[3892]	row 55: partial sum of n(3.im)
+3918	(((T[3917] - T[3898]) - T[3893]) - T[3895]) - T[3896]	row 55: holder n(3.im)
+3921	(((((T[3869] - T[3906]) - T[3907]) - T[3908]) - T[3901]) - T[3903]) - T[3904]	row 55: partial sum of n(3.re)
+3922	((((T[3921] - T[3760]) - T[3762]) - T[3763]) - T[3756]) - T[3757]	row 55: partial sum of n(3.re)
+3923	(T[3922] - T[3758]) - T[3742]	row 55: holder n(3.re)
+3946	T[3734] + T[3788]
+3947	T[3734] + T[3736]
+3948	T[3947] + T[3883]
+3963	(w[340] = 0 ? 0 : -(w[370] × w[377] + w[371] × w[376] + w[372] × w[377] + w[373] × w[376] + w[372] × w[375] + w[373] × w[374]))
+3964	T[3868] + T[3908]
+3965	(w[340] = 0 ? 0 : -(w[370] × w[377] + w[371] × w[376] + w[372] × w[375] + w[373] × w[374] + w[372] × w[377] + w[373] × w[376]))
+3966	T[3904] + T[3908]
+3977	(w[340] = 0 ? 0 : -(w[370] × w[375] + w[371] × w[374] + w[372] × w[377] + w[373] × w[376] + w[372] × w[377] + w[373] × w[376]))
+3978	T[3868] + T[3873]
+3979	T[3786] + T[3788]
+3980	(T[3778] + T[3779]) + T[3780]	row 56: partial sum of n(1.re) and n(3.re)
+3981	(T[3980] + T[3725]) + T[3777]	row 56: partial sum of n(1.re)
+3982	((T[3981] - T[3784]) - T[3785]) - T[3786]	row 56: partial sum of n(1.re)
+3983	((T[3982] - T[3781]) - T[3782]) - T[3788]	row 56: partial sum of n(1.re)
+3984	((T[3983] - T[3733]) - T[3730]) - T[3734]	row 56: holder n(1.re)
+3985	((T[3759] + T[3742]) + T[3760]) + T[3762]	row 56: partial sum of n(1.im) and n(3.im)
+3986	(T[3985] + T[3763]) + T[3901]	row 56: partial sum of n(1.im)
+3987	(T[3986] + T[3903]) + T[3904]	row 56: partial sum of n(1.im)
+3988	((T[3987] + T[3906]) + T[3907]) + T[3908]	row 56: partial sum of n(1.im)
+3989	((T[3988] + T[3865]) + T[3867]) + T[3868]	row 56: holder n(1.im)
+3990	(((T[3870] + T[3871]) + T[3873]) + T[3742]) + T[3742]	row 56: partial sum of n(2.im)
+3991	((T[3990] + T[3743]) + T[3744]) + T[3746]	row 56: partial sum of n(2.im)
+3992	((T[3991] + T[3865]) + T[3867]) + T[3868]	row 56: partial sum of n(2.im)
+3993	((T[3992] + T[3865]) + T[3867]) + T[3868]	row 56: holder n(2.im)
+3995	(((T[3726] + T[3727]) + T[3728]) + T[3725]) + T[3725]	row 56: partial sum of n(2.re)
+3996	((T[3995] - T[3731]) - T[3732]) - T[3736]	row 56: partial sum of n(2.re)
+3997	(((((T[3996] - T[3733]) - T[3730]) - T[3734]) - T[3733]) - T[3730]) - T[3734]	row 56: partial sum of n(2.re)
+3998	T[3997] - 1.0	row 56: holder n(2.re)
+4000	(((T[3985] + T[3763]) + T[3865]) + T[3867]) + T[3868]	row 56: partial sum of n(3.im)
+4001	(((T[4000] + T[3906]) + T[3907]) + T[3908]) + T[3901]	row 56: partial sum of n(3.im)
+4002	(T[4001] + T[3903]) + T[3904]	row 56: holder n(3.im)
+4005	((((T[3980] + T[3777]) + T[3725]) - T[3781]) - T[3782]) - T[3788]	row 56: partial sum of n(3.re)
+4006	(((T[4005] - T[3733]) - T[3730]) - T[3734]) - T[3784]	row 56: partial sum of n(3.re)
+4007	(T[4006] - T[3785]) - T[3786]	row 56: holder n(3.re)
+4044	T[3857] - T[3736]
+4055	-1.0 × T[3906]
+4056	(T[4055] - T[3907]) - T[3908]	row 57: partial sum of n(1.re) and n(3.re)
+4057	((T[4056] - T[3901]) - T[3903]) - T[3904]	row 57: partial sum of n(1.re)
+4058	((T[4057] - T[3865]) - T[3867]) - T[3868]	row 57: partial sum of n(1.re)
+4059	((T[4058] - T[3759]) - T[3760]) - T[3762]	row 57: partial sum of n(1.re)
+4060	(T[4059] - T[3763]) - T[3742]
+4061	-1.0 × T[3781]
+4062	(T[4061] - T[3782]) - T[3788]	row 57: partial sum of n(1.im) and n(3.im)
+4063	((T[4062] - T[3784]) - T[3785]) - T[3786]	row 57: partial sum of n(1.im)
+4064	((T[4063] - T[3733]) - T[3730]) - T[3734]	row 57: partial sum of n(1.im)
+4065	(T[4064] + T[3777]) + T[3725]	row 57: partial sum of n(1.im)
+4066	((T[4065] + T[3778]) + T[3779]) + T[3780]
+4067	((((-1.0 × T[3732]) - T[3731]) - T[3736]) - T[3733]) - T[3730]
+4068	((((T[4067] - T[3734]) - T[3733]) - T[3730]) - T[3734]) + T[3725]	row 57: partial sum of n(2.im)
+4069	(((T[4068] + T[3725]) + T[3726]) + T[3727]) + T[3728]	row 57: partial sum of n(2.im)
+4070	T[4069] - 1.0
+4072	-1.0 × T[3870]
+4073	(T[4072] - T[3871]) - T[3873]	row 57: partial sum of n(2.re)
+4074	((T[4073] - T[3743]) - T[3744]) - T[3746]	row 57: partial sum of n(2.re)
+4075	(((((T[4074] - T[3865]) - T[3867]) - T[3868]) - T[3865]) - T[3867]) - T[3868]	row 57: partial sum of n(2.re)
+4076	(T[4075] - T[3742]) - T[3742]
+4078	(((T[4062] - T[3733]) - T[3730]) - T[3734]) + T[3725]	row 57: partial sum of n(3.im)
+4079	(((T[4078] - T[3784]) - T[3785]) - T[3786]) + T[3777]	row 57: partial sum of n(3.im)
+4080	((T[4079] + T[3778]) + T[3779]) + T[3780]
+4083	((((T[4056] - T[3865]) - T[3867]) - T[3868]) - T[3901]) - T[3903]	row 57: partial sum of n(3.re)
+4084	(((T[4083] - T[3904]) - T[3742]) - T[3760]) - T[3762]	row 57: partial sum of n(3.re)
+4085	(T[4084] - T[3763]) - T[3759]
+"""
+
+ROW58_LAYOUT = ([4146, 4150, 4154, 4155, 4159, 4160] + list(range(4161, 4176)) + list(range(4177, 4182)) +
+                list(range(4185, 4199)) + list(range(4203, 4213)))
+ROW58_ROLES = (4137, 4141, 4149, 4145, 4158, 4153)
+ROW58_FINALS = (4181, 4190, 4194, 4198, 4208, 4212)
+LINE_A_ROWS = {
+    # layout positions, holders n(1.re), n(1.im), n(2.re), n(2.im), n(3.re), n(3.im),
+    # direct terms of a and b, last junction products of the V_T values
+    55: ([3900, 3912, 3919, 3920, 3924, 3925] + list(range(3926, 3946)) + list(range(3949, 3963)) +
+         list(range(3967, 3977)),
+         (3876, 3887, 3911, 3899, 3923, 3918), ('+', 370), ('+', 373),
+         (('-', 3730), ('-', 3730), ('-', 3785), ('-', 3867), ('-', 3903), ('-', 3867))),
+    56: ([3994, 3999, 4003, 4004, 4008, 4009] + list(range(4010, 4044)) + list(range(4045, 4055)),
+         (3984, 3989, 3998, 3993, 4007, 4002), ('-', 373), ('+', 370),
+         (('+', 3762), ('+', 3762), ('+', 3744), ('+', 3779), ('+', 3727), ('+', 3779))),
+    57: ([4071, 4077, 4081, 4082, 4086, 4087] + list(range(4088, 4124)),
+         (4060, 4066, 4076, 4070, 4085, 4080), ('+', 372), ('+', 371),
+         (('-', 3782), ('-', 3782), ('-', 3732), ('-', 3907))),
+}
+
+
+def row_from_row58(row):
+    positions, holders, ra, rb, gammas = LINE_A_ROWS[row]
+    mapping = dict(zip(ROW58_LAYOUT, positions))
+    mapping.update(zip(ROW58_ROLES, holders))
+    finals = dict(zip(ROW58_FINALS, gammas))
+
+    def rename(e):
+        if e[0] == 'T':
+            return ('T', mapping.get(e[1], e[1]))
+        if e[0] in ('+', '-', '*'):
+            return (e[0], rename(e[1]), rename(e[2]))
+        if e[0] == 'neg':
+            return ('neg', rename(e[1]))
+        return e
+
+    for old, new in zip(ROW58_LAYOUT, positions):
+        e = temps[old]
+        if old == 4160:
+            e = (ra[0], e[1], ('w', ra[1]))
+        elif old == 4166:
+            e = (rb[0], e[1], ('w', rb[1]))
+        elif old in finals:
+            sign, idx = finals[old]
+            e = (sign, e[1], ('T', idx))
+        store(new, rename(e))
+
+
+store_transcribed(CHUNK_13_BLOCKS, 'rows 55 to 57: ')
+for row in (55, 56, 57):
+    row_from_row58(row)
+
 # The line-A products of links 12 and 13 that link 14 reads, as
 # (Z slot) x (switched shunt value): by Z slot w[370] to w[373], the columns
 # Gs, Bs, Gm, Bm, -Bs, -Bm of lines A, B and U (only for the checks below).
@@ -2106,6 +2273,15 @@ def check_values():
     T2[3742] = T2[3739] + T2[3740] + T2[3741]
     T2[3777] = T2[3774] + T2[3775] + T2[3776]
     T2[3759] = T2[3756] + T2[3757] + T2[3758]
+    T2[3866] = -1.0 * T2[3865]
+    T2[3869] = T2[3866] - T2[3867] - T2[3868]
+    T2[3872] = T2[3869] - T2[3870] - T2[3871]
+    for k in list(range(3874, 3900)) + list(range(3901, 3912)) + list(range(3913, 3919)) + \
+            list(range(3921, 3924)) + list(range(3980, 3994)) + list(range(3995, 3999)) + \
+            list(range(4000, 4003)) + list(range(4005, 4008)) + list(range(4055, 4071)) + \
+            list(range(4072, 4077)) + list(range(4078, 4081)) + list(range(4083, 4086)):
+        if k in temps and not (3879 <= k <= 3908 and temps[k][0] == '*'):
+            T2[k] = evaluate(temps[k], w, T2)
     for k in range(4134, 4240):
         T2[k] = evaluate(temps[k], w, T2)
     yjs, yjm = (0.0, 0.0), (0.0, 0.0)
@@ -2113,14 +2289,16 @@ def check_values():
         yjs = (yjs[0] + w[y], yjs[1] + w[y + 1])
         yjm = (yjm[0] + w[y + 2], yjm[1] + w[y + 3])
     zas, zam = (w[370], w[371]), (w[372], w[373])
-    for row, holders in ((4, (4137, 4141, 4149, 4145, 4158, 4153)), (5, (4217, 4221, 4229, 4225, 4238, 4233))):
+    for row, holders in ((1, (3876, 3887, 3911, 3899, 3923, 3918)), (2, (3984, 3989, 3998, 3993, 4007, 4002)),
+                         (3, (4060, 4066, 4076, 4070, 4085, 4080)),
+                         (4, (4137, 4141, 4149, 4145, 4158, 4153)), (5, (4217, 4221, 4229, 4225, 4238, 4233))):
         for q in range(3):
             total = (0.0, 0.0)
             for m in range(3):
-                p = cmul(zas if m == 2 else zam, yjs if m == q else yjm)
+                p = cmul(zas if m == row // 2 else zam, yjs if m == q else yjm)
                 total = (total[0] + p[0], total[1] + p[1])
-            own = 1.0 if q == 2 else 0.0
-            if row == 4:
+            own = 1.0 if q == row // 2 else 0.0
+            if row % 2 == 0:
                 want = (-total[0] - own, total[1])
             else:
                 want = (-total[1], -total[0] - own)

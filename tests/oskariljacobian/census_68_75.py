@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""Census of links 68 to 75 of the network Jacobian chain.
+
+Parses the generated chunk sources and checks, link by link, the shape of
+the chain (250 stores in rising order, reads only of earlier temporaries,
+the call of the right successor), the w slots each link reads, its guards,
+divisions and powers, and a few statements byte for byte. Links that are
+still pass-through are checked only for the successor call.
+
+Usage: census_68_75.py <folder of the chunk sources>
+"""
+import os
+import re
+import sys
+
+FIRST, LAST = 68, 75
+
+# Per link: w slots read, guarded terms, checked divisions, checked powers,
+# spot statements (index -> right-hand side).
+EXPECTED = {
+    68: dict(w=set(), guards=0, divisions=0, powers=0, spots={
+        17624: "(((1.7320508075688776 * T[17615]) + (0.5000000000000003 * T[17609])) - T[17620]) + T[17621]",
+        17629: "(T[17627] + T[17628]) + T[15953]",
+        17633: "(T[15953] + T[17627]) + T[17628]",
+        17637: "(T[15955] - T[17635]) + T[17636]",
+        17709: "(T[17636] - T[17635]) + T[15955]",
+        17670: "((((-1.0) * T[16145]) - T[16127]) - T[16148]) - T[16127]",
+        17705: "((-0.4999999999999997) * T[15957]) - T[15969]",
+        17784: "(((((T[306] * T[10396]) * (-0.16666666666666666)) * T[17783]) - ((3.0 * T[15957]) * T[10408])) - T[16360]) - T[16291]",
+        17790: "(((((T[17788] - T[16370]) - T[16365]) - T[16366]) - T[16372]) - T[16371]) + T[17789]",
+        17791: "(((((T[16450] + T[16290]) + T[16362]) + T[16375]) + T[16376]) + T[16367]) + T[16379]",
+        17864: "(((((T[180] * T[11613]) * 0.1111111111111111) * T[17862]) - ((3.464101615137755 * T[17705]) * T[11621])) - T[17863]) - T[16551]",
+    }),
+}
+
+STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
+
+
+def chunkRange(c):
+    first = 874 + 250 * (c - 1)
+    return first, first + 249
+
+
+def main(folder):
+    failures = []
+    generated = 0
+    for c in range(FIRST, LAST + 1):
+        with open(os.path.join(folder, "jacobianchunk%02d.cpp" % c)) as f:
+            text = f.read()
+        nxt = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
+        call = "return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % nxt
+        if text.count(call) != 1:
+            failures.append("link %d: no single call of %s" % (c, nxt))
+        stores = []
+        for line in text.splitlines():
+            m = STORE.match(line)
+            if m:
+                stores.append((int(m.group(1)), m.group(2)))
+        if not stores:
+            if c in EXPECTED:
+                failures.append("link %d: expected generated statements" % c)
+            continue
+        generated += 1
+        first, last = chunkRange(c)
+        if [k for k, _ in stores] != list(range(first, last + 1)):
+            failures.append("link %d: stores are not T[%d] .. T[%d] in order" % (c, first, last))
+        wslots, guards, divisions, powers = set(), 0, 0, 0
+        for k, rhs in stores:
+            for r in re.findall(r"\bT\[(\d+)\]", rhs):
+                if int(r) >= k:
+                    failures.append("link %d: T[%d] reads T[%s]" % (c, k, r))
+            wslots |= {int(s) for s in re.findall(r"\bw\[(\d+)\]", rhs)}
+            guards += len(re.findall(r"== 0\.0 \? 0\.0 :", rhs))
+            divisions += rhs.count("checkedDivision(")
+            powers += rhs.count("checkedPower(")
+        divisions += text.count("checkedDivision(") - sum(r.count("checkedDivision(") for _, r in stores)
+        powers += text.count("checkedPower(") - sum(r.count("checkedPower(") for _, r in stores)
+        want = EXPECTED.get(c)
+        if want is None:
+            failures.append("link %d: generated but not in the census" % c)
+            continue
+        if wslots != want['w']:
+            failures.append("link %d: reads w %s, expected %s" % (c, sorted(wslots), sorted(want['w'])))
+        for what, got in (('guards', guards), ('divisions', divisions), ('powers', powers)):
+            if got != want[what]:
+                failures.append("link %d: %d %s, expected %d" % (c, got, what, want[what]))
+        body = dict(stores)
+        for k, rhs in want['spots'].items():
+            if body.get(k) != rhs:
+                failures.append("link %d: T[%d] = %s, expected %s" % (c, k, body.get(k), rhs))
+    for f in failures:
+        print(f)
+    print("census of links %d to %d: %d generated, %d faults" % (FIRST, LAST, generated, len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1]))

@@ -1,0 +1,172 @@
+// Links 68 to 75 of the network Jacobian chain, called directly with
+// prepared temporaries: the slack source's impedance switch, the load terms
+// of the row of residual 318 against their derivation from the load law,
+// sums that the chain forms in several orders, and products that a running
+// sum takes off twice.
+#include <math.h>
+#include <setjmp.h>
+#include <stdint.h>
+#include <string.h>
+
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jacobianchain.h"
+#include "messages.h"
+
+namespace {
+
+typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+
+struct ChainCall {
+    int32_t request = 1, levelDone = 0, simulationInfo[11] = {0}, QiErr = 0;
+    double time = 0.0, x[1] = {0}, u[1] = {0}, xd[1] = {0}, y[1] = {0}, z[1] = {0};
+    double timeEvents[4] = {0};
+    char* sp[1] = {nullptr};
+    std::vector<double> w, dp, jac;
+    bool unwound = false;
+    ChainCall() : w(oskarilAuxiliaries + 1, 0.0), dp(oskarilParameters + 1, 0.0), jac(354 * 354, 0.0) {
+        simulationInfo[1] = 0x400;  // the later links and the assembly may meet made-up values
+        setSimulationRecords(timeEvents, simulationInfo);
+    }
+    // Runs link c and the rest of the chain under a recovery point of its
+    // own; a model error further down leaves the link's entries in place.
+    int32_t chunk(int c) {
+        static const Link links[] = {oskarilJacobianChunk68, oskarilJacobianChunk69,
+                                     oskarilJacobianChunk70, oskarilJacobianChunk71,
+                                     oskarilJacobianChunk72, oskarilJacobianChunk73,
+                                     oskarilJacobianChunk74, oskarilJacobianChunk75};
+        jmp_buf jump;
+        jmp_buf* volatile previous = errorJump;
+        errorJump = &jump;
+        if (setjmp(jump) != 0) {
+            errorJump = previous;
+            errorStatus = 0;
+            unwound = true;
+            return -1;
+        }
+        const int32_t result =
+            links[c - 68](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr, nullptr, xd,
+                          y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr, jac.data(), 354);
+        errorJump = previous;
+        return result;
+    }
+};
+
+// Deterministic values of either sign, away from zero.
+struct Values {
+    uint32_t state;
+    explicit Values(uint32_t seed) : state(seed) {}
+    double next() {
+        state = state * 1664525u + 1013904223u;
+        double v = 0.5 + (state >> 8) / double(1u << 24);
+        return (state & 1u) ? -v : v;
+    }
+};
+
+void fillTemps(int lo, int hi, Values& v) {
+    for (int k = lo; k <= hi; ++k) modelTemps[k] = v.next();
+}
+
+void near(double want, double got, const char* what, int k) {
+    EXPECT_NEAR(want, got, 1e-12 * (1.0 + fabs(want))) << what << " T[" << k << "]";
+}
+
+const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969;
+
+// Every temporary of links 1 to 67 made up, the source coefficients set.
+void prepare(uint32_t seed) {
+    Values v(seed);
+    fillTemps(12, 17623, v);
+}
+
+// With the source-impedance switch off the coefficients, and every network
+// product and chunk-67 weight built from them, are zero: every entry of the
+// link is then zero whatever the load pieces hold.
+TEST(OskarilJacobianLinks68To75, IdealSourceEmptiesTheLinks) {
+    ChainCall m;
+    prepare(68u);
+    for (int k = 15953; k <= 17623; ++k) modelTemps[k] = 0.0;
+    m.chunk(68);
+    for (int k = 17624; k <= 17873; ++k) EXPECT_EQ(0.0, modelTemps[k]) << "T[" << k << "]";
+    // -1.0 * 0.0 is a negative zero: the start entries keep their sign
+    EXPECT_TRUE(signbit(modelTemps[17638]));
+    EXPECT_FALSE(signbit(modelTemps[17625]));
+}
+
+// The whole row-318 values of the node-current columns, from the source
+// voltage law: a pattern-1 bus's torn I[1, 1].im = 3 (... + B) depends on
+// I[2, 1].re with -0.8660254037844387 / 3 * 3 and the node currents reach the
+// source currents with the sensitivities Xm, nRm, nRs, Xs.
+TEST(OskarilJacobianLinks68To75, CoefficientCombinationsOfTheNodeCurrentColumns) {
+    ChainCall m;
+    prepare(681u);
+    m.chunk(68);
+    const double xm = modelTemps[Xm], xs = modelTemps[Xs], nrm = modelTemps[nRm], nrs = modelTemps[nRs];
+    const double s = nrs - sqrt(3.0) / 2.0 * xm;
+    near(s, modelTemps[17626], "I[2, 1].re sensitivity", 17626);
+    near(sqrt(3.0) * s + 1.5 * xm, modelTemps[17629], "I[3, 1].im", 17629);
+    near(sqrt(3.0) * s + 1.5 * xm, modelTemps[17633], "I[3, 1].im", 17633);
+    near(2.0 * s + nrm, modelTemps[17632], "I[1, 1].re", 17632);
+    near(sqrt(3.0) / 2.0 * xm - s + nrm, modelTemps[17634], "I[3, 1].re", 17634);
+    near(xs - sqrt(3.0) * s + 0.5 * xm, modelTemps[17637], "I[2, 1].im", 17637);
+    near(xs - sqrt(3.0) * s + 0.5 * xm, modelTemps[17709], "I[2, 1].im", 17709);
+    near(-0.5 * nrm - nrs, modelTemps[17705], "FIMRAS3 p.I[2, 1].re", 17705);
+    // The same three terms in two orders, each in its own: bit for bit.
+    EXPECT_EQ((modelTemps[17627] + modelTemps[17628]) + xm, modelTemps[17629]);
+    EXPECT_EQ((xm + modelTemps[17627]) + modelTemps[17628], modelTemps[17633]);
+    EXPECT_EQ((xs - modelTemps[17635]) + modelTemps[17636], modelTemps[17637]);
+    EXPECT_EQ((modelTemps[17636] - modelTemps[17635]) + xs, modelTemps[17709]);
+}
+
+// The load term of a pattern-1 voltage column, derived from the torn
+// currents I[2, 1].re = 6 (A - ...) and I[1, 1].im = 3 (... + B): with
+// A and B depending on Vo through (V/Vo)^alpha, dA/dVo and dB/dVo are
+// -K/9 (S.re P'' + S.im Q'') / Vo^2 ... = K U (-1/9) N and K U (1/9) M, so
+// the term is 6 s dA + 3 Xm dB + K U h dV (-(2/3) N s - (1/3) M Xm).
+TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
+    ChainCall m;
+    prepare(682u);
+    m.chunk(68);
+    const double xm = modelTemps[Xm], s = modelTemps[17626];
+    struct Column { int k, u, mm, n, dV, dA, dB, t1, t0, p1, p2; double h; };
+    // GURTES3 columns 101 and 111: T1 + T2 + T3 holds start, two lines and the load term.
+    const Column columns[] = {
+        {331, 5835, 5829, 5831, 5805, 5819, 5841, 17642, 17638, 16074, 16084, 0.5},
+        {331, 5835, 5829, 5831, 5892, 5898, 5904, 17662, 17661, 16108, 16114, 1.0 / 9.0},
+    };
+    for (const Column& c : columns) {
+        const double K = modelTemps[c.k], U = modelTemps[c.u];
+        const double G = -modelTemps[c.mm] * xm / 3.0 - 2.0 * modelTemps[c.n] * s / 3.0;
+        const double load = 6.0 * s * modelTemps[c.dA] + 3.0 * xm * modelTemps[c.dB] +
+                            K * U * c.h * G * modelTemps[c.dV];
+        const double lines = modelTemps[c.t0] - modelTemps[c.p1] - modelTemps[c.p2];
+        near(lines + load, modelTemps[c.t1] + modelTemps[c.t1 + 1] + modelTemps[c.t1 + 3], "GURTES3", c.t1);
+    }
+    // FIMRAS3 (pattern 3), column 208: torn p.I[1, 1].re = 3 (A - ...) with
+    // sensitivity -nRm and p.I[2, 1].re = -2 sqrt(3) (... + B) with rho.
+    const double nrm = modelTemps[nRm], rho = modelTemps[17705];
+    const double G = 2.0 / (3.0 * sqrt(3.0)) * modelTemps[11606] * rho + modelTemps[11607] * nrm / 3.0;
+    const double want = modelTemps[180] * modelTemps[11613] / 9.0 * G * modelTemps[11610] -
+                        2.0 * sqrt(3.0) * rho * modelTemps[11621] - 3.0 * nrm * modelTemps[11624] -
+                        modelTemps[16551];
+    near(want, modelTemps[17864], "FIMRAS3 column 208", 17864);
+}
+
+// A network product that a running sum takes off twice is taken off twice,
+// and the link holds no state: a second run gives the same bits.
+TEST(OskarilJacobianLinks68To75, RepeatedProductsAndRepeatedRuns) {
+    ChainCall m;
+    prepare(683u);
+    m.chunk(68);
+    const double* T = modelTemps;
+    EXPECT_EQ((((-1.0 * T[16145]) - T[16127]) - T[16148]) - T[16127], T[17670]);
+    EXPECT_EQ((((((T[17670] - T[16129]) - T[16134]) - T[16129]) - T[16132]) - T[16152]) - T[16134], T[17671]);
+    EXPECT_EQ((((-1.0 * T[16158]) - T[16085]) - T[16161]) - T[16085], T[17686]);
+    std::vector<double> first(T + 17624, T + 17874);
+    m.chunk(68);
+    EXPECT_EQ(0, memcmp(first.data(), T + 17624, first.size() * sizeof(double)));
+}
+
+}  // namespace

@@ -279,7 +279,7 @@ const int lineAProducts[4][18] = {
     {3758, 3776, 3741, 3724, 3896, 3883, 3756, 3774, 3739, 3722, 3893, 3882, 3757, 3775, 3740, 3723, 3895, 3879},
 };
 
-// Rows 55 to 59 (line VELTUS3_VIRP_S3_1 from phase 1 imaginary on): the junction
+// Rows 54 to 59 (line VELTUS3_VIRP_S3_1): the junction
 // sensitivities are rows of -E - Z_A*Y_J, and a, the derivative with respect
 // to TIRKOS3.I[1].im, moves V_J by -Z_U*i*e1 and line A's current by -i*e1.
 TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
@@ -309,15 +309,16 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
         ym += Complex(w[y + 2], w[y + 3]);
     }
     Complex zs(w[370], w[371]), zm(w[372], w[373]);
-    // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 55 to 59
-    const int holders[5][6] = {{3876, 3887, 3911, 3899, 3923, 3918}, {3984, 3989, 3998, 3993, 4007, 4002},
+    // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 54 to 59
+    const int holders[6][6] = {{3738, 3755, 3789, 3772, 3798, 3793},
+                               {3876, 3887, 3911, 3899, 3923, 3918}, {3984, 3989, 3998, 3993, 4007, 4002},
                                {4060, 4066, 4076, 4070, 4085, 4080}, {4137, 4141, 4149, 4145, 4158, 4153},
                                {4217, 4221, 4229, 4225, 4238, 4233}};
-    double n[5][6];
-    for (int r = 0; r < 5; ++r)
+    double n[6][6];
+    for (int r = 0; r < 6; ++r)
         for (int q = 0; q < 3; ++q) {
-            int phase = (r + 1) / 2;  // row 55 is phase 1 imaginary, 56 and 57 phase 2, ...
-            bool imaginary = (r + 1) % 2 == 1;
+            int phase = r / 2;  // row 54 is phase 1 real, 55 phase 1 imaginary, ...
+            bool imaginary = r % 2 == 1;
             Complex zy = 0;
             for (int m = 0; m < 3; ++m) zy += (m == phase ? zs : zm) * (m == q ? ys : ym);
             double own = q == phase ? 1.0 : 0.0;
@@ -328,10 +329,10 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
             EXPECT_NEAR(T[holders[r][2 * q + 1]], n[r][2 * q + 1], 1e-13) << holders[r][2 * q + 1];
         }
     Complex zu[3] = {Complex(w[440], w[441]), Complex(w[442], w[443]), Complex(w[442], w[443])};
-    const int aIndex[5] = {3925, 4009, 4087, 4160, 4240};
-    // Z_A's real-form entries in the column 1.im of rows 55 to 59
-    const double alpha[5] = {w[370], -w[373], w[372], -w[373], w[372]};
-    for (int r = 0; r < 5; ++r) {
+    const int aIndex[6] = {3800, 3925, 4009, 4087, 4160, 4240};
+    // Z_A's real-form entries in the column 1.im of rows 54 to 59
+    const double alpha[6] = {-w[371], w[370], -w[373], w[372], -w[373], w[372]};
+    for (int r = 0; r < 6; ++r) {
         double a = alpha[r];
         for (int k = 0; k < 3; ++k) {
             Complex dv = -Complex(0, 1) * zu[k];
@@ -388,6 +389,34 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
             EXPECT_TRUE(samebits(T[4336], -0.8660254037844386 * w[441] - w[442]));
         }
     }
+}
+
+// Line HESPOS3_M_OKUS3_1 switched off (w[308] = 0, of either sign): its
+// seven direct sums and its eight products of rows 49 to 53 are exactly 0,
+// whatever its slots hold; with NaN in the switch they are evaluated.
+TEST(JacobianChunks01to18, HespoLineSwitchClearsItsRowTerms) {
+    const int cleared[] = {3628, 3629, 3630, 3631, 3632, 3635, 3643, 3644,
+                           3647, 3648, 3650, 3705, 3706, 3707, 3719};
+    for (double flag : {0.0, -0.0, nan("")}) {
+        Chain c;
+        c.fillSlots(31);
+        c.m.w[308] = flag;
+        c.run(1);
+        for (int k : cleared) {
+            if (flag == 0.0)
+                EXPECT_TRUE(samebits(modelTemps[k] + 0.0, 0.0)) << k;
+            else
+                EXPECT_NE(modelTemps[k], 0.0) << k;
+        }
+    }
+    // the direct sum T[3705] is -Re(Zs*Ys + 2*Zm*Ym) of the line
+    Chain c;
+    c.fillSlots(37);
+    c.run(1);
+    const double* w = c.m.w;
+    Complex d = Complex(w[326], w[327]) * Complex(w[330], w[331]) +
+                2.0 * Complex(w[328], w[329]) * Complex(w[332], w[333]);
+    EXPECT_NEAR(modelTemps[3705], -d.real(), 1e-14);
 }
 
 // Switched admittance values of line VELTUS3_M_OKUS3_1 (flag w[270]).

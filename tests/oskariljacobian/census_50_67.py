@@ -31,6 +31,41 @@ def span(*parts):
 # temporaries read (exact set where known, else counts per band),
 # number of guards and the values they test, spot statements.
 EXPECTED = {
+    57: dict(
+        w=span(1791, 1792, (1861, 1864), (1908, 1911), (1949, 1952), 2011, 2012, (2019, 2022), 2035),
+        dp=set(),
+        torn=span(529, 532, 533, (538, 541), 543, 544, 546, 549, 550, 553, 655, 689),
+        earlier=span(5128, 5129, 5132, 5178, 5179, 5182, 5206, 5222, 5242, 5263, 5286, 5301, 5319, 5358,
+                     5371, 5387, 8192, 8193, 8196, 8227, 8256, 8271, 8284, 8311, 10389, 10390, 10393,
+                     10437, 10469, 10491, 10510, 10528, 14870),
+        guards=4, tested={"T[655]", "T[689]"},
+        calls=[(15026, "checkedPower"), (15028, "checkedPower"), (15033, "checkedPower"),
+               (15037, "checkedDivision"), (15046, "checkedDivision")],
+        spots={
+            14879: "(0.5 * T[14878]) * T[8196]",
+            14880: "T[14878] * T[8227]",
+            14893: "T[655] == 0.0 ? 0.0 : (-1000000.0)",
+            15035: "(0.16666666666666666 * T[15032]) * T[15034]",
+            15110: "(0.037037037037037035 * T[15032]) * T[15109]",
+        }),
+    58: dict(
+        w=span(2023, 2024, (2068, 2071), (2146, 2149), (2187, 2190), (2228, 2231), (2327, 2330),
+               2358, 2359, 2366, 2367, 2382),
+        dp=set(),
+        torn=span(567, 570, 571, 712, (759, 764), 766),
+        earlier=span(2961, 2963, 2966, 2969, 3062, 3064, 3067, 3071, 7658, 7659, 7662, 7696, 7720, 7740,
+                     7770, 7782, 9138, 9139, 9142, 9176, 9206, 9226, 9249, 9266, 9291, 9292, 9295, 9322,
+                     9340, 9365, 9379, 9392, 11518, 11519, 11522, 11572, 11606, 11607, 11610, 11633,
+                     11666, 11689, 11714, 11734, 11750, 11818, 11834, 11855, 15030, 15031, 15034,
+                     15055, 15068, 15085, 15096, 15109, 15120),
+        guards=2, tested={"T[712]"},
+        calls=[(15344, "checkedDivision"), (15345, "checkedPower"), (15346, "checkedPower"),
+               (15352, "checkedPower"), (15370, "checkedDivision")],
+        spots={
+            15185: "T[712] == 0.0 ? 0.0 : (-1000000.0)",
+            15364: "((T[15361] + T[15362]) - T[15363]) + (0.28867513459481287 * T[3071])",
+            15368: "T[15367] * T[15347]",
+        }),
     60: dict(
         w=span((1735, 1740), 2371, (2409, 2412), (2450, 2453), (2491, 2494), (2557, 2560), (2598, 2601)),
         dp=set(),
@@ -173,6 +208,8 @@ EXPECTED = {
 }
 
 STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
+OPERAND = re.compile(r"^    const double [a-z]\d+ = (.*);$")
+CALL = re.compile(r"(checkedPower|checkedDivision)\(")
 
 
 def check(folder, c, errors):
@@ -192,11 +229,18 @@ def check(folder, c, errors):
     lo = 874 + 250 * (c - 1)
     stores = []
     body = {}
+    operands = []
     for line in src.split("\n"):
         m = STORE.match(line)
         if m:
-            stores.append(int(m.group(1)))
-            body[int(m.group(1))] = m.group(2)
+            k = int(m.group(1))
+            stores.append(k)
+            # the operands of a checked call are read by its store
+            body[k] = " ".join(operands + [m.group(2)])
+            operands = []
+        m = OPERAND.match(line)
+        if m:
+            operands.append(m.group(1))
     if stores != list(range(lo, lo + 250)):
         fail("stores are not T[%d]..T[%d] once each in rising order" % (lo, lo + 249))
     ws, dps, reads = set(), set(), set()
@@ -211,8 +255,9 @@ def check(folder, c, errors):
         for g in re.findall(r"((?:T|w|dp)\[\d+\]) == 0\.0 \?", rhs):
             guards += 1
             tested.add(g)
-    if "checkedPower" in src or "checkedDivision" in src or "divisionByZero" in src:
-        fail("calls a checked operation")
+    calls = [(k, c) for k in sorted(body) for c in CALL.findall(body[k])]
+    if calls != exp.get("calls", []) or "divisionByZero" in src:
+        fail("checked operations %s" % calls)
     if ws != exp["w"]:
         fail("w slots read differ: extra %s, missing %s" % (sorted(ws - exp["w"]), sorted(exp["w"] - ws)))
     if dps != exp["dp"]:

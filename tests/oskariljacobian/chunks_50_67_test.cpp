@@ -4,13 +4,17 @@
 // machine flags, the slack source's impedance switch, and sums that the
 // chain forms in several orders against one independent evaluation.
 #include <math.h>
+#include <setjmp.h>
 #include <stdint.h>
 #include <string.h>
 
+#include <complex>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -25,8 +29,30 @@ struct ChainCall {
         simulationInfo[1] = 0x400;  // later links may meet zeros: keep them quiet
         setSimulationRecords(timeEvents, simulationInfo);
     }
+    // Runs link c and the chain behind it; a model error comes back to the
+    // recovery point armed here and is reported as -1.
+    int32_t guarded(int c) {
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            return -1;
+        }
+        errorJump = &recovery;
+        const int32_t result = chunk(c);
+        errorJump = previous;
+        return result;
+    }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        if (c == 57 || c == 58) {
+            static const Link early[] = {oskarilJacobianChunk57, oskarilJacobianChunk58};
+            return early[c - 57](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+                                 nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
+                                 jac.data(), 354);
+        }
         static const Link links[] = {oskarilJacobianChunk60, oskarilJacobianChunk61,
                                      oskarilJacobianChunk62, oskarilJacobianChunk63,
                                      oskarilJacobianChunk64, oskarilJacobianChunk65,
@@ -420,6 +446,135 @@ TEST(OskarilJacobianLinks60To63, Row318WithoutShuntsKeepsTheSourceReactance) {
     for (int k : {17581, 17587, 17592, 17598, 17602, 17607}) EXPECT_EQ(T[k], 0.0) << "T[" << k << "]";
     EXPECT_EQ(T[17609], m.w[2695]);
     EXPECT_EQ(T[17615], -0.8660254037844386 * m.w[2695] + T[15969]);
+}
+
+// Bus KUVRAS3 as the torn part leaves it: R and M three times the
+// positive-sequence voltage, its squared magnitude, V/Vo = 1.
+void setKuvras(ChainCall& m, const double v[6]) {
+    double* T = modelTemps;
+    T[529] = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] + 0.8660254037844384 * v[5] -
+             0.5000000000000003 * v[4];
+    T[532] = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] - 0.5000000000000003 * v[5] -
+             0.8660254037844384 * v[4];
+    T[533] = (T[529] / 3.0) * (T[529] / 3.0) + (T[532] / 3.0) * (T[532] / 3.0);
+    T[549] = (T[529] * T[529] + T[532] * T[532]) / 9.0;
+    T[550] = 1.0 / T[549];
+    T[538] = 1.0;
+    T[539] = 1.0 / sqrt(T[533]);
+    m.w[2035] = sqrt(T[533]);
+    // MURVED's load model behind it passes its checks as well
+    T[759] = 1.0;
+    T[571] = 0.2;
+    T[766] = 0.2;
+    m.w[2382] = 0.4;
+}
+
+std::string modelErrorText() {
+    for (const std::string& t : capturedTexts())
+        if (t.compare(0, 14, "\nModel error -") == 0) return t;
+    return "";
+}
+
+// KUVRAD's voltage factors: h_c * D_c is the derivative of the bus's
+// positive-sequence magnitude, here against central differences of it; with
+// V = Vo the powers of V/Vo are the exponents themselves.
+TEST(OskarilJacobianLinks57To58, KuvradFactorsAreTheMagnitudeDerivatives) {
+    ChainCall m;
+    Values v(57u);
+    fillTemps(12, 14873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    const double volts[6] = {1.02, -0.07, -0.55, -0.86, -0.47, 0.9};
+    setKuvras(m, volts);
+    m.w[2011] = 1.3;
+    m.w[2012] = 0.7;
+    EXPECT_EQ(m.guarded(57), 0);
+    const double* T = modelTemps;
+    EXPECT_EQ(T[15026], 0.7);
+    EXPECT_EQ(T[15028], 1.3);
+    auto magnitude = [](const double* x) {
+        std::complex<double> a(-0.5, sqrt(3.0) / 2.0);
+        std::complex<double> v1(x[0], x[1]), v2(x[2], x[3]), v3(x[4], x[5]);
+        return std::abs((v1 + a * v2 + a * a * v3) / 3.0);
+    };
+    // component order V[3, 1].im, V[3, 1].re, V[2, 1].im, V[1, 1].im, V[2, 1].re, V[1, 1].re
+    const int component[6] = {5, 4, 3, 1, 2, 0};
+    const int factor[6] = {15034, 15055, 15068, 15085, 15096, 15109};
+    for (int i = 0; i < 6; ++i) {
+        double up[6], down[6];
+        memcpy(up, volts, sizeof up);
+        memcpy(down, volts, sizeof down);
+        up[component[i]] += 1e-6;
+        down[component[i]] -= 1e-6;
+        const double want = (magnitude(up) - magnitude(down)) / 2e-6;
+        const double h = component[i] < 2 ? 0.1111111111111111 : 0.5;
+        EXPECT_NEAR(want, h * T[factor[i]], 1e-8) << "D of component " << component[i];
+    }
+    // the exponent-law pair and the coupling coefficient of residual 244
+    const double psens = T[540] * m.w[2019] * 1.3 * m.w[2035], qsens = T[543] * m.w[2020] * 0.7 * m.w[2035];
+    near(T[529] * qsens - T[532] * psens, T[15030], "P1", 15030);
+    near(T[529] * psens + T[532] * qsens, T[15031], "P2", 15031);
+    near(T[15030] * m.w[2022] + T[15031] * m.w[2021], T[15032], "K of 244", 15032);
+}
+
+// A Vo whose square underflows stops the pass in link 57 with the division
+// report; nothing of link 57 behind it, nor of any later link, is written.
+TEST(OskarilJacobianLinks57To58, UnderflowingVoSquaredReportsTheDivision) {
+    ChainCall m;
+    m.simulationInfo[1] = 0;
+    Values v(58u);
+    fillTemps(12, 14873, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    const double volts[6] = {0.98, 0.04, -0.51, -0.83, -0.45, 0.88};
+    setKuvras(m, volts);
+    m.w[2035] = 1e-200;
+    const double sentinel = -4242.5;
+    for (int k = 15037; k <= 17623; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    EXPECT_EQ(m.guarded(57), -1);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (1.0) / (kUVRAS3.KUVRAD.pQ_Load_base.Vo^2) = (1) / (0)\n");
+    EXPECT_EQ(modelTemps[15036], 0.0);
+    for (int k = 15037; k <= 17623; ++k) ASSERT_EQ(modelTemps[k], sentinel) << "T[" << k << "]";
+    for (double e : m.jac) ASSERT_EQ(e, 0.0);
+}
+
+// MURVED's squared magnitude of 0.0 fails the power with exponent -0.5,
+// reported with the torn part's text of the base.
+TEST(OskarilJacobianLinks57To58, ZeroMagnitudeOfMurvedReportsThePower) {
+    ChainCall m;
+    m.simulationInfo[1] = 0;
+    Values v(59u);
+    fillTemps(12, 15123, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    modelTemps[759] = 1.0;
+    modelTemps[571] = 0.0;
+    startCapture();
+    EXPECT_EQ(m.guarded(58), -1);
+    const std::string base =
+        "(0.3333333333333333*(network_QBX.MURVES3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MURVES3.V[2, 1].re"
+        "-0.8660254037844387*network_QBX.MURVES3.V[2, 1].im+0.8660254037844384*network_QBX.MURVES3.V[3, 1].im"
+        "-0.5000000000000003*network_QBX.MURVES3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.MURVES3.V[1, 1].im"
+        "+0.8660254037844387*network_QBX.MURVES3.V[2, 1].re-0.4999999999999998*network_QBX.MURVE...";
+    EXPECT_EQ(base.size(), 400u);
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + base + ") ** (-0.5) = (0) ** (-0.5)\n");
+}
+
+// The switched machine relations: a zero-power flag of 1.0 gives the
+// coefficients -1000000.0 and 1.0, a flag of 0.0 of either sign gives zeros.
+TEST(OskarilJacobianLinks57To58, MachineFlagsGiveTheSwitchedCoefficients) {
+    const double flags[] = {1.0, 0.0, -0.0};
+    for (double f : flags) {
+        ChainCall m;
+        Values v(60u);
+        fillTemps(12, 14873, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        const double volts[6] = {1.0, 0.02, -0.5, -0.87, -0.5, 0.86};
+        setKuvras(m, volts);
+        modelTemps[655] = modelTemps[689] = modelTemps[712] = f;
+        EXPECT_EQ(m.guarded(57), 0);
+        for (int k : {14893, 15016, 15185}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : -1000000.0) << k;
+        for (int k : {14894, 15017, 15186}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : 1.0) << k;
+    }
 }
 
 }  // namespace

@@ -73,7 +73,9 @@ void near(double want, double got, const char* what, int k) {
     EXPECT_NEAR(want, got, 1e-12 * (1.0 + fabs(want))) << what << " T[" << k << "]";
 }
 
-const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969;
+const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969, nXm = 16817, nXs = 16829;
+// The straight-line links 68 to 74 that are generated so far end here.
+const int lastStraight = 18373;
 
 // Every temporary of links 1 to 67 made up, the source coefficients set.
 void prepare(uint32_t seed) {
@@ -89,10 +91,39 @@ TEST(OskarilJacobianLinks68To75, IdealSourceEmptiesTheLinks) {
     prepare(68u);
     for (int k = 15953; k <= 17623; ++k) modelTemps[k] = 0.0;
     m.chunk(68);
-    for (int k = 17624; k <= 17873; ++k) EXPECT_EQ(0.0, modelTemps[k]) << "T[" << k << "]";
+    for (int k = 17624; k <= lastStraight; ++k) EXPECT_EQ(0.0, modelTemps[k]) << "T[" << k << "]";
     // -1.0 * 0.0 is a negative zero: the start entries keep their sign
     EXPECT_TRUE(signbit(modelTemps[17638]));
     EXPECT_FALSE(signbit(modelTemps[17625]));
+}
+
+// With the line shunts off every network product is zero: the row-318
+// columns of a load bus keep their load term alone, the junction terms of
+// TIRKOS3 keep only the factors that are then 1, and the row-319 weights
+// are zero.
+TEST(OskarilJacobianLinks68To75, WithoutLineShuntsTheLoadTermsRemain) {
+    ChainCall m;
+    prepare(69u);
+    for (int k = 15959; k <= 17569; ++k)
+        if (k != 15969) modelTemps[k] = 0.0;
+    for (int k : {17581, 17587, 17592, 17598, 17602, 17607}) modelTemps[k] = 0.0;
+    for (int k : {1561, 1563, 1566, 1637, 1639, 1640, 1641, 1643, 1679, 1682, 1742, 1745, 1746})
+        modelTemps[k] = 0.0;
+    modelTemps[1565] = modelTemps[1635] = 1.0;
+    m.w[442] = 0.25;
+    m.chunk(68);
+    const double* T = modelTemps;
+    const double xm = T[Xm], s = T[17626];
+    // DWEKAS3 column 215: 6 s dA + 3 Xm dB + K U h G dV.
+    const double G = -T[6048] * xm / 3.0 - 2.0 * T[6049] * s / 3.0;
+    near(6.0 * s * T[6065] + 3.0 * xm * T[6070] + T[422] * T[6055] * 0.5 * G * T[6052], T[17918],
+         "DWEKAS3 column 215", 17918);
+    // TIRKOS3 column 329 with its own sensitivities [17609] and [17615].
+    const double s1 = T[17609], s2 = T[17615];
+    const double Gt = -T[1536] * s1 / 3.0 - 2.0 * T[1537] * s2 / 3.0;
+    near(6.0 * s2 * T[1555] + 3.0 * s1 * T[1560] + T[33] * T[1543] * 0.5 * Gt * T[1540], T[18031],
+         "TIRKOS3 column 329", 18031);
+    for (int k = 18103; k <= 18123; ++k) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
 }
 
 // The whole row-318 values of the node-current columns, from the source
@@ -152,6 +183,33 @@ TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
                         2.0 * sqrt(3.0) * rho * modelTemps[11621] - 3.0 * nrm * modelTemps[11624] -
                         modelTemps[16551];
     near(want, modelTemps[17864], "FIMRAS3 column 208", 17864);
+}
+
+// The torn-current weights of TIRKOS3 in row 319, from the junction voltage
+// Vj = Vt - Z Il of line TIRKOS3_VIRP_S3_1 (Z with Rs, Xs, Rm, Xm in
+// w[440] .. w[443]): d(-Z Il)/dI1.im moves Vj1 by (Xs, -Rs) and Vj2, Vj3 by
+// (Xm, -Rm); dI2.re moves Vj1, Vj3 by (-Rm, -Xm) and Vj2 by (-Rs, -Xs), and
+// reaches I1.im of the torn part with -0.8660254037844386.
+TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkosInRow319) {
+    ChainCall m;
+    prepare(70u);
+    Values v(700u);
+    for (int s = 440; s <= 443; ++s) m.w[s] = v.next();
+    m.chunk(68);
+    const double* T = modelTemps;
+    const double rs = m.w[440], xs = m.w[441], rm = m.w[442], xm = m.w[443];
+    // junction-voltage weights: V1.re, V1.im, V2.im, V2.re, V3.im, V3.re
+    const double v1re = T[18108], v1im = T[18114], v2im = T[18119], v2re = T[18125], v3im = T[18129],
+                 v3re = T[18134];
+    const double a = v1re * xs - v1im * rs + v2re * xm - v2im * rm + v3re * xm - v3im * rm + T[nRm];
+    near(a, T[18136], "I[1, 1].im weight", 18136);
+    const double b = -0.8660254037844386 * a - v1re * rm - v1im * xm - v2re * rs - v2im * xs -
+                     v3re * rm - v3im * xm + T[nXs];
+    near(b, T[18142], "I[2, 1].re weight", 18142);
+    // Row 319's load-current weight of a pattern-1 bus and two whole values.
+    const double s = T[nXs] - sqrt(3.0) / 2.0 * T[nRm];
+    near(s, T[18152], "load-current weight", 18152);
+    near(2.0 * s + T[nXm], T[18156], "I[1, 1].re columns", 18156);
 }
 
 // A network product that a running sum takes off twice is taken off twice,

@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(38, 50))
+PENDING = set(range(39, 50))
 
 EXPECTED = {
     37: {
@@ -81,6 +81,82 @@ EXPECTED = {
     },
 }
 
+EXPECTED[38] = {
+    'w': set([986] + list(range(1010, 1018)) + list(range(1048, 1052))),
+    'earlier': set([216, 246, 276, 4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096,
+                    5099, 5101, 5117, 5119, 5379, 5383] +
+                   [5128, 5129, 5132, 5134, 5146, 5152, 5154, 5156, 5158, 5160, 5165, 5167,
+                    5178, 5179, 5182, 5184, 5196, 5202, 5206, 5213, 5217, 5222, 5232, 5238,
+                    5242, 5252, 5258, 5263, 5271, 5275, 5278, 5282, 5286, 5294, 5298, 5301,
+                    5308, 5312, 5319, 5326, 5330, 5333, 5336, 5358, 5365, 5368, 5371] +
+                   [8192, 8193, 8196, 8199, 8209, 8214, 8216, 8218, 8221, 8224, 8227, 8236,
+                    8241, 8246, 8251, 8256, 8263, 8266, 8271, 8278, 8281, 8284, 8291, 8294] +
+                   [10096, 10097, 10098] + list(range(10100, 10106)) + [10111, 10112, 10113] +
+                   list(range(10115, 10120)) + [10122, 10123]),
+    'torn': {216, 246, 276},
+    'flags': {986},
+    'power': 0,
+    'division': 0,
+    'runs': [],
+    'spots': {
+        10124: "w[1010] * T[10102]",
+        10125: "(((T[10123] + T[10105]) - T[10098]) - T[10124]) + T[10105]",
+        10210: "-1.0 * w[1051]", 10211: "-1.0 * w[1050]", 10212: "-1.0 * w[1048]",
+        10213: "-1.0 * w[1049]",
+        10214: "0.8660254037844386 * w[1049]",
+        10215: "T[10214] + w[1050]",
+        10216: "(2.000000000000001 * T[10215]) + w[1048]",
+        10217: "0.8660254037844383 * w[1049]",
+        10218: "((-1.000000000000001 * T[10215]) - T[10217]) + w[1050]",
+        10219: "0.8660254037844383 * w[1048]",
+        10220: "0.5000000000000003 * w[1049]",
+        10221: "0.8660254037844386 * w[1048]",
+        10222: "w[1051] - T[10221]",
+        10223: "0.4999999999999997 * w[1049]",
+        10224: "((1.7320508075688776 * T[10215]) - w[1051]) - T[10220]",
+        10225: "((-1.7320508075688783 * T[10215]) - T[10223]) - w[1051]",
+        10226: "w[1051] * T[5088]",
+        10229: "(T[10226] + T[10227]) - T[10228]",
+        10251: "((0.3333333333333333 * T[5128]) * w[1049]) - ((0.6666666666666671 * T[5129]) * T[10215])",
+        10252: "(((((T[246] * T[5134]) * 0.5) * T[10251]) * T[5132]) + T[10250]) + ((6.0000000000000036 * T[10215]) * T[5146])",
+        10259: "(((((T[10252] - T[10253]) + T[10254]) + T[10255]) - T[10256]) - T[10257]) - T[10258]",
+        10266: "((0.3333333333333333 * T[5178]) * w[1049]) - ((0.6666666666666671 * T[5179]) * T[10215])",
+        10310: "((0.3333333333333333 * T[8192]) * w[1049]) - ((0.6666666666666671 * T[8193]) * T[10215])",
+        10311: "T[10310] * T[8196]",
+        10312: "(((((T[216] * T[8199]) * 0.5) * T[10311]) + T[10249]) + ((6.0000000000000036 * T[10215]) * T[8209])) - ((3.0 * w[1049]) * T[8214])",
+        10372: "(((((T[246] * T[5134]) * 0.5) * T[10251]) * T[5371]) + T[10303]) + ((6.0000000000000036 * T[10215]) * T[5379])",
+        10373: "(3.0 * w[1049]) * T[5383]",
+    },
+    'switched': {},
+}
+
+# Row 156 (line VOKUS3_ZAVUNS3_0, phase 1 re): the lines whose balances its
+# n-end current passes, their shunt slots (Gs, Bs, Gm, Bm from the first)
+# and the earlier temporaries holding the switched values; the buses' lines
+# and loads (Y, s, u, v; per column phase, re/im, K, G, H).
+SHUNT_LINES = {
+    568: (596, {'Gs': 4991, 'Bs': 4987, 'Gm': 4989, 'Bm': 4994, '-Bm': 5000, '-Bs': 5006}),
+    758: (786, {'Gm': 8216, 'Gs': 8218, 'Bs': 8221, 'Bm': 8224, '-Bm': 8246, '-Bs': 8251}),
+    606: (634, {'Bs': 5119, 'Bm': 5156, 'Gm': 5160, 'Gs': 5167, '-Bm': 5333, '-Bs': 5336}),
+    1290: (1318, {'Bs': 5117, 'Bm': 5154, 'Gm': 5158, 'Gs': 5165, '-Bm': 5278, '-Bs': 5282}),
+    1328: (1362, {'Gs': 5088, 'Gm': 5090, '-Bm': 5092, '-Bs': 5096, 'Bs': 5099, 'Bm': 5101}),
+}
+ROW156_BUSES = [
+    ([606, 1290], (246, 5134, 5128, 5129), {
+        167: (3, 0, 5132, 5146, 5152), 171: (2, 0, 5242, 5252, 5258),
+        175: (1, 1, 5319, 5326, 5330), 183: (1, 0, 5358, 5365, 5368)}),
+    ([1290, 1328], (276, 5184, 5178, 5179), {
+        168: (3, 0, 5182, 5196, 5202), 169: (1, 0, 5206, 5213, 5217),
+        170: (2, 0, 5222, 5232, 5238), 172: (3, 1, 5263, 5271, 5275),
+        173: (2, 1, 5286, 5294, 5298), 174: (1, 1, 5301, 5308, 5312)}),
+    ([568, 758, 606], (216, 8199, 8192, 8193), {
+        178: (3, 0, 8196, 8209, 8214), 179: (2, 1, 8227, 8236, 8241),
+        180: (1, 1, 8256, 8263, 8266), 181: (2, 0, 8271, 8278, 8281),
+        182: (1, 0, 8284, 8291, 8294)}),
+    ([1328], None, {155: (3, 1), 156: (3, 0), 157: (2, 0), 158: (2, 1), 159: (1, 1),
+                    160: (1, 0)}),
+]
+
 # The plain line runs whose entries the position table gives: name, switch
 # slot b, first row, n-end current columns, p-end and n-end voltage columns
 # (phase 1 re, im, phase 2 re, im, phase 3 re, im).
@@ -89,6 +165,8 @@ LINES = [
      (347, 352, 328, 351, 341, 326), (348, 336, 334, 333, 342, 325)),
     ("network_QBX.ZAVUNS3_FIMRAS3_0", 948, 144, (25, 40, 29, 125, 128, 27),
      (191, 193, 190, 192, 189, 187), (210, 208, 224, 209, 211, 221)),
+    ("network_QBX.K_NAVU_VELTUS3_1", 986, 150, (22, 2, 13, 332, 324, 17),
+     (348, 336, 334, 333, 342, 325), (349, 337, 344, 350, 343, 330)),
 ]
 
 STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
@@ -336,6 +414,96 @@ def checkValues(folder, byIndex):
                     fail("%s: entry (%d, %d) has no temporary" % (name, row, col))
 
 
+def checkMakeUp(byIndex):
+    # Line K_NAVU_VELTUS3_1 runs across the link boundary.
+    counts = {'neg': 0, 'switched': 0, 'product': 0, 'six': 0, 'sum': 0, 'other': 0}
+    for k in range(10093, 10210):
+        counts[classify(byIndex[k])] += 1
+    want = {'neg': 2, 'switched': 6, 'product': 24, 'six': 13, 'sum': 72, 'other': 0}
+    if counts != want:
+        fail("line K_NAVU_VELTUS3_1: counts %s, expected %s" % (counts, want))
+    # Row 156: 80 line products, 11 products 3.0 * Xs * H, three load
+    # factors, five T_GILD column factors, 16 product-sum statements, the
+    # rest signed sums of temporaries.
+    kinds = {'product': 0, 'h': 0, 'factor': 0, 'column': 0, 'load': 0, 'sum': 0, 'other': 0}
+    for k in range(10226, 10374):
+        e = byIndex[k]
+        if re.fullmatch(r"w\[10(48|49|50|51)\] \* T\[\d+\]", e):
+            kinds['product'] += 1
+        elif re.fullmatch(r"\(3\.0 \* w\[1049\]\) \* T\[\d+\]", e):
+            kinds['h'] += 1
+        elif e.startswith("((0.3333333333333333 * T["):
+            kinds['factor'] += 1
+        elif re.fullmatch(r"T\[10310\] \* T\[\d+\]", e):
+            kinds['column'] += 1
+        elif "6.0000000000000036 * T[10215]" in e:
+            kinds['load'] += 1
+        elif re.fullmatch(r"[()T\[\]\d +-]+", e):
+            kinds['sum'] += 1
+        else:
+            kinds['other'] += 1
+    want = {'product': 80, 'h': 11, 'factor': 3, 'column': 5, 'load': 16, 'sum': 33, 'other': 0}
+    if kinds != want:
+        fail("row 156: make-up %s, expected %s" % (kinds, want))
+
+
+def checkRow156(folder, byIndex):
+    positions = readPositions(folder)
+    name = "network_QBX.VOKUS3_ZAVUNS3_0"
+    rng = random.Random(156)
+    for flag in (1.0, 0.0, -0.0, float('nan')):
+        w = {s: rng.uniform(0.1, 2.0) for s in range(3000)}
+        T = {k: rng.uniform(-1.0, 1.0) for k in range(0, 20000)}
+        on = not (flag == 0.0)
+        Y = {}
+        for line, (g, temps) in SHUNT_LINES.items():
+            w[line] = flag
+            gs, bs, gm, bm = w[g], w[g + 1], w[g + 2], w[g + 3]
+            vals = {'Gs': gs, 'Bs': bs, 'Gm': gm, 'Bm': bm, '-Bs': -bs, '-Bm': -bm}
+            for n, k in temps.items():
+                T[k] = vals[n] if on else 0.0
+            ys, ym = complex(gs, bs), complex(gm, bm)
+            Y[line] = [[(ys if i == j else ym) if on else 0 for j in range(3)] for i in range(3)]
+        evaluate(byIndex, w, T)
+        rs, xs, rm, xm = w[1048], w[1049], w[1050], w[1051]
+        zs, zm = complex(rs, xs), complex(rm, xm)
+        Z = [[zs if i == j else zm for j in range(3)] for i in range(3)]
+        cA = 0.8660254037844386 * xs + rm
+        expected = {}
+        for lines, load, cols in ROW156_BUSES:
+            for col, spec in cols.items():
+                m, p = spec[0] - 1, spec[1]
+                v = 0.0
+                for line in lines:
+                    zy = sum(Z[0][l] * Y[line][l][m] for l in range(3))
+                    v += -zy.real if p == 0 else zy.imag
+                if load is not None:
+                    y, s, u, vv = (T[k] for k in load)
+                    K, G, H = (T[k] for k in spec[2:])
+                    c1 = 0.1111111111111111 if m == 0 else 0.5
+                    lf = 0.3333333333333333 * u * xs - 0.6666666666666671 * vv * cA
+                    v += y * s * c1 * lf * K + 6.0000000000000036 * cA * G - 3.0 * xs * H
+                expected[(156, col)] = v
+        seen = set()
+        for idx, (chunk, meaning) in positions.items():
+            if not meaning.startswith(name + ":") or "; entries " not in meaning:
+                continue
+            for mm in ENTRY.finditer(meaning.split("; entries ", 1)[1]):
+                row, col, form = int(mm.group(1)), int(mm.group(2)), mm.group(3)
+                want = expected.get((row, col))
+                if want is None:
+                    fail("%s: entry (%d, %d) is not one of row 156's" % (name, row, col))
+                    continue
+                seen.add((row, col))
+                value = entryValue(form, T[idx], T, w)
+                if not abs(value - want) <= 1e-12 * (1.0 + abs(want)):
+                    fail("%s flag %r: entry (%d, %d) = %r, expected %r (T[%d])" %
+                         (name, flag, row, col, value, want, idx))
+        for key in expected:
+            if key not in seen:
+                fail("%s: entry %s has no temporary" % (name, key))
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: census_37_49.py <jacobian folder>")
@@ -345,6 +513,8 @@ def main():
     for c in range(37, 50):
         byIndex.update(checkChunk(folder, c))
     checkValues(folder, byIndex)
+    checkMakeUp(byIndex)
+    checkRow156(folder, byIndex)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

@@ -14,7 +14,7 @@
 
 namespace {
 
-const int first37 = 9874, last37 = 10123;
+const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -113,15 +113,99 @@ TEST(JacobianChunks37to49, EveryTemporaryOfTheLinkIsWrittenAlsoWithAllSwitchesOf
     for (int k = first37; k <= last37; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
 }
 
+TEST(JacobianChunks37to49, EveryTemporaryOfLink38IsWrittenAlsoWithAllSwitchesOff) {
+    Chain c;
+    c.fillSlots(9);
+    for (int flag : {910, 948, 986, 1024}) c.m.w[flag] = 0.0;
+    const double sentinel = -654321.25;
+    for (int k = first38; k <= last38; ++k) modelTemps[k] = sentinel;
+    c.run37();
+    for (int k = first38; k <= last38; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+}
+
 TEST(JacobianChunks37to49, TwoEvaluationsGiveBitIdenticalTemporaries) {
     Chain c;
     c.fillSlots(11);
     c.run37();
-    std::vector<double> once(modelTemps + first37, modelTemps + last37 + 1);
-    for (int k = first37; k <= last37; ++k) modelTemps[k] = nan("");
+    std::vector<double> once(modelTemps + first37, modelTemps + last38 + 1);
+    for (int k = first37; k <= last38; ++k) modelTemps[k] = nan("");
     c.fillSlots(11);
     c.run37();
-    for (int k = first37; k <= last37; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - first37])) << k;
+    for (int k = first37; k <= last38; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - first37])) << k;
+}
+
+// Row 156's load terms through the line VOKUS3_ZAVUNS3_0, evaluated left to
+// right as the model writes them: BEVROD's column 167 and T_GILD's 178.
+TEST(JacobianChunks37to49, Row156LoadTermsKeepTheirOrderAndConstants) {
+    Chain c;
+    c.fillSlots(17);
+    c.run37();
+    const double* T = modelTemps;
+    const double* w = c.m.w;
+    double cA = 0.8660254037844386 * w[1049];
+    cA = cA + w[1050];
+    EXPECT_TRUE(samebits(T[10215], cA));
+    double a = 0.3333333333333333 * T[5128];
+    a = a * w[1049];
+    double b = 0.6666666666666671 * T[5129];
+    b = b * cA;
+    const double factor = a - b;
+    EXPECT_TRUE(samebits(T[10251], factor));
+    double head = T[246] * T[5134];
+    head = head * 0.5;
+    head = head * factor;
+    head = head * T[5132];
+    head = head + T[10250];
+    double g = 6.0000000000000036 * cA;
+    g = g * T[5146];
+    EXPECT_TRUE(samebits(T[10252], head + g));
+    double h = 3.0 * w[1049];
+    h = h * T[5152];
+    EXPECT_TRUE(samebits(T[10253], h));
+
+    double ft = 0.3333333333333333 * T[8192];
+    ft = ft * w[1049];
+    double fb = 0.6666666666666671 * T[8193];
+    fb = fb * cA;
+    const double col = (ft - fb) * T[8196];
+    EXPECT_TRUE(samebits(T[10311], col));
+    double t = T[216] * T[8199];
+    t = t * 0.5;
+    t = t * col;
+    t = t + T[10249];
+    double gt = 6.0000000000000036 * cA;
+    gt = gt * T[8209];
+    t = t + gt;
+    double ht = 3.0 * w[1049];
+    ht = ht * T[8214];
+    EXPECT_TRUE(samebits(T[10312], t - ht));
+    // The rounded weight would show in the last bits.
+    double rounded = 6.0 * cA;
+    rounded = rounded * T[8209];
+    ASSERT_FALSE(samebits(gt, rounded));
+    EXPECT_FALSE(samebits(T[10312], (t - gt + rounded) - ht));
+}
+
+// The products of row 156 read the switched shunt values of the lines on
+// the way, never a switch of their own: with those values zero only the
+// load terms are left.
+TEST(JacobianChunks37to49, Row156LineProductsFollowTheShuntValuesTheyRead) {
+    Chain c;
+    c.fillSlots(19);
+    const int shunts[] = {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096, 5099, 5101,
+                          5117, 5119, 5154, 5156, 5158, 5160, 5165, 5167, 5278, 5282, 5333, 5336,
+                          8216, 8218, 8221, 8224, 8246, 8251};
+    for (int k : shunts) modelTemps[k] = 0.0;
+    c.run37();
+    const double* T = modelTemps;
+    const double* w = c.m.w;
+    // Column 168 of WOPMAD: the whole entry is its load term less 3 Xs H.
+    double cA = 0.8660254037844386 * w[1049] + w[1050];
+    double factor = 0.3333333333333333 * T[5178] * w[1049] - 0.6666666666666671 * T[5179] * cA;
+    double load = T[276] * T[5184] * 0.5 * factor * T[5182] + 6.0000000000000036 * cA * T[5196] -
+                  3.0 * w[1049] * T[5202];
+    double entry = T[10268];  // the last sum of column 168 (its other terms are zero products)
+    EXPECT_NEAR(entry, load, 1e-12 * (1.0 + fabs(load)));
 }
 
 TEST(JacobianChunks37to49, LoadHeadUsesItsConstantsToTheLastDigit) {

@@ -630,6 +630,333 @@ def fillPins(line, pins):
     return out
 
 
+# ---------------------------------------------------------------- chunk 38
+# Run 38B: row 156 (phase 1 re) of line VOKUS3_ZAVUNS3_0. Its n-end current
+# is the torn part's balance at ZAVUNS3, so through the chain of balances
+# (T_GILS3, BEVROS3, WOPMAS3) the row sees, per voltage component of a bus,
+# -Z Y_L of every line L whose balance it passes, and through the bus
+# currents of the loads BEVROD, WOPMAD and T_GILD their load terms: the
+# solved components I[2].re (weight 6.0000000000000036, entering row 156
+# with Rm + 0.8660254037844386 Xs) and I[1].im (weight 3.0, with -Xs).
+Z38 = {'Rs': 1048, 'Xs': 1049, 'Rm': 1050, 'Xm': 1051}
+# Switched shunt values of the lines on the way (earlier links).
+SHUNTS38 = {
+    568: {'Gs': 4991, 'Bs': 4987, 'Gm': 4989, 'Bm': 4994, '-Bm': 5000, '-Bs': 5006},
+    758: {'Gm': 8216, 'Gs': 8218, 'Bs': 8221, 'Bm': 8224, '-Bm': 8246, '-Bs': 8251},
+    606: {'Bs': 5119, 'Bm': 5156, 'Gm': 5160, 'Gs': 5167, '-Bm': 5333, '-Bs': 5336},
+    1290: {'Bs': 5117, 'Bm': 5154, 'Gm': 5158, 'Gs': 5165, '-Bm': 5278, '-Bs': 5282},
+    1328: {'Gs': 5088, 'Gm': 5090, '-Bm': 5092, '-Bs': 5096, 'Bs': 5099, 'Bm': 5101},
+}
+LINE_NAMES38 = {568: "ZAVUNS3_T_GILS3_1", 758: "ZAVUNS3_T_GILS3_2", 606: "T_GILS3_BEVROS3_1",
+                1290: "WOPMAS3_BEVROS3_0", 1328: "WOPMAS3_KUVRAS3_0"}
+# Loads: Y (1/|V1|^2 of the bus), s, u, v, columns (phase, 0 re / 1 im, K, G, H).
+LOADS38 = {
+    'BEVROD': (246, 5134, 5128, 5129, [606, 1290], {
+        167: (3, 0, 5132, 5146, 5152), 171: (2, 0, 5242, 5252, 5258),
+        175: (1, 1, 5319, 5326, 5330), 183: (1, 0, 5358, 5365, 5368),
+        184: (2, 1, 5371, 5379, 5383)}),
+    'WOPMAD': (276, 5184, 5178, 5179, [1290, 1328], {
+        168: (3, 0, 5182, 5196, 5202), 169: (1, 0, 5206, 5213, 5217),
+        170: (2, 0, 5222, 5232, 5238), 172: (3, 1, 5263, 5271, 5275),
+        173: (2, 1, 5286, 5294, 5298), 174: (1, 1, 5301, 5308, 5312)}),
+    'T_GILD': (216, 8199, 8192, 8193, [568, 758, 606], {
+        178: (3, 0, 8196, 8209, 8214), 179: (2, 1, 8227, 8236, 8241),
+        180: (1, 1, 8256, 8263, 8266), 181: (2, 0, 8271, 8278, 8281),
+        182: (1, 0, 8284, 8291, 8294)}),
+}
+# Voltages of line WOPMAS3_KUVRAS3_0's n end: column -> (phase, re/im).
+OWN38 = {155: (3, 1), 156: (3, 0), 157: (2, 0), 158: (2, 1), 159: (1, 1), 160: (1, 0)}
+
+
+def lineTerms38(line, m, p):
+    """Signed products (sign, series, shunt) of row 156's part of -Z Y_L for
+    voltage component (m, p), the head term (l = m) first, then the other
+    reactance terms, then the resistance terms."""
+    def pair(l):
+        own = 's' if l == m else 'm'
+        x = 'Xs' if l == 1 else 'Xm'
+        r = 'Rs' if l == 1 else 'Rm'
+        if p == 0:
+            return (1, x, 'B' + own), (-1, r, 'G' + own)
+        return (1, x, 'G' + own), (-1, r, '-B' + own)
+    xs = [pair(l)[0] for l in (1, 2, 3)]
+    rs = [pair(l)[1] for l in (1, 2, 3)]
+    head = xs[m - 1]
+    rest = [t for i, t in enumerate(xs) if i != m - 1] + rs
+    return [(s, z, line, v) for s, z, v in [head] + rest]
+
+
+def loadFactorText(u, v):
+    return "0.3333333333333333 * t[%d] * w[1049] - 0.6666666666666671 * t[%d] * t[10215]" % (u, v)
+
+
+def chunk38():
+    """Run 38A (scheduled with run 37D) and run 38B."""
+    if not RUN38A:
+        chunk37()
+    stmts = list(RUN38A)
+    meanings = dict(MEANINGS38A)
+    first = 10210
+    fixed = [
+        (10210, "-1.0 * w[1051]", "-Xm"), (10211, "-1.0 * w[1050]", "-Rm"),
+        (10212, "-1.0 * w[1048]", "-Rs"), (10213, "-1.0 * w[1049]", "-Xs"),
+        (10214, "0.8660254037844386 * w[1049]", "0.8660254037844386 Xs"),
+        (10215, "t[10214] + w[1050]", "Rm + 0.8660254037844386 Xs, the weight of a solved I[2].re"),
+        (10216, "2.000000000000001 * t[10215] + w[1048]", "rotation combination"),
+        (10217, "0.8660254037844383 * w[1049]", "rotation combination"),
+        (10218, "-1.000000000000001 * t[10215] - t[10217] + w[1050]", "rotation combination"),
+        (10219, "0.8660254037844383 * w[1048]", "rotation combination"),
+        (10220, "0.5000000000000003 * w[1049]", "rotation combination"),
+        (10221, "0.8660254037844386 * w[1048]", "rotation combination"),
+        (10222, "w[1051] - t[10221]", "Xm - 0.8660254037844386 Rs"),
+        (10223, "0.4999999999999997 * w[1049]", "rotation combination"),
+        (10224, "1.7320508075688776 * t[10215] - w[1051] - t[10220]", "rotation combination"),
+        (10225, "-1.7320508075688783 * t[10215] - t[10223] - w[1051]", "rotation combination"),
+    ]
+    name = "network_QBX.VOKUS3_ZAVUNS3_0"
+    for idx, text, what in fixed:
+        stmts.append((idx, parse(text), None))
+        meanings[idx] = "%s: row 156 to 161 current columns: %s" % (name, what)
+
+    # Items: key -> (text, deps, meaning); need order by columns.
+    items, order = {}, []
+
+    def need(key, text, deps, what):
+        if key not in items:
+            items[key] = (text, deps, what)
+            order.append(key)
+
+    def keyOf(term):
+        return ('prod', term[1], term[2], term[3])
+
+    def product(term):
+        _, z, line, v = term
+        key = keyOf(term)
+        need(key, None, [], "%s * switched %s of %s" % (z, v, LINE_NAMES38[line]))
+        return key
+
+    entries = {}      # column -> (final key, [(sign, key)] left for the assembly)
+    heads = {}
+    # Columns in the order the chain takes them.
+    columns = [(c, None) for c in sorted(OWN38)]
+    byCol = {}
+    for load, (Y, s, u, v, lines, cols) in LOADS38.items():
+        for c, spec in cols.items():
+            byCol[c] = (load, spec)
+    columns += [(c, byCol[c][0]) for c in sorted(byCol)]
+    seenLoad = set()
+    for c, load in columns:
+        if load is None:
+            m, p = OWN38[c]
+            t6 = lineTerms38(1328, m, p)
+            # head, then reactance and resistance term of each other phase,
+            # the head phase's resistance term last
+            pick = {1: (0, 1, 4, 2, 5, 3), 2: (0, 1, 3, 2, 5, 4), 3: (0, 1, 3, 2, 4, 5)}[m]
+            terms = [t6[i] for i in pick]
+            keys = [(t[0], keyOf(t)) for t in terms]
+            if c == min(OWN38):
+                # the first column's entry starts from a partial sum
+                for t in terms[:3]:
+                    product(t)
+                key = ('own', c)
+                need(key, ('chain', keys[0][1], keys[1:3]), [k for _, k in keys[:3]],
+                     "")
+                for t in terms[3:]:
+                    product(t)
+                entries[c] = (key, keys[3:])
+            else:
+                for t in terms:
+                    product(t)
+                entries[c] = (keys[0][1], keys[1:])
+            continue
+        Y, s, u, v, lines, cols = LOADS38[load]
+        m, p, K, G, H = cols[c]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        if load not in seenLoad:
+            seenLoad.add(load)
+            need(('lfac', load), loadFactorText(u, v), [], "%s load factor 0.3333333333333333 u Xs - 0.6666666666666671 v (Rm + 0.8660254037844386 Xs)" % load)
+        lineParts = [lineTerms38(L, m, p) for L in lines]
+        hk = ('head', load, m == 1, p)
+        headTerms = [lp[0] for lp in lineParts]
+        for t in headTerms:
+            product(t)
+        need(hk, None, [product(t) for t in headTerms],
+             "head of the %s columns V[%s].%s: %s * switched %s of %s" % (
+                 load, "1" if m == 1 else "2], V[3", "re" if p == 0 else "im",
+                 "Xs" if m == 1 else "Xm", "Bs" if p == 0 else "Gs",
+                 " + ".join(LINE_NAMES38[L] for L in lines)))
+        if load == 'T_GILD':
+            need(('fac', c), "t[@lfac] * t[%d]" % K, [('lfac', load)], "T_GILD column %d factor (load factor times K)" % c)
+            psText = ("t[%d] * t[%d] * %s * t[@fac] + t[@head] + 6.0000000000000036 * t[10215] * t[%d]"
+                      " - 3.0 * w[1049] * t[%d]" % (Y, s, c1, G, H))
+            need(('ps', c), psText, [('fac', c), hk], "")
+            rest = []
+        else:
+            psText = ("t[%d] * t[%d] * %s * t[@lfac] * t[%d] + t[@head] + 6.0000000000000036 * t[10215] * t[%d]"
+                      % (Y, s, c1, K, G))
+            need(('ps', c), psText, [('lfac', load), hk], "")
+            need(('hp', c), "3.0 * w[1049] * t[%d]" % H, [], "3.0 Xs H of %s column %d" % (load, c))
+            rest = [(-1, ('hp', c), None)]
+        for lp in lineParts:
+            rest += [(t[0], keyOf(t), t) for t in lp[1:]]
+        # Chains of seven terms while more than seven remain; each chain's
+        # products just before it, the assembly's rest after.
+        cur = ('ps', c)
+        n = 0
+        while len(rest) > 6:
+            part, rest = rest[:6], rest[6:]
+            for _, k, t in part:
+                if t is not None:
+                    product(t)
+            n += 1
+            key = ('chain', c, n)
+            need(key, ('chain', cur, [(sg, k) for sg, k, _ in part]), [cur] + [k for _, k, _ in part],
+                 "")
+            cur = key
+        for _, k, t in rest:
+            if t is not None:
+                product(t)
+        entries[c] = (cur, [(sg, k) for sg, k, _ in rest])
+    return stmts, meanings, items, order, entries
+
+
+def schedule38(items, order, entries):
+    """Places run 38B's items on t[10226] .. t[10373], the fixed ones on
+    their indices, the others in order of need, a pinned item's inputs
+    drawn forward when its index comes near."""
+    pins = {
+        10249: ('head', 'T_GILD', False, 0),
+        10250: ('head', 'BEVROD', False, 0),
+        10251: ('lfac', 'BEVROD'),
+        10252: ('ps', 167),
+        10253: ('hp', 167),
+        10259: ('chain', 167, 1),
+        10266: ('lfac', 'WOPMAD'),
+        10303: ('head', 'BEVROD', False, 1),
+        10310: ('lfac', 'T_GILD'),
+        10311: ('fac', 178),
+        10312: ('ps', 178),
+        10372: ('ps', 184),
+        10373: ('hp', 184),
+    }
+    # The five products of row 156's column 167 chain, as the chain adds them.
+    chain167 = items[('chain', 167, 1)][0][2]
+    for i, (_, k) in enumerate(chain167[1:]):
+        pins[10254 + i] = k
+    pinned = set(pins.values())
+    placed = {}
+
+    def ready(key):
+        return all(d in placed for d in items[key][1])
+
+    def missing(key, acc):
+        for d in items[key][1]:
+            if d not in placed and d not in pinned and d not in acc:
+                missing(d, acc)
+                acc.append(d)
+        return acc
+
+    for idx in range(10226, 10374):
+        if idx in pins:
+            key = pins[idx]
+            if not ready(key):
+                raise ValueError("t[%d] %s needs %s first" % (idx, key, [d for d in items[key][1] if d not in placed]))
+            placed[key] = idx
+            continue
+        pick = None
+        nextPin = min([q for q in pins if q > idx], default=None)
+        if nextPin is not None:
+            lack = missing(pins[nextPin], [])
+            free = sum(1 for q in range(idx, nextPin) if q not in pins)
+            if len(lack) >= free:
+                for d in lack:
+                    if ready(d):
+                        pick = d
+                        break
+        if pick is None:
+            for key in order:
+                if key not in placed and key not in pinned and ready(key):
+                    pick = key
+                    break
+        if pick is None:
+            raise ValueError("run 38B: nothing ready at t[%d]" % idx)
+        placed[pick] = idx
+    left = [k for k in order if k not in placed]
+    return placed, left
+
+
+def text38(key, items, placed):
+    text, deps, _ = items[key]
+    kind = key[0]
+    if kind == 'prod':
+        return "w[%d] * t[%d]" % (Z38[key[1]], SHUNTS38[key[2]][key[3]])
+    if kind == 'head':
+        return " + ".join("t[%d]" % placed[d] for d in deps)
+    if kind in ('chain', 'own'):
+        _, cur, part = text
+        out = "t[%d]" % placed[cur]
+        for sg, k in part:
+            out += (" + " if sg > 0 else " - ") + "t[%d]" % placed[k]
+        return out
+    load = None
+    for name in LOADS38:
+        if ('lfac', name) in placed and ('lfac', name) in deps:
+            load = name
+    out = text
+    if load is not None:
+        out = out.replace("@lfac", "%d" % placed[('lfac', load)])
+    for d in deps:
+        if d[0] == 'head':
+            out = out.replace("@head", "%d" % placed[d])
+        if d[0] == 'fac':
+            out = out.replace("@fac", "%d" % placed[d])
+    return out
+
+
+def finishChunk38():
+    stmts, meanings, items, order, entries = chunk38()
+    placed, left = schedule38(items, order, entries)
+    if left != [('chain', 184, 1)]:
+        raise ValueError("run 38B leaves %s" % left)
+    name = "network_QBX.VOKUS3_ZAVUNS3_0"
+    serves = {}
+    for c, (final, rest) in sorted(entries.items()):
+        if final is None or final not in placed:
+            continue
+        form = "T" + "".join((" + " if sg > 0 else " - ") + "T[%d]" % placed[k] for sg, k in rest)
+        serves.setdefault(placed[final], []).append("(156, %d) = %s" % (c, form))
+    for key, idx in placed.items():
+        stmts.append((idx, parse(text38(key, items, placed)), None))
+        kind = key[0]
+        if kind == 'prod':
+            what = items[key][2]
+        elif kind == 'lfac':
+            what = items[key][2]
+        elif kind == 'fac':
+            what = items[key][2]
+        elif kind == 'hp':
+            what = items[key][2]
+        elif kind == 'head':
+            what = items[key][2]
+        elif kind == 'ps':
+            what = "row 156 column %d: load term Y s c1 (factor K) + head + 6.0000000000000036 (Rm + 0.8660254037844386 Xs) G" % key[1]
+            if key[1] in LOADS38['T_GILD'][5]:
+                what += " - 3.0 Xs H"
+            if key[1] == 184:
+                what += " (the next link adds the line terms)"
+        elif kind == 'chain':
+            what = "row 156 column %d: sum %d of the load and line terms" % (key[1], key[2])
+        elif kind == 'own':
+            what = "row 156 column %d: partial sum of the line terms" % key[1]
+        else:
+            what = str(key)
+        if idx in serves:
+            what += "; entries " + ", ".join(serves[idx])
+        meanings[idx] = "%s: %s" % (name, what)
+    stmts.sort(key=lambda s: s[0])
+    return stmts, meanings
+
+
 # ---------------------------------------------------------------- output
 def writeChunk(c, stmts):
     first, last = chunkRange(c)
@@ -668,7 +995,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
-    generated = {37: chunk37}
+    generated = {37: chunk37, 38: finishChunk38}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

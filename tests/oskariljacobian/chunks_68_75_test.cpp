@@ -75,7 +75,7 @@ void near(double want, double got, const char* what, int k) {
 
 const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969, nXm = 16817, nXs = 16829;
 // The straight-line links 68 to 74 that are generated so far end here.
-const int lastStraight = 18623;
+const int lastStraight = 18873;
 
 // Every temporary of links 1 to 67 made up, the source coefficients set.
 void prepare(uint32_t seed) {
@@ -124,6 +124,9 @@ TEST(OskarilJacobianLinks68To75, WithoutLineShuntsTheLoadTermsRemain) {
     near(6.0 * s2 * T[1555] + 3.0 * s1 * T[1560] + T[33] * T[1543] * 0.5 * Gt * T[1540], T[18031],
          "TIRKOS3 column 329", 18031);
     for (int k = 18103; k <= 18123; ++k) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
+    // Row 320: TIRKOS3's torn currents then weigh as any load bus's, bit for bit.
+    EXPECT_EQ(T[Xm], T[18651]);
+    EXPECT_EQ(T[18667], T[18657]);
 }
 
 // The whole row-318 values of the node-current columns, from the source

@@ -36,7 +36,7 @@ void oskarilNetworkStartValues(double* w, int32_t writeExpressions, int32_t rese
 
 // Non-zero: Jacobian requests are served by the symbolic Jacobian chain;
 // zero: by column differences of the torn part and the residuals.
-extern const int32_t oskarilNetworkSymbolicJacobian;
+extern int32_t oskarilNetworkSymbolicJacobian;
 
 // The difference Jacobian at the iterate in w, whose residuals are f
 // (column-major, 354 x 354); the torn part is left at the iterate.

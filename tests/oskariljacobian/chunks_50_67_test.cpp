@@ -47,8 +47,9 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c == 57 || c == 58) {
-            static const Link early[] = {oskarilJacobianChunk57, oskarilJacobianChunk58};
+        if (c >= 57 && c <= 59) {
+            static const Link early[] = {oskarilJacobianChunk57, oskarilJacobianChunk58,
+                                         oskarilJacobianChunk59};
             return early[c - 57](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                                  nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                                  jac.data(), 354);
@@ -574,6 +575,55 @@ TEST(OskarilJacobianLinks57To58, MachineFlagsGiveTheSwitchedCoefficients) {
         EXPECT_EQ(m.guarded(57), 0);
         for (int k : {14893, 15016, 15185}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : -1000000.0) << k;
         for (int k : {14894, 15017, 15186}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : 1.0) << k;
+    }
+}
+
+// MURVED's node current is the sum of two lines' end currents, each Y times
+// the sum of the two end voltages: the current terms of residuals 274 to 279
+// differentiated with respect to MURVES3's voltage, from the admittance
+// matrices, against the last temporary of each sum.
+TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
+    ChainCall m;
+    Values v(274u);
+    fillTemps(12, 15123, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    double* T = modelTemps;
+    T[759] = 1.0;
+    T[571] = 0.2;
+    T[766] = 0.2;
+    m.w[2382] = 0.4;
+    // guarded copies of the two lines: Gs, Bs, Gm, Bm, -Bs, -Bm
+    const int copies[2][6] = {{2969, 2966, 2963, 2961, 2975, 2979}, {3067, 3071, 3064, 3062, 3076, 3079}};
+    std::complex<double> y[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) y[i][j] = 0.0;
+    for (const auto& c : copies) {
+        T[c[4]] = -T[c[1]];
+        T[c[5]] = -T[c[3]];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                y[i][j] += i == j ? std::complex<double>(T[c[0]], T[c[1]]) : std::complex<double>(T[c[2]], T[c[3]]);
+    }
+    EXPECT_EQ(m.guarded(58), 0);
+    const std::complex<double> a(-0.5, sqrt(3.0) / 2.0);
+    const std::complex<double> z2(m.w[2368], m.w[2369]), zo(m.w[2370], m.w[2371]);
+    // component order V[2, 1].re, V[3, 1].im, V[1, 1].im, V[2, 1].im, V[1, 1].re, V[3, 1].re
+    const int phase[6] = {1, 2, 0, 1, 0, 2};
+    const bool imag[6] = {false, true, true, true, false, false};
+    const int last[6][6] = {{15364, 15389, 15400, 15416, 15431, 15445}, {15453, 15461, 15467, 15472, 15480, 15485},
+                            {15509, 15521, 15528, 15532, 15540, 15544}, {15555, 15563, 15569, 15571, 15575, 15579},
+                            {15592, 15602, 15605, 15607, 15609, 15612}, {15620, 0, 0, 0, 0, 0}};
+    for (int c = 0; c < 6; ++c) {
+        std::complex<double> dI[3];
+        for (int k = 0; k < 3; ++k)
+            dI[k] = y[k][phase[c]] * (imag[c] ? std::complex<double>(0.0, 1.0) : std::complex<double>(1.0, 0.0));
+        const std::complex<double> pos = (dI[0] + a * dI[1] + a * a * dI[2]) / 3.0;
+        const std::complex<double> neg = z2 * (dI[0] + a * a * dI[1] + a * dI[2]);
+        const std::complex<double> zero = zo * (dI[0] + dI[1] + dI[2]);
+        // residuals 274 and 275 hold minus the positive-sequence current
+        const double want[6] = {-pos.real(), -pos.imag(), neg.real(), neg.imag(), zero.real(), zero.imag()};
+        for (int r = 0; r < 6; ++r)
+            if (last[r][c]) EXPECT_NEAR(want[r], T[last[r][c]], 1e-12) << "residual " << 274 + r << " component " << c;
     }
 }
 

@@ -1363,6 +1363,226 @@ def links57and58(cs):
             ds = ds[-int(cells[6]):]
         for p, f, d in zip(indexList(products), [x.strip() for x in factors.split(",")], ds):
             cs.put(p, ("T[%s]·T[%d]" % (k, d)) if f == "-" else ("%s·T[%s]·T[%d]" % (f, k, d)))
+# ------------------------------------------------------------ link 59
+# MURVED's load model (residuals 274, 275: rest of the components) and its
+# negative- and zero-sequence relations (276 to 279).
+
+MURVED_LINES = ({"Gs": 2969, "Bs": 2966, "Gm": 2963, "Bm": 2961, "nBs": 2975, "nBm": 2979},
+                {"Gs": 3067, "Bs": 3071, "Gm": 3064, "Bm": 3062, "nBs": 3076, "nBm": 3079})
+MURVED_COMPONENTS = ("V21re", "V31im", "V11im", "V21im", "V11re", "V31re")
+
+# The node-current terms of each residual: coefficient of each current
+# component, a constant or a temporary, with its sign.
+MURVED_TERMS = {
+    274: [("I11re", "-", "0.3333333333333333"), ("I21re", "+", "0.16666666666666657"),
+          ("I21im", "+", "0.28867513459481287"), ("I31re", "+", "0.16666666666666677"),
+          ("I31im", "-", "0.28867513459481275")],
+    275: [("I11im", "-", "0.3333333333333333"), ("I21im", "+", "0.16666666666666657"),
+          ("I21re", "-", "0.28867513459481287"), ("I31im", "+", "0.16666666666666677"),
+          ("I31re", "+", "0.28867513459481275")],
+    276: [("I11re", "+", "w[2368]"), ("I11im", "-", "w[2369]"), ("I21re", "+", "T[15490]"),
+          ("I21im", "+", "T[15497]"), ("I31re", "+", "T[15488]"), ("I31im", "+", "T[15494]")],
+    277: [("I11re", "+", "w[2369]"), ("I11im", "+", "w[2368]"), ("I21re", "-", "T[15497]"),
+          ("I21im", "+", "T[15490]"), ("I31re", "+", "T[15545]"), ("I31im", "-", "T[15547]")],
+    278: [("I11re", "+", "w[2370]"), ("I21re", "+", "w[2370]"), ("I31re", "+", "w[2370]"),
+          ("I11im", "-", "w[2371]"), ("I21im", "-", "w[2371]"), ("I31im", "-", "w[2371]")],
+    279: [("I11re", "+", "w[2371]"), ("I21re", "+", "w[2371]"), ("I31re", "+", "w[2371]"),
+          ("I11im", "+", "w[2370]"), ("I21im", "+", "w[2370]"), ("I31im", "+", "w[2370]")],
+}
+
+
+def murvedTerms(residual, component):
+    """Signed products (coefficient, copy) of the derivative of the
+    residual's node-current terms with respect to a MURVES3 voltage
+    component, through both lines' shunt currents."""
+    l, part = int(component[1]), component[3:]
+    out = []
+    for current, sign, coef in MURVED_TERMS[residual]:
+        k, cpart = int(current[1]), current[3:]
+        own = "s" if k == l else "m"
+        if cpart == part:
+            copy, s = "G" + own, sign
+        elif cpart == "im":          # d I.im / d V.re
+            copy, s = "B" + own, sign
+        else:                        # d I.re / d V.im
+            copy, s = "nB" + own, sign
+        for line in MURVED_LINES:
+            out.append((s, coef, line[copy]))
+    return out
+
+MURVED_FIXED = """
+T[15374] = T[761]·w[2366]·T[15373]; T[15375] = 0.8660254037844384·T[762]; T[15376] = T[760]·0.5·T[567]·T[15374] + T[15375]
+T[15377] = T[15352]·T[15372]; T[15378] = T[763]·w[2367]·T[15377]; T[15379] = 0.5000000000000003·T[764]; T[15380] = T[760]·0.5·T[570]·T[15378] - T[15379]
+T[15390] = T[15367]·T[15372]
+T[15391] = T[15346]·T[570]; T[15392] = T[761]·w[2366]·T[15345]·T[15391]; T[15393] = T[760]·0.1111111111111111·T[567]·T[15392]; T[15394] = T[15352]·T[15391]; T[15395] = T[763]·w[2367]·T[15394]; T[15396] = T[760]·0.1111111111111111·T[570]·T[15395] + T[764]
+T[15401] = T[15367]·T[15391]
+T[15402] = (-1.7320508075688774)·T[567] - 0.9999999999999996·T[570]; T[15403] = ((-0.19245008972987523)·T[567] - 0.11111111111111105·T[570])·T[15346]
+T[15404] = T[15345]·T[15403]; T[15405] = T[761]·w[2366]·T[15404]; T[15406] = 0.8660254037844387·T[762]; T[15407] = T[760]·0.5·T[567]·T[15405] - T[15406]
+T[15408] = T[15352]·T[15403]; T[15409] = T[763]·w[2367]·T[15408]; T[15410] = 0.4999999999999998·T[764]; T[15411] = T[760]·0.5·T[570]·T[15409] - T[15410]
+T[15412] = 0.28867513459481287·T[2969]
+T[15413] = T[15412] - 0.3333333333333333·T[2979] - 0.3333333333333333·T[3079] + 0.16666666666666657·T[2975] + 0.16666666666666657·T[3076]
+T[15414] = 0.28867513459481275·T[2963]
+T[15415] = 0.28867513459481287·T[3067]
+T[15416] = T[15413] - T[15414] + T[15415] + 0.16666666666666677·T[2979] + 0.16666666666666677·T[3079] - 0.28867513459481275·T[3064]
+T[15417] = T[15367]·T[15403]
+T[15418] = T[15346]·T[567]; T[15419] = T[15345]·T[15418]; T[15420] = T[761]·w[2366]·T[15419]; T[15421] = T[760]·0.1111111111111111·T[567]·T[15420] + T[762]; T[15422] = T[763]·w[2367]·T[15352]·T[15418]; T[15423] = T[760]·0.1111111111111111·T[570]·T[15422]
+T[15432] = T[15367]·T[15418]
+T[15433] = (-1.0000000000000007)·T[567] - 1.7320508075688767·T[570]; T[15434] = ((-0.11111111111111117)·T[567] - 0.19245008972987515·T[570])·T[15346]
+T[15435] = T[15345]·T[15434]; T[15436] = T[761]·w[2366]·T[15435]; T[15437] = 0.5000000000000003·T[762]; T[15438] = T[760]·0.5·T[567]·T[15436] - T[15437]
+T[15439] = T[15352]·T[15434]; T[15440] = T[763]·w[2367]·T[15439]; T[15441] = 0.8660254037844384·T[764]; T[15442] = T[760]·0.5·T[570]·T[15440] - T[15441]
+T[15446] = T[15367]·T[15434]
+T[15447] = T[760]·0.5·T[570]·T[15349] + T[15406]; T[15448] = T[15410] - T[760]·0.5·T[567]·T[15354]
+T[15449] = 0.28867513459481275·T[15357] + 0.16666666666666677·T[3062] + 0.16666666666666677·T[2961]; T[15450] = 0.16666666666666657·T[2966] + T[15449] - T[15412] - T[15415]; T[15451] = 0.3333333333333333·T[3062]; T[15452] = 0.3333333333333333·T[2961]; T[15453] = T[15450] - T[15451] - T[15452] + 0.16666666666666657·T[3071]
+T[15454] = T[567]·T[15366] - T[570]·T[15365]; T[15455] = T[15454]·T[15347]
+T[15456] = T[760]·0.5·T[570]·T[15374] - T[15437]; T[15457] = T[760]·0.5·T[567]·T[15378] + T[15441]; T[15462] = T[15454]·T[15372]
+T[15463] = T[760]·0.1111111111111111·T[570]·T[15392] + T[762]; T[15464] = T[760]·0.1111111111111111·T[567]·T[15395]; T[15468] = T[15454]·T[15391]
+T[15469] = T[760]·0.5·T[570]·T[15405] - T[15350]; T[15470] = T[15355] - T[760]·0.5·T[567]·T[15409]; T[15473] = T[15454]·T[15403]
+T[15474] = T[760]·0.1111111111111111·T[570]·T[15420]; T[15475] = T[760]·0.1111111111111111·T[567]·T[15422] + T[764]; T[15481] = T[15454]·T[15418]
+T[15482] = T[760]·0.5·T[570]·T[15436] - T[15375]; T[15483] = T[15379] - T[760]·0.5·T[567]·T[15440]; T[15486] = T[15454]·T[15434]
+T[15487] = 0.8660254037844387·w[2369]; T[15488] = (-0.4999999999999998)·w[2368] - T[15487]; T[15489] = (-1.0)·T[15488]; T[15490] = 0.8660254037844384·w[2369] - 0.5000000000000003·w[2368]; T[15491] = (-1.0)·T[15490]; T[15492] = 0.4999999999999998·w[2369]; T[15493] = 0.8660254037844387·w[2368]; T[15494] = T[15492] - T[15493]; T[15495] = (-1.0)·T[15494]; T[15496] = (-1.0)·w[2368]; T[15497] = 0.8660254037844384·w[2368] + 0.5000000000000003·w[2369]; T[15498] = (-1.0)·T[15497]
+T[15499] = T[15488]·T[3064] + T[15488]·T[2963]; T[15500] = T[15494]·T[3062]; T[15501] = T[15499] + T[15500] + T[15494]·T[2961]; T[15502] = w[2368]·T[2963]; T[15503] = T[15490]·T[2969]; T[15504] = T[15490]·T[3067]; T[15505] = T[15497]·T[2966] + T[15501] + T[15502] + T[15503] + T[15504]; T[15506] = w[2368]·T[3064]; T[15507] = w[2369]·T[3062]; T[15508] = w[2369]·T[2961]; T[15509] = T[15505] + T[15506] - T[15507] - T[15508] + T[15497]·T[3071]
+T[15545] = T[15493] - T[15492]; T[15546] = (-1.0)·T[15545]; T[15547] = 0.4999999999999998·w[2368] + T[15487]; T[15548] = (-1.0)·w[2369]
+T[15580] = (-1.0)·w[2370]
+T[15581] = w[2370]·T[3064]; T[15582] = w[2370]·T[2963]; T[15583] = T[15581] + T[15582] + T[15581] + T[15582]; T[15584] = w[2371]·T[3062]; T[15585] = w[2371]·T[2961]; T[15586] = T[15583] - T[15584] - T[15585] - T[15584] - T[15585]; T[15587] = w[2371]·T[2966]; T[15588] = w[2370]·T[2969]; T[15589] = w[2370]·T[3067]; T[15590] = T[15586] - T[15587] + T[15588] + T[15589]; T[15591] = w[2371]·T[3071]; T[15592] = T[15590] - T[15591]
+T[15593] = w[2370]·T[2975]; T[15594] = w[2370]·T[3076]; T[15595] = w[2371]·T[3067]; T[15596] = w[2371]·T[2969]; T[15597] = w[2371]·T[2963]; T[15598] = w[2370]·T[2979]; T[15599] = T[15593] + T[15594] - T[15595] - T[15596] - T[15597] + T[15598] + T[15598]; T[15600] = w[2370]·T[3079]; T[15601] = w[2371]·T[3064]; T[15602] = T[15599] + T[15600] + T[15600] - T[15597] - T[15601] - T[15601]
+T[15603] = T[15598] + T[15598] + T[15600] + T[15600]; T[15604] = T[15603] + T[15593] + T[15594] - T[15596] - T[15595]; T[15605] = T[15604] - T[15597] - T[15597] - T[15601] - T[15601]
+T[15606] = T[15598] + T[15598] + T[15593] + T[15600] + T[15600] + T[15594] - T[15597]; T[15607] = T[15606] - T[15597] - T[15596] - T[15601] - T[15601] - T[15595]
+T[15608] = T[15588] + T[15582] + T[15582] + T[15589] + T[15581] + T[15581] - T[15587]; T[15609] = T[15608] - T[15585] - T[15585] - T[15591] - T[15584] - T[15584]
+T[15610] = T[15582] + T[15582] + T[15588] + T[15581]; T[15611] = T[15610] + T[15581] + T[15589] - T[15585] - T[15585]; T[15612] = T[15611] - T[15587] - T[15584] - T[15584] - T[15591]
+T[15613] = (-1.0)·w[2371]
+T[15614] = w[2370]·T[3062]; T[15615] = w[2370]·T[2961]; T[15616] = T[15601] + T[15597] + T[15614] + T[15615]; T[15617] = w[2370]·T[2966]; T[15618] = T[15616] + T[15597] + T[15601] + T[15596] + T[15595] + T[15615] + T[15617]; T[15619] = w[2370]·T[3071]; T[15620] = T[15618] + T[15614] + T[15619]
+T[15621] = w[2371]·T[3076]; T[15622] = w[2371]·T[2975]; T[15623] = T[15621] + T[15622]
+"""
+
+# The packed sums: residual, component, first and last temporary of the run.
+MURVED_RUNS = [
+    (274, "V31im", 15381, 15389), (274, "V11im", 15397, 15400), (274, "V11re", 15424, 15431),
+    (274, "V31re", 15443, 15445),
+    (275, "V31im", 15458, 15461), (275, "V11im", 15465, 15467), (275, "V21im", 15471, 15472),
+    (275, "V11re", 15476, 15480), (275, "V31re", 15484, 15485),
+    (276, "V31im", 15510, 15521), (276, "V11im", 15522, 15528), (276, "V21im", 15529, 15532),
+    (276, "V11re", 15533, 15540), (276, "V31re", 15541, 15544),
+    (277, "V21re", 15549, 15555), (277, "V31im", 15556, 15563), (277, "V11im", 15564, 15569),
+    (277, "V21im", 15570, 15571), (277, "V11re", 15572, 15575), (277, "V31re", 15576, 15579),
+]
+
+
+# Partial sums of an earlier run that a later one holds as one term: the
+# I[3, 1] terms of residual 274 for V[2, 1].re and V[1, 1].re are the same.
+MURVED_SHARED = {
+    (274, "V11re"): (15358, [("+", "0.16666666666666677", 2963), ("+", "0.16666666666666677", 3064),
+                             ("-", "0.28867513459481275", 3062), ("-", "0.28867513459481275", 2961)]),
+}
+
+
+def linkText(chunk, previous, placed, held):
+    parts = [] if previous is None else ["T[%d]" % previous]
+    for sign, coef, copy, old in chunk:
+        ref = old if old is not None else placed.get((coef, copy))
+        if ref is None and (coef, copy) in held:
+            ref = 0  # held in this run, before this link
+        term = ("T[%d]" % ref) if ref is not None else "%s·T[%d]" % (coef, copy)
+        if not parts:
+            if sign == "+":
+                parts.append(term)
+            elif ref is not None or coef.startswith(("T", "w")):
+                parts.append("(-1.0)·" + term)
+            else:
+                parts.append("(-%s)·T[%d]" % (coef, copy))
+        else:
+            parts.append(("+ " if sign == "+" else "- ") + term)
+    return " ".join(parts)
+
+
+def packRun(cs, forms, residual, component, lo, hi, taken=()):
+    """The derivative as one chain of partial sums filling T[lo]..T[hi]:
+    products already held are read, new ones are held (before the link
+    that first needs them) as far as the run has room, the rest inline."""
+    terms = murvedTerms(residual, component)
+    size = hi - lo + 1
+    refs = []
+    shared = MURVED_SHARED.get((residual, component))
+    if shared:
+        k, members = shared
+        rest = list(terms)
+        for m in members:
+            rest.remove(m)
+        terms = rest
+        refs.append(("+", None, None, k))
+    for sign, coef, copy in terms:
+        form = emit(Parser("%s·T[%d]" % (coef, copy)).parse())
+        refs.append((sign, coef, copy, forms.get(form)))
+    terms = refs
+    new = []
+    for sign, coef, copy, held in refs:
+        if held is None and (coef, copy) not in new:
+            new.append((coef, copy))
+    t = len(terms)
+    links = 1 if t <= 7 else 1 + -(-(t - 7) // 6)
+    hold = size - links
+    if hold > len(new):
+        links += hold - len(new)
+        hold = len(new)
+    if hold < 0:
+        raise ValueError("run %d %s does not fit T[%d]..T[%d]" % (residual, component, lo, hi))
+    held = set(new[:hold])
+    # link sizes, cut from the end, the first link taking what remains
+    sizes = [6] * (links - 1)
+    first = t - sum(sizes)
+    while first < 2 and sizes:
+        for i in range(len(sizes)):
+            if first >= 2:
+                break
+            if sizes[i] > 1:
+                sizes[i] -= 1
+                first += 1
+    while first > 7:
+        raise ValueError("run %d %s: first link too long" % (residual, component))
+    bounds = [first] + sizes
+    k = lo
+    placed = {}
+    previous = None
+    pos = 0
+    for n in bounds:
+        chunk = refs[pos:pos + n]
+        pos += n
+        if previous is None:
+            # a first link may not repeat a sum another run holds: its
+            # terms then start at another place
+            for turn in range(n):
+                order = chunk[turn:] + chunk[:turn]
+                if emit(Parser(linkText(order, None, placed, held)).parse()) not in taken:
+                    chunk = order
+                    break
+        for sign, coef, copy, old in chunk:
+            if old is None and (coef, copy) in held and (coef, copy) not in placed:
+                text = "%s·T[%d]" % (coef, copy)
+                cs.put(k, text)
+                forms[emit(Parser(text).parse())] = k
+                placed[(coef, copy)] = k
+                k += 1
+        text = linkText(chunk, previous, placed, held)
+        cs.put(k, text)
+        forms.setdefault(emit(Parser(text).parse()), k)
+        previous = k
+        k += 1
+    if k != hi + 1:
+        raise ValueError("run %d %s fills T[%d]..T[%d], not ..T[%d]" % (residual, component, lo, k - 1, hi))
+
+
+def link59(cs):
+    cs.group = "rows 274 to 279: load model and sequence relations of MURVED"
+    cs.statements(MURVED_FIXED)
+    forms = {}
+    for k in sorted(cs.stmt):
+        if 15124 <= k <= 15623 and cs.stmt[k] != "CHECKED":
+            forms.setdefault(emit(Parser(cs.stmt[k]).parse()), k)
+    for residual, component, lo, hi in MURVED_RUNS:
+        # products held by earlier runs only
+        visible = {f: k for f, k in forms.items() if k < lo}
+        packRun(cs, visible, residual, component, lo, hi, set(forms))
+        for k in range(lo, hi + 1):
+            forms.setdefault(emit(Parser(cs.stmt[k]).parse()), k)
 
 
 # ------------------------------------------------------------ output
@@ -1445,6 +1665,7 @@ def main():
     os.chdir(here)
     cs = Chunkset()
     links57and58(cs)
+    link59(cs)
     link60(cs)
     link61(cs)
     link62and63(cs)
@@ -1460,6 +1681,13 @@ def main():
     for k in cs.stmt:
         if not (chunkRange(FIRST_CHUNK)[0] <= k <= chunkRange(LAST_CHUNK)[1]):
             raise ValueError("T[%d] outside this share of the chain" % k)
+    seen = {}
+    for k in sorted(cs.stmt):
+        if cs.stmt[k] != "CHECKED":
+            form = emit(Parser(cs.stmt[k]).parse())
+            if form in seen:
+                print("T[%d] repeats T[%d]: %s" % (k, seen[form], form))
+            seen.setdefault(form, k)
     done = []
     for c in range(FIRST_CHUNK, LAST_CHUNK + 1):
         lo, hi = chunkRange(c)

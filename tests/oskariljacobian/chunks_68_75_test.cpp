@@ -75,7 +75,7 @@ void near(double want, double got, const char* what, int k) {
 
 const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969, nXm = 16817, nXs = 16829;
 // The straight-line links 68 to 74 that are generated so far end here.
-const int lastStraight = 18873;
+const int lastStraight = 19123;
 
 // Every temporary of links 1 to 67 made up, the source coefficients set.
 void prepare(uint32_t seed) {
@@ -188,12 +188,13 @@ TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
     near(want, modelTemps[17864], "FIMRAS3 column 208", 17864);
 }
 
-// The torn-current weights of TIRKOS3 in row 319, from the junction voltage
-// Vj = Vt - Z Il of line TIRKOS3_VIRP_S3_1 (Z with Rs, Xs, Rm, Xm in
-// w[440] .. w[443]): d(-Z Il)/dI1.im moves Vj1 by (Xs, -Rs) and Vj2, Vj3 by
-// (Xm, -Rm); dI2.re moves Vj1, Vj3 by (-Rm, -Xm) and Vj2 by (-Rs, -Xs), and
-// reaches I1.im of the torn part with -0.8660254037844386.
-TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkosInRow319) {
+// The torn-current weights of TIRKOS3 in rows 319, 320 and 321, from the
+// junction voltage Vj = Vt - Z Il of line TIRKOS3_VIRP_S3_1 (Z with Rs, Xs,
+// Rm, Xm in w[440] .. w[443]): d(-Z Il)/dI1.im moves Vj1 by (Xs, -Rs) and
+// Vj2, Vj3 by (Xm, -Rm); dI2.re moves Vj1, Vj3 by (-Rm, -Xm) and Vj2 by
+// (-Rs, -Xs), and reaches I1.im of the torn part with -0.8660254037844386.
+// The direct weights are the source coefficients of I1.im and I2.re.
+TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
     ChainCall m;
     prepare(70u);
     Values v(700u);
@@ -201,18 +202,29 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkosInRow319) {
     m.chunk(68);
     const double* T = modelTemps;
     const double rs = m.w[440], xs = m.w[441], rm = m.w[442], xm = m.w[443];
-    // junction-voltage weights: V1.re, V1.im, V2.im, V2.re, V3.im, V3.re
-    const double v1re = T[18108], v1im = T[18114], v2im = T[18119], v2re = T[18125], v3im = T[18129],
-                 v3re = T[18134];
-    const double a = v1re * xs - v1im * rs + v2re * xm - v2im * rm + v3re * xm - v3im * rm + T[nRm];
-    near(a, T[18136], "I[1, 1].im weight", 18136);
-    const double b = -0.8660254037844386 * a - v1re * rm - v1im * xm - v2re * rs - v2im * xs -
-                     v3re * rm - v3im * xm + T[nXs];
-    near(b, T[18142], "I[2, 1].re weight", 18142);
-    // Row 319's load-current weight of a pattern-1 bus and two whole values.
-    const double s = T[nXs] - sqrt(3.0) / 2.0 * T[nRm];
-    near(s, T[18152], "load-current weight", 18152);
-    near(2.0 * s + T[nXm], T[18156], "I[1, 1].re columns", 18156);
+    struct Row { int v1re, v1im, v2im, v2re, v3im, v3re, a, b, directA, directB; };
+    const Row rows[] = {
+        {18108, 18114, 18119, 18125, 18129, 18134, 18136, 18142, nRm, nXs},  // 319
+        {18628, 18632, 18636, 18640, 18644, 18649, 18651, 18657, Xm, nRm},   // 320
+        {19009, 19013, 19017, 19021, 19025, 19030, 19032, 19038, nRm, nXm},  // 321
+    };
+    for (const Row& r : rows) {
+        const double v1re = T[r.v1re], v1im = T[r.v1im], v2im = T[r.v2im], v2re = T[r.v2re],
+                     v3im = T[r.v3im], v3re = T[r.v3re];
+        const double a = v1re * xs - v1im * rs + v2re * xm - v2im * rm + v3re * xm - v3im * rm + T[r.directA];
+        near(a, T[r.a], "I[1, 1].im weight", r.a);
+        const double b = -0.8660254037844386 * a - v1re * rm - v1im * xm - v2re * rs - v2im * xs -
+                         v3re * rm - v3im * xm + T[r.directB];
+        near(b, T[r.b], "I[2, 1].re weight", r.b);
+    }
+    // The load-current weights of a pattern-1 bus and a whole value per row.
+    const double r3 = sqrt(3.0) / 2.0;
+    near(T[nXs] - r3 * T[nRm], T[18152], "row 319 weight", 18152);
+    near(2.0 * T[18152] + T[nXm], T[18156], "row 319 I[1, 1].re columns", 18156);
+    near(T[nRm] - r3 * T[Xm], T[18667], "row 320 weight", 18667);
+    near(2.0 * T[18667] + T[nRm], T[18671], "row 320 I[1, 1].re columns", 18671);
+    near(T[nXm] - r3 * T[nRm], T[19048], "row 321 weight", 19048);
+    near(2.0 * T[19048] + T[nXm], T[19052], "row 321 I[1, 1].re columns", 19052);
 }
 
 // A network product that a running sum takes off twice is taken off twice,

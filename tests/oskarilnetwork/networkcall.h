@@ -10,7 +10,9 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <complex>
+#include <string>
 #include <vector>
 
 #include "dualnumber.h"
@@ -36,11 +38,13 @@ inline double networkSentinel() {
 }
 
 struct NetworkCall : OskarilCall {
-    // Start constants and parameter section; every other slot holds the
-    // sentinel. unitSelector is dp entry 0 (0 physical, else per unit).
-    explicit NetworkCall(double unitSelector = 0.0) {
+    // Start constants and parameter section (unless the whole model is to
+    // run through the driver); every other slot holds the sentinel.
+    // unitSelector is dp entry 0 (0 physical, else per unit).
+    explicit NetworkCall(double unitSelector = 0.0, bool parameterSection = true) {
         dp[0] = unitSelector;
         for (double& v : w) v = networkSentinel();
+        if (!parameterSection) return;
         simulationInfo[simSkipInitialization] = 1;
         equations(1, 0, 0);
         equations(0, 0, 1);
@@ -111,6 +115,32 @@ struct NetworkCall : OskarilCall {
         for (int k = 0; k < 3; ++k) set(base + 2 * k, v[k]);
     }
 };
+
+inline bool isVoltage(int j) { return std::string(oskarilNetworkNames[j]).find(".V[") != std::string::npos; }
+
+// The largest magnitude of the voltages (kind 1) and of the currents (kind 0).
+inline void typicalMagnitudes(const NetworkCall& m, double largest[2]) {
+    largest[0] = largest[1] = 0.0;
+    for (int j = 0; j < networkSize; ++j)
+        largest[isVoltage(j)] = std::max(largest[isVoltage(j)], fabs(m.w[oskarilNetworkSlots[j]]));
+}
+
+// Largest residual over its row's scale: the sum over the variables of
+// |df_i/dx_j| times the largest magnitude of the variable's kind.
+inline double rowScaledResidual(NetworkCall& m) {
+    const std::vector<double> jac = m.dualJacobian();
+    double largest[2];
+    typicalMagnitudes(m, largest);
+    const std::vector<double> f = m.residuals();
+    double worst = 0.0;
+    for (int i = 0; i < networkSize; ++i) {
+        double scale = 0.0;
+        for (int j = 0; j < networkSize; ++j)
+            scale += fabs(jac[i + (size_t)networkSize * j]) * largest[isVoltage(j)];
+        worst = std::max(worst, fabs(f[i]) / scale);
+    }
+    return worst;
+}
 
 // The rotation operator a = exp(j 2 pi / 3), computed here, not copied.
 inline Complex rotation() { return std::polar(1.0, 2.0 * M_PI / 3.0); }

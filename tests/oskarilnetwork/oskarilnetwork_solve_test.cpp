@@ -60,32 +60,6 @@ std::vector<double> iterate(const NetworkCall& m) {
     return x;
 }
 
-bool isVoltage(int j) { return std::string(oskarilNetworkNames[j]).find(".V[") != std::string::npos; }
-
-// The largest magnitude of the voltages (kind 1) and of the currents (kind 0).
-void typicalMagnitudes(const NetworkCall& m, double largest[2]) {
-    largest[0] = largest[1] = 0.0;
-    for (int j = 0; j < networkSize; ++j)
-        largest[isVoltage(j)] = std::max(largest[isVoltage(j)], fabs(m.w[oskarilNetworkSlots[j]]));
-}
-
-// Largest residual over its row's scale: the sum over the variables of
-// |df_i/dx_j| times the largest magnitude of the variable's kind.
-double rowScaledResidual(NetworkCall& m) {
-    const std::vector<double> jac = m.dualJacobian();
-    double largest[2];
-    typicalMagnitudes(m, largest);
-    const std::vector<double> f = m.residuals();
-    double worst = 0.0;
-    for (int i = 0; i < networkSize; ++i) {
-        double scale = 0.0;
-        for (int j = 0; j < networkSize; ++j)
-            scale += fabs(jac[i + (size_t)networkSize * j]) * largest[isVoltage(j)];
-        worst = std::max(worst, fabs(f[i]) / scale);
-    }
-    return worst;
-}
-
 class OskarilNetworkUnits : public ::testing::TestWithParam<double> {};
 
 TEST_P(OskarilNetworkUnits, DefaultStartConvergesToTheBalancedSetPointState) {
@@ -198,6 +172,96 @@ TEST(OskarilNetworkSolve, FailedPlainSolveIsRetriedByTheContinuation) {
             const int s = oskarilNetworkSlots[j];
             EXPECT_NEAR(m.w[s], reference.w[s], 1e-9 * 63000.0) << oskarilNetworkNames[j];
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+const char firstFailedText[] = "First evaluation failed for non-linear solver.\n";
+const char capacityText[] =
+    "Internal error: The capacity for solving nonlinear systems of equations, QNLmax, needs to be "
+    "increased";
+
+const char attemptText[] = "Non-linear solver will attempt to handle this problem.\n";
+
+bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool endsWith(const std::string& s, const std::string& e) {
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+}
+
+// A start voltage of 0 at TIRKOS3 stops the very first evaluation at the
+// load's VREL and the solver sees status -1; the plain solve fails, the
+// continuation is tried once and fails as well. Quiet, none of the three
+// messages of the system is logged (nor the model error).
+TEST(OskarilNetworkSolve, FailedFirstEvaluationIsReportedAndFails) {
+    for (int quiet : {0, 1}) {
+        NetworkCall m;
+        if (quiet) m.simulationInfo[simFlagWord] |= flagQuiet;
+        m.w[433] = 0.0;
+        startCapture();
+        EXPECT_EQ(m.solve(), 1);
+        EXPECT_EQ(errorStatus, 0);
+        const std::vector<std::string> texts = capturedTexts();
+        if (quiet) {
+            EXPECT_EQ(countCaptured(firstFailedText), 0);
+            EXPECT_EQ(countCaptured(attemptText), 0);
+            EXPECT_EQ(countCaptured(homotopyText), 0);
+        } else {
+            ASSERT_GE(texts.size(), 3u);
+            EXPECT_TRUE(startsWith(texts[1],
+                                   "\nModel error - division by zero: (((0.3333333333333333*("
+                                   "network_QBX.TIRKOS3.V[1, 1].re+"));
+            EXPECT_TRUE(endsWith(texts[1], ") / (tIRKOS3.TIRKOD.pQ_Load_base.Vo) = (0) / (0)\n"));
+            EXPECT_EQ(texts[2], firstFailedText);
+            EXPECT_EQ(countCaptured(firstFailedText), 1);
+            EXPECT_GE(countCaptured(attemptText), 1);
+            EXPECT_EQ(countCaptured(homotopyText), 1);
+        }
+    }
+}
+
+// A capacity below the system's number: the message (also when quiet) and
+// no solve; the iteration variables keep their start values.
+TEST(OskarilNetworkSolve, CapacityBelowTheSystemNumberStopsBeforeSolving) {
+    NetworkCall reference;
+    reference.startValues();
+    NetworkCall m;
+    m.simulationInfo[simFlagWord] |= flagQuiet;
+    const int32_t capacity = QNLmax;
+    QNLmax = 4;
+    startCapture();
+    const int32_t status = m.solve();
+    QNLmax = capacity;
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(countCaptured(capacityText), 1) << capturedDump();
+    for (int j = 0; j < networkSize; ++j) {
+        const int s = oskarilNetworkSlots[j];
+        EXPECT_EQ(bitsOf(m.w[s]), bitsOf(reference.w[s])) << oskarilNetworkNames[j];
+    }
+}
+
+// With QiErr set on entry or the section closed nothing is touched; a
+// non-zero errorStatus still reaches QiErr.
+TEST(OskarilNetworkSolve, EntryTestLeavesEverythingAlone) {
+    struct Case {
+        int32_t QiErr, active, error, expected;
+    } cases[] = {{1, 1, 0, 1}, {0, 0, 0, 0}, {0, 0, 1, 1}, {-999, 1, 0, -999}};
+    for (const Case& c : cases) {
+        NetworkCall m;
+        std::vector<double> before(m.w, m.w + oskarilAuxiliaries);
+        initializationCount += 1;
+        sectionActive = c.active;
+        errorStatus = c.error;
+        int32_t request = 0, QiErr = c.QiErr;
+        oskarilNonlinearSystem5(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
+                                nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
+                                &QiErr);
+        EXPECT_EQ(QiErr, c.expected);
+        for (int i = 0; i < oskarilAuxiliaries; ++i)
+            ASSERT_EQ(bitsOf(m.w[i]), bitsOf(before[i])) << "w[" << i << "]";
+        errorStatus = 0;
     }
 }
 

@@ -3,14 +3,17 @@
 // computation written from the circuit (load powers, the junction, the
 // lines' pi model), with the difference Jacobian against dual numbers.
 #include <math.h>
+#include <setjmp.h>
 
 #include <algorithm>
 #include <random>
 #include <set>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "networkcall.h"
 
 namespace {
@@ -395,5 +398,87 @@ TEST(OskarilNetworkTorn, DifferenceJacobianMatchesDualNumbers) {
         }
     }
 }
+
+}  // namespace
+
+namespace {
+
+// Runs the torn part with a recovery point armed; true when a model error
+// left it.
+bool tornFails(NetworkCall& m) {
+    jmp_buf recovery;
+    jmp_buf* previous = errorJump;
+    if (setjmp(recovery)) {
+        errorJump = previous;
+        functionStack = nullptr;
+        return true;
+    }
+    errorJump = &recovery;
+    m.torn();
+    errorJump = previous;
+    return false;
+}
+
+struct TornFailure {
+    const char* what;
+    void (*prepare)(NetworkCall& m);
+    const char* text;
+};
+
+void PrintTo(const TornFailure& f, std::ostream* os) { *os << f.what; }
+
+class OskarilNetworkTornFailure : public ::testing::TestWithParam<TornFailure> {};
+
+TEST_P(OskarilNetworkTornFailure, ReportsTheOperationWithItsTexts) {
+    NetworkCall m;
+    m.startValues();
+    GetParam().prepare(m);
+    startCapture();
+    EXPECT_TRUE(tornFails(m));
+    EXPECT_EQ(errorStatus, 1);
+    errorStatus = 0;
+    const std::vector<std::string> texts = capturedTexts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.back(), GetParam().text);
+}
+
+const TornFailure tornFailures[] = {
+    {"ZeroVoltageAtTheFirstLoad",
+     [](NetworkCall& m) {
+         for (int c = 0; c < 6; ++c) m.w[1759 + c] = 0.0;
+     },
+     "\nModel error - division by zero: (((0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].re+(-0."
+     "4999999999999998)*network_QBX.TIRKOS3.V[2, 1].re-0.8660254037844387*network_QBX.TIRKOS3.V["
+     "2, 1].im+0.8660254037844384*network_QBX.TIRKOS3.V[3, 1].im-0.5000000000000003*network_QBX."
+     "TIRKOS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].im+0.866025403784438"
+     "7*network_QBX.TIRKOS3.V[2, 1].re-0.4999999999999998*network_QBX.TIRK...) / (tIRKOS3.TIRKOD."
+     "pQ_Load_base.Vo) = (0) / (0)\n"},
+    {"ZeroFrequencyBase", [](NetworkCall& m) { m.w[0] = 0.0; },
+     "\nModel error - division by zero: (wref) / (wo) = (314.159) / (0)\n"},
+    {"ZeroFrequencyRatioWithoutExponent",
+     [](NetworkCall& m) {
+         m.w[1] = 0.0;
+         m.w[2477 + 6] = 0.0;
+     },
+     "\nModel error - power: (wref/wo) ** (tIRKOS3.TIRKOD.pQ_Load_base.gamma) = (0) ** (0)\n"},
+    {"NegativeFrequencyRatioWithAFraction",
+     [](NetworkCall& m) {
+         m.w[1] = -m.w[0];
+         m.w[2477 + 6] = 0.5;
+     },
+     "\nModel error - power: (wref/wo) ** (tIRKOS3.TIRKOD.pQ_Load_base.gamma) = (-1) ** (0.5)\n"},
+    {"ZeroVoltageAtTheMurvesLoad",
+     [](NetworkCall& m) {
+         for (int c = 0; c < 6; ++c) m.w[1531 + c] = 0.0;
+     },
+     "\nModel error - division by zero: (((0.3333333333333333*(network_QBX.MURVES3.V[1, 1].re+(-0."
+     "4999999999999998)*network_QBX.MURVES3.V[2, 1].re-0.8660254037844387*network_QBX.MURVES3.V["
+     "2, 1].im+0.8660254037844384*network_QBX.MURVES3.V[3, 1].im-0.5000000000000003*network_QBX."
+     "MURVES3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.MURVES3.V[1, 1].im+0.866025403784438"
+     "7*network_QBX.MURVES3.V[2, 1].re-0.4999999999999998*network_QBX.MURV...) / (mURVES3.MURVED."
+     "pQ_Load_base.Vo) = (0) / (0)\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, OskarilNetworkTornFailure, ::testing::ValuesIn(tornFailures));
 
 }  // namespace

@@ -75,7 +75,7 @@ void near(double want, double got, const char* what, int k) {
 
 const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969, nXm = 16817, nXs = 16829;
 // The straight-line links 68 to 74 that are generated so far end here.
-const int lastStraight = 19123;
+const int lastStraight = 19373;
 
 // Every temporary of links 1 to 67 made up, the source coefficients set.
 void prepare(uint32_t seed) {

@@ -8,6 +8,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <algorithm>
 #include <complex>
 #include <string>
 #include <vector>
@@ -625,6 +626,35 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
         for (int r = 0; r < 6; ++r)
             if (last[r][c]) EXPECT_NEAR(want[r], T[last[r][c]], 1e-12) << "residual " << 274 + r << " component " << c;
     }
+}
+
+// Row 317 is row 316 with the source coefficients exchanged: with the
+// source data chosen so that row 316's coefficients take row 317's values,
+// row 316's entries reproduce those of row 317 bit for bit.
+TEST(OskarilJacobianLinks60To63, Row317IsRow316WithTheCoefficientsExchanged) {
+    const double rs = 0.031, xs = 0.27, rm = 0.012, xm = 0.094;
+    std::vector<double> first(17624), second(17624);
+    for (int run = 0; run < 2; ++run) {
+        ChainCall m;
+        Values v(3170u);
+        fillTemps(12, 15873, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.dp[526] = 1.0;
+        // row 317 weighs with -Rm, -Rs, -Xm, -Xs where row 316 has Xm, Xs, -Rm, -Rs
+        const double source[2][4] = {{rs, xs, rm, xm}, {xs, -rs, xm, -rm}};
+        for (int i = 0; i < 4; ++i) m.w[2692 + i] = source[run][i];
+        EXPECT_EQ(m.chunk(61), 0);
+        std::copy(modelTemps, modelTemps + 17624, run == 0 ? first.begin() : second.begin());
+    }
+    // last links of row 316 (second run) and of row 317 (first run)
+    const int pairs[][2] = {{16059, 16906}, {16042, 16890}, {16048, 16896}, {16313, 17124}, {16369, 17170},
+                            {16387, 17180}, {16611, 17380}, {16632, 17400}, {16640, 17408}, {16645, 17413},
+                            {16676, 17444}, {16683, 17448}, {16713, 17476}, {16749, 17508}, {16771, 17530},
+                            {16775, 17534}, {16779, 17538}, {16799, 17558}, {16803, 17562}, {16816, 17575}};
+    for (const auto& p : pairs) EXPECT_EQ(second[p[0]], first[p[1]]) << "T[" << p[0] << "] and T[" << p[1] << "]";
+    // the re-cut sums of VOKUS3's V[1, 1].im agree to rounding
+    near(second[16455] + second[16447] + second[16448] + second[16449] + second[16456] + second[16457],
+         first[17244] + first[17238] + first[17239] + first[17245] + first[17246], "column 194", 17244);
 }
 
 }  // namespace

@@ -322,6 +322,225 @@ TEST(JacobianChunks19to36, BusCurrentEntriesFollowTheSolvedBusCurrents) {
         }
 }
 
+// The switched shunt elements of the lines of the subtree behind DWEKAS3
+// (Gs, Gm, Bs, Bm, -Bs, -Bm as the chain holds them).
+struct ShuntLine {
+    int gs, gm, bs, bm, minusBs, minusBm;
+};
+const ShuntLine kDG = {5822, 5824, 5879, 5881, 5843, 5820};  // DWEKAS3_GURTES3_1, links 20, 21
+const ShuntLine kFD = {6010, 6005, 6025, 6021, 6007, 6012};  // FIMRAS3_DWEKAS3_1, link 21
+const ShuntLine kVR = {981, 975, 987, 989, 983, 979};        // VELTUS3_R_VEMS3_1
+const ShuntLine kRD = {2665, 2669, 2714, 2711, 2671, 2667};  // R_VEMS3_DWEKAS3_1
+const ShuntLine kVD = {1222, 1214, 1230, 1236, 1220, 1216};  // VELTUS3_DWEKAS3_1
+const ShuntLine kVM = {1433, 1428, 1431, 1392, 1477, 1474};  // VELTUS3_M_OKUS3_1
+const ShuntLine kHM = {1283, 1249, 1311, 1296, 1285, 1281};  // HESPOS3_M_OKUS3_1
+const ShuntLine kVV = {1100, 1097, 1086, 1078, 1123, 1120};  // VELTUS3_VIRP_S3_1
+
+struct LineEntry {
+    int row, column;
+    int phase;       // of the voltage component (0 to 2)
+    bool real;       // V[k, 1].re or .im
+    double direct;   // the row's own component of V_A (+1) or V_B (-1)
+    std::vector<ShuntLine> lines;  // whose shunt currents the column reaches
+    double (*entry)(const double* T, const double* w);  // as the assembly forms it
+};
+
+// Rows 97 and 98 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
+// out (no load power at GURTES3 and DWEKAS3, zero magnitude and current
+// derivatives at the buses behind them): each voltage entry is then the
+// row's part of -Z times the shunt currents that the column drives, plus
+// its direct term; on FIMRAS3's columns the shunt current Y V_A enters I_p
+// and leaves I_s again.
+TEST(JacobianChunks19to36, Rows97And98GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
+    const LineEntry entries[] = {
+        {97, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878]; }},
+        {97, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double* w) { return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] - T[6420] - T[5935]; }},
+        {97, 208, 0, false, 1, {}, [](const double* T, const double*) { return 1.0 - (T[6028] + T[6478] + T[6023] + T[6479] + T[6479]); }},
+        {97, 210, 0, true, 0, {}, [](const double* T, const double*) { return -(T[6483] + T[6485] + T[6484] + T[6486] + T[6006] + T[6006]); }},
+        {97, 211, 2, true, 0, {}, [](const double* T, const double*) { return -(T[6487] + T[6489] + T[6484] + T[6490] + T[6006] + T[6017]); }},
+        {97, 216, 0, false, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6505] - T[6027] - T[6023] - T[6479] - T[6479] - 1.0; }},
+        {97, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6530] - T[6427] - T[6488] - T[6490] - T[6017] - T[6006]; }},
+        {97, 300, 0, false, 0, {kHM}, [](const double* T, const double* w) { return T[6547] - T[6535] - T[6179] - T[6535] - 3.0 * w[669] * T[1371] - T[6548]; }},
+        {97, 316, 2, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[6571] - T[6206] - T[6536] - T[6572] - T[6537] - T[6573]; }},
+        {97, 343, 2, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6623] - T[6507] - T[6041] - T[6037] - T[6509] - T[6510]; }},
+        {97, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6653] - T[6093] - T[6493] - T[6494] - T[6092] - T[6089]; }},
+        {98, 111, 0, true, 0, {kDG}, [](const double* T, const double*) { return T[6731] + T[6732] - T[6734] - T[5890] - T[5878] + T[5880]; }},
+        {98, 117, 1, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[6755] + T[6756] + 6.0000000000000036 * T[6757] - T[6758] - T[5967] + T[5857]; }},
+        {98, 209, 1, false, 0, {}, [](const double* T, const double*) { return T[6773] + T[6011] + T[6006] - T[6008] - T[6013] - T[6014]; }},
+        {98, 219, 2, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6806] + T[5825] + T[6018] + T[6006] - T[6015] - T[6019]; }},
+        {98, 224, 1, true, 1, {}, [](const double* T, const double*) { return 1.0 + T[6808] + T[6022] - T[6023] - T[6027] - T[6028]; }},
+        {98, 225, 1, true, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6814] + T[6026] + T[6022] - T[6023] - T[6027] - 1.0; }},
+        {98, 302, 0, true, 0, {kHM}, [](const double* T, const double*) { return T[6831] - T[6182] + T[6175] - T[6179] - T[6832] - T[6181]; }},
+        {98, 314, 1, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[6842] + T[6197] - T[6179] - T[6203] - T[6179] - T[6203]; }},
+        {98, 330, 2, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6871] + T[6041] - T[6039] - T[6035] + T[6042] + T[6037]; }},
+    };
+    // magnitude, N and M derivatives of the load columns of R_VEMS3, M_OKUS3,
+    // VELTUS3 and HESPOS3
+    const int loadTerms[] = {2686, 2701, 2707, 2720, 2731, 2737, 2743, 2752, 2756, 2759, 2766, 2770,
+                             2776, 2785, 2789, 2792, 2798, 2802, 1405, 1419, 1425, 1439, 1449, 1455,
+                             1460, 1467, 1471, 1479, 1487, 1491, 1499, 1507, 1511, 1514, 1521, 1525,
+                             1582, 1597, 1603, 1608, 1615, 1619, 1687, 1696, 1700, 1707, 1718, 1724,
+                             1765, 1772, 1776, 1783, 1792, 1796, 1265, 1293, 1279, 1300, 1318, 1308,
+                             1322, 1340, 1332, 1342, 1356, 1350, 1359, 1371, 1366, 1375, 1387, 1382};
+    for (unsigned seed : {31u, 37u}) {
+        Chain c;
+        c.fillSlots(seed);
+        double* w = c.m.w;
+        for (int s : {2407, 2408, 2596, 2597}) w[s] = 0.0;  // Pe, Qe of GURTED and DWEKAD
+        c.setLoad(gUrted, xG, 1.6, 0.8, 1.01, 0.99);
+        c.setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
+        for (int k : loadTerms) modelTemps[k] = 0.0;
+        for (const ShuntLine& l : {kVR, kRD, kVD, kVM, kHM, kVV}) {
+            modelTemps[l.minusBs] = -modelTemps[l.bs];
+            modelTemps[l.minusBm] = -modelTemps[l.bm];
+        }
+        const double sentinel = -4321.125;
+        modelTemps[6873] = sentinel;
+        c.run(20);
+        ASSERT_NE(modelTemps[6873], sentinel);  // links 20 to 24 ran through
+        // links 20 and 21 took DWEKAS3_GURTES3_1's and FIMRAS3_DWEKAS3_1's from their slots
+        EXPECT_EQ(modelTemps[kDG.minusBm], -w[827]);
+        EXPECT_EQ(modelTemps[kFD.gs], w[672]);
+        for (const LineEntry& e : entries) {
+            int phase = (e.row - 96) / 2;
+            bool imaginaryRow = (e.row - 96) % 2 == 1;
+            Complex Z[3];
+            for (int i = 0; i < 3; ++i)
+                Z[i] = i == phase ? Complex(w[668], w[669]) : Complex(w[670], w[671]);
+            double want = e.direct;
+            for (const ShuntLine& l : e.lines) {
+                Complex drop = 0.0;
+                for (int i = 0; i < 3; ++i) {
+                    Complex y = i == e.phase ? Complex(modelTemps[l.gs], modelTemps[l.bs])
+                                             : Complex(modelTemps[l.gm], modelTemps[l.bm]);
+                    drop += Z[i] * y * (e.real ? Complex(1, 0) : Complex(0, 1));
+                }
+                want -= imaginaryRow ? drop.imag() : drop.real();
+            }
+            double got = e.entry(modelTemps, w);
+            EXPECT_NEAR(got, want, 1e-12) << "(" << e.row << ", " << e.column << ")";
+        }
+    }
+}
+
+TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97And98AndTirkos3WithoutJunctionImpedance) {
+    Chain c;
+    c.fillSlots(41);
+    double* w = c.m.w;
+    for (int s = 440; s <= 443; ++s) w[s] = 0.0;  // TIRKOS3_VIRP_S3_1 without impedance
+    const double sentinel = -4321.125;
+    for (int k = 6374; k <= 6873; ++k) modelTemps[k] = sentinel;
+    c.run(22);
+    for (int k = 6374; k <= 6873; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23, 24 wrote all
+    const double Rs = w[668], Xs = w[669], Rm = w[670], Xm = w[671];
+    const double* T = modelTemps;
+    struct Row {
+        double coefficient[6];
+        int entry[5];     // I[1, 1].re, I[3, 1].re, I[3, 1].im (twice), I[2, 1].im
+        double tirkos[4];  // TIRKOS3's I[3, 1].re, I[1, 1].re, I[2, 1].im, I[3, 1].im as the assembly forms them
+    };
+    const Row rows[] = {
+        {{Xs, Rs, Xm, Rm, Xm, Rm}, {6393, 6395, 6391, 6394, 6396},
+         {T[6380] - T[6381] - T[6382] - T[6366] * w[441] - T[6371] * w[440] + Xm,
+          T[6383] - T[6381] - T[6382] - T[6376] - T[6378] + Xs,
+          T[6386] - T[6387] + T[6362] * w[441] - T[6367] + T[6372] + Rm,
+          T[6388] - T[6351] + T[6363] - T[6366] * w[440] + T[6371] * w[441] + Rm}},
+        {{Rm, -Xm, Rs, -Xs, Rm, -Xm}, {6705, 6707, 6703, 6706, 6709},
+         {T[6690] - T[6691] - T[6692] - T[6676] * w[441] - T[6681] * w[440] + Rm,
+          T[6693] - T[6691] - T[6692] - T[6686] - T[6688] + Rm,
+          T[6696] - T[6697] + T[6672] * w[441] - T[6677] + T[6682] - Xs,
+          T[6698] - T[6668] + T[6673] - T[6676] * w[440] + T[6681] * w[441] - Xm}},
+    };
+    const int unknowns[5] = {0, 4, 5, 5, 3};
+    const int tirkosUnknowns[4] = {4, 0, 3, 5};
+    for (const Row& r : rows) {
+        for (int u = 0; u < 5; ++u) {
+            double want = busCurrentEntry(r.coefficient, unknowns[u]);
+            EXPECT_NEAR(T[r.entry[u]], want, 1e-12 * (1 + fabs(want))) << r.entry[u];
+        }
+        for (int u = 0; u < 4; ++u) {
+            double want = busCurrentEntry(r.coefficient, tirkosUnknowns[u]);
+            EXPECT_NEAR(r.tirkos[u], want, 1e-12 * (1 + fabs(want))) << u;
+        }
+    }
+    // R_VEMS3's I[3, 1].re, formed by the assembly, is the others' I[3, 1].re
+    EXPECT_NEAR(Xm - T[6392] + T[6174], T[6395], 1e-15);
+    EXPECT_NEAR(Rm - 1.000000000000001 * T[6700] - T[6704], T[6707], 1e-15);
+}
+
+// Row 98's junction sums and TIRKOS3's two weights, as the test of rows 96
+// and 97 above.
+TEST(JacobianChunks19to36, JunctionSumsOfRow98AreMinusZTimesTheJunctionAdmittances) {
+    Chain c;
+    c.fillSlots(43);
+    Complex Y[3][3];
+    for (const JunctionLine& l : junctionLines) {
+        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs], bm = modelTemps[l.bm];
+        modelTemps[l.minusBs] = -bs;
+        modelTemps[l.minusBm] = -bm;
+        for (int i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k) Y[i][k] += i == k ? Complex(gs, bs) : Complex(gm, bm);
+    }
+    c.run(20);
+    const double* w = c.m.w;
+    Complex Z[3];  // row 2 of the line's impedance matrix
+    Z[1] = Complex(w[668], w[669]);
+    Z[0] = Z[2] = Complex(w[670], w[671]);
+    const int phase[6] = {0, 0, 1, 1, 2, 2};
+    const bool imaginary[6] = {false, true, true, false, true, false};
+    const int row98[6] = {6658, 6663, 6667, 6672, 6676, 6681};
+    double s98[6];
+    for (int q = 0; q < 6; ++q) {
+        Complex drop = 0.0;
+        for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
+        s98[q] = -drop.real();
+        EXPECT_NEAR(modelTemps[row98[q]], s98[q], 1e-12) << row98[q];
+    }
+    Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
+    auto through = [&](int phaseOfCurrent, Complex unit) {
+        double sum = 0.0;
+        for (int q = 0; q < 6; ++q) {
+            Complex dv = -(phase[q] == phaseOfCurrent ? Zs2 : Zm2) * unit;
+            sum += s98[q] * (imaginary[q] ? dv.imag() : dv.real());
+        }
+        return sum;
+    };
+    double b = -w[671] + through(0, Complex(0, 1));
+    double a = w[668] + through(1, 1.0) - 0.8660254037844386 * b;
+    EXPECT_NEAR(modelTemps[6683], b, 1e-12);
+    EXPECT_NEAR(modelTemps[6689], a, 1e-12);
+}
+
+TEST(JacobianChunks19to36, FimrasShuntTermsOfLink23FollowTheSwitch) {
+    for (double off : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(45);
+        c.m.w[644] = off;
+        for (int s = 672; s <= 675; ++s) c.m.w[s] = nan("");
+        c.run(23);
+        for (int k : {6483, 6487, 6525}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        // the series products of the row keep their values
+        EXPECT_TRUE(samebits(modelTemps[6389], c.m.w[671] - modelTemps[6196]));
+    }
+    for (double on : {nan(""), -1.0}) {
+        Chain c;
+        c.fillSlots(47);
+        c.m.w[644] = on;
+        c.run(23);
+        const double* w = c.m.w;
+        double d = w[668] * w[675] + w[669] * w[674];
+        d = d + w[670] * w[673];
+        d = d + w[671] * w[672];
+        d = d + w[670] * w[675];
+        d = d + w[671] * w[674];
+        EXPECT_TRUE(samebits(modelTemps[6525], -d));
+        Complex Zs(w[668], w[669]), Zm(w[670], w[671]), Ys(w[672], w[673]), Ym(w[674], w[675]);
+        // -(Z Y)[1][1] and -(Z Y)[1][3] in the imaginary part of row 97
+        EXPECT_NEAR(modelTemps[6483], -(Zs * Ys + 2.0 * Zm * Ym).imag(), 1e-12);
+        EXPECT_NEAR(modelTemps[6487], -(Zs * Ym + Zm * Ym + Zm * Ys).imag(), 1e-12);
+    }
+}
+
 TEST(JacobianChunks19to36, SwitchedSumsAreTheLinesZTimesY) {
     Chain c;
     c.fillSlots(7);

@@ -227,8 +227,9 @@ TEST_P(OskarilJacobianOracle, ComputedEntriesAgreeWithDualNumbers) {
     }
 }
 
-// Links 5-13, 16-18, 23-28, 38-59 and 68-75 still pass through: enable when the chain is complete.
-TEST_P(OskarilJacobianOracle, DISABLED_ChainAgreesWithDualNumbersAtEveryPosition) {
+class OskarilJacobianOracleEverywhere : public OskarilJacobianOracle {};
+
+TEST_P(OskarilJacobianOracleEverywhere, ChainAgreesWithDualNumbersAtEveryPosition) {
     Oracle o(GetParam());
     const std::vector<std::vector<double>> points = iterates(o);
     for (size_t p = 0; p < points.size(); ++p) {
@@ -243,16 +244,27 @@ TEST_P(OskarilJacobianOracle, DISABLED_ChainAgreesWithDualNumbersAtEveryPosition
     }
 }
 
-const Setting settings[] = {
+const Setting inService[] = {
     {"Default", 0.0, true, true},
     {"ShuntsOff", 0.0, false, true},
-    {"MachinesAtZeroPower", 0.0, true, false},
-    {"ShuntsOffMachinesAtZeroPower", 0.0, false, false},
     {"PerUnit", 1.0, true, true},
 };
+const Setting atZeroPower[] = {
+    {"MachinesAtZeroPower", 0.0, true, false},
+    {"ShuntsOffMachinesAtZeroPower", 0.0, false, false},
+};
 
-INSTANTIATE_TEST_SUITE_P(Settings, OskarilJacobianOracle, ::testing::ValuesIn(settings),
-                         [](const ::testing::TestParamInfo<Setting>& i) { return i.param.name; });
+std::string settingName(const ::testing::TestParamInfo<Setting>& i) { return i.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(InService, OskarilJacobianOracle, ::testing::ValuesIn(inService),
+                         settingName);
+INSTANTIATE_TEST_SUITE_P(AtZeroPower, OskarilJacobianOracle, ::testing::ValuesIn(atZeroPower),
+                         settingName);
+INSTANTIATE_TEST_SUITE_P(InService, OskarilJacobianOracleEverywhere,
+                         ::testing::ValuesIn(inService), settingName);
+// Link 75 (the zero-power relations of the machines at N_KELS3 and PELDUS3) is not generated yet.
+INSTANTIATE_TEST_SUITE_P(DISABLED_AtZeroPower, OskarilJacobianOracleEverywhere,
+                         ::testing::ValuesIn(atZeroPower), settingName);
 
 struct Initialization {
     std::vector<double> w, exitW;
@@ -278,10 +290,11 @@ Initialization initialize(int32_t symbolic) {
 }
 
 TEST(OskarilJacobianSwitch, ChainInitializesWithFewerEvaluationsThanDifferences) {
+    const int32_t setting = oskarilNetworkSymbolicJacobian;
     const Initialization differences = initialize(0);
     const Initialization chain = initialize(1);
     const Initialization again = initialize(1);
-    oskarilNetworkSymbolicJacobian = 1;
+    oskarilNetworkSymbolicJacobian = setting;
     ASSERT_EQ(differences.status, 0);
     ASSERT_EQ(chain.status, 0);
     ASSERT_EQ(chain.exitStatus, 0);

@@ -15,8 +15,9 @@ import sys
 
 FIRST, LAST = 68, 75
 
-# Per link: w slots read, guarded terms, checked divisions, checked powers,
-# spot statements (index -> right-hand side).
+# Per link: w slots read, conditional values, checked divisions, checked
+# powers, spot statements (index -> right-hand side), and for link 75 the
+# texts its checks report.
 EXPECTED = {
     68: dict(w=set(), guards=0, divisions=0, powers=0, spots={
         17624: "(((1.7320508075688776 * T[17615]) + (0.5000000000000003 * T[17609])) - T[17620]) + T[17621]",
@@ -86,9 +87,37 @@ EXPECTED = {
         19289: "(((((T[19288] + T[16278]) + T[16464]) + T[16402]) + T[16278]) + T[17111]) + T[16407]",
         19373: "T[19326] * T[1750]",
     }),
+    75: dict(w=set(range(2748, 2750)) | set(range(2756, 2762)) | {2772} | set(range(2860, 2864))
+             | set(range(1651, 1657)), guards=10, divisions=2, powers=3, spots={
+        19387: "T[850] == 0.0 ? 0.0 : (-1000000.0)",
+        19590: "T[873] == 0.0 ? (-w[1656]) : 1000000.0",
+        19394: "p3 * w[2749]",
+        19401: "p3",
+        19405: "q3",
+        19415: "((T[365] * (-0.1111111111111111)) * (((T[354] * T[19407]) - T[19408]) - ((T[354] * T[19410]) + T[19411]))) - (((T[19414] * (-0.012345679012345678)) * T[361]) * T[19412])",
+        19488: "(((((T[354] * 0.1111111111111111) * T[344]) * T[19482]) + (((T[354] * 0.1111111111111111) * T[347]) * T[19484])) + T[359]) * 0.1111111111111111",
+        19596: "((-0.16666666666666666) * T[19399]) * T[19402]",
+        19623: "T[19595] - T[8932]",
+    }, texts=[
+        ("checkedPower", "n_KELS3.N_KELD.pQ_Load_base.beta-1.0"),
+        ("checkedPower", "n_KELS3.N_KELD.pQ_Load_base.alpha-1.0"),
+        ("checkedPower", "-0.5"),
+        ("checkedDivision", "1.0", "n_KELS3.N_KELD.pQ_Load_base.Vo^2"),
+        ("checkedDivision", "1.0", "(0.1111111111111111*((network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-"),
+    ]),
 }
 
-STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
+CALL = re.compile(r"(checkedPower|checkedDivision)\((.*)\);")
+
+
+def callTexts(text):
+    """The string arguments of each checked call, in order."""
+    out = []
+    for m in CALL.finditer(text):
+        out.append((m.group(1),) + tuple(re.findall(r'"((?:[^"\\]|\\.)*)"', m.group(2))))
+    return out
+
+STORE = re.compile(r"^\s+T\[(\d+)\] = (.*);$")
 
 
 def chunkRange(c):
@@ -125,7 +154,7 @@ def main(folder):
                 if int(r) >= k:
                     failures.append("link %d: T[%d] reads T[%s]" % (c, k, r))
             wslots |= {int(s) for s in re.findall(r"\bw\[(\d+)\]", rhs)}
-            guards += len(re.findall(r"== 0\.0 \? 0\.0 :", rhs))
+            guards += len(re.findall(r"== 0\.0 \?", rhs))
             divisions += rhs.count("checkedDivision(")
             powers += rhs.count("checkedPower(")
         divisions += text.count("checkedDivision(") - sum(r.count("checkedDivision(") for _, r in stores)
@@ -139,6 +168,17 @@ def main(folder):
         for what, got in (('guards', guards), ('divisions', divisions), ('powers', powers)):
             if got != want[what]:
                 failures.append("link %d: %d %s, expected %d" % (c, got, what, want[what]))
+        if 'texts' in want:
+            calls = callTexts(text)
+            if len(calls) != len(want['texts']):
+                failures.append("link %d: %d checked calls, expected %d" % (c, len(calls), len(want['texts'])))
+            for got, exp in zip(calls, want['texts']):
+                for i, t in enumerate(got[1:]):
+                    if len(t) > 400:
+                        failures.append("link %d: a report text of %d characters" % (c, len(t)))
+                if got[0] != exp[0] or not all(g.startswith(e) if len(e) > 60 else g == e
+                                               for g, e in zip(got[-len(exp) + 1:], exp[1:])):
+                    failures.append("link %d: %s texts %s, expected %s" % (c, got[0], got[1:], exp[1:]))
         body = dict(stores)
         for k, rhs in want['spots'].items():
             if body.get(k) != rhs:

@@ -1,8 +1,10 @@
 // Links 68 to 75 of the network Jacobian chain, called directly with
 // prepared temporaries: the slack source's impedance switch, the load terms
 // of the row of residual 318 against their derivation from the load law,
-// sums that the chain forms in several orders, and products that a running
-// sum takes off twice.
+// TIRKOS3's weights against the junction voltage law, sums that the chain
+// forms in several orders, products that a running sum takes off twice, and
+// in link 75 the load N_KELD's kernel derivatives against differences, the
+// machines' set-point switches and the reports of its checked operations.
 #include <math.h>
 #include <setjmp.h>
 #include <stdint.h>
@@ -12,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "capture.h"
 #include "jacobianchain.h"
 #include "messages.h"
 
@@ -240,6 +243,214 @@ TEST(OskarilJacobianLinks68To75, RepeatedProductsAndRepeatedRuns) {
     std::vector<double> first(T + 17624, T + 17874);
     m.chunk(68);
     EXPECT_EQ(0, memcmp(first.data(), T + 17624, first.size() * sizeof(double)));
+}
+
+// ---------------------------------------------------------------- link 75
+
+// The torn part's values of the load n_KELS3.N_KELD for bus voltages v
+// (V[1].re, V[1].im, V[2].re, V[2].im, V[3].re, V[3].im) with Vo held.
+struct Keld {
+    double sre, sim, d, k, p, q;
+};
+const double pref = 0.8, qref = 0.35, alpha = 1.7, beta = 2.3, fg = 1.01, fd = 0.98;
+
+Keld keld(const double v[6], double vo) {
+    Keld r;
+    r.sre = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] + 0.8660254037844384 * v[5] -
+            0.5000000000000003 * v[4];
+    r.sim = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] - 0.5000000000000003 * v[5] -
+            0.8660254037844384 * v[4];
+    r.d = (r.sre * r.sre + r.sim * r.sim) / 9.0;
+    r.k = 1.0 / r.d;
+    const double u = sqrt(r.d) / vo;
+    r.p = pref * pow(u, alpha) * fg;
+    r.q = qref * pow(u, beta) * fd;
+    return r;
+}
+double kernelA(const Keld& r) { return r.k / 9.0 * (r.p * r.sre + r.q * r.sim); }
+double kernelB(const Keld& r) { return -r.k / 9.0 * (r.p * r.sim - r.q * r.sre); }
+
+// Fills the torn part's entries and the load's w slots at voltages v.
+void prepareKeld(ChainCall& m, const double v[6]) {
+    const Keld r = keld(v, 1.0);
+    const double vo = sqrt(r.d);
+    const Keld at = keld(v, vo);
+    m.w[2748] = alpha;
+    m.w[2749] = beta;
+    m.w[2756] = pref;
+    m.w[2757] = qref;
+    m.w[2772] = vo;
+    double* T = modelTemps;
+    T[344] = at.sre;
+    T[347] = at.sim;
+    T[348] = at.d;
+    T[353] = vo / vo;
+    T[354] = 1.0 / vo;
+    T[355] = fg;
+    T[358] = fd;
+    T[356] = at.p;
+    T[359] = at.q;
+    T[361] = at.p * at.sim - at.q * at.sre;
+    T[364] = at.d;
+    T[365] = at.k;
+    T[368] = at.p * at.sre + at.q * at.sim;
+}
+
+// dA and dB of the load N_KELD with Vo held, and h dV = d|V1|, for each
+// voltage column against central differences of the kernels.
+TEST(OskarilJacobianLinks68To75, KeldKernelDerivativesFollowDifferences) {
+    ChainCall m;
+    prepare(75u);
+    const double v[6] = {1.02, -0.07, -0.56, -0.85, -0.47, 0.93};
+    prepareKeld(m, v);
+    m.chunk(75);
+    const double vo = m.w[2772];
+    struct Column { int component; int dA, dB, dV; double h; };
+    const Column columns[] = {
+        {5, 19422, 19415, 19402, 0.5},  // 95 V[3, 1].im
+        {3, 19439, 19432, 19423, 0.5},  // 96 V[2, 1].im
+        {4, 19452, 19447, 19440, 0.5},  // 97 V[3, 1].re
+        {0, 19464, 19460, 19454, 1.0 / 9.0},  // 104 V[1, 1].re
+        {2, 19479, 19474, 19467, 0.5},  // 113 V[2, 1].re
+        {1, 19490, 19487, 19480, 1.0 / 9.0},  // 119 V[1, 1].im
+    };
+    for (const Column& c : columns) {
+        const double step = 1e-6;
+        double up[6], down[6];
+        memcpy(up, v, sizeof up);
+        memcpy(down, v, sizeof down);
+        up[c.component] += step;
+        down[c.component] -= step;
+        const Keld a = keld(up, vo), b = keld(down, vo);
+        const double dA = (kernelA(a) - kernelA(b)) / (2 * step);
+        const double dB = (kernelB(a) - kernelB(b)) / (2 * step);
+        const double dV = (sqrt(a.d) - sqrt(b.d)) / (2 * step);
+        EXPECT_NEAR(dA, modelTemps[c.dA], 1e-7 * (1.0 + fabs(dA))) << "dA T[" << c.dA << "]";
+        EXPECT_NEAR(dB, modelTemps[c.dB], 1e-7 * (1.0 + fabs(dB))) << "dB T[" << c.dB << "]";
+        EXPECT_NEAR(dV, c.h * modelTemps[c.dV], 1e-7) << "dV T[" << c.dV << "]";
+    }
+    // u = 1: the powers' derivatives are the exponents themselves.
+    EXPECT_EQ(beta, modelTemps[19394]);
+    EXPECT_EQ(alpha, modelTemps[19396]);
+}
+
+// The set-points of the two voltage-controlled machines switch their forms.
+TEST(OskarilJacobianLinks68To75, MachineSetPointsSwitchTheCoefficients) {
+    ChainCall m;
+    prepare(751u);
+    const double v[6] = {1.02, -0.07, -0.56, -0.85, -0.47, 0.93};
+    prepareKeld(m, v);
+    for (int s = 1651; s <= 1656; ++s) m.w[s] = 0.1 * (s - 1650);
+    const double* T = modelTemps;
+    struct Case { double flag; bool zeroForm; };
+    const Case cases[] = {{1.0, true}, {0.0, false}, {nan(""), true}};
+    for (const Case& c : cases) {
+        modelTemps[850] = modelTemps[873] = c.flag;
+        m.chunk(75);
+        EXPECT_EQ(c.zeroForm ? -1000000.0 : 0.0, T[19387]);
+        EXPECT_EQ(c.zeroForm ? 1.0 : 0.0, T[19388]);
+        EXPECT_EQ(c.zeroForm ? 1000000.0 : 0.0, T[19555]);
+        EXPECT_EQ(c.zeroForm ? 1.0 : 0.0, T[19563]);
+        EXPECT_EQ(c.zeroForm ? 0.0 : -m.w[1651], T[19566]);
+        EXPECT_EQ(c.zeroForm ? 0.0 : -m.w[1652], T[19565]);
+        EXPECT_EQ(c.zeroForm ? 0.0 : -m.w[1653], T[19578]);
+        EXPECT_EQ(c.zeroForm ? 0.0 : -m.w[1654], T[19577]);
+        EXPECT_EQ(c.zeroForm ? 0.0 : -m.w[1655], T[19589]);
+        EXPECT_EQ(c.zeroForm ? 1000000.0 : -m.w[1656], T[19590]);
+        if (c.zeroForm) {
+            EXPECT_EQ(T[19561], T[19569]);
+            EXPECT_EQ(T[19561], T[19573]);
+            EXPECT_EQ(1000000.0 * T[3163], T[19591]);
+        } else {
+            EXPECT_EQ(0.0, T[19557]);
+        }
+    }
+}
+
+const char keldRootText[] =
+    "(0.3333333333333333*(network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KE"
+    "LS3.V[2, 1].re-0.8660254037844387*network_QBX.N_KELS3.V[2, 1].im+0.8660254037844384*networ"
+    "k_QBX.N_KELS3.V[3, 1].im-0.5000000000000003*network_QBX.N_KELS3.V[3, 1].re))^2+(0.33333333"
+    "33333333*(network_QBX.N_KELS3.V[1, 1].im+0.8660254037844387*network_QBX.N_KELS3.V[2, 1].re"
+    "-0.4999999999999998*network_QBX.N_KEL...";
+
+std::string modelErrorText() {
+    for (const std::string& t : capturedTexts())
+        if (t.compare(0, 14, "\nModel error -") == 0) return t;
+    return "";
+}
+
+// A checked operation that fails reports its texts byte for byte and
+// leaves the link: the entries after it keep what they held.
+TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
+    const double v[6] = {1.02, -0.07, -0.56, -0.85, -0.47, 0.93};
+    const double sentinel = -98765.25;
+    {
+        ChainCall m;
+        prepare(752u);
+        prepareKeld(m, v);
+        m.simulationInfo[1] = 0;
+        m.w[2772] = 0.0;
+        for (int k = 19374; k <= 19623; ++k) modelTemps[k] = sentinel;
+        startCapture();
+        m.chunk(75);
+        EXPECT_TRUE(m.unwound);
+        EXPECT_EQ("\nModel error - division by zero: (1.0) / (n_KELS3.N_KELD.pQ_Load_base.Vo^2) = (1) / (0)\n",
+                  modelErrorText());
+        EXPECT_EQ(0.0, modelTemps[19404]);
+        for (int k = 19405; k <= 19623; ++k) ASSERT_EQ(sentinel, modelTemps[k]) << k;
+    }
+    {
+        ChainCall m;
+        prepare(753u);
+        prepareKeld(m, v);
+        m.simulationInfo[1] = 0;
+        modelTemps[348] = 0.0;
+        startCapture();
+        m.chunk(75);
+        EXPECT_TRUE(m.unwound);
+        EXPECT_EQ(400u, strlen(keldRootText));
+        EXPECT_EQ("\nModel error - power: (" + std::string(keldRootText) + ") ** (-0.5) = (0) ** (-0.5)\n",
+                  modelErrorText());
+    }
+    {
+        // D not zero, D * D underflows to zero
+        ChainCall m;
+        prepare(754u);
+        prepareKeld(m, v);
+        m.simulationInfo[1] = 0;
+        modelTemps[364] = 1e-200;
+        startCapture();
+        m.chunk(75);
+        EXPECT_TRUE(m.unwound);
+        const std::string text = modelErrorText();
+        const std::string head =
+            "\nModel error - division by zero: (1.0) / ((0.1111111111111111*((network_QBX.N_KELS3.V[1, 1].re+"
+            "(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-";
+        EXPECT_EQ(head, text.substr(0, head.size()));
+        const std::string tail = "...) = (1) / (0)\n";
+        ASSERT_GT(text.size(), tail.size());
+        EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+        // "\nModel error - division by zero: (1.0) / (" + 400 characters + tail
+        EXPECT_EQ(strlen("\nModel error - division by zero: (1.0) / (") + 400 + strlen(") = (1) / (0)\n"),
+                  text.size());
+    }
+    {
+        // a negative ratio to a fractional power
+        ChainCall m;
+        prepare(755u);
+        prepareKeld(m, v);
+        m.simulationInfo[1] = 0;
+        modelTemps[353] = -1.0;
+        m.w[2749] = 1.5;
+        startCapture();
+        m.chunk(75);
+        EXPECT_TRUE(m.unwound);
+        const std::string text = modelErrorText();
+        const std::string tail = "...) ** (n_KELS3.N_KELD.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n";
+        ASSERT_GT(text.size(), tail.size());
+        EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
+    }
 }
 
 }  // namespace

@@ -118,15 +118,36 @@ def emit(e, top=True):
         return e[1] if top or not e[1].startswith('-') else "(" + e[1] + ")"
     if kind == 'neg':
         return "-" + emit(e[1], False)
+    if kind == 'cond':
+        branches = []
+        for b in (e[2], e[3]):
+            t = emit(b, False)
+            branches.append("(" + t + ")" if t.startswith('-') and b[0] != 'c' else t)
+        text = "%s == 0.0 ? %s : %s" % (emit(e[1], False), branches[0], branches[1])
+        return text if top else "(" + text + ")"
     text = "%s %s %s" % (emit(e[1], False), kind, emit(e[2], False))
     return text if top else "(" + text + ")"
 
 
+def cText(text):
+    """A C string literal of a report text."""
+    if len(text) > 400:
+        text = text[:397] + "..."
+    return '"' + text.replace('\\', '\\\\').replace('"', '\\"') + '"'
+
+
 def reads(e, kind):
+    if e[0] == 'raw':
+        for part in e[2]:
+            yield from reads(part, kind)
+        return
     if e[0] == kind:
         yield e[1]
     if e[0] == 'neg':
         yield from reads(e[1], kind)
+    elif e[0] == 'cond':
+        for part in e[1:]:
+            yield from reads(part, kind)
     elif e[0] in ('+', '-', '*'):
         yield from reads(e[1], kind)
         yield from reads(e[2], kind)
@@ -141,6 +162,35 @@ class Links:
         if k in self.stmts:
             raise ValueError("T[%d] written twice" % k)
         self.stmts[k] = (parse(text), meaning)
+
+    def cond(self, k, flag, whenZero, otherwise, meaning):
+        """flag == 0.0 ? whenZero : otherwise (a NaN flag takes otherwise)."""
+        self.put(k, "0.0", meaning)
+        self.stmts[k] = (('cond', parse(flag), parse(whenZero), parse(otherwise)), meaning)
+
+    def power(self, k, baseText, base, exponentText, exponent, after, meaning):
+        """T[k] = checkedPower(base, exponent) followed by 'after' (p3 the power)."""
+        b, x = parse(base), parse(exponent)
+        tail = parse(after.replace("p3", "0.0"))
+        lines = ["    {",
+                 "        const double a1 = %s;" % emit(b),
+                 "        const double b2 = %s;" % emit(x),
+                 "        const double p3 = checkedPower(%s, a1, %s, b2);" % (cText(baseText), cText(exponentText)),
+                 "        T[%d] = %s;" % (k, emit(parse(after.replace("p3", "[0]"))).replace("T[0]", "p3")),
+                 "    }"]
+        self.put(k, "0.0", meaning)
+        self.stmts[k] = (('raw', lines, [b, x, tail], 'power'), meaning)
+
+    def division(self, k, numText, num, denText, den, meaning):
+        n, d = parse(num), parse(den)
+        lines = ["    {",
+                 "        const double a1 = %s;" % emit(n),
+                 "        const double b2 = %s;" % emit(d),
+                 "        const double q3 = checkedDivision(a1, %s, b2, %s);" % (cText(numText), cText(denText)),
+                 "        T[%d] = q3;" % k,
+                 "    }"]
+        self.put(k, "0.0", meaning)
+        self.stmts[k] = (('raw', lines, [n, d], 'division'), meaning)
 
     def run(self, k, start, products, meaning, op='-'):
         """start, then each product taken off (op '-') or added (op '+')."""
@@ -1071,7 +1121,7 @@ BARE = re.compile(r"(?<![\w.\[])(\d+)(?![\w.\]])")
 
 
 def bare(text):
-    text = text.replace("\u2212", "-").replace("\u00d7", "*")
+    text = text.replace("\u2212", "-").replace("\u00d7", "*").replace("\u00b7", "*")
     return BARE.sub(r"[\1]", text)
 
 
@@ -1921,7 +1971,340 @@ def link74(L):
     block(L, LINK74_TIRKOS_C, row + ", TIRKOS3")
 
 
-LINKS = {68: link68, 69: link69, 70: link70, 71: link71, 72: link72, 73: link73, 74: link74}
+# The texts that the load n_KELS3.N_KELD's checked powers and divisions
+# report: the voltage ratio and |V1|^2 as the torn part writes them out, and
+# D^2, each cut to 397 characters and "...".
+TEXT_RATIO = '((0.3333333333333333*(network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-0.8660254037844387*network_QBX.N_KELS3.V[2, 1].im+0.8660254037844384*network_QBX.N_KELS3.V[3, 1].im-0.5000000000000003*network_QBX.N_KELS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.N_KELS3.V[1, 1].im+0.8660254037844387*network_QBX.N_KELS3.V[2, 1].re-0.4999999999999998*network_QBX.N_KE...'
+TEXT_V1_SQUARED = '(0.3333333333333333*(network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-0.8660254037844387*network_QBX.N_KELS3.V[2, 1].im+0.8660254037844384*network_QBX.N_KELS3.V[3, 1].im-0.5000000000000003*network_QBX.N_KELS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.N_KELS3.V[1, 1].im+0.8660254037844387*network_QBX.N_KELS3.V[2, 1].re-0.4999999999999998*network_QBX.N_KEL...'
+TEXT_D_SQUARED = '(0.1111111111111111*((network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-0.8660254037844387*network_QBX.N_KELS3.V[2, 1].im+0.8660254037844384*network_QBX.N_KELS3.V[3, 1].im-0.5000000000000003*network_QBX.N_KELS3.V[3, 1].re)*(network_QBX.N_KELS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.N_KELS3.V[2, 1].re-0.8660254037844387*network_QBX.N_KELS3.V[2, 1].im+0.866...'
+
+
+# Names of the load n_KELS3.N_KELD's quantities in the statements of link 75.
+KELD_NAMES = [
+    ("Pref", "w[2756]"), ("Qref", "w[2757]"), ("Z2re", "w[2758]"), ("Z2im", "w[2759]"),
+    ("Zore", "w[2760]"), ("Zoim", "w[2761]"), ("alpha", "w[2748]"), ("beta", "w[2749]"), ("Vo", "w[2772]"),
+    ("Sre", "[344]"), ("Sim", "[347]"), ("rVo", "[354]"), ("Fg", "[355]"), ("Fd", "[358]"),
+    ("Bn", "[361]"), ("An", "[368]"), ("K2", "[19414]"), ("P", "[356]"), ("Q", "[359]"), ("D", "[364]"),
+    ("K", "[365]"), ("M", "[19398]"), ("N", "[19399]"),
+]
+KELD_NAME = re.compile(r"\b(%s)\b" % "|".join(n for n, _ in KELD_NAMES))
+
+
+def keld(text):
+    table = dict(KELD_NAMES)
+    return bare(KELD_NAME.sub(lambda m: table[m.group(1)], text))
+
+
+LINK75_SWEEP = """
+19374 = [33]·[1543]·0.1111111111111111·[19373] + 6.0000000000000036·[19038]·[1757] + 3.0·[19032]·[1760] − [19013]·[1745] | row 321, TIRKOS3, column 346: load terms and junction term
+19375 = [19009]·[1635] | row 321, TIRKOS3, column 346: junction term
+19376 = [19374] + [19375] − [19017]·[1742] − [19021]·[1639] − [19370] − [19371] − [16821] | row 321, TIRKOS3, column 346: junction terms and line
+19377 = [64]·[1584]·0.1111111111111111·[19332]·[1765] + [17539] | row 321, VELTUS3, column 349: reference-voltage term and lines
+19378 = 6.0000000000000036·[19048]·[1772] | row 321, VELTUS3, column 349: dA term
+19379 = [19377] + [19378] + [18614] − [17477] − [16866] − [16958] − [17475] | row 321, VELTUS3, column 349: dB term and lines
+19380 = [19379] − [16834] − [16964] − [16870] − [17474] − [16960] − [16878] | row 321, VELTUS3, column 349: lines
+19381 = [19380] − [17479] − [16966] − [17478] − [16876] − [16961] − [17393] | row 321, VELTUS3, column 349: lines
+19382 = [64]·[1584]·0.5·[19332]·[1783] + [17569] | row 321, VELTUS3, column 350: reference-voltage term and lines
+19383 = 6.0000000000000036·[19048]·[1792] | row 321, VELTUS3, column 350: dA term
+19384 = [19382] + [19383] + [18621] − [16712] − [15974] − [16129] − [17493] | row 321, VELTUS3, column 350: dB term and lines
+19385 = [19384] − [16858] − [16929] − [16030] − [16716] − [16131] − [16860] | row 321, VELTUS3, column 350: lines
+19386 = [19385] − [17494] − [16931] − [17487] − [16846] − [16927] − [17374] | row 321, VELTUS3, column 350: lines
+"""
+
+# Link 75's load statements, in entry order; 'power' and 'division' lines
+# name the checked operations, the others are formulas over KELD_NAMES.
+LINK75_KELD = """
+19389 = 0.8660254037844387·Z2re | current columns: 0.8660254037844387 Z2.re
+19390 = 0.4999999999999998·Z2im | current columns: 0.4999999999999998 Z2.im
+19391 = 0.5000000000000003·Z2im | current columns: 0.5000000000000003 Z2.im
+19392 = 0.5000000000000003·Z2re | current columns: 0.5000000000000003 Z2.re
+19393 = 0.4999999999999998·Z2re + 0.8660254037844387·Z2im + 0.8660254037844383·Z2im − [19392] | rows 328/329, columns 94/93: whole value
+19394 = power beta | beta u^(beta - 1)
+19395 = Fd·Qref·[19394]·Vo | Q''
+19396 = power alpha | alpha u^(alpha - 1)
+19397 = Fg·Pref·[19396]·Vo | P''
+19398 = Sre·[19395] − Sim·[19397] | M
+19399 = Sre·[19397] + Sim·[19395] | N
+19400 = M·Z2im + N·Z2re | G of row 328
+19401 = power root | 1/|V1|
+19402 = (0.19245008972987515·Sre − 0.11111111111111117·Sim)·[19401] | dV of column 95
+19403 = 0.16666666666666666·[19400]·[19402] | row 328, column 95: reference-voltage term
+19404 = Vo·Vo | Vo^2
+19405 = division Vo | U
+19406 = Fg·Pref·[19396]·[19402] | column 95: P'
+19407 = 0.5·Sim·[19406] | column 95
+19408 = 0.5000000000000003·P | columns 95, 97
+19409 = Fd·Qref·[19394]·[19402] | column 95: Q'
+19410 = 0.5·Sre·[19409] | column 95
+19411 = 0.8660254037844384·Q | columns 95, 97
+19412 = 1.7320508075688767·Sre − 1.0000000000000007·Sim | column 95: H
+19413 = D·D | D^2
+19414 = division D | K2
+19415 = K·(−0.1111111111111111)·(rVo·[19407] − [19408] − (rVo·[19410] + [19411])) − K2·(−0.012345679012345678)·Bn·[19412] | column 95: dB
+19416 = Sre·[19406] | column 95
+19417 = 0.8660254037844384·P | columns 95, 97
+19418 = Sim·[19409] | column 95
+19419 = 0.5000000000000003·Q | columns 95, 97
+19420 = K·0.1111111111111111·(rVo·0.5·[19416] + [19417] + rVo·0.5·[19418] − [19419]) | column 95
+19421 = K2·0.012345679012345678·An·[19412] | column 95
+19422 = [19420] − [19421] | column 95: dA
+19423 = (−0.19245008972987523·Sre − 0.11111111111111105·Sim)·[19401] | dV of column 96
+19424 = 0.16666666666666666·[19400]·[19423] | row 328, column 96: reference-voltage term
+19425 = Fg·Pref·[19396]·[19423] | column 96: P'
+19426 = 0.5·Sim·[19425] | column 96
+19427 = 0.4999999999999998·P | columns 96, 113
+19428 = 0.8660254037844387·Q | columns 96, 113
+19429 = Fd·Qref·[19394]·[19423] | column 96: Q'
+19430 = 0.5·Sre·[19429] | column 96
+19431 = −1.7320508075688774·Sre − 0.9999999999999996·Sim | column 96: H
+19432 = K·(−0.1111111111111111)·(rVo·[19426] − [19427] + [19428] − rVo·[19430]) − K2·(−0.012345679012345678)·Bn·[19431] | column 96: dB
+19433 = Sre·[19425] | column 96
+19434 = 0.8660254037844387·P | columns 96, 113
+19435 = Sim·[19429] | column 96
+19436 = 0.4999999999999998·Q | columns 96, 113
+19437 = K·0.1111111111111111·(rVo·0.5·[19433] − [19434] + rVo·0.5·[19435] − [19436]) | column 96
+19438 = K2·0.012345679012345678·An·[19431] | column 96
+19439 = [19437] − [19438] | column 96: dA
+19440 = (−0.11111111111111117·Sre − 0.19245008972987515·Sim)·[19401] | dV of column 97
+19441 = 0.16666666666666666·[19400]·[19440] | row 328, column 97: reference-voltage term
+19442 = Fg·Pref·[19396]·[19440] | column 97: P'
+19443 = 0.5·Sim·[19442] | column 97
+19444 = Fd·Qref·[19394]·[19440] | column 97: Q'
+19445 = 0.5·Sre·[19444] | column 97
+19446 = −1.0000000000000007·Sre − 1.7320508075688767·Sim | column 97: H
+19447 = K·(−0.1111111111111111)·(rVo·[19443] − [19417] + [19419] − rVo·[19445]) − K2·(−0.012345679012345678)·Bn·[19446] | column 97: dB
+19448 = Sre·[19442] | column 97
+19449 = Sim·[19444] | column 97
+19450 = K·0.1111111111111111·(rVo·0.5·[19448] − [19408] + rVo·0.5·[19449] − [19411]) | column 97
+19451 = K2·0.012345679012345678·An·[19446] | column 97
+19452 = [19450] − [19451] | column 97: dA
+19453 = [19392] − 0.8660254037844384·Z2im | current columns
+19454 = [19401]·Sre | dV of column 104
+19455 = 0.037037037037037035·[19400]·[19454] | row 328, column 104: reference-voltage term
+19456 = Fg·Pref·[19396]·[19454] | column 104: P'
+19457 = Sim·[19456] | column 104
+19458 = Fd·Qref·[19394]·[19454] | column 104: Q'
+19459 = 0.1111111111111111·Sre·[19458] | column 104
+19460 = K·(−0.1111111111111111)·(rVo·0.1111111111111111·[19457] − (rVo·[19459] + Q)) − K2·(−0.024691358024691357)·Bn·Sre | column 104: dB
+19461 = Sre·[19456] | column 104
+19462 = K·0.1111111111111111·(rVo·0.1111111111111111·[19461] + P + rVo·0.1111111111111111·Sim·[19458]) | column 104
+19463 = K2·0.024691358024691357·An·Sre | column 104
+19464 = [19462] − [19463] | column 104: dA
+19465 = 0.4999999999999997·Z2im | current columns
+19466 = 0.8660254037844386·Z2re | current columns
+19467 = (0.19245008972987523·Sim − 0.11111111111111105·Sre)·[19401] | dV of column 113
+19468 = 0.16666666666666666·[19400]·[19467] | row 328, column 113: reference-voltage term
+19469 = Fg·Pref·[19396]·[19467] | column 113: P'
+19470 = 0.5·Sim·[19469] | column 113
+19471 = Fd·Qref·[19394]·[19467] | column 113: Q'
+19472 = 0.5·Sre·[19471] | column 113
+19473 = 1.7320508075688774·Sim − 0.9999999999999996·Sre | column 113: H
+19474 = K·(−0.1111111111111111)·(rVo·[19470] + [19434] + [19436] − rVo·[19472]) − K2·(−0.012345679012345678)·Bn·[19473] | column 113: dB
+19475 = Sre·[19469] | column 113
+19476 = Sim·[19471] | column 113
+19477 = K·0.1111111111111111·(rVo·0.5·[19475] − [19427] + rVo·0.5·[19476] + [19428]) | column 113
+19478 = K2·0.012345679012345678·An·[19473] | column 113
+19479 = [19477] − [19478] | column 113: dA
+19480 = [19401]·Sim | dV of column 119
+19481 = [19400]·[19480] | row 328, column 119: reference-voltage term
+19482 = Fg·Pref·[19396]·[19480] | column 119: P'
+19483 = Sim·[19482] | column 119
+19484 = Fd·Qref·[19394]·[19480] | column 119: Q'
+19485 = K·(−0.1111111111111111)·(rVo·0.1111111111111111·[19483] + P − rVo·0.1111111111111111·Sre·[19484]) | column 119
+19486 = K2·(−0.024691358024691357)·Bn·Sim | column 119
+19487 = [19485] − [19486] | column 119: dB
+19488 = (rVo·0.1111111111111111·Sre·[19482] + rVo·0.1111111111111111·Sim·[19484] + Q)·0.1111111111111111 | column 119
+19489 = 0.024691358024691357·An·Sim | column 119
+19490 = K·[19488] − K2·[19489] | column 119: dA
+19491 = N·Z2im − M·Z2re | G of row 329
+19492 = 0.16666666666666666·[19491]·[19402] | row 329, column 95: reference-voltage term
+19493 = 0.16666666666666666·[19491]·[19423] | row 329, column 96: reference-voltage term
+19494 = 0.16666666666666666·[19491]·[19440] | row 329, column 97: reference-voltage term
+19495 = [19491]·[19454] | row 329, column 104: reference-voltage term
+19496 = 0.16666666666666666·[19491]·[19467] | row 329, column 113: reference-voltage term
+19497 = 0.037037037037037035·[19491]·[19480] | row 329, column 119: reference-voltage term
+19498 = 0.5000000000000003·Zoim | current columns
+19499 = 0.8660254037844383·Zoim − 0.5000000000000003·Zore − Zore | rows 330/331, columns 94/93: whole value
+19500 = M·Zoim + N·Zore | G of row 330
+19501 = [19500]·[19402] | row 330, column 95: reference-voltage term
+19502 = [19500]·[19423] | row 330, column 96: reference-voltage term
+19503 = 0.16666666666666666·[19500]·[19440] | row 330, column 97: reference-voltage term
+19504 = 0.037037037037037035·[19500]·[19454] | row 330, column 104: reference-voltage term
+19505 = 0.4999999999999997·Zoim | current columns
+19506 = 0.8660254037844386·Zore | current columns
+19507 = 0.16666666666666666·[19500]·[19467] | row 330, column 113: reference-voltage term
+19508 = [19500]·[19480] | row 330, column 119: reference-voltage term
+19509 = N·Zoim − M·Zore | G of row 331
+19510 = 0.16666666666666666·[19509]·[19402] | row 331, column 95: reference-voltage term
+19511 = 0.16666666666666666·[19509]·[19423] | row 331, column 96: reference-voltage term
+19512 = [19509]·[19440] | row 331, column 97: reference-voltage term
+19513 = [19509]·[19454] | row 331, column 104: reference-voltage term
+19514 = [19509]·[19467] | row 331, column 113: reference-voltage term
+19515 = 0.037037037037037035·[19509]·[19480] | row 331, column 119: reference-voltage term
+"""
+
+LINK75_HESPOD = """
+19516 = 0.5000000000000003·w[2860] | 0.5000000000000003 Z2.re
+19517 = 0.8660254037844384·w[2861] | 0.8660254037844384 Z2.im
+19518 = [19516] − [19517] |
+19519 = 0.4999999999999997·w[2860] | 0.4999999999999997 Z2.re
+19520 = [19518] − [19519] | d of row 332
+19521 = 0.3849001794597505·[1259]·[19520] + 0.3333333333333333·[1262]·w[2860] | G of row 332
+19522 = 0.5·[19521]·[1265] | row 332, column 294: reference-voltage term
+19523 = 0.4999999999999998·w[2861] − 0.8660254037844387·w[2860] | current piece
+19524 = 0.5·[19521]·[1300] | row 332, column 296: reference-voltage term
+19525 = 0.4999999999999998·w[2860] + 0.8660254037844387·w[2861] | current piece
+19526 = 0.5·[19521]·[1322] | row 332, column 298: reference-voltage term
+19527 = 0.5·[19521]·[1342] | row 332, column 299: reference-voltage term
+19528 = [19521]·[1359] | row 332, column 300: reference-voltage term
+19529 = 0.1111111111111111·[19521]·[1375] | row 332, column 302: reference-voltage term
+19530 = 0.5000000000000003·w[2861] | 0.5000000000000003 Z2.im
+19531 = 0.8660254037844384·w[2860] + [19530] |
+19532 = 0.4999999999999997·w[2861] | 0.4999999999999997 Z2.im
+19533 = [19531] − [19532] | d of row 333
+19534 = 0.3849001794597505·[1259]·[19533] + 0.3333333333333333·[1262]·w[2861] | G of row 333
+19535 = 0.5·[19534]·[1265] | row 333, column 294: reference-voltage term
+19536 = 0.5·[19534]·[1300] | row 333, column 296: reference-voltage term
+19537 = 0.5·[19534]·[1322] | row 333, column 298: reference-voltage term
+19538 = 0.5·[19534]·[1342] | row 333, column 299: reference-voltage term
+19539 = 0.1111111111111111·[19534]·[1359] | row 333, column 300: reference-voltage term
+19540 = [19534]·[1375] | row 333, column 302: reference-voltage term
+19541 = 0.3333333333333333·[1262]·w[2862] − 0.5773502691896257·[1259]·w[2862] | G of row 334
+19542 = [19541]·[1265] | row 334, column 294: reference-voltage term
+19543 = 0.5·[19541]·[1300] | row 334, column 296: reference-voltage term
+19544 = 0.5·[19541]·[1322] | row 334, column 298: reference-voltage term
+19545 = [19541]·[1342] | row 334, column 299: reference-voltage term
+19546 = [19541]·[1359] | row 334, column 300: reference-voltage term
+19547 = 0.1111111111111111·[19541]·[1375] | row 334, column 302: reference-voltage term
+19548 = 0.3333333333333333·[1262]·w[2863] − 0.5773502691896257·[1259]·w[2863] | G of row 335
+19549 = 0.5·[19548]·[1265] | row 335, column 294: reference-voltage term
+19550 = [19548]·[1300] | row 335, column 296: reference-voltage term
+19551 = [19548]·[1322] | row 335, column 298: reference-voltage term
+19552 = 0.5·[19548]·[1342] | row 335, column 299: reference-voltage term
+19553 = 0.1111111111111111·[19548]·[1359] | row 335, column 300: reference-voltage term
+19554 = [19548]·[1375] | row 335, column 302: reference-voltage term
+"""
+
+# PELDSC_SM: 'cond' lines hold (value when the set-point is zero, otherwise).
+LINK75_PELD = """
+19555 = cond 1000000.0 ; 0.0 | weight of a machine current in the zero-set-point form
+19556 = −1.0·[19555] |
+19557 = [19555]·[3165] |
+19558 = [19555]·[3177] |
+19559 = [19555]·[3168] |
+19560 = [19555]·[3180] |
+19561 = [19555]·[3171] |
+19562 = [19555]·[3163] |
+19563 = cond 1.0 ; 0.0 | weight of the bus voltage in the zero-set-point form
+19564 = [19563] + [19559] |
+19565 = cond 0.0 ; −w[1652] | weight of I[1, 1].im in residual 339
+19566 = cond 0.0 ; −w[1651] | weight of I[1, 1].re in residual 339
+19567 = [19566]·[3165] |
+19568 = [19565]·[3171] |
+19569 = [19567] + [19561] + [19568] |
+19570 = [19566]·[3177] |
+19571 = [19565]·[3165] |
+19572 = [19570] + [19557] + [19571] |
+19573 = [19566]·[3168] + [19561] + [19565]·[3163] |
+19574 = [19567] + [19562] + [19568] |
+19575 = [19566]·[3180] + [19557] + [19565]·[3168] |
+19576 = [19570] + [19559] + [19571] |
+19577 = cond 0.0 ; −w[1654] | weight of I[2, 1].im in residual 340
+19578 = cond 0.0 ; −w[1653] | weight of I[2, 1].re in residual 340
+19579 = [19578]·[3165] |
+19580 = [19577]·[3171] |
+19581 = [19559] + [19579] + [19580] |
+19582 = [19578]·[3177] |
+19583 = [19577]·[3165] |
+19584 = [19560] + [19582] + [19583] |
+19585 = [19557] + [19579] + [19580] |
+19586 = [19578]·[3168] + [19557] + [19577]·[3163] |
+19587 = [19558] + [19582] + [19583] |
+19588 = [19578]·[3180] + [19558] + [19577]·[3168] |
+19589 = cond 0.0 ; −w[1655] | weight of I[3, 1].re in residual 341
+19590 = cond 1000000.0 ; −w[1656] | weight of I[3, 1].im in residual 341
+19591 = [19590]·[3163] + [19589]·[3168] |
+19592 = [19590]·[3168] + [19589]·[3180] |
+19593 = [19590]·[3171] + [19589]·[3165] |
+19594 = [19590]·[3165] + [19589]·[3177] |
+"""
+
+LINK75_BALANCE = """
+19595 = −1.0·[4691] | line N_KELS3_R_VEMS3_1: -(-Im Ym)
+19596 = −0.16666666666666666·N·[19402] | row 342, column 95: reference-voltage term
+19597 = −0.16666666666666666·N·[19423] | row 342, column 96: reference-voltage term
+19598 = −1.0·[4694] | line N_KELS3_R_VEMS3_1: -Re Ym
+19599 = −0.16666666666666666·N·[19440] | row 342, column 97: reference-voltage term
+19600 = −1.0·[8932] | line N_KELS3_GURTES3_1: -(-Im Ym)
+19601 = −1.0·[4686] | line N_KELS3_R_VEMS3_1: -Re Ys
+19602 = −0.037037037037037035·N·[19454] | row 342, column 104: reference-voltage term
+19603 = −1.0·[8925] | line N_KELS3_GURTES3_1: -Re Ym
+19604 = −1.0·[8927] | line N_KELS3_GURTES3_1: -Re Ys
+19605 = −0.16666666666666666·N·[19467] | row 342, column 113: reference-voltage term
+19606 = −1.0·[4688] | line N_KELS3_R_VEMS3_1: -(-Im Ys)
+19607 = −0.037037037037037035·N·[19480] | row 342, column 119: reference-voltage term
+19608 = −1.0·[8930] | line N_KELS3_GURTES3_1: -(-Im Ys)
+19609 = [19598] − [8925] | both lines: -Re Ym
+19610 = M·[19402] | row 343, column 95: reference-voltage term
+19611 = M·[19423] | row 343, column 96: reference-voltage term
+19612 = −1.0·[4708] | line N_KELS3_R_VEMS3_1: -Im Ym
+19613 = [19612] − [8940] | both lines: -Im Ym
+19614 = M·[19440] | row 343, column 97: reference-voltage term
+19615 = −1.0·[4702] | line N_KELS3_R_VEMS3_1: -Im Ys
+19616 = [19615] − [8942] | both lines: -Im Ys
+19617 = M·[19454] | row 343, column 104: reference-voltage term
+19618 = −1.0·[8940] | line N_KELS3_GURTES3_1: -Im Ym
+19619 = −1.0·[8942] | line N_KELS3_GURTES3_1: -Im Ys
+19620 = M·[19467] | row 343, column 113: reference-voltage term
+19621 = [19601] − [8927] | both lines: -Re Ys
+19622 = M·[19480] | row 343, column 119: reference-voltage term
+19623 = [19595] − [8932] | both lines: -(-Im Ym)
+"""
+
+
+def link75(L):
+    block(L, LINK75_SWEEP, "")
+    ks = "machine n_KELS3.N_KELSC_SM"
+    L.cond(19387, "[850]", "0.0", "-1000000.0", ks + ": weight of a machine current in the zero-set-point form")
+    L.cond(19388, "[850]", "0.0", "1.0", ks + ": weight of the bus voltage in the zero-set-point form")
+    kd = "load n_KELS3.N_KELD"
+    for line in LINK75_KELD.strip().splitlines():
+        head, _, meaning = line.partition("|")
+        k, _, formula = head.partition("=")
+        k, formula, meaning = int(k), formula.strip(), kd + ": " + meaning.strip()
+        if formula == "power beta":
+            L.power(k, TEXT_RATIO, "[353]", "n_KELS3.N_KELD.pQ_Load_base.beta-1.0", "w[2749] - 1.0",
+                    "p3 * w[2749]", meaning)
+        elif formula == "power alpha":
+            L.power(k, TEXT_RATIO, "[353]", "n_KELS3.N_KELD.pQ_Load_base.alpha-1.0", "w[2748] - 1.0",
+                    "p3 * w[2748]", meaning)
+        elif formula == "power root":
+            L.power(k, TEXT_V1_SQUARED, "[348]", "-0.5", "-0.5", "p3", meaning)
+        elif formula == "division Vo":
+            L.division(k, "1.0", "1.0", "n_KELS3.N_KELD.pQ_Load_base.Vo^2", "[19404]", meaning)
+        elif formula == "division D":
+            L.division(k, "1.0", "1.0", TEXT_D_SQUARED, "[19413]", meaning)
+        else:
+            L.put(k, keld(formula), meaning)
+    block(L, LINK75_HESPOD, "load hESPOS3.HESPOD")
+    kp = "machine pELDUS3.PELDSC_SM"
+    for line in LINK75_PELD.strip().splitlines():
+        head, _, meaning = line.partition("|")
+        k, _, formula = head.partition("=")
+        k, formula = int(k), formula.strip()
+        meaning = kp + (": " + meaning.strip() if meaning.strip() else ": line VELTUS3_PELDUS3_1 product")
+        if formula.startswith("cond"):
+            zero, other = [bare(x.strip()) for x in formula[4:].split(";")]
+            L.cond(k, "[873]", other, zero, meaning)
+        else:
+            L.put(k, bare(formula), meaning)
+    for line in LINK75_BALANCE.strip().splitlines():
+        head, _, meaning = line.partition("|")
+        k, _, formula = head.partition("=")
+        L.put(int(k), keld(formula), "balance of N_KELS3: " + meaning.strip())
+
+
+LINKS = {68: link68, 69: link69, 70: link70, 71: link71, 72: link72, 73: link73, 74: link74, 75: link75}
 
 
 # ---------------------------------------------------------------- output
@@ -1941,7 +2324,11 @@ def writeChunk(c, stmts):
                  "int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c,
                  "    double* const T = modelTemps;"]
         for k in range(first, last + 1):
-            lines.append("    T[%d] = %s;" % (k, emit(stmts[k][0])))
+            e = stmts[k][0]
+            if e[0] == 'raw':
+                lines.extend(e[1])
+            else:
+                lines.append("    T[%d] = %s;" % (k, emit(e)))
         lines += ["    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % nxt, "}"]
     with open(name, "w") as f:
         f.write("\n".join(lines) + "\n")

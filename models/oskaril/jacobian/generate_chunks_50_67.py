@@ -1200,6 +1200,45 @@ TEXTS_57_58 = {
         '(0.1111111111111111*((network_QBX.MURVES3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MURVES3.V[2, 1].re-0.8660254037844387*network_QBX.MURVES3.V[2, 1].im+0.8660254037844384*network_QBX.MURVES3.V[3, 1].im-0.5000000000000003*network_QBX.MURVES3.V[3, 1].re)*(network_QBX.MURVES3.V[1, 1].re+(-0.4999999999999998)*network_QBX.MURVES3.V[2, 1].re-0.8660254037844387*network_QBX.MURVES3.V[2, 1].im+0.866...',
 }
 
+# ------------------------------------------------------------ link 56
+# Block D: negative-sequence relation of load T_GILD at T_GILS3 (rows 216,
+# 217): the node-current coefficients from Z2, the row factors and the
+# coupling products h_c K_r D_c (the assembly applies Tinv TVo).
+
+LOAD_T_GILD_216 = """
+T[14854] = 0.5000000000000003·w[1789]
+T[14855] = 0.8660254037844384·w[1790] − T[14854]
+T[14856] = 0.8660254037844386·w[1790] + T[14855]
+T[14857] = 0.8660254037844387·w[1790]
+T[14858] = 0.5000000000000003·w[1790]
+T[14859] = 0.8660254037844384·w[1789] + T[14858]
+T[14860] = 0.4999999999999998·w[1790]
+T[14861] = 0.8660254037844387·w[1789]
+T[14862] = 0.3333333333333333·T[8192]·w[1790] − 0.6666666666666671·T[8193]·T[14856]
+T[14863] = 0.5·T[14862]·T[8196]
+T[14864] = 0.5·T[14862]·T[8227]
+T[14865] = T[14862]·T[8256]
+T[14866] = 0.5·T[14862]·T[8271]
+T[14867] = 0.1111111111111111·T[14862]·T[8284]
+T[14868] = 0.5·T[14862]·T[8311]
+"""
+
+LOAD_T_GILD_217 = """
+T[14869] = (−0.8660254037844386)·w[1789] − T[14859]
+T[14870] = (−0.3333333333333333)·T[8192]·w[1789] − 0.6666666666666671·T[8193]·T[14869]
+T[14871] = 0.5·T[14870]·T[8196]
+T[14872] = 0.5·T[14870]·T[8227]
+T[14873] = 0.1111111111111111·T[14870]·T[8256]
+"""
+
+
+def link56(cs):
+    cs.group = "row 216: negative-sequence relation of load T_GILD, Z2 coefficients and coupling products"
+    cs.statements(LOAD_T_GILD_216)
+    cs.group = "row 217: negative-sequence relation of load T_GILD, Z2 coefficients and coupling products"
+    cs.statements(LOAD_T_GILD_217)
+
+
 # ------------------------------------------------------------ links 57, 58
 # Rows 217 to 273 (negative- and zero-sequence relations of the loads, the
 # switched machine relations, the load model of KUVRAD) and the opening of
@@ -1664,6 +1703,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
     cs = Chunkset()
+    link56(cs)
     links57and58(cs)
     link59(cs)
     link60(cs)

@@ -2,7 +2,8 @@
 // and parameter section have run (the initialization section writes the
 // same slots with the same formulas), the start values of the iteration
 // variables, the torn part and the residuals for double and for dual
-// numbers, and the solve through the system's section function.
+// numbers (networkdual.cpp), and the solve through the system's section
+// function.
 #ifndef NETWORKCALL_H
 #define NETWORKCALL_H
 
@@ -15,10 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "dualnumber.h"
+#include "networkdual.h"
 #include "oskarilcall.h"
 #include "oskarilnetwork.h"
-#include "oskarilnetworkequations.h"
 
 typedef std::complex<double> Complex;
 
@@ -72,23 +72,7 @@ struct NetworkCall : OskarilCall {
     }
 
     // The exact Jacobian (column-major) at the iterate in w, by dual numbers.
-    std::vector<double> dualJacobian() {
-        std::vector<Dual> wd(w, w + oskarilAuxiliaries + 1);
-        std::vector<Dual> mt(networkTornLastTemp + 1);
-        std::vector<Dual> f(networkSize);
-        std::vector<double> jac((size_t)networkSize * networkSize);
-        for (int j = 0; j < networkSize; ++j) {
-            for (int i = 0; i <= oskarilAuxiliaries; ++i) wd[i] = Dual(w[i]);
-            wd[oskarilNetworkSlots[j]].d = 1.0;
-            oskarilTornAssignments1<Dual>(wd.data(), mt.data());
-            oskarilTornAssignments2<Dual>(wd.data(), mt.data());
-            oskarilTornAssignments3<Dual>(wd.data(), mt.data());
-            oskarilTornAssignments4<Dual>(wd.data(), mt.data());
-            oskarilNetworkResidualEquations<Dual>(wd.data(), mt.data(), dp, f.data());
-            for (int i = 0; i < networkSize; ++i) jac[(size_t)i + (size_t)networkSize * j] = f[i].d;
-        }
-        return jac;
-    }
+    std::vector<double> dualJacobian() const { return networkDualJacobian(w, dp); }
 
     // One call of the network system's section function as the section
     // sequencer makes it within an initialization request; newRequest

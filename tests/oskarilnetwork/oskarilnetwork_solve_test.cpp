@@ -13,6 +13,7 @@
 
 #include "capture.h"
 #include "networkcall.h"
+#include "nonlinear.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "jacobianchain.h"
 #include "networkcall.h"
 
 namespace {
@@ -394,6 +395,34 @@ TEST(OskarilNetworkTorn, DifferenceJacobianMatchesDualNumbers) {
                 const size_t e = i + (size_t)networkSize * j;
                 EXPECT_NEAR(jac[e], exact[e], 1e-7 * rowLargest) << "residual " << i << " variable "
                                                                  << j;
+            }
+        }
+    }
+}
+
+// The symbolic Jacobian chain, once it serves the solver, against the
+// exact Jacobian of dual numbers at a generic point.
+TEST(OskarilNetworkTorn, SymbolicJacobianMatchesDualNumbers) {
+    if (!oskarilNetworkSymbolicJacobian) GTEST_SKIP() << "Jacobian requests are served by differences";
+    std::mt19937 rng(29);
+    for (double unitSelector : {0.0, 1.0}) {
+        NetworkCall m(unitSelector);
+        randomIterate(m, rng, unitSelector == 0.0 ? 1000.0 : 0.5);
+        const std::vector<double> exact = m.dualJacobian();
+        m.torn();
+        std::vector<double> jac((size_t)networkSize * networkSize, 0.0);
+        int32_t request = 0, status = 0;
+        oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
+                              nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
+                              &status, jac.data(), networkSize);
+        for (int i = 0; i < networkSize; ++i) {
+            double rowLargest = 0.0;
+            for (int j = 0; j < networkSize; ++j)
+                rowLargest = std::max(rowLargest, fabs(exact[i + (size_t)networkSize * j]));
+            for (int j = 0; j < networkSize; ++j) {
+                const size_t e = i + (size_t)networkSize * j;
+                ASSERT_NEAR(jac[e], exact[e], 1e-12 * rowLargest) << "residual " << i << " variable "
+                                                                  << j;
             }
         }
     }

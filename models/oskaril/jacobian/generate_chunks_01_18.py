@@ -1936,11 +1936,6 @@ def row_from_row60(row):
         mapping[old] = new
         if neg:
             negated.add(new)
-    # a layout product of a negated holder holds a negated value too
-    for old, new in zip(ROW60_LAYOUT, positions):
-        e = temps[old]
-        if e[0] == '*' and any(e[i] == ('T', j) for i in (1, 2) for j in ROW60_ROLES[:6]):
-            pass
 
     def rename(e):
         if e[0] == 'T':
@@ -1960,7 +1955,7 @@ def row_from_row60(row):
         if e[0] in ('+', '-'):
             left = flip(e[1])
             op = e[0]
-            if uses_negated(e[2]) and e[2][0] != 'T' or (e[2][0] == 'T' and e[2][1] in negated):
+            if uses_negated(e[2]):
                 op = '-' if op == '+' else '+'
             return (op, left, e[2])
         return e

@@ -234,6 +234,10 @@ int32_t nonlinearContinuationKeepsIterate(const NonlinearContinuation* k);
 int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call,
                                NonlinearEvaluation evaluate, void* context,
                                NonlinearContinuation* k);
+// After a loop that ended (nlLoopEnded), before nonlinearContinuationRetry:
+// non-zero when the plain solve failed (solver QiErr 1 to 4), the case that
+// the retry turns into the continuation or the hand-over to the homotopy.
+int32_t nonlinearContinuationPlainSolveFailed(const NonlinearContinuation* k);
 // After a loop that ended (nlLoopEnded): non-zero asks for the next solve.
 // A failed plain solve logs "Trying to solve non-linear system using
 // global homotopy-method." (unless quiet), clears *QiErr and starts at

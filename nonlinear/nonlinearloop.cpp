@@ -134,15 +134,15 @@ static void continuationBeforeSolve(void* context, double* f, double* tolerance,
         for (int32_t i = 0; i < n; ++i) f[i] = f[i] - saved[i];
 }
 
-// A failed plain solve is evaluated once more at its last iterate, which
-// the retries then keep for the variables without a start expression.
-static int32_t plainSolveFailed(const NonlinearContinuation* k) {
+int32_t nonlinearContinuationPlainSolveFailed(const NonlinearContinuation* k) {
     return k->retries && *k->QiErr >= 1 && *k->QiErr <= 4 &&
            k->value == NONLINEAR_CONTINUATION_SAVED;
 }
 
+// A failed plain solve is evaluated once more at its last iterate, which
+// the retries then keep for the variables without a start expression.
 static int32_t continuationKeepsFailedSolve(void* context) {
-    return plainSolveFailed((const NonlinearContinuation*)context);
+    return nonlinearContinuationPlainSolveFailed((const NonlinearContinuation*)context);
 }
 
 int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
@@ -155,7 +155,7 @@ int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluat
 int32_t nonlinearContinuationRetry(NonlinearContinuation* k) {
     if (!k->retries) return 0;
     const int32_t handOver = k->followsHomotopy && homotopyOperatorUsed;
-    if (plainSolveFailed(k)) {
+    if (nonlinearContinuationPlainSolveFailed(k)) {
         *k->QiErr = 0;
         k->value = 1.0;
         if (!k->quiet) modelMessage("Trying to solve non-linear system using global homotopy-method.");

@@ -149,8 +149,6 @@ struct SystemContext {
     NonlinearSystemCall* call;
     double* backupF;
     const int32_t* jacobianBackup;
-    double continuation;  // system 1's c; unused by system 2
-    int32_t systemNumber;
 };
 
 #define CONTEXT_ARGUMENTS                                                                    \
@@ -158,29 +156,14 @@ struct SystemContext {
         k->reserved9, k->xd, k->y, k->w, k->z, k->timeEvents, k->simulationInfo, k->sp,      \
         k->QiErr
 
-static double strictTolerance(void) {
-    double a = 0.5 * eventEpsilon, b = 0.01 * nonlinearTolerance;
-    return a < b ? a : b;
-}
-
-// Solver arguments after an evaluation (the residual shifts of the
-// continuation and of the integrator's difference Jacobian).
+// Solver arguments of system 2 after an evaluation (the residual offset of
+// the integrator's difference Jacobian).
 static void prepareSolverCall(SystemContext* k, double* f) {
     NonlinearSystemCall* call = k->call;
     const int32_t n = call->n;
     const int32_t jacobianEvaluation = k->simulationInfo[simJacobianEvaluation];
     call->tolerance = nonlinearTolerance;
-    call->strictTolerance = strictTolerance();
-    if (k->systemNumber == 1) {
-        double& c = k->continuation;
-        if (c < 0 && jacobianEvaluation == 0) call->tolerance = call->strictTolerance;
-        if (c == -2 && jacobianEvaluation == 0 && (*call->status == 1 || *call->status < -1)) {
-            memcpy(k->backupF, f, sizeof(double) * (size_t)n);
-            c = -1;
-        }
-        if (c > 0 && !homotopyActive)
-            for (int32_t i = 0; i < n; ++i) f[i] = f[i] - c * k->backupF[i];
-    }
+    call->strictTolerance = nonlinearStrictTolerance();
     if (jacobianEvaluation != 0 && *k->jacobianBackup != 0)
         for (int32_t i = 0; i < n; ++i) f[i] = f[i] - k->backupF[i];
 }
@@ -196,7 +179,6 @@ static int32_t evaluateSystem1(void* context, const double* xv, double* f, doubl
         stop = jacobianChunk1(CONTEXT_ARGUMENTS, fjac, pelmarestSystem1Size);
         if (stop == 1 || stop == 2) return stop;
     }
-    if (*k->call->status != 0) prepareSolverCall(k, f);
     return 0;
 }
 
@@ -226,7 +208,7 @@ static void fillCall(NonlinearSystemCall* call, NonlinearSystemMemory<N>* m, int
     call->f = m->f;
     call->fjac = m->fjac;
     call->tolerance = nonlinearTolerance;
-    call->strictTolerance = strictTolerance();
+    call->strictTolerance = nonlinearStrictTolerance();
     call->info = &m->info;
     call->work = m->work;
     call->workLength = (int32_t)(sizeof m->work / sizeof m->work[0]);
@@ -275,8 +257,8 @@ static void overCapacity(int32_t* QiErr) {
 
 // Start values of system 1: the ten start expressions, and zero for the
 // others on a new initialization without a running continuation.
-static void startValues1(double* w, double c, int32_t newInitialization) {
-    if (!(homotopyActive && homotopyLambda > 0)) {
+static void startValues1(double* w, const NonlinearContinuation* c, int32_t newInitialization) {
+    if (!nonlinearContinuationKeepsIterate(c)) {
         const double U = w[52];
         loadImpedanceStart(w);
         w[63] = U * (-0.2886751345948128);
@@ -288,7 +270,7 @@ static void startValues1(double* w, double c, int32_t newInitialization) {
         w[62] = U * (-0.4999999999999999);
         w[61] = U * (-0.2886751345948132);
     }
-    if (newInitialization && c < -1) {
+    if (newInitialization && c->value < -1) {
         static const int32_t zeroSlots[29] = {127, 129, 128, 161, 164, 111, 109, 102, 105, 106,
                                               104, 103, 112, 132, 20,  165, 162, 160, 163, 130,
                                               27,  26,  110, 101, 15,  14,  24,  25,  13};
@@ -306,37 +288,36 @@ void nonlinearSystem1(PELMAREST_BLOCK_PARAMETERS) {
     double nominals[pelmarestSystem1Size];
     for (int32_t i = 0; i < pelmarestSystem1Size; ++i) nominals[i] = 1.0;
     NonlinearSystemCall call;
-    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup, -2.0, 1};
+    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
+    NonlinearContinuation c;
+    c.n = pelmarestSystem1Size;
+    c.retries = 1;
+    c.followsHomotopy = 1;
+    c.jacobianEvaluation = simulationInfo[simJacobianEvaluation];
+    c.quiet = (simulationInfo[simFlagWord] & flagQuiet) != 0;
+    c.status = &m->status;
+    c.QiErr = QiErr;
+    c.residuals = m->f;
+    c.savedResiduals = m->backupF;
+    c.offsetActive = &m->jacobianBackup;
+    c.value = NONLINEAR_CONTINUATION_UNSAVED;
     const int32_t newInitialization = initializationCount != m->seenInitializationCount;
     if (newInitialization) clearMemory(m);
     for (;;) {
-        if (homotopyActive) k.continuation = 1 - homotopyLambda;
-        passStart(m, simulationInfo);
-        startValues1(w, k.continuation, newInitialization);
+        m->seenInitializationCount = initializationCount;
+        m->status = nlStartWithJacobian;
+        nonlinearContinuationStart(&c);
+        startValues1(w, &c, newInitialization);
         for (int32_t i = 0; i < pelmarestSystem1Size; ++i) m->x[i] = w[system1Slots[i]];
         fillCall(&call, m, 1, simulationInfo, system1Names, nominals, QiErr);
-        int32_t result = nonlinearSystemLoop(&call, evaluateSystem1, &k);
+        int32_t result = nonlinearContinuedLoop(&call, evaluateSystem1, &k, &c);
         if (result == nlLoopOverCapacity) return overCapacity(QiErr);
         if (result != nlLoopEnded) return leave(QiErr);
-        const double c = k.continuation;
-        if (*QiErr != 0 && !(*QiErr >= 1 && *QiErr <= 4 && c == -1)) return leave(QiErr);
-        if (*QiErr >= 1 && *QiErr <= 4 && c == -1) {
-            *QiErr = 0;
-            k.continuation = 1.0;
-            if (!(simulationInfo[simFlagWord] & flagQuiet))
-                modelMessage("Trying to solve non-linear system using global homotopy-method.");
-            if (homotopyOperatorUsed) {
-                homotopyActive = 1;
-                errorStatus = qiHomotopyStart;
-                return leave(QiErr);
-            }
-            continue;
-        }
-        if (c > 0 && !homotopyOperatorUsed) {
-            k.continuation = c - 0.1;
-            if (k.continuation - 0.001 < 0) k.continuation = 0;
-            continue;
-        }
+        // Asked before the retry, which clears QiErr: a failed plain solve
+        // handed over to the global homotopy calls no further block.
+        const int32_t plainFailed = nonlinearContinuationPlainSolveFailed(&c);
+        if (nonlinearContinuationRetry(&c)) continue;
+        if (*QiErr != 0 || plainFailed) return leave(QiErr);
         pelmarestBlock2(PELMAREST_BLOCK_ARGUMENTS);
         return leave(QiErr);
     }
@@ -367,7 +348,7 @@ void nonlinearSystem2(PELMAREST_BLOCK_PARAMETERS) {
     double nominals[pelmarestSystem2Size];
     for (int32_t i = 0; i < pelmarestSystem2Size; ++i) nominals[i] = 1.0;
     NonlinearSystemCall call;
-    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup, 0.0, 2};
+    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
     double s = -1.0, blendStep = 0, lastGood = 0;
     double* blended[4] = {&x[2], &x[1], &w[72], &w[73]};
     // A failed continuation must not leave the blended quantities behind.

@@ -335,6 +335,7 @@ const ShuntLine kVD = {1222, 1214, 1230, 1236, 1220, 1216};  // VELTUS3_DWEKAS3_
 const ShuntLine kVM = {1433, 1428, 1431, 1392, 1477, 1474};  // VELTUS3_M_OKUS3_1
 const ShuntLine kHM = {1283, 1249, 1311, 1296, 1285, 1281};  // HESPOS3_M_OKUS3_1
 const ShuntLine kVV = {1100, 1097, 1086, 1078, 1123, 1120};  // VELTUS3_VIRP_S3_1
+const ShuntLine kVN = {1090, 1094, 1081, 1074, 1113, 1117};  // VIRP_S3_NOLAKS3_1
 
 struct LineEntry {
     int row, column;
@@ -345,13 +346,13 @@ struct LineEntry {
     double (*entry)(const double* T, const double* w);  // as the assembly forms it
 };
 
-// Rows 97 and 98 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
+// Rows 97 to 99 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
 // out (no load power at GURTES3 and DWEKAS3, zero magnitude and current
 // derivatives at the buses behind them): each voltage entry is then the
 // row's part of -Z times the shunt currents that the column drives, plus
 // its direct term; on FIMRAS3's columns the shunt current Y V_A enters I_p
 // and leaves I_s again.
-TEST(JacobianChunks19to36, Rows97And98GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
+TEST(JacobianChunks19to36, Rows97To99GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
     const LineEntry entries[] = {
         {97, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878]; }},
         {97, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double* w) { return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] - T[6420] - T[5935]; }},
@@ -373,6 +374,20 @@ TEST(JacobianChunks19to36, Rows97And98GatherMinusZTimesTheShuntCurrentsOfTheSubt
         {98, 302, 0, true, 0, {kHM}, [](const double* T, const double*) { return T[6831] - T[6182] + T[6175] - T[6179] - T[6832] - T[6181]; }},
         {98, 314, 1, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[6842] + T[6197] - T[6179] - T[6203] - T[6179] - T[6203]; }},
         {98, 330, 2, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6871] + T[6041] - T[6039] - T[6035] + T[6042] + T[6037]; }},
+        {98, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6878] + T[6037] - T[6038] - T[6035] + T[6042] + T[6041]; }},
+        {98, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6907] + T[6095] - T[6093] - T[6114] + T[6117] + T[6095]; }},
+        {98, 349, 0, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6924] + T[6095] - T[6093] - T[6089] + T[6096] + T[6091]; }},
+        {99, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6993] + T[6994] + T[6996] - T[6405] - T[6397] - T[5890]; }},
+        {99, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[6999] + T[7004] + 6.0000000000000036 * T[7005] + T[7006] - T[6411] - T[5939]; }},
+        {99, 116, 0, true, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7033] + T[7034] + 6.0000000000000036 * T[7035] + T[7036] - T[5866] - T[6442]; }},
+        {99, 209, 1, false, 1, {}, [](const double* T, const double*) { return 1.0 - (T[6028] + T[7057] + T[6027] + T[6477] + T[6479]); }},
+        {99, 215, 1, false, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7068] - T[6023] - T[6027] - T[6477] - T[6479] - 1.0; }},
+        {99, 218, 0, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7086] - T[6422] - T[6490] - T[6488] - T[6018] - T[6006]; }},
+        {99, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7098] - T[6423] - T[6486] - T[6484] - T[6011] - T[6006]; }},
+        {99, 296, 2, true, 0, {kHM}, [](const double* T, const double*) { return T[7106] - T[6164] - T[6542] - T[6171] - T[7107] - T[6163]; }},
+        {99, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7123] - T[6558] - T[6171] - T[6224] - T[6163] - T[6212]; }},
+        {99, 341, 2, true, 0, {kVN}, [](const double* T, const double*) { return T[6932] - T[6315] - T[5711] - T[5732] - T[6352] - T[5728]; }},
+        {99, 351, 1, false, 0, {kVN}, [](const double* T, const double*) { return T[6944] - T[5705] - T[6333] - T[6331] - T[5705] - T[6333]; }},
     };
     // magnitude, N and M derivatives of the load columns of R_VEMS3, M_OKUS3,
     // VELTUS3 and HESPOS3
@@ -390,14 +405,14 @@ TEST(JacobianChunks19to36, Rows97And98GatherMinusZTimesTheShuntCurrentsOfTheSubt
         c.setLoad(gUrted, xG, 1.6, 0.8, 1.01, 0.99);
         c.setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
         for (int k : loadTerms) modelTemps[k] = 0.0;
-        for (const ShuntLine& l : {kVR, kRD, kVD, kVM, kHM, kVV}) {
+        for (const ShuntLine& l : {kVR, kRD, kVD, kVM, kHM, kVV, kVN}) {
             modelTemps[l.minusBs] = -modelTemps[l.bs];
             modelTemps[l.minusBm] = -modelTemps[l.bm];
         }
         const double sentinel = -4321.125;
-        modelTemps[6873] = sentinel;
+        modelTemps[7123] = sentinel;
         c.run(20);
-        ASSERT_NE(modelTemps[6873], sentinel);  // links 20 to 24 ran through
+        ASSERT_NE(modelTemps[7123], sentinel);  // links 20 to 25 ran through
         // links 20 and 21 took DWEKAS3_GURTES3_1's and FIMRAS3_DWEKAS3_1's from their slots
         EXPECT_EQ(modelTemps[kDG.minusBm], -w[827]);
         EXPECT_EQ(modelTemps[kFD.gs], w[672]);
@@ -423,15 +438,15 @@ TEST(JacobianChunks19to36, Rows97And98GatherMinusZTimesTheShuntCurrentsOfTheSubt
     }
 }
 
-TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97And98AndTirkos3WithoutJunctionImpedance) {
+TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To99AndTirkos3WithoutJunctionImpedance) {
     Chain c;
     c.fillSlots(41);
     double* w = c.m.w;
     for (int s = 440; s <= 443; ++s) w[s] = 0.0;  // TIRKOS3_VIRP_S3_1 without impedance
     const double sentinel = -4321.125;
-    for (int k = 6374; k <= 6873; ++k) modelTemps[k] = sentinel;
+    for (int k = 6374; k <= 7123; ++k) modelTemps[k] = sentinel;
     c.run(22);
-    for (int k = 6374; k <= 6873; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23, 24 wrote all
+    for (int k = 6374; k <= 7123; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 25 wrote all
     const double Rs = w[668], Xs = w[669], Rm = w[670], Xm = w[671];
     const double* T = modelTemps;
     struct Row {
@@ -450,6 +465,11 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97And98AndTirkos3WithoutJuncti
           T[6693] - T[6691] - T[6692] - T[6686] - T[6688] + Rm,
           T[6696] - T[6697] + T[6672] * w[441] - T[6677] + T[6682] - Xs,
           T[6698] - T[6668] + T[6673] - T[6676] * w[440] + T[6681] * w[441] - Xm}},
+        {{Xm, Rm, Xs, Rs, Xm, Rm}, {6985, 6987, 6983, 6986, 6988},
+         {T[6972] - T[6973] - T[6974] - T[6958] * w[441] - T[6963] * w[440] + Xm,
+          T[6975] - T[6973] - T[6974] - T[6968] - T[6970] + Xm,
+          T[6978] - T[6979] + T[6954] * w[441] - T[6959] + T[6964] + Rs,
+          T[6980] - T[6949] + T[6955] - T[6958] * w[440] + T[6963] * w[441] + Rm}},
     };
     const int unknowns[5] = {0, 4, 5, 5, 3};
     const int tirkosUnknowns[4] = {4, 0, 3, 5};
@@ -468,9 +488,9 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97And98AndTirkos3WithoutJuncti
     EXPECT_NEAR(Rm - 1.000000000000001 * T[6700] - T[6704], T[6707], 1e-15);
 }
 
-// Row 98's junction sums and TIRKOS3's two weights, as the test of rows 96
-// and 97 above.
-TEST(JacobianChunks19to36, JunctionSumsOfRow98AreMinusZTimesTheJunctionAdmittances) {
+// Row 98's and 99's junction sums and TIRKOS3's two weights, as the test
+// of rows 96 and 97 above.
+TEST(JacobianChunks19to36, JunctionSumsOfRows98And99AreMinusZTimesTheJunctionAdmittances) {
     Chain c;
     c.fillSlots(43);
     Complex Y[3][3];
@@ -488,27 +508,38 @@ TEST(JacobianChunks19to36, JunctionSumsOfRow98AreMinusZTimesTheJunctionAdmittanc
     Z[0] = Z[2] = Complex(w[670], w[671]);
     const int phase[6] = {0, 0, 1, 1, 2, 2};
     const bool imaginary[6] = {false, true, true, false, true, false};
-    const int row98[6] = {6658, 6663, 6667, 6672, 6676, 6681};
-    double s98[6];
-    for (int q = 0; q < 6; ++q) {
-        Complex drop = 0.0;
-        for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
-        s98[q] = -drop.real();
-        EXPECT_NEAR(modelTemps[row98[q]], s98[q], 1e-12) << row98[q];
-    }
-    Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
-    auto through = [&](int phaseOfCurrent, Complex unit) {
-        double sum = 0.0;
-        for (int q = 0; q < 6; ++q) {
-            Complex dv = -(phase[q] == phaseOfCurrent ? Zs2 : Zm2) * unit;
-            sum += s98[q] * (imaginary[q] ? dv.imag() : dv.real());
-        }
-        return sum;
+    struct Row {
+        bool imaginaryPart;
+        int sums[6];
+        int b, a;
+        double c1im, c2re;  // the row's coefficients of I[1].im and I[2].re
     };
-    double b = -w[671] + through(0, Complex(0, 1));
-    double a = w[668] + through(1, 1.0) - 0.8660254037844386 * b;
-    EXPECT_NEAR(modelTemps[6683], b, 1e-12);
-    EXPECT_NEAR(modelTemps[6689], a, 1e-12);
+    const Row rows[] = {
+        {false, {6658, 6663, 6667, 6672, 6676, 6681}, 6683, 6689, -w[671], w[668]},
+        {true, {6937, 6943, 6948, 6954, 6958, 6963}, 6965, 6971, w[670], w[669]},
+    };
+    Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
+    for (const Row& r : rows) {
+        double s[6];
+        for (int q = 0; q < 6; ++q) {
+            Complex drop = 0.0;
+            for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
+            s[q] = r.imaginaryPart ? -drop.imag() : -drop.real();
+            EXPECT_NEAR(modelTemps[r.sums[q]], s[q], 1e-12) << r.sums[q];
+        }
+        auto through = [&](int phaseOfCurrent, Complex unit) {
+            double sum = 0.0;
+            for (int q = 0; q < 6; ++q) {
+                Complex dv = -(phase[q] == phaseOfCurrent ? Zs2 : Zm2) * unit;
+                sum += s[q] * (imaginary[q] ? dv.imag() : dv.real());
+            }
+            return sum;
+        };
+        double b = r.c1im + through(0, Complex(0, 1));
+        double a = r.c2re + through(1, 1.0) - 0.8660254037844386 * b;
+        EXPECT_NEAR(modelTemps[r.b], b, 1e-12);
+        EXPECT_NEAR(modelTemps[r.a], a, 1e-12);
+    }
 }
 
 TEST(JacobianChunks19to36, FimrasShuntTermsOfLink23FollowTheSwitch) {

@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(39, 50))
+PENDING = set(range(40, 50))
 
 EXPECTED = {
     37: {
@@ -130,6 +130,90 @@ EXPECTED[38] = {
     'switched': {},
 }
 
+# The model's operand texts of the ZAVUNS3 load block, as stored.
+ZAVUNS3_TEXTS = {
+    'A': '((0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].re-0.4999999999999998*network_QBX.ZAVU...',
+    'beta': 'zAVUNS3.ZAVUND.pQ_Load_base.beta-1.0',
+    'alpha': 'zAVUNS3.ZAVUND.pQ_Load_base.alpha-1.0',
+    'B': '(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].re-0.4999999999999998*network_QBX.ZAVUN...',
+    'vo2': 'zAVUNS3.ZAVUND.pQ_Load_base.Vo^2',
+    'num': '0.012345679012345678*((zAVUNS3.ZAVUND.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network...',
+    'd2': '(0.1111111111111111*((network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re)*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.866...',
+}
+
+EXPECTED[39] = {
+    'w': set([1024] + list(range(1048, 1056)) + [1851, 1852, 1859, 1860, 1875]),
+    'earlier': None,
+    # what the link may read of the earlier ones, by producer
+    'earlierBelow': {
+        (12, 873): set([216, 246, 276] + list(range(289, 307)) + [442]),
+        (4874, 5123): {5092, 5096, 5099, 5101, 5117, 5119},
+        (5124, 5373): set(range(5128, 5331)),
+        (5374, 5623): {5387, 5395, 5399},
+        (8124, 8373): {8199, 8311, 8318, 8321},
+        (9874, 10123): {9990, 9992, 9994, 9997, 10003, 10008},
+        (10124, 10373): set(range(10215, 10374)),
+    },
+    'torn': {216, 246, 276, 289, 292, 293, 294, 295, 296, 297, 299, 300, 302, 305, 306, 442},
+    'flags': {1024},
+    'power': 3,
+    'division': 3,
+    'runs': [],
+    'spots': {
+        10376: "(((((T[246] * T[5134]) * 0.5) * T[10251]) * T[5387]) + T[10375]) + ((6.0000000000000036 * T[10215]) * T[5395])",
+        10379: "T[10310] * T[8311]",
+        10383: "CHECK|pow|T[294]|%s|w[1852] - 1.0|%s|w[1852]" % (ZAVUNS3_TEXTS['A'], ZAVUNS3_TEXTS['beta']),
+        10384: "(w[1860] * T[10383]) * w[1875]",
+        10385: "T[299] * T[10384]",
+        10386: "CHECK|pow|T[294]|%s|w[1851] - 1.0|%s|w[1851]" % (ZAVUNS3_TEXTS['A'], ZAVUNS3_TEXTS['alpha']),
+        10387: "(w[1859] * T[10386]) * w[1875]",
+        10388: "T[296] * T[10387]",
+        10389: "(T[289] * T[10385]) - (T[292] * T[10388])",
+        10390: "(T[289] * T[10388]) + (T[292] * T[10385])",
+        10391: "(T[10389] * w[1049]) + (T[10390] * w[1048])",
+        10392: "CHECK|pow|T[293]|%s|-0.5|-0.5|" % ZAVUNS3_TEXTS['B'],
+        10393: "((0.19245008972987515 * T[289]) - (0.11111111111111117 * T[292])) * T[10392]",
+        10394: "T[10391] * T[10393]",
+        10395: "w[1875] * w[1875]",
+        10396: "CHECK|div|1.0|1.0|T[10395]|%s|" % ZAVUNS3_TEXTS['vo2'],
+        10397: "((T[296] * w[1859]) * T[10386]) * T[10393]",
+        10398: "T[289] * T[10397]",
+        10399: "0.8660254037844384 * T[297]",
+        10400: "((T[299] * w[1860]) * T[10383]) * T[10393]",
+        10401: "T[292] * T[10400]",
+        10402: "0.5000000000000003 * T[300]",
+        10403: "(T[306] * 0.1111111111111111) * (((((T[295] * 0.5) * T[10398]) + T[10399]) + ((T[295] * 0.5) * T[10401])) - T[10402])",
+        10404: "(1.7320508075688767 * T[289]) - (1.0000000000000007 * T[292])",
+        10405: "T[305] * T[305]",
+        10406: "CHECK|div|(0.012345679012345678 * T[302]) * T[10404]|%s|T[10405]|%s|" % (ZAVUNS3_TEXTS['num'], ZAVUNS3_TEXTS['d2']),
+        10407: "CHECK|div|1.0|1.0|T[10405]|%s|" % ZAVUNS3_TEXTS['d2'],
+        10408: "T[10403] - T[10406]",
+        10409: "w[1048] * T[9992]",
+        10410: "(((((T[306] * T[10396]) * 0.16666666666666666) * T[10394]) - ((3.0 * w[1048]) * T[10408])) - T[10409]) - T[10332]",
+        10427: "((T[295] * 0.5) * T[292]) * T[10397]",
+        10428: "0.5000000000000003 * T[297]",
+        10429: "((T[295] * 0.5) * T[289]) * T[10400]",
+        10430: "0.8660254037844384 * T[300]",
+        10431: "((T[306] * -0.1111111111111111) * ((T[10427] - T[10428]) - (T[10429] + T[10430]))) - (((T[10407] * -0.012345679012345678) * T[442]) * T[10404])",
+        10436: "(w[1024] == 0.0 ? 0.0 : ((((((w[1048] * w[1055]) + (w[1049] * w[1054])) + (w[1050] * w[1053])) + (w[1051] * w[1052])) + (w[1050] * w[1055])) + (w[1051] * w[1054])))",
+        10507: "(3.0 * w[1049]) * T[10506]",
+        10551: "(w[1024] == 0.0 ? 0.0 : ((((((w[1049] * w[1055]) - (w[1048] * w[1054])) + (w[1051] * w[1055])) - (w[1050] * w[1054])) + (w[1051] * w[1053])) - (w[1050] * w[1052])))",
+        10560: "(2.000000000000001 * T[10222]) + w[1049]",
+        10561: "(T[10219] - (1.000000000000001 * T[10222])) + w[1051]",
+        10562: "0.5000000000000003 * w[1048]",
+        10563: "0.4999999999999997 * w[1048]",
+        10564: "((1.7320508075688776 * T[10222]) + w[1050]) + T[10562]",
+        10565: "(T[10563] - (1.7320508075688783 * T[10222])) + w[1050]",
+        10566: "-1.0 * T[10238]",
+        10581: "((-0.3333333333333333 * T[5128]) * w[1048]) - ((0.6666666666666671 * T[5129]) * T[10222])",
+        10590: "((-0.3333333333333333 * T[5178]) * w[1048]) - ((0.6666666666666671 * T[5179]) * T[10222])",
+        10622: "(((((T[246] * T[5134]) * 0.1111111111111111) * T[10581]) * T[5319]) + T[10621]) + ((6.0000000000000036 * T[10222]) * T[5326])",
+        10623: "(3.0 * w[1048]) * T[5330]",
+    },
+    'switched': {10412: (1024, "-w[1053]"), 10420: (1024, "-w[1055]"), 10422: (1024, "w[1054]"),
+                 10425: (1024, "w[1052]"), 10458: (1024, "w[1055]"), 10461: (1024, "w[1053]")},
+}
+
 # Row 156 (line VOKUS3_ZAVUNS3_0, phase 1 re): the lines whose balances its
 # n-end current passes, their shunt slots (Gs, Bs, Gm, Bm from the first)
 # and the earlier temporaries holding the switched values; the buses' lines
@@ -144,7 +228,8 @@ SHUNT_LINES = {
 ROW156_BUSES = [
     ([606, 1290], (246, 5134, 5128, 5129), {
         167: (3, 0, 5132, 5146, 5152), 171: (2, 0, 5242, 5252, 5258),
-        175: (1, 1, 5319, 5326, 5330), 183: (1, 0, 5358, 5365, 5368)}),
+        175: (1, 1, 5319, 5326, 5330), 183: (1, 0, 5358, 5365, 5368),
+        184: (2, 1, 5371, 5379, 5383), 185: (3, 1, 5387, 5395, 5399)}),
     ([1290, 1328], (276, 5184, 5178, 5179), {
         168: (3, 0, 5182, 5196, 5202), 169: (1, 0, 5206, 5213, 5217),
         170: (2, 0, 5222, 5232, 5238), 172: (3, 1, 5263, 5271, 5275),
@@ -152,10 +237,21 @@ ROW156_BUSES = [
     ([568, 758, 606], (216, 8199, 8192, 8193), {
         178: (3, 0, 8196, 8209, 8214), 179: (2, 1, 8227, 8236, 8241),
         180: (1, 1, 8256, 8263, 8266), 181: (2, 0, 8271, 8278, 8281),
-        182: (1, 0, 8284, 8291, 8294)}),
+        182: (1, 0, 8284, 8291, 8294), 186: (3, 1, 8311, 8318, 8321)}),
     ([1328], None, {155: (3, 1), 156: (3, 0), 157: (2, 0), 158: (2, 1), 159: (1, 1),
                     160: (1, 0)}),
 ]
+
+# Row 156's ZAVUNS3 columns (line ZAVUNS3_FIMRAS3_0, the T_GILS3 lines and
+# the line itself; the ZAVUND block's L Gc, dIre and dJ), VOKUS3 columns
+# (phase, re/im, own-phase voltage) and FIMRAS3 columns.
+ROW156_ZAVUNS3 = {187: (3, 1, 10394, 10408, 10431), 189: (3, 0, 10438, 10446, 10465),
+                  190: (2, 0, 10470, 10480, 10489), 191: (1, 0, 10492, 10497, 10506),
+                  192: (2, 1, 10511, 10519, 10526), 193: (1, 1, 10529, 10535, 10544)}
+ROW156_VOKUS3 = {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}
+ROW156_FIMRAS3 = {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}
+# ZAVUNS3's voltage columns and their w slots.
+ZAVUNS3_V = {191: 1555, 193: 1556, 190: 1557, 192: 1558, 189: 1559, 187: 1560}
 
 # The plain line runs whose entries the position table gives: name, switch
 # slot b, first row, n-end current columns, p-end and n-end voltage columns
@@ -187,12 +283,33 @@ def readChunk(folder, c):
         return f.read()
 
 
+CHECKED = re.compile(r'^    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n'
+                     r'        const double r3 = (checkedPower|checkedDivision)\((.*)\);\n'
+                     r'        T\[(\d+)\] = r3(?: \* (.*))?;\n    \}$', re.M)
+CALL_ARGS = re.compile(r'^"((?:[^"\\]|\\.)*)", a1, "((?:[^"\\]|\\.)*)", b2$|^a1, "((?:[^"\\]|\\.)*)", b2, "((?:[^"\\]|\\.)*)"$')
+
+
 def stores(src):
+    """Plain stores as their expression text; a checked power or division
+    as 'CHECK|kind|base or numerator|its text|exponent or divisor|its
+    text|factor'."""
     out = []
     for line in src.splitlines():
         m = STORE.match(line)
         if m:
             out.append((int(m.group(1)), m.group(2)))
+    for m in CHECKED.finditer(src):
+        a, b, call, args, k, mul = m.groups()
+        c = CALL_ARGS.match(args)
+        if not c:
+            fail("unreadable checked call at T[%s]" % k)
+            continue
+        if call == "checkedPower":
+            kind, at, bt = 'pow', c.group(1), c.group(2)
+        else:
+            kind, at, bt = 'div', c.group(3), c.group(4)
+        out.append((int(k), "|".join(["CHECK", kind, a, at, b, bt, mul or ""])))
+    out.sort()
     return out
 
 
@@ -239,10 +356,17 @@ def checkChunk(folder, c):
         fail("chunk %d: w slots read differ: %s" % (c, sorted(wRead ^ exp['w'])))
     if min(wRead) != min(exp['w']) or max(wRead) != max(exp['w']):
         fail("chunk %d: w range" % c)
-    if earlier != exp['earlier']:
-        fail("chunk %d: earlier temporaries differ: %s" % (c, sorted(earlier ^ exp['earlier'])))
-    if min(earlier) != min(exp['earlier']):
-        fail("chunk %d: lowest earlier temporary" % c)
+    if exp['earlier'] is not None:
+        if earlier != exp['earlier']:
+            fail("chunk %d: earlier temporaries differ: %s" % (c, sorted(earlier ^ exp['earlier'])))
+        if min(earlier) != min(exp['earlier']):
+            fail("chunk %d: lowest earlier temporary" % c)
+    elif 'earlierBelow' in exp:
+        for producer, allowed in exp['earlierBelow'].items():
+            lo, hi = producer
+            seen = {t for t in earlier if lo <= t <= hi}
+            if not seen <= allowed:
+                fail("chunk %d: reads %s of T[%d]..T[%d]" % (c, sorted(seen - allowed), lo, hi))
     if {t for t in earlier if 12 <= t <= 873} != exp['torn']:
         fail("chunk %d: torn-part temporaries read" % c)
     if set(flags) != exp['flags']:
@@ -273,7 +397,14 @@ def checkChunk(folder, c):
 # ---------------------------------------------------------------- values
 def evaluate(byIndex, w, T):
     for k in sorted(byIndex):
-        T[k] = evalExpr(byIndex[k], w, T)
+        e = byIndex[k]
+        if e.startswith("CHECK|"):
+            _, kind, a, _, b, _, mul = e.split("|")
+            x, y = evalExpr(a, w, T), evalExpr(b, w, T)
+            v = x ** y if kind == 'pow' else x / y
+            T[k] = v * evalExpr(mul, w, T) if mul else v
+        else:
+            T[k] = evalExpr(e, w, T)
 
 
 TOKEN = re.compile(r"\s*(T\[\d+\]|w\[\d+\]|-?\d+\.\d+(?:e[-+]?\d+)?|==|[-+*()?:])")
@@ -464,6 +595,12 @@ def checkRow156(folder, byIndex):
                 T[k] = vals[n] if on else 0.0
             ys, ym = complex(gs, bs), complex(gm, bm)
             Y[line] = [[(ys if i == j else ym) if on else 0 for j in range(3)] for i in range(3)]
+        # the block's power bases as the torn part leaves them
+        T[293], T[294] = rng.uniform(0.5, 1.5), 1.0
+        for line, g in ((948, 976), (1024, 1052)):
+            w[line] = flag
+            ys, ym = complex(w[g], w[g + 1]), complex(w[g + 2], w[g + 3])
+            Y[line] = [[(ys if i == j else ym) if on else 0 for j in range(3)] for i in range(3)]
         evaluate(byIndex, w, T)
         rs, xs, rm, xm = w[1048], w[1049], w[1050], w[1051]
         zs, zm = complex(rs, xs), complex(rm, xm)
@@ -484,6 +621,38 @@ def checkRow156(folder, byIndex):
                     lf = 0.3333333333333333 * u * xs - 0.6666666666666671 * vv * cA
                     v += y * s * c1 * lf * K + 6.0000000000000036 * cA * G - 3.0 * xs * H
                 expected[(156, col)] = v
+
+        def zy(lines, m):
+            return sum(sum(Z[0][l] * Y[line][l][m] for l in range(3)) for line in lines)
+        for col, (ph, p, lg, dire, dj) in ROW156_ZAVUNS3.items():
+            q = zy([948, 568, 758, 1024], ph - 1)
+            v = -q.real if p == 0 else q.imag
+            cc = {191: 1.0, 193: 0.037037037037037035}.get(col, 0.16666666666666666)
+            v += T[306] * T[10396] * cc * T[lg] - 3.0 * rs * T[dire] - 3.0 * xs * T[dj]
+            expected[(156, col)] = v - (1.0 if col == 191 else 0.0)
+        for col, (ph, p) in ROW156_VOKUS3.items():
+            expected[(156, col)] = 1.0 if col == 196 else 0.0
+        for col, (ph, p) in ROW156_FIMRAS3.items():
+            q = zy([948], ph - 1)
+            expected[(156, col)] = -q.real if p == 0 else q.imag
+        # Row 157 (phase 1 im): the imaginary part of the same sums; the
+        # solved I[2].re enters with Xm - 0.8660254037844386 Rs, I[1].im
+        # with Rs.
+        cB = xm - 0.8660254037844386 * rs
+        for lines, load, cols in ROW156_BUSES:
+            for col, spec in cols.items():
+                if load is not None and col > 174:
+                    continue
+                m, p = spec[0] - 1, spec[1]
+                q = zy(lines, m)
+                v = -q.imag if p == 0 else -q.real
+                if load is not None:
+                    y, s, u, vv = (T[k] for k in load)
+                    K, G, H = (T[k] for k in spec[2:])
+                    c1 = 0.1111111111111111 if m == 0 else 0.5
+                    lf = -0.3333333333333333 * u * rs - 0.6666666666666671 * vv * cB
+                    v += y * s * c1 * lf * K + 6.0000000000000036 * cB * G + 3.0 * rs * H
+                expected[(157, col)] = v
         seen = set()
         for idx, (chunk, meaning) in positions.items():
             if not meaning.startswith(name + ":") or "; entries " not in meaning:
@@ -492,7 +661,7 @@ def checkRow156(folder, byIndex):
                 row, col, form = int(mm.group(1)), int(mm.group(2)), mm.group(3)
                 want = expected.get((row, col))
                 if want is None:
-                    fail("%s: entry (%d, %d) is not one of row 156's" % (name, row, col))
+                    fail("%s: entry (%d, %d) is not one of rows 156 and 157" % (name, row, col))
                     continue
                 seen.add((row, col))
                 value = entryValue(form, T[idx], T, w)
@@ -502,6 +671,54 @@ def checkRow156(folder, byIndex):
         for key in expected:
             if key not in seen:
                 fail("%s: entry %s has no temporary" % (name, key))
+
+
+def checkZavunsBlock(byIndex):
+    """The ZAVUND block's dIre and dJ against central differences of the
+    load's positive-sequence current terms (1/9) Y N and -(1/9) Y K, Vo
+    held at its slot."""
+    rng = random.Random(39)
+    w = {s: rng.uniform(0.1, 2.0) for s in range(3000)}
+    T = {k: rng.uniform(-1.0, 1.0) for k in range(0, 20000)}
+    for s_ in ZAVUNS3_V.values():
+        w[s_] = rng.uniform(-1.0, 1.0)
+    w[1851], w[1852] = 1.7, 2.3
+    fg, fd = 0.9, 1.1
+
+    def torn(v, T):
+        v1r, v1i, v2r, v2i, v3r, v3i = (v[s_] for s_ in (1555, 1556, 1557, 1558, 1559, 1560))
+        R = v1r + (-0.4999999999999998) * v2r - 0.8660254037844387 * v2i + 0.8660254037844384 * v3i - 0.5000000000000003 * v3r
+        M = v1i + 0.8660254037844387 * v2r - 0.4999999999999998 * v2i - 0.8660254037844384 * v3r - 0.5000000000000003 * v3i
+        S = 0.3333333333333333 * R * 0.3333333333333333 * R + 0.3333333333333333 * M * 0.3333333333333333 * M
+        vo = w[1875]
+        rel = S ** 0.5 / vo
+        P = rel ** w[1851] * w[1859] * fg
+        Q = rel ** w[1852] * w[1860] * fd
+        D2 = (R * R + M * M) * 0.1111111111111111
+        vals = {289: R, 292: M, 293: S, 294: rel, 295: 1.0 / vo, 296: fg, 297: P, 299: fd, 300: Q,
+                302: P * R + Q * M, 305: D2, 306: 1.0 / D2, 442: P * M - Q * R}
+        T.update(vals)
+        return (1.0 / 9.0) * vals[306] * vals[302], -(1.0 / 9.0) * vals[306] * vals[442]
+
+    v0 = dict(w)
+    R0 = None
+    tmp = {}
+    torn(v0, tmp)
+    w[1875] = tmp[293] ** 0.5
+    torn(w, T)
+    evaluate({k: e for k, e in byIndex.items() if 10383 <= k <= 10547}, w, T)
+    for col, (ph, p, lg, dire, dj) in ROW156_ZAVUNS3.items():
+        slot = ZAVUNS3_V[col]
+        h = 1e-6
+        up, dn = dict(w), dict(w)
+        up[slot] += h
+        dn[slot] -= h
+        iu, ju = torn(up, {})
+        id_, jd = torn(dn, {})
+        fdI, fdJ = (iu - id_) / (2 * h), (ju - jd) / (2 * h)
+        for what, got, want in (("dIre", T[dire], fdI), ("dJ", T[dj], fdJ)):
+            if not abs(got - want) <= 1e-6 * (1.0 + abs(want)):
+                fail("ZAVUND block column %d: %s = %r, central difference %r" % (col, what, got, want))
 
 
 def main():
@@ -515,6 +732,7 @@ def main():
     checkValues(folder, byIndex)
     checkMakeUp(byIndex)
     checkRow156(folder, byIndex)
+    checkZavunsBlock(byIndex)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

@@ -7,14 +7,17 @@
 #include <setjmp.h>
 #include <string.h>
 
+#include <string>
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "capture.h"
 #include "jacobianchain.h"
 
 namespace {
 
-const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373;
+const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373, first39 = 10374,
+          last39 = 10623;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -33,6 +36,7 @@ const Switched switched37[] = {
 struct Chain {
     OskarilCall m;
     std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
+    bool failed = false;
 
     Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
 
@@ -42,7 +46,9 @@ struct Chain {
         int32_t request = 1, QiErr = 0;
         jmp_buf recovery;
         jmp_buf* previous = errorJump;
+        failed = false;
         if (setjmp(recovery)) {
+            failed = true;
             errorJump = previous;
             errorStatus = 0;
             functionStack = nullptr;
@@ -59,6 +65,11 @@ struct Chain {
         for (int s = 0; s < oskarilAuxiliaries; ++s)
             m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
         for (int k = 12; k < first37; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
+        // ZAVUND's values as the torn part leaves them: |V+|^2, V/Vo, D2
+        modelTemps[293] = 0.7;
+        modelTemps[294] = 1.0;
+        modelTemps[305] = 0.63;
+        m.w[1875] = 0.8366600265340756;
     }
 };
 
@@ -232,6 +243,107 @@ TEST(JacobianChunks37to49, LoadHeadUsesItsConstantsToTheLastDigit) {
     double rounded = 6.0 * T[9820];
     rounded = rounded * T[9347];
     EXPECT_FALSE(samebits(T[9874], head + rounded));
+}
+
+// The ZAVUND block's operand texts, as the model stores them.
+const std::string textB = "(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].re-0.4999999999999998*network_QBX.ZAVUN...";
+const std::string numeratorText = "0.012345679012345678*((zAVUNS3.ZAVUND.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network...";
+const std::string d2Text = "(0.1111111111111111*((network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re)*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.866...";
+
+std::string modelErrorText() {
+    for (const std::string& t : capturedTexts())
+        if (t.compare(0, 14, "\nModel error -") == 0) return t;
+    return "";
+}
+
+TEST(JacobianChunks37to49, EveryTemporaryOfLink39IsWrittenAlsoWithItsSwitchOff) {
+    for (double flag : {0.0, 1.0}) {
+        Chain c;
+        c.fillSlots(23);
+        c.m.w[1024] = flag;
+        const double sentinel = -7654321.5;
+        for (int k = first39; k <= last39; ++k) modelTemps[k] = sentinel;
+        c.run37();
+        for (int k = first39; k <= last39; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+    }
+}
+
+TEST(JacobianChunks37to49, Link39SwitchedShuntTermsOfTheLine) {
+    const int values[][3] = {{10412, 1053, 1}, {10420, 1055, 1}, {10422, 1054, 0},
+                             {10425, 1052, 0}, {10458, 1055, 0}, {10461, 1053, 0}};
+    for (double flag : {0.0, -0.0, nan(""), -2.0}) {
+        Chain c;
+        c.fillSlots(29);
+        c.m.w[1024] = flag;
+        for (int s = 1052; s <= 1055; ++s) c.m.w[s] = (flag == 0.0 && s % 2) ? INFINITY : c.m.w[s];
+        c.run37();
+        const double* w = c.m.w;
+        for (const auto& v : values) {
+            double want = flag == 0.0 ? 0.0 : (v[2] ? -w[v[1]] : w[v[1]]);
+            EXPECT_TRUE(samebits(modelTemps[v[0]], want)) << v[0];
+        }
+        double d = 0.0;
+        if (!(flag == 0.0)) {
+            d = w[1048] * w[1055];
+            d = d + w[1049] * w[1054];
+            d = d + w[1050] * w[1053];
+            d = d + w[1051] * w[1052];
+            d = d + w[1050] * w[1055];
+            d = d + w[1051] * w[1054];
+        }
+        EXPECT_TRUE(samebits(modelTemps[10436], d));
+    }
+}
+
+TEST(JacobianChunks37to49, ZeroVoOfZavundReportsTheDivisionAndStops) {
+    Chain c;
+    c.fillSlots(31);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    c.m.w[1875] = 0.0;
+    const double sentinel = -98765.25;
+    for (int k = first39; k <= last39; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run37();
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (1.0) / (zAVUNS3.ZAVUND.pQ_Load_base.Vo^2) = (1) / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[10395], 0.0));
+    for (int k = 10396; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks37to49, ZeroPositiveSequenceVoltageReportsThePowerBeforeAnyDivision) {
+    Chain c;
+    c.fillSlots(37);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[293] = 0.0;
+    c.m.w[1875] = 0.0;
+    const double sentinel = -98765.25;
+    for (int k = first39; k <= last39; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run37();
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(textB.size(), 400u);
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + textB + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_NE(modelTemps[10391], sentinel);
+    for (int k = 10392; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks37to49, ZeroD2OfZavundReportsTheNumeratorText) {
+    Chain c;
+    c.fillSlots(41);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[305] = 0.0;
+    startCapture();
+    c.run37();
+    EXPECT_TRUE(c.failed);
+    double a = 0.012345679012345678 * modelTemps[302];
+    a = a * modelTemps[10404];
+    char value[64];
+    snprintf(value, sizeof value, "%g", a);
+    EXPECT_EQ(numeratorText.size(), 400u);
+    EXPECT_EQ(d2Text.size(), 400u);
+    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + numeratorText + ") / (" + d2Text +
+                                    ") = (" + value + ") / (0)\n");
 }
 
 }  // namespace

@@ -129,6 +129,12 @@ def emit(e, top=True):
 
 
 def reads(e, kind):
+    if e[0] == 'check':
+        yield from reads(e[2], kind)
+        yield from reads(e[4], kind)
+        if e[6] is not None:
+            yield from reads(e[6], kind)
+        return
     if e[0] == kind:
         yield e[1]
     if e[0] in ('neg',):
@@ -957,7 +963,533 @@ def finishChunk38():
     return stmts, meanings
 
 
+# ---------------------------------------------------------------- chunk 39
+# The ZAVUNS3 load block and row 156's ZAVUNS3, VOKUS3 and FIMRAS3 columns,
+# then the start of row 157 (phase 1 im). Statements are written with named
+# places, t[@name], resolved when the names are placed.
+SPEC_TEXTS = None
+
+
+def zavunsTexts():
+    """The model's operand texts of the ZAVUNS3 block (stored cut)."""
+    b = "network_QBX.ZAVUNS3.V"
+    x = ("%s[1, 1].re+(-0.4999999999999998)*%s[2, 1].re-0.8660254037844387*%s[2, 1].im"
+         "+0.8660254037844384*%s[3, 1].im-0.5000000000000003*%s[3, 1].re" % (b, b, b, b, b))
+    y = ("%s[1, 1].im+0.8660254037844387*%s[2, 1].re-0.4999999999999998*%s[2, 1].im"
+         "-0.8660254037844384*%s[3, 1].re-0.5000000000000003*%s[3, 1].im" % (b, b, b, b, b))
+    sq = "(0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2"
+
+    def cut(t):
+        return t if len(t) <= 400 else t[:397] + "..."
+    load = "zAVUNS3.ZAVUND.pQ_Load_base"
+    return {
+        'A': cut("(" + sq + ")^0.5/" + load + ".Vo"),
+        'B': cut(sq),
+        'beta': load + ".beta-1.0",
+        'alpha': load + ".alpha-1.0",
+        'vo2': load + ".Vo^2",
+        'num': cut("0.012345679012345678*((" + load + ".Po_eff*((" + sq + ")^0.5/" + load +
+                   ".Vo)^" + load + ".alpha)"),
+        'd2': cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))^2"),
+    }
+
+
+SW948 = {'Gs': 9990, '-Bm': 9992, '-Bs': 9994, 'Gm': 9997, 'Bs': 10003, 'Bm': 10008}
+OWN1024 = {'-Bs': (10412, "-w[1053]"), '-Bm': (10420, "-w[1055]"), 'Gm': (10422, "w[1054]"),
+           'Gs': (10425, "w[1052]"), 'Bm': (10458, "w[1055]"), 'Bs': (10461, "w[1053]")}
+SLOT1024 = {'Gs': 1052, 'Bs': 1053, 'Gm': 1054, 'Bm': 1055}
+
+
+def lineTerms157(line, m, p):
+    """Row 157's part of -Z Y_L for voltage component (m, p): for a real
+    part R (-B) - X G, the head term (l = m) first; for an imaginary part the
+    terms of row 156's real part."""
+    if p == 1:
+        return lineTerms38(line, m, 0)
+
+    def pair(l):
+        own = 's' if l == m else 'm'
+        x = 'Xs' if l == 1 else 'Xm'
+        r = 'Rs' if l == 1 else 'Rm'
+        return (1, r, '-B' + own), (-1, x, 'G' + own)
+    rs = [pair(l)[0] for l in (1, 2, 3)]
+    xs = [pair(l)[1] for l in (1, 2, 3)]
+    head = rs[m - 1]
+    rest = [t for i, t in enumerate(rs) if i != m - 1] + xs
+    return [(s, z, line, v) for s, z, v in [head] + rest]
+
+
+class Named:
+    """Statements by name, with t[@name] references; deps from the text."""
+    REF = re.compile(r"t\[@([^\]]+)\]")
+
+    def __init__(self, known):
+        self.known = dict(known)     # name -> index, placed earlier
+        self.items = {}
+        self.order = []
+        self.meaning = {}
+
+    def add(self, name, text, what="", check=None):
+        if name in self.items or name in self.known:
+            return name
+        deps = [d for d in self.REF.findall(text) if d not in self.known]
+        if check is not None:
+            for part in (check[0], check[2]):
+                deps += [d for d in self.REF.findall(part) if d not in self.known]
+        self.items[name] = (text, deps, check)
+        self.order.append(name)
+        self.meaning[name] = what
+        return name
+
+    def resolve(self, text, placed):
+        def sub(m):
+            n = m.group(1)
+            return "t[%d]" % (self.known[n] if n in self.known else placed[n])
+        return self.REF.sub(sub, text)
+
+
+def scheduleNamed(nm, first, last, pins):
+    pinned = set(pins.values())
+    placed = {}
+
+    def ready(n):
+        return all(d in placed for d in nm.items[n][1])
+
+    def missing(n, acc):
+        for d in nm.items[n][1]:
+            if d not in placed and d not in pinned and d not in acc:
+                missing(d, acc)
+                acc.append(d)
+        return acc
+
+    for idx in range(first, last + 1):
+        if idx in pins:
+            n = pins[idx]
+            if not ready(n):
+                raise ValueError("t[%d] %s needs %s" % (idx, n, [d for d in nm.items[n][1] if d not in placed]))
+            placed[n] = idx
+            continue
+        pick = None
+        # The inputs of the coming pinned statements, as soon as they would
+        # not fit any later.
+        lack = []
+        for q in sorted(p for p in pins if p > idx):
+            lack = missing(pins[q], lack)
+            free = sum(1 for r in range(idx, q) if r not in pins)
+            if len(lack) >= free:
+                for d in lack:
+                    if ready(d):
+                        pick = d
+                        break
+                break
+            if q > idx + 60:
+                break
+        if pick is None:
+            for n in nm.order:
+                if n not in placed and n not in pinned and ready(n):
+                    pick = n
+                    break
+        if pick is None:
+            raise ValueError("nothing ready at t[%d]" % idx)
+        placed[pick] = idx
+    return placed, [n for n in nm.order if n not in placed]
+
+
+def build38():
+    stmts, meanings, items, order, entries = chunk38()
+    placed, left = schedule38(items, order, entries)
+    return items, placed, entries
+
+
+def chunk39():
+    items38, placed38, entries38 = build38()
+    known = {}
+    for key, idx in placed38.items():
+        if key[0] == 'prod':
+            known["p:%s:%d:%s" % (key[1], key[2], key[3])] = idx
+        elif key[0] == 'head':
+            known["head38:%s:%s:%d" % (key[1], key[2], key[3])] = idx
+    nm = Named(known)
+    texts = zavunsTexts()
+    pins = {}
+
+    def pin(idx, name):
+        pins[idx] = name
+        return name
+
+    def prodName(term):
+        _, z, line, v = term
+        if line == 948:
+            return nm.add("p:%s:948:%s" % (z, v), "w[%d] * t[%d]" % (Z38[z], SW948[v]),
+                          "%s * switched %s of ZAVUNS3_FIMRAS3_0" % (z, v))
+        if line == 1024:
+            return nm.add("p:%s:1024:%s" % (z, v), "w[%d] * t[@sw1024:%s]" % (Z38[z], v),
+                          "%s * switched %s of VOKUS3_ZAVUNS3_0" % (z, v))
+        return "p:%s:%d:%s" % (z, line, v)
+
+    for v, (idx, text) in OWN1024.items():
+        pin(idx, nm.add("sw1024:%s" % v, "(w[1024] == 0.0 ? 0.0 : %s)" % text,
+                        "switched %s of VOKUS3_ZAVUNS3_0" % v))
+
+    entries = {}
+
+    def chains(start, terms, tag, keep=6):
+        """Seven-term sums from `start` while more than `keep` terms remain;
+        returns the last name and the terms left for the assembly."""
+        cur, n = start, 0
+        while len(terms) > keep:
+            part, terms = terms[:6], terms[6:]
+            for sg, t in part:
+                if isinstance(t, tuple):
+                    prodName(t)
+            n += 1
+            text = "t[@%s]" % cur + "".join(
+                (" + " if sg > 0 else " - ") + "t[@%s]" % (prodName(t) if isinstance(t, tuple) else t)
+                for sg, t in part)
+            cur = nm.add("%s:sum%d" % (tag, n), text, "%s: sum %d" % (tag, n))
+        for sg, t in terms:
+            if isinstance(t, tuple):
+                prodName(t)
+        return cur, [(sg, prodName(t) if isinstance(t, tuple) else t) for sg, t in terms]
+
+    def close(key, tag):
+        """One more sum that completes an entry held as (last, rest)."""
+        last, rest = entries[key]
+        text = "t[@%s]" % last
+        for sg, n in rest:
+            if n == "1.0":
+                text += " + 1.0" if sg > 0 else " - 1.0"
+            elif abs(sg) == 3:
+                text += " - 3.0 * t[@%s]" % n if sg < 0 else " + 3.0 * t[@%s]" % n
+            else:
+                text += (" + " if sg > 0 else " - ") + "t[@%s]" % n
+        entries[key] = (nm.add(tag, text, tag.replace(":", " ") + ": the whole entry"), [])
+
+    # Row 156, the rest of BEVROS3 columns 184, 185 and T_GILS3's 186.
+    c184 = items38[('chain', 184, 1)][0]
+    k184 = "t[%d]" % placed38[c184[1]] + "".join(
+        (" + " if sg > 0 else " - ") + "t[%d]" % placed38[k] for sg, k in c184[2])
+    pin(10374, nm.add("r156:184:sum1", k184, "row 156 column 184: sum 1 of the load and line terms"))
+    entries[(156, 184)] = ("r156:184:sum1", [(sg, "p:%s:%d:%s" % k[1:]) for sg, k in entries38[184][1]])
+    pin(10375, nm.add("head185", "t[@p:Xm:606:Gs] + t[@p:Xm:1290:Gs]",
+                      "head of the BEVROD column V[3].im: Xm * switched Gs of T_GILS3_BEVROS3_1 + WOPMAS3_BEVROS3_0"))
+    pin(10376, nm.add("r156:185:ps", "t[246] * t[5134] * 0.5 * t[10251] * t[5387] + t[@head185] + 6.0000000000000036 * t[10215] * t[5395]",
+                      "row 156 column 185: load term"))
+    pin(10377, nm.add("r156:185:hp", "3.0 * w[1049] * t[5399]", "3.0 Xs H of BEVROD column 185"))
+    terms = [(-1, "r156:185:hp")] + [(t[0], t) for L in (606, 1290) for t in lineTerms38(L, 3, 1)[1:]]
+    entries[(156, 185)] = chains("r156:185:ps", terms, "row 156 column 185")
+    pin(10379, nm.add("r156:186:fac", "t[10310] * t[8311]", "T_GILD column 186 factor"))
+    nm.add("r156:186:ps", "t[216] * t[8199] * 0.5 * t[@r156:186:fac] + t[@head38:T_GILD:False:1] + "
+           "6.0000000000000036 * t[10215] * t[8318] - 3.0 * w[1049] * t[8321]", "row 156 column 186: load term")
+    terms = [(t[0], t) for L in (568, 758, 606) for t in lineTerms38(L, 3, 1)[1:]]
+    entries[(156, 186)] = chains("r156:186:ps", terms, "row 156 column 186")
+
+    # The ZAVUNS3 load block (first column 187 with the checks).
+    pin(10383, nm.add("Bq", "", "Bq = pow(V/Vo, beta - 1.0) beta",
+                      check=("t[294]", texts['A'], "w[1852] - 1.0", texts['beta'], "pow", "w[1852]")))
+    pin(10384, nm.add("QeBqVo", "w[1860] * t[@Bq] * w[1875]", "Qe Bq Vo"))
+    pin(10385, nm.add("dQ", "t[299] * t[@QeBqVo]", "dQ"))
+    pin(10386, nm.add("Ap", "", "Ap = pow(V/Vo, alpha - 1.0) alpha",
+                      check=("t[294]", texts['A'], "w[1851] - 1.0", texts['alpha'], "pow", "w[1851]")))
+    pin(10387, nm.add("PoApVo", "w[1859] * t[@Ap] * w[1875]", "Po_eff Ap Vo"))
+    pin(10388, nm.add("dP", "t[296] * t[@PoApVo]", "dP"))
+    pin(10389, nm.add("E1", "t[289] * t[@dQ] - t[292] * t[@dP]", "E1"))
+    pin(10390, nm.add("E2", "t[289] * t[@dP] + t[292] * t[@dQ]", "E2"))
+    pin(10391, nm.add("L", "t[@E1] * w[1049] + t[@E2] * w[1048]", "row 156 combination L = E1 Xs + E2 Rs"))
+    pin(10392, nm.add("H", "", "H = pow(S, -0.5)", check=("t[293]", texts['B'], "-0.5", "-0.5", "pow", None)))
+    gc = {187: "(0.19245008972987515 * t[289] - 0.11111111111111117 * t[292]) * t[@H]",
+          189: "(-0.11111111111111117 * t[289] - 0.19245008972987515 * t[292]) * t[@H]",
+          190: "(0.19245008972987523 * t[292] - 0.11111111111111105 * t[289]) * t[@H]",
+          191: "t[@H] * t[289]",
+          192: "(-0.19245008972987523 * t[289] - 0.11111111111111105 * t[292]) * t[@H]",
+          193: "t[@H] * t[292]"}
+    dc = {187: "1.7320508075688767 * t[289] - 1.0000000000000007 * t[292]",
+          189: "-1.0000000000000007 * t[289] - 1.7320508075688767 * t[292]",
+          190: "1.7320508075688774 * t[292] - 0.9999999999999996 * t[289]",
+          192: "-1.7320508075688774 * t[289] - 0.9999999999999996 * t[292]"}
+    pq = {'p1': "0.8660254037844384 * t[297]", 'q1': "0.5000000000000003 * t[300]",
+          'p2': "0.5000000000000003 * t[297]", 'q2': "0.8660254037844384 * t[300]",
+          'p3': "0.4999999999999998 * t[297]", 'q3': "0.8660254037844387 * t[300]",
+          'p4': "0.8660254037844387 * t[297]", 'q4': "0.4999999999999998 * t[300]"}
+    pqAt = {'p1': 10399, 'q1': 10402, 'p2': 10428, 'q2': 10430, 'p3': 10473, 'q3': 10476,
+            'p4': 10486, 'q4': 10487}
+
+    def pqn(n):
+        return pin(pqAt[n], nm.add(n, pq[n], "%s of the ZAVUNS3 block" % n))
+    gAt = {187: 10393, 189: 10437, 190: 10469, 191: 10491, 192: 10510, 193: 10528}
+    lgAt = {187: 10394, 189: 10438, 190: 10470, 191: 10492, 192: 10511, 193: 10529}
+    dIreAt = {187: 10408, 189: 10446, 190: 10480, 191: 10497, 192: 10519, 193: 10535}
+    dJAt = {187: 10431, 189: 10465, 190: 10489, 191: 10506, 192: 10526, 193: 10544}
+    xdAt = {187: 10432, 189: 10466, 190: 10490, 191: 10507, 192: 10527, 193: 10545}
+    comp = {187: (3, 1), 189: (3, 0), 190: (2, 0), 191: (1, 0), 192: (2, 1), 193: (1, 1)}
+    u = "t[295]"
+    for c in (187, 189, 190, 191, 192, 193):
+        g = pin(gAt[c], nm.add("G%d" % c, gc[c], "Gc of column %d" % c))
+        if c == 191:
+            lg = nm.add("LG191", "0.037037037037037035 * t[@L] * t[@G191]", "row 156 L Gc of column 191")
+        else:
+            lg = nm.add("LG%d" % c, "t[@L] * t[@G%d]" % c, "row 156 L Gc of column %d" % c)
+        pin(lgAt[c], lg)
+        if c == 187:
+            pin(10395, nm.add("Vo2", "w[1875] * w[1875]", "Vo Vo"))
+            pin(10396, nm.add("W", "", "W = 1.0 / (Vo Vo)",
+                              check=("1.0", "1.0", "t[@Vo2]", texts['vo2'], "div", None)))
+        pc = nm.add("Pc%d" % c, "t[296] * w[1859] * t[@Ap] * t[@G%d]" % c, "Pc of column %d" % c)
+        if c in (187, 189, 190, 192):
+            pr = nm.add("PR%d" % c, "t[289] * t[@Pc%d]" % c, "R Pc of column %d" % c)
+        if c == 187:
+            pin(10397, pc), pin(10398, pr), pqn('p1')
+        if c == 190:
+            pqn('p3')
+        if c == 191:
+            nm.add("RP191", "0.1111111111111111 * t[289] * t[@Pc191]", "0.1111111111111111 R Pc of column 191")
+        qc = nm.add("Qc%d" % c, "t[299] * w[1860] * t[@Bq] * t[@G%d]" % c, "Qc of column %d" % c)
+        qm = nm.add("QM%d" % c, "t[292] * t[@Qc%d]" % c, "M Qc of column %d" % c)
+        if c == 187:
+            pin(10400, qc), pin(10401, qm), pqn('q1')
+        if c == 190:
+            pqn('q3')
+        dn = {187: "t[306] * 0.1111111111111111 * (%s * 0.5 * t[@PR187] + t[@p1] + %s * 0.5 * t[@QM187] - t[@q1])",
+              189: "t[306] * 0.1111111111111111 * (%s * 0.5 * t[@PR189] - t[@p2] + %s * 0.5 * t[@QM189] - t[@q2])",
+              190: "t[306] * 0.1111111111111111 * (%s * 0.5 * t[@PR190] - t[@p3] + %s * 0.5 * t[@QM190] + t[@q3])",
+              192: "t[306] * 0.1111111111111111 * (%s * 0.5 * t[@PR192] - t[@p4] + %s * 0.5 * t[@QM192] - t[@q4])",
+              193: "t[306] * 0.1111111111111111 * (%s * 0.1111111111111111 * t[289] * t[@Pc193] + %s * 0.1111111111111111 * t[@QM193] + t[300])"}
+        if c == 189:
+            pqn('p2'), pqn('q2')
+        if c == 192:
+            pqn('p4'), pqn('q4')
+        if c == 191:
+            dire = nm.add("dIre191", "t[306] * 0.1111111111111111 * (%s * t[@RP191] + t[297] + %s * 0.1111111111111111 * t[@QM191]) - t[@Z] * 0.024691358024691357 * t[302] * t[289]" % (u, u),
+                          "dIre of column 191")
+        else:
+            d = nm.add("dN%d" % c, dn[c] % (u, u), "dN9 of column %d" % c)
+            pin({187: 10403, 189: 10443, 190: 10477, 192: 10516, 193: 10533}[c], d)
+            if c != 193:
+                dcn = nm.add("D%d" % c, dc[c], "Dc of column %d" % c)
+            if c == 187:
+                pin(10404, dcn)
+                pin(10405, nm.add("D2sq", "t[305] * t[305]", "D2 D2"))
+                pin(10406, nm.add("quot187", "", "0.012345679012345678 N Dc / (D2 D2)",
+                                  check=("0.012345679012345678 * t[302] * t[@D187]", texts['num'], "t[@D2sq]", texts['d2'], "div", None)))
+                pin(10407, nm.add("Z", "", "Z = 1.0 / (D2 D2)",
+                                  check=("1.0", "1.0", "t[@D2sq]", texts['d2'], "div", None)))
+                q = "quot187"
+            elif c == 193:
+                q = nm.add("quot193", "t[@Z] * 0.024691358024691357 * t[302] * t[292]", "quotient of column 193")
+            else:
+                q = nm.add("quot%d" % c, "t[@Z] * 0.012345679012345678 * t[302] * t[@D%d]" % c, "quotient of column %d" % c)
+            if c != 187:
+                pin({189: 10445, 190: 10479, 192: 10518, 193: 10534}[c], q)
+            dire = nm.add("dIre%d" % c, "t[@dN%d] - t[@%s]" % (c, q), "dIre of column %d" % c)
+        pin(dIreAt[c], dire)
+        # Row 156's entry for this column.
+        m, p = comp[c]
+        if c == 191:
+            head = "t[306] * t[@W] * t[@LG191]"
+        elif c == 193:
+            head = "t[306] * t[@W] * 0.037037037037037035 * t[@LG193]"
+        else:
+            head = "t[306] * t[@W] * 0.16666666666666666 * t[@LG%d]" % c
+        lines = [lineTerms38(L, m, p) for L in (948, 568, 758, 1024)]
+        # Rs term of the first line, the own-phase resistance term of the second
+        r948, r568 = lines[0][3], lines[1][5]
+        s1 = nm.add("r156:%d:sum0" % c, "%s - 3.0 * w[1048] * t[@dIre%d] - t[@%s] - t[@%s]" % (
+            head, c, prodName(r948), prodName(r568)), "row 156 column %d: load head and first line terms" % c)
+        rest = [(t[0], t) for lp in lines for t in lp if t is not r948 and t is not r568]
+        last, left = chains(s1, rest, "row 156 column %d" % c, keep=5 if c == 191 else 6 - 1)
+        # K terms and dJ.
+        if c in (191, 193):
+            km = nm.add("kM%d" % c, "%s * 0.1111111111111111 * t[292] * t[@Pc%d]" % (u, c), "u 0.1111111111111111 M Pc of column %d" % c)
+            kr = nm.add("kR%d" % c, ("%s * 0.1111111111111111 * t[289] * t[@Qc%d]" if c == 191 else
+                                     "%s * (0.1111111111111111 * t[289] * t[@Qc%d])") % (u, c), "u 0.1111111111111111 R Qc of column %d" % c)
+        else:
+            km = nm.add("kM%d" % c, "%s * 0.5 * t[292] * t[@Pc%d]" % (u, c), "u 0.5 M Pc of column %d" % c)
+            kr = nm.add("kR%d" % c, "%s * 0.5 * t[289] * t[@Qc%d]" % (u, c), "u 0.5 R Qc of column %d" % c)
+        if c == 187:
+            pin(10427, km), pqn('p2'), pin(10429, kr), pqn('q2')
+        if c == 190:
+            pqn('p4'), pqn('q4')
+        dj = {187: "(t[@kM187] - t[@p2] - (t[@kR187] + t[@q2]))",
+              189: "(t[@kM189] - t[@p1] + t[@q1] - t[@kR189])",
+              190: "(t[@kM190] + t[@p4] + t[@q4] - t[@kR190])",
+              191: "(t[@kM191] - (t[@kR191] + t[300]))",
+              192: "(t[@kM192] - t[@p3] + t[@q3] - t[@kR192])",
+              193: "(t[@kM193] + t[297] - t[@kR193])"}[c]
+        if c in (191, 193):
+            tail = "t[@Z] * -0.024691358024691357 * t[442] * t[%d]" % (289 if c == 191 else 292)
+        else:
+            tail = "t[@Z] * -0.012345679012345678 * t[442] * t[@D%d]" % c
+        pin(dJAt[c], nm.add("dJ%d" % c, "t[306] * -0.1111111111111111 * %s - %s" % (dj, tail), "dJ of column %d" % c))
+        if c == 191:
+            xd = nm.add("xd191", "3.0 * w[1049] * t[@dJ191]", "3.0 Xs dJ of column 191")
+            left = left + [(-1, "xd191")]
+        else:
+            xd = nm.add("xd%d" % c, "w[1049] * t[@dJ%d]" % c, "Xs dJ of column %d" % c)
+            left = left + [(-3, xd)]
+        pin(xdAt[c], xd)
+        if c == 191:
+            left = left + [(-1, "1.0")]
+        entries[(156, c)] = (last, left)
+        if c != 191:
+            close((156, c), "r156:%d:entry" % c)
+
+    # Row 156, VOKUS3 columns: the line's own shunt term both ways (through
+    # its p-end current and directly), and 1.0 for the own phase.
+    dforms = {}
+    for c, (m, p) in {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}.items():
+        terms = lineTerms38(1024, m, p)
+        byL = sorted(terms, key=lambda t: (0 if t[1][0] == 'R' and p == 1 else 0,))
+        # the direct term as one switched sum over the slots, phase by phase
+        parts = []
+        for l in (1, 2, 3):
+            own = 's' if l == m else 'm'
+            z = 'Rs' if l == 1 else 'Rm'
+            x = 'Xs' if l == 1 else 'Xm'
+            if p == 0:
+                parts.append("w[%d] * w[%d] - w[%d] * w[%d]" % (Z38[x], SLOT1024['B' + own], Z38[z], SLOT1024['G' + own]))
+            else:
+                parts.append("w[%d] * w[%d] + w[%d] * w[%d]" % (Z38[z], SLOT1024['B' + own], Z38[x], SLOT1024['G' + own]))
+        text = "(w[1024] == 0.0 ? 0.0 : %s)" % (" + ".join(parts) if p == 1 else
+                                                 " + ".join(parts).replace("+ w", "+ w"))
+        d = nm.add("D156:%d" % c, text, "row 156 column %d: the line's own shunt term, direct" % c)
+        pin({188: 10436, 194: 10549, 195: 10551, 196: 10553, 222: 10558, 223: 10559}[c], d)
+        prods = [(t[0], t) for t in terms]
+        for _, t in prods:
+            prodName(t)
+        entries[(156, c)] = (prodName(prods[0][1]), [(sg, prodName(t)) for sg, t in prods[1:]])
+        close((156, c), "r156:%d:P" % c)
+        entries[(156, c)] = (entries[(156, c)][0], [(-1, d)] + ([(1, "1.0")] if c == 196 else []))
+    # FIMRAS3 columns: -Z Y of line ZAVUNS3_FIMRAS3_0 only.
+    for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
+        terms = lineTerms38(948, m, p)
+        for t in terms:
+            prodName(t)
+        entries[(156, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+        close((156, c), "r156:%d:entry" % c)
+
+    # Row 157: the current-column weights.
+    fixed157 = [(10560, "2.000000000000001 * t[10222] + w[1049]"),
+                (10561, "t[10219] - 1.000000000000001 * t[10222] + w[1051]"),
+                (10562, "0.5000000000000003 * w[1048]"),
+                (10563, "0.4999999999999997 * w[1048]"),
+                (10564, "1.7320508075688776 * t[10222] + w[1050] + t[10562]"),
+                (10565, "t[10563] - 1.7320508075688783 * t[10222] + w[1050]"),
+                (10566, "-1.0 * t[10238]")]
+    for idx, text in fixed157:
+        pin(idx, nm.add("r157:w%d" % idx, text, "row 157 to 161 current columns: rotation combination"))
+    nm.meaning["r157:w10566"] = "-(Rm * switched Gs of WOPMAS3_KUVRAS3_0), the head of row 157's V[2].im and V[3].im columns of that line's n end"
+
+    # Row 157, the n-end voltages of line WOPMAS3_KUVRAS3_0 (only -Z Y of
+    # that line): the imaginary-part columns start from the negated product.
+    for c, (m, p) in sorted(OWN38.items()):
+        terms = lineTerms157(1328, m, p)
+        if p == 1 and m != 1:
+            neg = [t for t in terms if t[1] == 'Rm' and t[3] == 'Gs']
+            rest = [t for t in terms if t is not neg[0]]
+            entries[(157, c)] = ("r157:w10566", [(t[0], prodName(t)) for t in rest])
+        else:
+            entries[(157, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+        close((157, c), "r157:%d:entry" % c)
+
+    # Row 157, the BEVROD and WOPMAD columns 167 to 175.
+    lf = {'BEVROD': pin(10581, nm.add("lfac157:BEVROD", "-0.3333333333333333 * t[5128] * w[1048] - 0.6666666666666671 * t[5129] * t[10222]",
+                                      "BEVROD load factor of row 157: -0.3333333333333333 u Rs - 0.6666666666666671 v (Xm - 0.8660254037844386 Rs)")),
+          'WOPMAD': pin(10590, nm.add("lfac157:WOPMAD", "-0.3333333333333333 * t[5178] * w[1048] - 0.6666666666666671 * t[5179] * t[10222]",
+                                      "WOPMAD load factor of row 157: -0.3333333333333333 u Rs - 0.6666666666666671 v (Xm - 0.8660254037844386 Rs)"))}
+    cols157 = []
+    for load in ('BEVROD', 'WOPMAD'):
+        for c, spec in LOADS38[load][5].items():
+            if c <= 175:
+                cols157.append((c, load, spec))
+    for c, load, (m, p, K, G, H) in sorted(cols157):
+        Y, s, uu, vv, lines, _ = LOADS38[load]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        parts = [lineTerms157(L, m, p) for L in lines]
+        hn = nm.add("head157:%s:%s:%d" % (load, m == 1, p),
+                    " + ".join("t[@%s]" % prodName(lp[0]) for lp in parts),
+                    "row 157 head of the %s columns V[%s].%s" % (load, "1" if m == 1 else "2], V[3", "re" if p == 0 else "im"))
+        if c == 175:
+            pin(10621, hn)
+        ps = nm.add("r157:%d:ps" % c, "t[%d] * t[%d] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[10222] * t[%d]" % (
+            Y, s, c1, lf[load], K, hn, G), "row 157 column %d: load term Y s c1 (factor K) + head + 6.0000000000000036 (Xm - 0.8660254037844386 Rs) G" % c)
+        hp = nm.add("r157:%d:hp" % c, "3.0 * w[1048] * t[%d]" % H, "3.0 Rs H of %s column %d" % (load, c))
+        if c == 175:
+            pin(10622, ps), pin(10623, hp)
+            entries[(157, c)] = None
+            continue
+        rest = [(1, hp)] + [(t[0], t) for lp in parts for t in lp[1:]]
+        entries[(157, c)] = chains(ps, rest, "row 157 column %d" % c)
+        close((157, c), "r157:%d:entry" % c)
+    return nm, pins, entries, fixed157, texts
+
+
+def finishChunk39():
+    nm, pins, entries, fixed157, texts = chunk39()
+    placed, left = scheduleNamed(nm, 10374, 10623, pins)
+    if left:
+        raise ValueError("link 39 leaves %s" % left)
+    idx = dict(nm.known)
+    idx.update(placed)
+    stmts, meanings = [], {}
+    for name, k in placed.items():
+        text, deps, check = nm.items[name]
+        if check is not None:
+            e0, t0, e1, t1, kind, mul = check
+            tree = ('check', kind, parse(nm.resolve(e0, idx)), t0, parse(nm.resolve(e1, idx)), t1,
+                    parse(mul) if mul else None)
+        else:
+            tree = parse(nm.resolve(text, idx))
+        stmts.append((k, tree, None))
+        meanings[k] = nm.meaning[name]
+    serves = {}
+    for (row, c), held in sorted(entries.items()):
+        if held is None:
+            continue
+        last, rest = held
+        form = "T"
+        for sg, n in rest:
+            if n == "1.0":
+                form += " + 1.0" if sg > 0 else " - 1.0"
+            elif abs(sg) == 3:
+                form += " - 3.0 * T[%d]" % idx[n]
+            else:
+                form += (" + " if sg > 0 else " - ") + "T[%d]" % idx[n]
+        serves.setdefault(idx[last], []).append("(%d, %d) = %s" % (row, c, form))
+    name = "network_QBX.VOKUS3_ZAVUNS3_0"
+    for k in list(meanings):
+        what = meanings[k]
+        if k in serves:
+            what += "; entries " + ", ".join(serves[k])
+        meanings[k] = "%s: %s" % (name, what)
+    # Entries whose whole value is an earlier link's temporary.
+    for k, forms in serves.items():
+        if k < 10374:
+            meanings.setdefault(-k, "%s: entries %s" % (name, ", ".join(forms)))
+    stmts.sort(key=lambda s: s[0])
+    return stmts, {k: v for k, v in meanings.items() if k > 0}
+
+
 # ---------------------------------------------------------------- output
+def cString(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def emitChecked(idx, tree):
+    """A checked power or division: operands into locals, then the call
+    with the model's operand texts."""
+    _, kind, a, aText, b, bText, mul = tree
+    out = ["    {",
+           "        const double a1 = %s;" % emit(a),
+           "        const double b2 = %s;" % emit(b)]
+    if kind == 'pow':
+        out.append("        const double r3 = checkedPower(%s, a1, %s, b2);" % (cString(aText), cString(bText)))
+    else:
+        out.append("        const double r3 = checkedDivision(a1, %s, b2, %s);" % (cString(aText), cString(bText)))
+    out.append("        T[%d] = %s;" % (idx, "r3" if mul is None else "r3 * " + emit(mul)))
+    out.append("    }")
+    return out
+
+
 def writeChunk(c, stmts):
     first, last = chunkRange(c)
     name = "jacobianchunk%02d.cpp" % c
@@ -985,7 +1517,10 @@ def writeChunk(c, stmts):
             for r in reads(tree, 't'):
                 if r >= idx:
                     raise ValueError("t[%d] reads t[%d]" % (idx, r))
-            lines.append("    T[%d] = %s;" % (idx, emit(tree)))
+            if tree[0] == 'check':
+                lines += emitChecked(idx, tree)
+            else:
+                lines.append("    T[%d] = %s;" % (idx, emit(tree)))
         lines.append("    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor)
         lines.append("}")
     with open(name, "w") as f:
@@ -995,7 +1530,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
-    generated = {37: chunk37, 38: finishChunk38}
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

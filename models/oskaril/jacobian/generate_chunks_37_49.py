@@ -3,12 +3,25 @@
 network Jacobian chain (modelTemps[9874] to [13123]).
 
 Run from this folder. Statements are data: transcribed ones are kept in the
-model's own notation and parsed here; the line runs are derived from the
-series-branch equation of each line (the derivative through the p-end current
-Y (Vp + Vn) - In, and the direct term through Z Y Vp), with the fixed
-statements of a run pinned to their indices. Links whose statements are not
-generated yet stay pass-through links. Also writes the position table of the
-temporaries whose places were chosen here (positions/chunks_37_49.tsv).
+model's own notation and parsed here; the rest are derived and placed by a
+small scheduler around the fixed ones (each item goes where it is first
+needed, the inputs of a fixed statement are drawn forward when its index
+comes near):
+
+- line runs (links 37, 38): the series-branch equation of each line, the
+  derivative through the p-end current Y (Vp + Vn) - In and the direct term
+  Z Y Vp;
+- rows 156 and 157 of line VOKUS3_ZAVUNS3_0 (links 38, 39): its n-end
+  current is the torn balance at ZAVUNS3, so a voltage component of a bus
+  sees -Z Y_L of every line L whose balance it passes, plus the load terms
+  of the loads whose solved current components (I[2].re with weight
+  6.0000000000000036, I[1].im with 3.0) reach the row;
+- the ZAVUND load block (link 39) with its checked powers and divisions and
+  the model's operand texts.
+
+Links whose statements are not generated yet stay pass-through links. Also
+writes the position table of the temporaries (positions/chunks_37_49.tsv):
+meaning, and for the last temporary of an entry the entry's form.
 """
 import os
 import re

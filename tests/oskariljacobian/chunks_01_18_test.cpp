@@ -88,7 +88,8 @@ struct Chain {
                         oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
                         oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
                         oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
-                        oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15};
+                        oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
+                        oskarilJacobianChunk16};
         links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                      jac.data(), 354);
@@ -342,7 +343,7 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
     }
 }
 
-// Rows 60 to 64 (line VIRP_S3_NOLAKS3_1, the junction at its p end): the
+// Rows 60 to 65 (line VIRP_S3_NOLAKS3_1, the junction at its p end): the
 // junction sensitivities are rows of E - K_B + P_B, the unit row up to
 // rounding, some stored negated; a weighs them with -Z_U*i*e1.
 struct LineBRow {
@@ -356,6 +357,7 @@ const LineBRow lineBRows[] = {
     {{4450, 4452, 4458, 4454, 4463, 4460}, {1, 1, 1, 1, 1, 1}, 4465, 4472},
     {{4508, 4506, 4514, 4510, 4519, 4516}, {-1, -1, -1, 1, -1, -1}, 4521, 4528},
     {{4563, 4566, 4572, 4568, 4578, 4574}, {1, 1, 1, 1, 1, 1}, 4580, 4587},
+    {{4627, 4624, 4633, 4629, 4639, 4636}, {-1, -1, -1, -1, -1, 1}, 4641, 4648},
 };
 
 TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
@@ -366,7 +368,7 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
         c.run(1);  // link 1 switches the shunt values that link 14 multiplies
         const double* T = modelTemps;
         const double* w = c.m.w;
-        for (int r = 0; r < 5; ++r) {
+        for (int r = 0; r < 6; ++r) {
             const LineBRow& row = lineBRows[r];
             double n[6];
             for (int k = 0; k < 6; ++k) {
@@ -417,6 +419,25 @@ TEST(JacobianChunks01to18, HespoLineSwitchClearsItsRowTerms) {
     Complex d = Complex(w[326], w[327]) * Complex(w[330], w[331]) +
                 2.0 * Complex(w[328], w[329]) * Complex(w[332], w[333]);
     EXPECT_NEAR(modelTemps[3705], -d.real(), 1e-14);
+}
+
+// Line N_KELS3_R_VEMS3_1 (rows 66 to 71): the chain sum and the direct sum
+// of row 66's phase 3 imaginary column both hold Im (Z*Y)(1,3).
+TEST(JacobianChunks01to18, PlainLineSumsMatchComplexArithmetic) {
+    for (double flag : {1.0, nan(""), 0.0}) {
+        Chain c;
+        c.fillSlots(41);
+        c.m.w[454] = flag;
+        c.run(1);
+        const double* w = c.m.w;
+        Complex zs(w[478], w[479]), zm(w[480], w[481]), ys(w[482], w[483]), ym(w[484], w[485]);
+        Complex zy = zs * ym + zm * ym + zm * ys;  // row 1, column 3
+        double want = flag == 0.0 ? 0.0 : zy.imag();
+        EXPECT_NEAR(modelTemps[4697], want, 1e-14);
+        EXPECT_NEAR(modelTemps[4698], want, 1e-14);
+        EXPECT_TRUE(samebits(modelTemps[4684], -1.0 * w[479]));
+        if (flag == 0.0) EXPECT_TRUE(samebits(modelTemps[4698], 0.0));
+    }
 }
 
 // Switched admittance values of line VELTUS3_M_OKUS3_1 (flag w[270]).

@@ -2142,6 +2142,395 @@ store_transcribed(CHUNK_13_BLOCKS, 'rows 55 to 57: ')
 for row in (55, 56, 57):
     row_from_row58(row)
 
+# Link 16 (T[4624] to T[4873]): the end of row 65 (line VIRP_S3_NOLAKS3_1),
+# the plain group of N_KELS3_R_VEMS3_1 and the plain group of
+# DWEKAS3_GORPAS3_1 up to T[4873]. A plain group follows the reference
+# pattern entry by entry; its plan gives, per entry that opens a chain sum,
+# the term order (None: the reference group's) and the number of partial
+# sums cut from it, and per p-end entry whether it stores a direct sum (which
+# stands before the chain sum when its fixed position comes first). The plans
+# are chosen so that the switched values and direct sums fall on their fixed
+# indices.
+CHUNK_16_ROW65 = """
+4624	T[4623] + T[4379] + T[4318] + T[4377]
+4625	(w[384] = 0 ? 0 : -(w[410] × w[413] + w[411] × w[412] + w[410] × w[415] + w[411] × w[414] + w[408] × w[415] + w[409] × w[414]))
+4626	T[4625] + T[4386] + T[4392] + T[4305]
+4627	T[4626] + T[4298] + T[4394] + T[4307]
+4628	T[4561] + T[4319] + T[4295]
+4629	T[4628] + T[4379] + T[4378] + T[4318] + T[4377]
+4630	w[442] × T[4629]
+4631	w[440] × T[4624] - w[441] × T[4627] + T[4630]
+4632	T[4625] + T[4392]
+4633	T[4632] + T[4386] + T[4298] + T[4305] + T[4394] + T[4307]
+4634	w[443] × T[4633]
+4635	T[4576] + T[4295]
+4636	1.0 - (T[4635] + T[4295] + T[4379] + T[4379] + T[4294] + T[4382])
+4637	w[442] × T[4636]
+4638	(w[384] = 0 ? 0 : (w[410] × w[415] + w[411] × w[414]) × -2.0 - (w[408] × w[413] + w[409] × w[412])) + T[4386] + T[4386] + T[4298] + T[4298] + T[4387]
+4639	T[4638] + T[4300]
+4640	w[443] × T[4639]
+4641	T[4631] - T[4634] - T[4637] - T[4640]
+4642	w[443] × T[4624]
+4643	w[442] × T[4627]
+4644	T[4642] - 0.8660254037844386 × T[4641] + T[4643] + w[441] × T[4629]
+4645	w[440] × T[4633]
+4646	w[443] × T[4636]
+4647	w[442] × T[4639]
+4648	T[4644] + T[4645] - T[4646] + T[4647]
+4649	0.8660254037844383 × T[4641] - 1.000000000000001 × T[4648] + T[4642]
+4650	T[4629] × w[443]
+4651	T[4633] × w[442]
+4652	2.000000000000001 × T[4648] + T[4624] × w[441]
+4653	T[4627] × w[440]
+4654	T[4624] × w[442]
+4655	0.4999999999999997 × T[4641] - 1.7320508075688783 × T[4648] + T[4654]
+4656	T[4627] × w[443]
+4657	1.7320508075688776 × T[4648] + 0.5000000000000003 × T[4641] + T[4654]
+4658	-2.0 × T[4295]
+4659	T[4392] + T[4386]
+4660	((-0.3333333333333333 × T[1536]) × T[4641]) - ((0.6666666666666671 × T[1537]) × T[4648])
+4661	T[4660] × T[1540]
+4662	T[33] × T[1543] × 0.5 × T[4661] + 6.0000000000000036 × T[4648] × T[1555] + 3.0 × T[4641] × T[1560] + T[4624] × T[1561]
+4663	T[4627] × T[1563]
+4664	T[4660] × T[1624]
+4665	T[33] × T[1543] × 0.1111111111111111 × T[4664] + 6.0000000000000036 × T[4648] × T[1631] + 3.0 × T[4641] × T[1634] - T[4624] × T[1635]
+4666	T[4627] × T[1637]
+4667	T[4636] × T[1641]
+4668	T[4639] × T[1643]
+4669	T[4660] × T[1646]
+4670	T[33] × T[1543] × 0.5 × T[4669] + 6.0000000000000036 × T[4648] × T[1657] + 3.0 × T[4641] × T[1662] + T[4624] × T[1639]
+4671	T[4627] × T[1640]
+4672	T[4660] × T[1666]
+4673	T[33] × T[1543] × 0.5 × T[4672] + 6.0000000000000036 × T[4648] × T[1675] + 3.0 × T[4641] × T[1678] + T[4624] × T[1679]
+4674	T[4627] × T[1561]
+4675	T[4660] × T[1729]
+4676	T[33] × T[1543] × 0.5 × T[4675] + 6.0000000000000036 × T[4648] × T[1738] + 3.0 × T[4641] × T[1741] + T[4624] × T[1742]
+4677	T[4627] × T[1639]
+4678	T[4636] × T[1746]
+4679	T[4639] × T[1641]
+4680	T[4660] × T[1750]
+4681	T[33] × T[1543] × 0.1111111111111111 × T[4680] + 6.0000000000000036 × T[4648] × T[1757] + 3.0 × T[4641] × T[1760] + T[4624] × T[1745]
+4682	T[4627] × T[1635]
+4683	T[4319] + T[4295]
+"""
+
+NKELS3_PLAN = [
+    (0, 95, None, 1, True),
+    (0, 96, None, 1, True),
+    (0, 97, None, 1, True),
+    (0, 104, None, 2, True),
+    (0, 108, None, None, False),
+    (0, 113, None, 0, True),
+    (0, 114, None, None, False),
+    (0, 115, None, None, False),
+    (0, 116, None, None, False),
+    (0, 117, None, None, False),
+    (0, 118, None, 0, False),
+    (0, 119, None, None, True),
+    (1, 95, None, 0, False),
+    (1, 96, None, 2, True),
+    (1, 97, None, 1, True),
+    (1, 104, None, 1, True),
+    (1, 108, None, None, False),
+    (1, 113, None, 0, False),
+    (1, 114, None, None, False),
+    (1, 115, None, None, False),
+    (1, 116, None, None, False),
+    (1, 117, None, None, False),
+    (1, 118, None, 0, False),
+    (1, 119, None, None, False),
+    (2, 95, None, 0, False),
+    (2, 96, None, 0, False),
+    (2, 97, None, 0, False),
+    (2, 104, None, 0, False),
+    (2, 108, None, None, False),
+    (2, 113, None, 0, False),
+    (2, 114, None, None, False),
+    (2, 115, None, None, False),
+    (2, 116, None, None, False),
+    (2, 117, None, None, False),
+    (2, 118, None, 0, False),
+    (2, 119, None, None, False),
+    (3, 95, None, 0, False),
+    (3, 96, None, 0, False),
+    (3, 97, None, 0, False),
+    (3, 104, None, 0, False),
+    (3, 108, None, None, False),
+    (3, 113, None, 0, False),
+    (3, 114, None, None, False),
+    (3, 115, None, None, False),
+    (3, 116, None, None, False),
+    (3, 117, None, None, False),
+    (3, 118, None, 0, False),
+    (3, 119, None, None, False),
+    (4, 95, None, 0, False),
+    (4, 96, None, 0, False),
+    (4, 97, None, 0, False),
+    (4, 104, None, 0, False),
+    (4, 108, None, None, False),
+    (4, 113, None, 0, False),
+    (4, 114, None, None, False),
+    (4, 115, None, None, False),
+    (4, 116, None, None, False),
+    (4, 117, None, None, False),
+    (4, 118, None, 0, False),
+    (4, 119, None, None, True),
+    (5, 95, None, 0, False),
+    (5, 96, None, 0, True),
+    (5, 97, None, 1, True),
+    (5, 104, None, 2, False),
+    (5, 108, None, None, False),
+    (5, 113, None, 4, True),
+    (5, 114, None, None, False),
+    (5, 115, None, None, False),
+    (5, 116, None, None, False),
+    (5, 117, None, None, False),
+    (5, 118, None, 3, False),
+    (5, 119, None, None, False),
+]
+DWEKAS3_GORPAS3_PLAN = [
+    (0, 206, [(1, 'Xm', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xs', 'Bm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs')], 1, True),
+    (0, 207, [(1, 'Xm', 'Gm'), (-1, 'Rs', 'nBs'), (1, 'Xs', 'Gs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 212, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bm')], 0, True),
+    (0, 213, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (1, 'Xs', 'Bs'), (1, 'Xm', 'Bm')], 1, True),
+    (0, 214, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs')], 1, True),
+    (0, 215, None, None, False),
+    (0, 216, None, None, False),
+    (0, 217, None, None, False),
+    (0, 218, None, None, False),
+    (0, 219, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm')], 0, False),
+    (0, 220, None, None, True),
+    (0, 225, None, None, False),
+    (1, 206, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (1, 207, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Rs', 'Gs'), (1, 'Rm', 'Gm')], 2, True),
+    (1, 212, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bm')], 0, True),
+    (1, 213, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rs', 'Bs'), (1, 'Rm', 'Bm')], 0, False),
+    (1, 214, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], 0, False),
+    (1, 215, None, None, False),
+    (1, 216, None, None, False),
+    (1, 217, None, None, False),
+    (1, 218, None, None, False),
+    (1, 219, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 220, None, None, False),
+    (1, 225, None, None, False),
+    (2, 206, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bs')], 0, False),
+    (2, 207, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 212, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 213, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 214, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], 0, False),
+    (2, 215, None, None, False),
+    (2, 216, None, None, False),
+    (2, 217, None, None, False),
+    (2, 218, None, None, False),
+    (2, 219, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 220, None, None, False),
+    (2, 225, None, None, False),
+    (3, 206, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bs')], 0, False),
+    (3, 207, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 212, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 213, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 214, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gs')], 0, False),
+    (3, 215, None, None, False),
+    (3, 216, None, None, False),
+    (3, 217, None, None, False),
+    (3, 218, None, None, False),
+    (3, 219, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 220, None, None, False),
+    (3, 225, None, None, False),
+    (4, 206, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bs')], 0, False),
+    (4, 207, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 212, [(1, 'Xs', 'Bs'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 213, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 214, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs')], 2, False),
+    (4, 215, None, None, False),
+    (4, 216, None, None, False),
+    (4, 217, None, None, False),
+    (4, 218, None, None, False),
+    (4, 219, [(1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], 4, False),
+    (4, 220, None, None, False),
+    (4, 225, None, None, False),
+    (5, 206, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (5, 207, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rm', 'Gm')], 0, True),
+    (5, 212, [(1, 'Rs', 'Bs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bm')], 1, True),
+    (5, 213, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rm', 'Bm')], 2, True),
+    (5, 214, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gs')], 0, False),
+    (5, 215, None, None, False),
+    (5, 216, None, None, False),
+    (5, 217, None, None, False),
+    (5, 218, None, None, False),
+    (5, 219, [(1, 'Rs', 'Gs'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gm')], 4, False),
+    (5, 220, None, None, False),
+    (5, 225, None, None, False),
+]
+
+
+def closed_forms(row, comp, slots):
+    """Forms of the direct sum of entry (row, component) of a plain group,
+    in order of preference: the reference group's form where it has one,
+    then the six products in the order of the matrix product and in its
+    other orders; -Re for the real-form entries that are real parts of
+    Z*Y, +Im or -Im for the others."""
+    if (row, comp) in REF_CLOSED:
+        yield rename_slots(temps[REF_CLOSED[(row, comp)]], slots)
+    for ks in ((0, 1, 2), (2, 1, 0), (1, 0, 2), (0, 2, 1), (1, 2, 0), (2, 0, 1)):
+        yield closed_form(row, comp, slots, ks)
+
+
+def closed_form(row, comp, slots, ks):
+    flag, rs, xs, rm, xm, gs, bs, gm, bm = slots
+    p, q = row // 2, int(comp[0]) - 1
+    imag_row, imag_col = row % 2, comp[1:] == 'im'
+    text = None
+    for k in ks:
+        r, x = (rs, xs) if k == p else (rm, xm)
+        gg, b = (gs, bs) if k == q else (gm, bm)
+        if imag_row == imag_col:
+            pair = '(w[%d] × w[%d]) - (w[%d] × w[%d])' % (x, b, r, gg)
+            text = pair if text is None else '((%s) + (w[%d] × w[%d])) - (w[%d] × w[%d])' % (text, x, b, r, gg)
+        else:
+            pair = '(w[%d] × w[%d]) + (w[%d] × w[%d])' % (r, b, x, gg)
+            text = pair if text is None else '((%s) + (w[%d] × w[%d])) + (w[%d] × w[%d])' % (text, r, b, x, gg)
+    if imag_row and not imag_col:
+        text = '-(%s)' % text
+    return parse('(w[%d] = 0 ? 0 : %s)' % (flag, text))
+
+
+def free_order(terms, cuts, product_at, guard_at, text_at):
+    """The given term order, or the first order with the same sequence of
+    new switched values and products (so every index stays) whose partial
+    sums and sum repeat no temporary."""
+    import itertools
+
+    def pattern(order):
+        gs, ps, out = set(guard_at), set(product_at), []
+        for _, (z, gname) in order:
+            out.append((gname not in gs and (not out or True) and gname if gname not in gs else None,
+                        (z, gname) not in ps))
+            gs.add(gname)
+            ps.add((z, gname))
+        return [(g is not None, p) for g, p in out], [g for g, _ in out if g is not None]
+
+    want, want_guards = pattern(terms)
+    first_new_guard = want_guards[:1]
+    for perm in itertools.chain([tuple(terms)], itertools.permutations(terms)):
+        if perm[0][0] < 0:
+            continue
+        got, got_guards = pattern(perm)
+        if got != want or got_guards[:1] != first_new_guard:
+            continue
+        operand, clash = ('P', perm[0][1]), False
+        for i, (sgn, pg) in enumerate(perm[1:], 1):
+            operand = ('+' if sgn > 0 else '-', operand, ('P', pg))
+            if i <= cuts or i == len(perm) - 1:
+                if all(x in product_at for x in collect_products(operand)):
+                    text = to_text(as_temps(operand, product_at))
+                    if text in text_at:
+                        clash = True
+                        break
+                if i <= cuts:
+                    operand = ('T', -i)  # a new partial: nothing later can repeat
+        if not clash:
+            return list(perm)
+    raise ValueError("no term order repeats no temporary")
+
+
+def collect_products(e):
+    if e[0] == 'P':
+        return [e[1]]
+    if e[0] in ('+', '-'):
+        return collect_products(e[1]) + collect_products(e[2])
+    return []
+
+
+def as_temps(e, product_at):
+    if e[0] == 'P':
+        return ('T', product_at[e[1]])
+    if e[0] in ('+', '-'):
+        return (e[0], as_temps(e[1], product_at), as_temps(e[2], product_at))
+    return e
+
+
+def plain_group(first, last, slots, n_cols, p_cols, plan, direct_at, name):
+    """Store a plain group's temporaries from T[first] (after its negated
+    reactances) by its plan; returns the meaning of every index."""
+    flag = slots[0]
+    zslot = dict(zip(Z_NAMES, slots[1:5]))
+    gexpr = {'Gs': 'w[%d]' % slots[5], 'Bs': 'w[%d]' % slots[6], 'Gm': 'w[%d]' % slots[7],
+             'Bm': 'w[%d]' % slots[8], 'nBs': '-(w[%d])' % slots[6], 'nBm': '-(w[%d])' % slots[8]}
+    columns = {}
+    for comp, col in zip(COMPONENTS, n_cols):
+        columns[col] = ('n', comp)
+    for comp, col in zip(COMPONENTS, p_cols):
+        columns[col] = ('p', comp)
+    k = [first]
+    guard_at, product_at, text_at, sums = {}, {}, {}, {}
+
+    def put(e, what):
+        if k[0] > last:
+            return None
+        if isinstance(e, list):  # alternative forms: the first that repeats nothing
+            e = next((x for x in e if to_text(x) not in text_at), e[0])
+        canon = to_text(e)
+        if canon in text_at:
+            raise ValueError("%s: T[%d] would repeat T[%d]" % (name, k[0], text_at[canon]))
+        store(k[0], e, '%s: %s' % (name, what))
+        text_at[canon] = k[0]
+        k[0] += 1
+        return k[0] - 1
+
+    def product(z, gname):
+        if gname not in guard_at:
+            guard_at[gname] = put(parse('(w[%d] = 0 ? 0 : %s)' % (flag, gexpr[gname])), 'switched shunt value %s' % gname)
+        if (z, gname) not in product_at:
+            product_at[(z, gname)] = put(('*', ('w', zslot[z]), ('T', guard_at[gname])), '%s x %s' % (z, gname))
+        return product_at[(z, gname)]
+
+    for row, col, order, cuts, direct in plan:
+        end, comp = columns[col]
+        pre = direct and k[0] in direct_at
+        if pre:
+            put(list(closed_forms(row, comp, slots)), 'direct sum of row %d, %s' % (row, comp))
+        if cuts is not None:
+            terms = [(s, (z, gname)) for s, z, gname in order] if order else expand_terms(REF_SUMS[row][comp])
+            terms = free_order(terms, cuts, product_at, guard_at, text_at)
+            operand = None
+            for i, (sgn, (z, gname)) in enumerate(terms):
+                pidx = product(z, gname)
+                if i == 0:
+                    operand = ('T', pidx)
+                    continue
+                operand = ('+' if sgn > 0 else '-', operand, ('T', pidx))
+                if i <= cuts:
+                    idx = put(operand, 'partial sum of row %d, %s' % (row, comp))
+                    operand = ('T', idx)
+            sums[(row, comp)] = put(operand, 'chain sum S of row %d, %s (columns %s)' % (
+                row, comp, ', '.join(str(c) for c in sorted(columns) if columns[c][1] == comp)))
+        if direct and not pre:
+            put(list(closed_forms(row, comp, slots)), 'direct sum of row %d, %s' % (row, comp))
+    return sums, guard_at
+
+
+store_transcribed(CHUNK_16_ROW65)
+NK_SLOTS = (454, 478, 479, 480, 481, 482, 483, 484, 485)
+store(4684, '-1.0 × w[479]')
+store(4685, '-1.0 × w[481]')
+NK_DIRECT = {4698, 4701, 4712, 4718, 4720, 4724, 4732, 4738, 4742, 4764, 4767, 4770, 4779}
+NK_SUMS, NK_GUARDS = plain_group(4686, 4783, NK_SLOTS, (116, 118, 114, 117, 115, 108), (104, 119, 113, 96, 97, 95),
+                                 NKELS3_PLAN, NK_DIRECT, 'N_KELS3_R_VEMS3_1 (rows 66 to 71)')
+DG_SLOTS = (492, 516, 517, 518, 519, 520, 521, 522, 523)
+store(4784, '-1.0 × w[519]')
+store(4785, '-1.0 × w[517]')
+DG_DIRECT = {4798, 4807, 4809, 4814, 4821, 4823, 4824, 4834, 4836, 4868, 4870, 4873, 4877}
+DG_SUMS, DG_GUARDS = plain_group(4786, 4883, DG_SLOTS, (218, 216, 225, 215, 217, 219), (213, 207, 206, 214, 212, 220),
+                                 DWEKAS3_GORPAS3_PLAN, DG_DIRECT, 'DWEKAS3_GORPAS3_1 (rows 72 to 77)')
+for idx in sorted(NK_DIRECT) + sorted(k for k in DG_DIRECT if k <= 4873):
+    if temps[idx][0] != 'guard':
+        raise ValueError("T[%d] is no direct sum" % idx)
+for idx in (4686, 4688, 4691, 4694, 4702, 4708, 4786, 4788, 4793, 4795, 4800, 4804):
+    e = temps[idx]
+    if not (e[0] == 'guard' and e[2][0] in ('w', 'neg')):
+        raise ValueError("T[%d] is no switched shunt value" % idx)
+
 # The line-A products of links 12 and 13 that link 14 reads, as
 # (Z slot) x (switched shunt value): by Z slot w[370] to w[373], the columns
 # Gs, Bs, Gm, Bm, -Bs, -Bm of lines A, B and U (only for the checks below).
@@ -2470,6 +2859,21 @@ def check_values():
             for got, value in zip((T2[holders[2 * q]], T2[holders[2 * q + 1]]), want):
                 if abs(got - value) > 1e-12:
                     raise ValueError("row %d holder of phase %d is %r, not %r" % (54 + row, q + 1, got, value))
+    # link 16's plain groups: every chain sum and direct sum against Z*Y
+    for slots, group_sums, first, last in ((NK_SLOTS, NK_SUMS, 4686, 4783), (DG_SLOTS, DG_SUMS, 4786, 4883)):
+        if len(group_sums) != 36:
+            raise ValueError("a plain group has %d chain sums" % len(group_sums))
+        for (row, comp), idx in group_sums.items():
+            if abs(T[idx] - expected_sum(slots, row, comp)) > 1e-12:
+                raise ValueError("chain sum T[%d] of row %d %s" % (idx, row, comp))
+        for idx in range(first, last + 1):
+            meaning = dict(positions).get(idx, '')
+            if 'direct sum of row' in meaning:
+                row, comp = meaning.split('direct sum of row ')[1].split(', ')
+                row = int(row)
+                sign = -1.0 if row % 2 else 1.0
+                if abs(T[idx] - sign * expected_sum(slots, row, comp)) > 1e-12:
+                    raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
     # links 14 and 15: the holders of rows 60 to 64 against rows of
     # E - Z_B Y_B + Z_B Y_B (the chain sum and the direct sums apart), with
     # the sign each is stored with, and a against its definition

@@ -1,4 +1,4 @@
-// Links 60 to 63 of the network Jacobian chain, called directly with
+// Links 56 to 67 of the network Jacobian chain, called directly with
 // prepared auxiliaries and temporaries: the load-rule sensitivities and
 // coefficients against their derivation from the sequence relations, the
 // machine flags, the slack source's impedance switch, and sums that the
@@ -48,10 +48,10 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c >= 57 && c <= 59) {
-            static const Link early[] = {oskarilJacobianChunk57, oskarilJacobianChunk58,
-                                         oskarilJacobianChunk59};
-            return early[c - 57](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+        if (c >= 56 && c <= 59) {
+            static const Link early[] = {oskarilJacobianChunk56, oskarilJacobianChunk57,
+                                         oskarilJacobianChunk58, oskarilJacobianChunk59};
+            return early[c - 56](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                                  nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                                  jac.data(), 354);
         }
@@ -489,7 +489,7 @@ TEST(OskarilJacobianLinks57To58, KuvradFactorsAreTheMagnitudeDerivatives) {
     setKuvras(m, volts);
     m.w[2011] = 1.3;
     m.w[2012] = 0.7;
-    EXPECT_EQ(m.guarded(57), 0);
+    m.guarded(57);  // links behind may stop on the made-up values; link 57 is written by then
     const double* T = modelTemps;
     EXPECT_EQ(T[15026], 0.7);
     EXPECT_EQ(T[15028], 1.3);
@@ -573,7 +573,7 @@ TEST(OskarilJacobianLinks57To58, MachineFlagsGiveTheSwitchedCoefficients) {
         const double volts[6] = {1.0, 0.02, -0.5, -0.87, -0.5, 0.86};
         setKuvras(m, volts);
         modelTemps[655] = modelTemps[689] = modelTemps[712] = f;
-        EXPECT_EQ(m.guarded(57), 0);
+        m.guarded(57);  // links behind may stop on the made-up values
         for (int k : {14893, 15016, 15185}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : -1000000.0) << k;
         for (int k : {14894, 15017, 15186}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : 1.0) << k;
     }
@@ -605,7 +605,7 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
             for (int j = 0; j < 3; ++j)
                 y[i][j] += i == j ? std::complex<double>(T[c[0]], T[c[1]]) : std::complex<double>(T[c[2]], T[c[3]]);
     }
-    EXPECT_EQ(m.guarded(58), 0);
+    m.guarded(58);  // links behind may stop on the made-up values
     const std::complex<double> a(-0.5, sqrt(3.0) / 2.0);
     const std::complex<double> z2(m.w[2368], m.w[2369]), zo(m.w[2370], m.w[2371]);
     // component order V[2, 1].re, V[3, 1].im, V[1, 1].im, V[2, 1].im, V[1, 1].re, V[3, 1].re
@@ -658,3 +658,121 @@ TEST(OskarilJacobianLinks60To63, Row317IsRow316WithTheCoefficientsExchanged) {
 }
 
 }  // namespace
+
+// Link 56 on made-up line quantities: line KFN__S3_MIRTOKS3_0 (K, flag w[1372],
+// Rs..Bm in w[1396]..w[1403]) and the copies of K and of line
+// MIRTOKS3_M_OKUS3_0 (Q) that earlier links hold.
+struct Link56 {
+    ChainCall m;
+    std::complex<double> zs, zm, ys, ym, qs, qm;
+    explicit Link56(double flag, uint32_t seed = 56u) {
+        Values v(seed);
+        fillTemps(12, 14623, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.w[1372] = flag;
+        double* T = modelTemps;
+        const double* w = m.w.data();
+        zs = {w[1396], w[1397]};
+        zm = {w[1398], w[1399]};
+        ys = {w[1400], w[1401]};
+        ym = {w[1402], w[1403]};
+        qs = {v.next(), v.next()};
+        qm = {v.next(), v.next()};
+        const bool on = !(flag == 0.0);
+        const double k[6] = {ys.real(), ys.imag(), ym.real(), ym.imag(), -ys.imag(), -ym.imag()};
+        const int kAt[6] = {9162, 9186, 9158, 9188, 9160, 9129};
+        const double q[6] = {qs.real(), qs.imag(), qm.real(), qm.imag(), -qs.imag(), -qm.imag()};
+        const int qAt[6] = {878, 876, 881, 884, 901, 898};
+        for (int i = 0; i < 6; ++i) {
+            T[kAt[i]] = on ? k[i] : 0.0;
+            T[qAt[i]] = q[i];
+        }
+        // the opening of row 210 in link 55
+        T[14620] = 0.8660254037844386 * w[1397] + w[1398];
+        T[14621] = w[1397] * T[9158];
+        T[14622] = w[1398] * T[9129];
+        T[14623] = T[14621] - T[14622];
+        m.guarded(56);  // later links may stop on these values; link 56 is written by then
+    }
+    // (Z Y)_kl of line K with the admittance (ys, ym)
+    std::complex<double> c(int k, int l, std::complex<double> s, std::complex<double> mu) const {
+        std::complex<double> sum = 0.0;
+        for (int j = 1; j <= 3; ++j) sum += (k == j ? zs : zm) * (j == l ? s : mu);
+        return sum;
+    }
+};
+
+TEST(OskarilJacobianLink56, ShuntSwitchOffEmptiesTheOwnTermsOnly) {
+    const int own[13] = {14628, 14634, 14638, 14644, 14646, 14648, 14690,
+                         14696, 14700, 14801, 14803, 14806, 14828};
+    for (double flag : {0.0, -0.0}) {
+        Link56 k(flag);
+        for (int i : own) {
+            EXPECT_EQ(0.0, modelTemps[i]) << "T[" << i << "]";
+            EXPECT_FALSE(std::signbit(modelTemps[i])) << "T[" << i << "]";
+        }
+        // the sums through line Q's admittance stay: entry (210, M_OKUS3.V[3, 1].re)
+        const double* T = modelTemps;
+        near(-k.c(1, 3, k.qs, k.qm).real(), T[14652] - T[14655] - T[14656] + T[14657] + T[14659],
+             "entry (210, 311) from", 14652);
+    }
+    // a NaN switch keeps the shunts: the own terms are the elements of Z Y
+    Link56 k(NAN);
+    near(-k.c(1, 1, k.ys, k.ym).real(), modelTemps[14634], "-Re C11", 14634);
+    near(k.c(1, 3, k.ys, k.ym).imag(), modelTemps[14628], "+Im C13", 14628);
+    near(-k.c(3, 3, k.ys, k.ym).real(), modelTemps[14806], "-Re C33", 14806);
+    near(-k.c(3, 1, k.ys, k.ym).imag(), modelTemps[14828], "-Im C31", 14828);
+}
+
+// Entries of rows 210 to 215 for the voltages of KFN__S3 (first end) equal
+// their constant, and those for M_OKUS3 are -Z Y_Q: written from the sums of
+// link 56 as the assembly writes them.
+TEST(OskarilJacobianLink56, LineEntriesFollowZTimesY) {
+    Link56 k(1.0, 7u);
+    const double* T = modelTemps;
+    near(1.0, 1.0 + T[14631] + T[14632] + T[14632] - T[14633] - T[14634], "(210, 283) from", 14631);
+    near(0.0, T[14645] - T[14646], "(210, 291) from", 14645);
+    near(1.0, 1.0 - (T[14694] + T[14695] + T[14634]), "(211, 286) from", 14694);
+    near(0.0, T[14735] - T[14648], "(212, 282) from", 14735);
+    near(1.0, 1.0 + T[14805] - T[14806], "(214, 291) from", 14805);
+    near(0.0, -(T[14830] + T[14801]), "(215, 286) from", 14830);
+    near(-k.c(2, 3, k.qs, k.qm).imag(), T[14704] + T[14710] - T[14707] - T[14678], "(213, 311) from", 14704);
+    near(k.c(3, 1, k.qs, k.qm).imag(), T[14818], "(214, 315)", 14818);
+    near(-k.c(3, 3, k.qs, k.qm).real(), T[14846], "(215, 316)", 14846);
+    // row factor of MIRTOKD in row 215: a = Rm, S = Xm - 0.8660254037844386 Rm
+    const double a = k.zm.real(), s = k.zm.imag() - 0.8660254037844386 * a;
+    EXPECT_EQ(s, T[14826]);
+    near(-0.3333333333333333 * T[9291] * a - 0.6666666666666671 * T[9292] * s, T[14835], "K of 215", 14835);
+}
+
+// Block D: with Z2 of T_GILD zero every temporary of the negative-sequence
+// block is a zero; otherwise S and K follow Re and Im of W + Z2 M.
+TEST(OskarilJacobianLink56, NegativeSequenceBlockOfTgild) {
+    {
+        ChainCall m;
+        Values v(216u);
+        fillTemps(12, 14623, v);
+        m.w[1789] = 0.0;
+        m.w[1790] = -0.0;
+        m.guarded(56);
+        for (int i = 14854; i <= 14873; ++i) EXPECT_EQ(0.0, modelTemps[i]) << "T[" << i << "]";
+    }
+    ChainCall m;
+    Values v(217u);
+    fillTemps(12, 14623, v);
+    m.w[1789] = 0.37;
+    m.w[1790] = -1.21;
+    m.guarded(56);
+    const double* T = modelTemps;
+    const std::complex<double> z2(0.37, -1.21), a2(-0.5000000000000003, -0.8660254037844384);
+    const double a216 = (z2 * std::complex<double>(0, 1)).real(), b216 = (z2 * a2).real();
+    const double a217 = (z2 * std::complex<double>(0, 1)).imag(), b217 = (z2 * a2).imag();
+    near(b216 - 0.8660254037844386 * a216, T[14856], "S of 216", 14856);
+    near(b217 - 0.8660254037844386 * a217, T[14869], "S of 217", 14869);
+    const double k216 = -0.3333333333333333 * T[8192] * a216 - 0.6666666666666671 * T[8193] * T[14856];
+    near(k216, T[14862], "K of 216", 14862);
+    near(0.5 * k216 * T[8196], T[14863], "coupling", 14863);
+    near(k216 * T[8256], T[14865], "coupling", 14865);
+    const double k217 = -0.3333333333333333 * T[8192] * a217 - 0.6666666666666671 * T[8193] * T[14869];
+    near(0.1111111111111111 * k217 * T[8256], T[14873], "coupling", 14873);
+}

@@ -346,13 +346,13 @@ struct LineEntry {
     double (*entry)(const double* T, const double* w);  // as the assembly forms it
 };
 
-// Rows 97 to 99 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
+// Rows 97 to 100 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
 // out (no load power at GURTES3 and DWEKAS3, zero magnitude and current
 // derivatives at the buses behind them): each voltage entry is then the
 // row's part of -Z times the shunt currents that the column drives, plus
 // its direct term; on FIMRAS3's columns the shunt current Y V_A enters I_p
 // and leaves I_s again.
-TEST(JacobianChunks19to36, Rows97To99GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
+TEST(JacobianChunks19to36, Rows97To100GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
     const LineEntry entries[] = {
         {97, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878]; }},
         {97, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double* w) { return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] - T[6420] - T[5935]; }},
@@ -388,6 +388,24 @@ TEST(JacobianChunks19to36, Rows97To99GatherMinusZTimesTheShuntCurrentsOfTheSubtr
         {99, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7123] - T[6558] - T[6171] - T[6224] - T[6163] - T[6212]; }},
         {99, 341, 2, true, 0, {kVN}, [](const double* T, const double*) { return T[6932] - T[6315] - T[5711] - T[5732] - T[6352] - T[5728]; }},
         {99, 351, 1, false, 0, {kVN}, [](const double* T, const double*) { return T[6944] - T[5705] - T[6333] - T[6331] - T[5705] - T[6333]; }},
+        {99, 314, 1, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7126] - T[6551] - T[6163] - T[6212] - T[6163] - T[6212]; }},
+        {99, 320, 1, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7136] - T[6203] - T[6535] - T[6566] - T[6535] - T[6566]; }},
+        {99, 330, 2, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7155] - T[6092] - T[6494] - T[6491] - T[6089] - T[6093]; }},
+        {99, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7191] - T[6509] - T[6037] - T[6075] - T[6516] - T[6509]; }},
+        {99, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7215] - T[6093] - T[6493] - T[6500] - T[6114] - T[6093]; }},
+        {100, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[7265] + T[7268] - T[6717] - T[5980] - T[5845] + T[5825]; }},
+        {100, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7270] + T[7273] + 6.0000000000000036 * T[7274] - T[6726] - T[5865] + T[5857]; }},
+        {100, 116, 0, true, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7291] + T[7292] + 6.0000000000000036 * T[7293] - T[6753] - T[5939] + T[5938]; }},
+        {100, 208, 0, false, 0, {}, [](const double* T, const double*) { return T[7307] + T[6006] + T[6017] - T[6013] - T[6015] - T[7308]; }},
+        {100, 211, 2, true, 1, {}, [](const double* T, const double*) { return 1.0 + T[7312] + T[6022] - T[6027] - T[6023] - T[7313]; }},
+        {100, 215, 1, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7318] + T[5825] + T[6017] + T[6006] - T[6019] - T[6015]; }},
+        {100, 217, 2, true, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7327] + T[6022] + T[6022] - T[6027] - T[6023] - 1.0; }},
+        {100, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7341] + T[5882] + T[6029] + T[6022] - T[6033] - T[6030]; }},
+        {100, 294, 2, false, 0, {kHM}, [](const double* T, const double*) { return T[7343] - T[6170] + T[6188] - T[6191] - T[6820] - T[6170]; }},
+        {100, 299, 1, false, 0, {kHM}, [](const double* T, const double*) { return T[7348] - T[6172] + T[6164] - T[6173] - T[6828] - T[6170]; }},
+        {100, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7353] + T[6233] - T[6195] - T[6235] - T[6179] - T[6203]; }},
+        {100, 316, 2, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7359] + T[6216] - T[6191] - T[6219] - T[6170] - T[6217]; }},
+        {100, 328, 1, true, 0, {kVN}, [](const double* T, const double*) { return T[7364] - T[5705] - T[5756] + T[5750] - T[5753]; }},
     };
     // magnitude, N and M derivatives of the load columns of R_VEMS3, M_OKUS3,
     // VELTUS3 and HESPOS3
@@ -410,9 +428,9 @@ TEST(JacobianChunks19to36, Rows97To99GatherMinusZTimesTheShuntCurrentsOfTheSubtr
             modelTemps[l.minusBm] = -modelTemps[l.bm];
         }
         const double sentinel = -4321.125;
-        modelTemps[7123] = sentinel;
+        modelTemps[7373] = sentinel;
         c.run(20);
-        ASSERT_NE(modelTemps[7123], sentinel);  // links 20 to 25 ran through
+        ASSERT_NE(modelTemps[7373], sentinel);  // links 20 to 26 ran through
         // links 20 and 21 took DWEKAS3_GURTES3_1's and FIMRAS3_DWEKAS3_1's from their slots
         EXPECT_EQ(modelTemps[kDG.minusBm], -w[827]);
         EXPECT_EQ(modelTemps[kFD.gs], w[672]);
@@ -438,15 +456,16 @@ TEST(JacobianChunks19to36, Rows97To99GatherMinusZTimesTheShuntCurrentsOfTheSubtr
     }
 }
 
-TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To99AndTirkos3WithoutJunctionImpedance) {
+TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To100AndTirkos3WithoutJunctionImpedance) {
     Chain c;
     c.fillSlots(41);
     double* w = c.m.w;
     for (int s = 440; s <= 443; ++s) w[s] = 0.0;  // TIRKOS3_VIRP_S3_1 without impedance
+    modelTemps[5692] = -1.0 * w[671];              // -Xm, as link 20 leaves it
     const double sentinel = -4321.125;
-    for (int k = 6374; k <= 7123; ++k) modelTemps[k] = sentinel;
+    for (int k = 6374; k <= 7373; ++k) modelTemps[k] = sentinel;
     c.run(22);
-    for (int k = 6374; k <= 7123; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 25 wrote all
+    for (int k = 6374; k <= 7373; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 26 wrote all
     const double Rs = w[668], Xs = w[669], Rm = w[670], Xm = w[671];
     const double* T = modelTemps;
     struct Row {
@@ -470,6 +489,11 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To99AndTirkos3WithoutJunctio
           T[6975] - T[6973] - T[6974] - T[6968] - T[6970] + Xm,
           T[6978] - T[6979] + T[6954] * w[441] - T[6959] + T[6964] + Rs,
           T[6980] - T[6949] + T[6955] - T[6958] * w[440] + T[6963] * w[441] + Rm}},
+        {{Rm, -Xm, Rm, -Xm, Rs, -Xs}, {7261, 7263, 7260, 7262, 7264},
+         {T[7249] - T[7250] - T[7251] - T[7235] * w[441] - T[7240] * w[440] + Rs,
+          T[7252] - T[7250] - T[7251] - T[7245] - T[7247] + Rm,
+          T[7255] - T[7256] + T[7231] * w[441] - T[7236] + T[7241] - Xm,
+          T[7257] - T[7228] + T[7232] - T[7235] * w[440] + T[7240] * w[441] - Xs}},
     };
     const int unknowns[5] = {0, 4, 5, 5, 3};
     const int tirkosUnknowns[4] = {4, 0, 3, 5};
@@ -486,11 +510,13 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To99AndTirkos3WithoutJunctio
     // R_VEMS3's I[3, 1].re, formed by the assembly, is the others' I[3, 1].re
     EXPECT_NEAR(Xm - T[6392] + T[6174], T[6395], 1e-15);
     EXPECT_NEAR(Rm - 1.000000000000001 * T[6700] - T[6704], T[6707], 1e-15);
+    EXPECT_NEAR(Xm - T[6984] + T[6821], T[6987], 1e-15);
+    EXPECT_NEAR(Rs - 1.000000000000001 * T[7258] - T[6704], T[7263], 1e-15);
 }
 
-// Row 98's and 99's junction sums and TIRKOS3's two weights, as the test
+// The junction sums of rows 98 to 100 and TIRKOS3's two weights, as the test
 // of rows 96 and 97 above.
-TEST(JacobianChunks19to36, JunctionSumsOfRows98And99AreMinusZTimesTheJunctionAdmittances) {
+TEST(JacobianChunks19to36, JunctionSumsOfRows98To100AreMinusZTimesTheJunctionAdmittances) {
     Chain c;
     c.fillSlots(43);
     Complex Y[3][3];
@@ -503,23 +529,24 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows98And99AreMinusZTimesTheJunctionAdm
     }
     c.run(20);
     const double* w = c.m.w;
-    Complex Z[3];  // row 2 of the line's impedance matrix
-    Z[1] = Complex(w[668], w[669]);
-    Z[0] = Z[2] = Complex(w[670], w[671]);
     const int phase[6] = {0, 0, 1, 1, 2, 2};
     const bool imaginary[6] = {false, true, true, false, true, false};
     struct Row {
+        int linePhase;
         bool imaginaryPart;
         int sums[6];
         int b, a;
         double c1im, c2re;  // the row's coefficients of I[1].im and I[2].re
     };
     const Row rows[] = {
-        {false, {6658, 6663, 6667, 6672, 6676, 6681}, 6683, 6689, -w[671], w[668]},
-        {true, {6937, 6943, 6948, 6954, 6958, 6963}, 6965, 6971, w[670], w[669]},
+        {1, false, {6658, 6663, 6667, 6672, 6676, 6681}, 6683, 6689, -w[671], w[668]},
+        {1, true, {6937, 6943, 6948, 6954, 6958, 6963}, 6965, 6971, w[670], w[669]},
+        {2, false, {7219, 7223, 7227, 7231, 7235, 7240}, 7242, 7248, -w[671], w[670]},
     };
     Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
     for (const Row& r : rows) {
+        Complex Z[3];  // the row's line of the impedance matrix
+        for (int m = 0; m < 3; ++m) Z[m] = m == r.linePhase ? Complex(w[668], w[669]) : Complex(w[670], w[671]);
         double s[6];
         for (int q = 0; q < 6; ++q) {
             Complex drop = 0.0;
@@ -542,14 +569,14 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows98And99AreMinusZTimesTheJunctionAdm
     }
 }
 
-TEST(JacobianChunks19to36, FimrasShuntTermsOfLink23FollowTheSwitch) {
+TEST(JacobianChunks19to36, FimrasShuntTermsOfLinks23And26FollowTheSwitch) {
     for (double off : {0.0, -0.0}) {
         Chain c;
         c.fillSlots(45);
         c.m.w[644] = off;
         for (int s = 672; s <= 675; ++s) c.m.w[s] = nan("");
         c.run(23);
-        for (int k : {6483, 6487, 6525}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : {6483, 6487, 6525, 7308, 7311, 7313}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
         // the series products of the row keep their values
         EXPECT_TRUE(samebits(modelTemps[6389], c.m.w[671] - modelTemps[6196]));
     }
@@ -569,6 +596,10 @@ TEST(JacobianChunks19to36, FimrasShuntTermsOfLink23FollowTheSwitch) {
         // -(Z Y)[1][1] and -(Z Y)[1][3] in the imaginary part of row 97
         EXPECT_NEAR(modelTemps[6483], -(Zs * Ys + 2.0 * Zm * Ym).imag(), 1e-12);
         EXPECT_NEAR(modelTemps[6487], -(Zs * Ym + Zm * Ym + Zm * Ys).imag(), 1e-12);
+        // (Z Y)[3][1] and (Z Y)[3][3] in row 100
+        EXPECT_NEAR(modelTemps[7308], (Zm * Ys + Zm * Ym + Zs * Ym).imag(), 1e-12);
+        EXPECT_NEAR(modelTemps[7311], -(Zm * Ys + Zm * Ym + Zs * Ym).real(), 1e-12);
+        EXPECT_NEAR(modelTemps[7313], -(Zs * Ys + 2.0 * Zm * Ym).real(), 1e-12);
     }
 }
 

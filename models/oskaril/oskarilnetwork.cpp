@@ -11,7 +11,7 @@
 #include "oskarilsystemframe.h"
 
 // The one switch between the symbolic Jacobian chain and differences.
-int32_t oskarilNetworkSymbolicJacobian = 0;
+int32_t oskarilNetworkSymbolicJacobian = 1;
 
 namespace {
 

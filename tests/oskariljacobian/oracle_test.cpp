@@ -138,7 +138,7 @@ struct Oracle {
     }
 
     // Unwritten positions count as the zero fill of the network system. A
-    // NaN entry counts as pending when unwritten temporaries were allowed.
+    // NaN entry counts as pending (not compared) when temporaries were marked.
     Comparison compare(const std::vector<double>& jac, bool allowPending) {
         const std::vector<double> x = iterate();
         const std::vector<double> exact = m.dualJacobian();
@@ -205,10 +205,11 @@ const char* const pointNames[] = {"start", "solution", "perturbed 1", "perturbed
 
 class OskarilJacobianOracle : public ::testing::TestWithParam<Setting> {};
 
-// Every entry that the links generated so far compute agrees; entries that
-// need a link still passing through stay NaN and are only counted. The
-// pattern is written whatever the values.
-TEST_P(OskarilJacobianOracle, ComputedEntriesAgreeWithDualNumbers) {
+// With every chain temporary marked before the run, no entry comes out
+// marked: the entries read only temporaries that the run itself wrote (the
+// links a failure here names are the ones still missing). The pattern is
+// written whatever the values.
+TEST_P(OskarilJacobianOracle, EntriesReadOnlyTemporariesOfTheSameRun) {
     Oracle o(GetParam());
     const std::vector<std::vector<double>> points = iterates(o);
     for (size_t p = 0; p < points.size(); ++p) {
@@ -220,10 +221,8 @@ TEST_P(OskarilJacobianOracle, ComputedEntriesAgreeWithDualNumbers) {
         const Comparison c = o.compare(jac, true);
         EXPECT_EQ(c.written, patternSize) << pointNames[p];
         EXPECT_EQ(c.mismatched, 0) << pointNames[p] << c.first;
-        printf("%s, %s: %d entries wait for links not yet generated, worst row-scaled "
-               "difference %.3g\n",
-               GetParam().name, pointNames[p], c.pending, c.worst);
-        if (p == 1 && c.pending > 0) printf("%s", o.waitingLinks().c_str());
+        ASSERT_EQ(c.pending, 0) << pointNames[p] << ", links whose temporaries stay unwritten:\n"
+                                << o.waitingLinks();
     }
 }
 
@@ -244,27 +243,20 @@ TEST_P(OskarilJacobianOracleEverywhere, ChainAgreesWithDualNumbersAtEveryPositio
     }
 }
 
-const Setting inService[] = {
+const Setting settings[] = {
     {"Default", 0.0, true, true},
     {"ShuntsOff", 0.0, false, true},
-    {"PerUnit", 1.0, true, true},
-};
-const Setting atZeroPower[] = {
     {"MachinesAtZeroPower", 0.0, true, false},
     {"ShuntsOffMachinesAtZeroPower", 0.0, false, false},
+    {"PerUnit", 1.0, true, true},
 };
 
 std::string settingName(const ::testing::TestParamInfo<Setting>& i) { return i.param.name; }
 
-INSTANTIATE_TEST_SUITE_P(InService, OskarilJacobianOracle, ::testing::ValuesIn(inService),
+INSTANTIATE_TEST_SUITE_P(Settings, OskarilJacobianOracle, ::testing::ValuesIn(settings),
                          settingName);
-INSTANTIATE_TEST_SUITE_P(AtZeroPower, OskarilJacobianOracle, ::testing::ValuesIn(atZeroPower),
+INSTANTIATE_TEST_SUITE_P(Settings, OskarilJacobianOracleEverywhere, ::testing::ValuesIn(settings),
                          settingName);
-INSTANTIATE_TEST_SUITE_P(InService, OskarilJacobianOracleEverywhere,
-                         ::testing::ValuesIn(inService), settingName);
-// Link 75 (the zero-power relations of the machines at N_KELS3 and PELDUS3) is not generated yet.
-INSTANTIATE_TEST_SUITE_P(DISABLED_AtZeroPower, OskarilJacobianOracleEverywhere,
-                         ::testing::ValuesIn(atZeroPower), settingName);
 
 struct Initialization {
     std::vector<double> w, exitW;

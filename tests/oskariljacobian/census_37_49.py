@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(40, 50))
+PENDING = set(range(41, 50))
 
 EXPECTED = {
     37: {
@@ -214,6 +214,59 @@ EXPECTED[39] = {
                  10425: (1024, "w[1052]"), 10458: (1024, "w[1055]"), 10461: (1024, "w[1053]")},
 }
 
+EXPECTED[40] = {
+    'w': set([1024] + list(range(1048, 1056))),
+    'earlier': None,
+    'earlierBelow': {
+        (12, 873): {216, 246, 276, 306},
+        (4874, 5123): {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096, 5099, 5101, 5117, 5119},
+        (5124, 5373): set(range(5128, 5372)),
+        (5374, 5623): {5379, 5383, 5387, 5395, 5399},
+        (8124, 8373): set(range(8192, 8322)),
+        (9874, 10123): {9990, 9992, 9994, 9997, 10003, 10008},
+        (10124, 10373): set(range(10215, 10374)),
+        (10374, 10623): set(range(10374, 10624)),
+    },
+    'torn': {216, 246, 276, 306},
+    'flags': {1024},
+    'power': 0,
+    'division': 0,
+    'runs': [],
+    'spots': {
+        10624: "w[1051] * T[5333]",
+        10627: "((-0.3333333333333333 * T[8192]) * w[1048]) - ((0.6666666666666671 * T[8193]) * T[10222])",
+        10663: "(3.0 * w[1048]) * T[5368]",
+        10675: "(T[10389] * w[1048]) - (T[10390] * w[1049])",
+        10676: "T[10675] * T[10393]",
+        10730: "(w[1024] == 0.0 ? 0.0 : -((((((w[1048] * w[1055]) + (w[1049] * w[1054])) + (w[1050] * w[1055])) + (w[1051] * w[1054])) + (w[1050] * w[1053])) + (w[1051] * w[1052])))",
+        10733: "(w[1024] == 0.0 ? 0.0 : -((((((w[1048] * w[1053]) + (w[1049] * w[1052])) + (w[1050] * w[1055])) + (w[1051] * w[1054])) + (w[1050] * w[1055])) + (w[1051] * w[1054])))",
+        10738: "(w[1024] == 0.0 ? 0.0 : -((((((w[1048] * w[1055]) + (w[1049] * w[1054])) + (w[1050] * w[1053])) + (w[1051] * w[1052])) + (w[1050] * w[1055])) + (w[1051] * w[1054])))",
+        10739: "0.8660254037844386 * w[1051]",
+        10740: "T[10739] + w[1048]",
+        10741: "(2.000000000000001 * T[10740]) + w[1050]",
+        10742: "0.8660254037844383 * w[1051]",
+        10743: "((-1.000000000000001 * T[10740]) - T[10742]) + w[1050]",
+        10744: "0.8660254037844383 * w[1050]",
+        10745: "0.5000000000000003 * w[1051]",
+        10746: "0.8660254037844386 * w[1050]",
+        10747: "w[1049] - T[10746]",
+        10748: "0.4999999999999997 * w[1051]",
+        10749: "((1.7320508075688776 * T[10740]) - w[1051]) - T[10745]",
+        10750: "((-1.7320508075688783 * T[10740]) - T[10748]) - w[1049]",
+        10753: "(0.3333333333333333 * T[5128]) * w[1051]",
+        10754: "T[10753] - ((0.6666666666666671 * T[5129]) * T[10740])",
+        10758: "(0.3333333333333333 * T[5178]) * w[1051]",
+        10759: "T[10758] - ((0.6666666666666671 * T[5179]) * T[10740])",
+        10784: "(0.3333333333333333 * T[8192]) * w[1051]",
+        10785: "T[10784] - ((0.6666666666666671 * T[8193]) * T[10740])",
+        10786: "T[10785] * T[8196]",
+        10787: "(3.0 * w[1051]) * T[8214]",
+        10788: "(((((T[216] * T[8199]) * 0.5) * T[10786]) + T[10249]) + ((6.0000000000000036 * T[10740]) * T[8209])) - T[10787]",
+        10825: "(T[10389] * w[1051]) + (T[10390] * w[1050])",
+    },
+    'switched': {},
+}
+
 # Row 156 (line VOKUS3_ZAVUNS3_0, phase 1 re): the lines whose balances its
 # n-end current passes, their shunt slots (Gs, Bs, Gm, Bm from the first)
 # and the earlier temporaries holding the switched values; the buses' lines
@@ -252,6 +305,9 @@ ROW156_VOKUS3 = {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1)
 ROW156_FIMRAS3 = {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}
 # ZAVUNS3's voltage columns and their w slots.
 ZAVUNS3_V = {191: 1555, 193: 1556, 190: 1557, 192: 1558, 189: 1559, 187: 1560}
+ZAVUND_G = {187: 10393, 189: 10437, 190: 10469, 191: 10491, 192: 10510, 193: 10528}
+# Rows of line VOKUS3_ZAVUNS3_0 whose entries the links written so far hold.
+ROWS = (156, 157, 158)
 
 # The plain line runs whose entries the position table gives: name, switch
 # slot b, first row, n-end current columns, p-end and n-end voltage columns
@@ -605,54 +661,61 @@ def checkRow156(folder, byIndex):
         rs, xs, rm, xm = w[1048], w[1049], w[1050], w[1051]
         zs, zm = complex(rs, xs), complex(rm, xm)
         Z = [[zs if i == j else zm for j in range(3)] for i in range(3)]
-        cA = 0.8660254037844386 * xs + rm
         expected = {}
-        for lines, load, cols in ROW156_BUSES:
-            for col, spec in cols.items():
-                m, p = spec[0] - 1, spec[1]
+        for row in ROWS:
+            k, im = (row - 156) // 2, (row - 156) % 2 == 1
+            z1, z2 = Z[k][0], Z[k][1]
+            if im:
+                cA = z2.imag - 0.8660254037844386 * z1.real
+                cH = 3.0 * z1.real
+            else:
+                cA = z2.real + 0.8660254037844386 * z1.imag
+                cH = -3.0 * z1.imag
+
+            def part(lines, m, p):
                 v = 0.0
                 for line in lines:
-                    zy = sum(Z[0][l] * Y[line][l][m] for l in range(3))
-                    v += -zy.real if p == 0 else zy.imag
-                if load is not None:
-                    y, s, u, vv = (T[k] for k in load)
-                    K, G, H = (T[k] for k in spec[2:])
-                    c1 = 0.1111111111111111 if m == 0 else 0.5
-                    lf = 0.3333333333333333 * u * xs - 0.6666666666666671 * vv * cA
-                    v += y * s * c1 * lf * K + 6.0000000000000036 * cA * G - 3.0 * xs * H
-                expected[(156, col)] = v
-
-        def zy(lines, m):
-            return sum(sum(Z[0][l] * Y[line][l][m] for l in range(3)) for line in lines)
-        for col, (ph, p, lg, dire, dj) in ROW156_ZAVUNS3.items():
-            q = zy([948, 568, 758, 1024], ph - 1)
-            v = -q.real if p == 0 else q.imag
-            cc = {191: 1.0, 193: 0.037037037037037035}.get(col, 0.16666666666666666)
-            v += T[306] * T[10396] * cc * T[lg] - 3.0 * rs * T[dire] - 3.0 * xs * T[dj]
-            expected[(156, col)] = v - (1.0 if col == 191 else 0.0)
-        for col, (ph, p) in ROW156_VOKUS3.items():
-            expected[(156, col)] = 1.0 if col == 196 else 0.0
-        for col, (ph, p) in ROW156_FIMRAS3.items():
-            q = zy([948], ph - 1)
-            expected[(156, col)] = -q.real if p == 0 else q.imag
-        # Row 157 (phase 1 im): the imaginary part of the same sums; the
-        # solved I[2].re enters with Xm - 0.8660254037844386 Rs, I[1].im
-        # with Rs.
-        cB = xm - 0.8660254037844386 * rs
-        for lines, load, cols in ROW156_BUSES:
-            for col, spec in cols.items():
-                if load is not None and col > 174:
-                    continue
-                m, p = spec[0] - 1, spec[1]
-                q = zy(lines, m)
-                v = -q.imag if p == 0 else -q.real
-                if load is not None:
-                    y, s, u, vv = (T[k] for k in load)
-                    K, G, H = (T[k] for k in spec[2:])
-                    c1 = 0.1111111111111111 if m == 0 else 0.5
-                    lf = -0.3333333333333333 * u * rs - 0.6666666666666671 * vv * cB
-                    v += y * s * c1 * lf * K + 6.0000000000000036 * cB * G + 3.0 * rs * H
-                expected[(157, col)] = v
+                    q = sum(Z[k][l] * Y[line][l][m] for l in range(3))
+                    if not im:
+                        v += -q.real if p == 0 else q.imag
+                    else:
+                        v += -q.imag if p == 0 else -q.real
+                return v
+            for lines, load, cols in ROW156_BUSES:
+                for col, spec in cols.items():
+                    m, p = spec[0] - 1, spec[1]
+                    v = part(lines, m, p)
+                    if load is not None:
+                        y, s_, u, vv = (T[x] for x in load)
+                        K, G, H = (T[x] for x in spec[2:])
+                        c1 = 0.1111111111111111 if m == 0 else 0.5
+                        lf = (-0.3333333333333333 * u * z1.real if im else 0.3333333333333333 * u * z1.imag) - \
+                            0.6666666666666671 * vv * cA
+                        v += y * s_ * c1 * lf * K + 6.0000000000000036 * cA * G + cH * H
+                    expected[(row, col)] = v
+            for col, (ph, p, lg, dire, dj) in ROW156_ZAVUNS3.items():
+                m = ph - 1
+                v = part([948, 568, 758, 1024], m, p)
+                g = T[ZAVUND_G[col]]
+                cc = 0.037037037037037035 if m == 0 else 0.16666666666666666
+                if im:
+                    lz = T[10389] * z1.real - T[10390] * z1.imag
+                    v += T[306] * T[10396] * -cc * lz * g - 3.0 * (z1.imag * T[dire] - z1.real * T[dj])
+                else:
+                    lz = T[10389] * z1.imag + T[10390] * z1.real
+                    v += T[306] * T[10396] * cc * lz * g - 3.0 * (z1.real * T[dire] + z1.imag * T[dj])
+                if m == k and p == (1 if im else 0):
+                    v -= 1.0
+                expected[(row, col)] = v
+            for col, (ph, p) in ROW156_VOKUS3.items():
+                expected[(row, col)] = 1.0 if (ph - 1 == k and p == (1 if im else 0)) else 0.0
+            for col, (ph, p) in ROW156_FIMRAS3.items():
+                expected[(row, col)] = part([948], ph - 1, p)
+        # what the links written so far complete
+        complete = {(156, c) for c in range(0, 354)}
+        complete |= {(157, c) for c in range(0, 354)}
+        complete |= {(158, c) for c in range(0, 354)} - {(158, c) for c in (195, 196, 223, 208, 209, 210, 211, 221, 224)}
+        expected = {key: v for key, v in expected.items() if key in complete}
         seen = set()
         for idx, (chunk, meaning) in positions.items():
             if not meaning.startswith(name + ":") or "; entries " not in meaning:

@@ -17,7 +17,7 @@
 namespace {
 
 const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373, first39 = 10374,
-          last39 = 10623;
+          last39 = 10623, first40 = 10624, last40 = 10873;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -344,6 +344,48 @@ TEST(JacobianChunks37to49, ZeroD2OfZavundReportsTheNumeratorText) {
     EXPECT_EQ(d2Text.size(), 400u);
     EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + numeratorText + ") / (" + d2Text +
                                     ") = (" + value + ") / (0)\n");
+}
+
+TEST(JacobianChunks37to49, EveryTemporaryOfLink40IsWrittenAlsoWithTheSwitchOff) {
+    for (double flag : {0.0, 1.0}) {
+        Chain c;
+        c.fillSlots(43);
+        c.m.w[1024] = flag;
+        const double sentinel = -7654321.5;
+        for (int k = first40; k <= last40; ++k) modelTemps[k] = sentinel;
+        c.run37();
+        for (int k = first40; k <= last40; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+    }
+}
+
+// Row 157's own shunt terms of the VOKUS3 columns: +0.0 with the switch
+// off, else minus the imaginary part of an element of Z Y, the two
+// off-diagonal ones in their own term orders.
+TEST(JacobianChunks37to49, Row157ShuntTermsOfTheLine) {
+    for (double flag : {0.0, -0.0, 1.0, nan("")}) {
+        Chain c;
+        c.fillSlots(47);
+        c.m.w[1024] = flag;
+        c.run37();
+        const double* w = c.m.w;
+        if (flag == 0.0) {
+            for (int k : {10730, 10733, 10738}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+            continue;
+        }
+        auto six = [&](int a, int b, int cc, int d, int e, int f, int g, int h, int i, int j, int l, int m) {
+            double v = w[a] * w[b];
+            v = v + w[cc] * w[d];
+            v = v + w[e] * w[f];
+            v = v + w[g] * w[h];
+            v = v + w[i] * w[j];
+            v = v + w[l] * w[m];
+            return -v;
+        };
+        EXPECT_TRUE(samebits(modelTemps[10730], six(1048, 1055, 1049, 1054, 1050, 1055, 1051, 1054, 1050, 1053, 1051, 1052)));
+        EXPECT_TRUE(samebits(modelTemps[10733], six(1048, 1053, 1049, 1052, 1050, 1055, 1051, 1054, 1050, 1055, 1051, 1054)));
+        EXPECT_TRUE(samebits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052, 1050, 1055, 1051, 1054)));
+        EXPECT_NEAR(modelTemps[10730], modelTemps[10738], 1e-14 * (1.0 + fabs(modelTemps[10730])));
+    }
 }
 
 }  // namespace

@@ -1482,6 +1482,322 @@ def finishChunk39():
     return stmts, {k: v for k, v in meanings.items() if k > 0}
 
 
+# ---------------------------------------------------------------- chunk 40
+# Rows 157 (the rest) and 158 of line VOKUS3_ZAVUNS3_0 by the same rules,
+# for a row of phase k: Z's row k has the self values at l = k.
+def rowTerms(line, k, im, m, p):
+    """Signed products of the row's part of -Z Y_L for the voltage
+    component (m, p): the own-phase term that leads every sum of its class
+    first, then the other positive terms, then the negative ones."""
+    pos, neg = [], []
+    for l in (1, 2, 3):
+        own = 's' if l == m else 'm'
+        zr = 'Rs' if l == k else 'Rm'
+        zx = 'Xs' if l == k else 'Xm'
+        if not im and p == 0:
+            a, b = (1, zx, 'B' + own), (-1, zr, 'G' + own)
+        elif not im:
+            a, b = (1, zx, 'G' + own), (-1, zr, '-B' + own)
+        elif p == 0:
+            a, b = (1, zr, '-B' + own), (-1, zx, 'G' + own)
+        else:
+            a, b = (1, zx, 'B' + own), (-1, zr, 'G' + own)
+        pos.append(a)
+        neg.append(b)
+    head = pos[m - 1]
+    rest = [t for i, t in enumerate(pos) if i != m - 1] + neg
+    return [(s, z, line, v) for s, z, v in [head] + rest]
+
+
+def build39():
+    nm, pins, entries, fixed157, texts = chunk39()
+    placed, left = scheduleNamed(nm, 10374, 10623, pins)
+    idx = dict(nm.known)
+    idx.update(placed)
+    return nm, idx, entries
+
+
+CLOSE40 = {'fim157': True, 'own158': False, 'vok158': False}
+# Row 157's VOKUS3 columns whose shunt products are summed in the chain.
+VOK157_SUMMED = (195, 196)
+
+
+def chunk40():
+    nm39, idx39, entries39 = build39()
+    nm = Named(idx39)
+    pins = {}
+
+    def pin(i, name):
+        pins[i] = name
+        return name
+
+    def prodName(term):
+        _, z, line, v = term
+        name = "p:%s:%d:%s" % (z, line, v)
+        if name in nm.known or name in nm.items:
+            return name
+        if line == 948:
+            return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SW948[v]), "%s * switched %s of ZAVUNS3_FIMRAS3_0" % (z, v))
+        if line == 1024:
+            return nm.add(name, "w[%d] * t[@sw1024:%s]" % (Z38[z], v), "%s * switched %s of VOKUS3_ZAVUNS3_0" % (z, v))
+        return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SHUNTS38[line][v]), "%s * switched %s of %s" % (z, v, LINE_NAMES38[line]))
+
+    entries = {}
+
+    def sumText(start, part):
+        text = "t[@%s]" % start if not start.startswith("=") else start[1:]
+        for sg, n in part:
+            if n == "1.0":
+                text += " + 1.0" if sg > 0 else " - 1.0"
+            else:
+                text += (" + " if sg > 0 else " - ") + "t[@%s]" % n
+        return text
+
+    def chainsTo(start, terms, tag, keep):
+        cur, n = start, 0
+        terms = [(sg, prodName(t) if isinstance(t, tuple) else t) for sg, t in terms]
+        while len(terms) > keep:
+            part, terms = terms[:6], terms[6:]
+            n += 1
+            cur = nm.add("%s:sum%d" % (tag, n), sumText(cur, part), "%s: sum %d" % (tag.replace(":", " "), n))
+        return cur, terms
+
+    def close(key, tag, start, terms):
+        last, rest = chainsTo(start, terms, tag, 6)
+        if rest:
+            last = nm.add("%s:entry" % tag, sumText(last, rest), "%s: the whole entry" % tag.replace(":", " "))
+        entries[key] = (last, [])
+
+    Zs = {'Rs': 1048, 'Xs': 1049, 'Rm': 1050, 'Xm': 1051}
+
+    def zk1(k):
+        return ('Rs', 'Xs') if k == 1 else ('Rm', 'Xm')
+
+    # Row 157, column 175: its chain; the 606 line's Xm Bm term as Xm (-Bm).
+    pin(10624, prodName((1, 'Xm', 606, '-Bm')))
+    terms = [(1, "r157:175:hp")]
+    for L in (606, 1290):
+        for t in rowTerms(L, 1, True, 1, 1)[1:]:
+            if L == 606 and t[1] == 'Xm' and t[3] == 'Bm':
+                t = (-1, 'Xm', 606, '-Bm')
+            terms.append((t[0], t))
+    close((157, 175), "r157:175", "r157:175:ps", terms)
+
+    # Row 157: T_GILD, BEVROD 183 to 185, ZAVUND, VOKUS3 and FIMRAS3 columns.
+    pin(10627, nm.add("lfac157:T_GILD", "-0.3333333333333333 * t[8192] * w[1048] - 0.6666666666666671 * t[8193] * t[10222]",
+                      "T_GILD load factor of row 157"))
+    loadCols = []
+    for load in ('BEVROD', 'T_GILD'):
+        for c, spec in LOADS38[load][5].items():
+            if c >= 176:
+                loadCols.append((c, load, spec))
+    loadCols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
+    headOf = {}
+    for (c, load, (m, p, K, G, H)) in sorted(loadCols):
+        Y, s, u, v, lines, _ = LOADS38[load]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        parts = [rowTerms(L, 1, True, m, p) for L in lines]
+        hk = "head157:%s:%s:%d" % (load, m == 1, p)
+        nm.add(hk, " + ".join("t[@%s]" % prodName(lp[0]) for lp in parts),
+               "row 157 head of the %s columns V[%s].%s" % (load, "1" if m == 1 else "2], V[3", "re" if p == 0 else "im"))
+        if load == 'T_GILD':
+            ps = nm.add("r157:%d:ps" % c, "t[216] * t[8199] * %s * t[@lfac157:T_GILD] * t[%d] + t[@%s] + 6.0000000000000036 * t[10222] * t[%d] + 3.0 * w[1048] * t[%d]" % (c1, K, hk, G, H),
+                        "row 157 column %d: load term Y s c1 (factor K) + head + 6.0000000000000036 (Xm - 0.8660254037844386 Rs) G + 3.0 Rs H" % c)
+            terms = []
+        else:
+            ps = nm.add("r157:%d:ps" % c, "t[246] * t[5134] * %s * t[10581] * t[%d] + t[@%s] + 6.0000000000000036 * t[10222] * t[%d]" % (c1, K, hk, G),
+                        "row 157 column %d: load term" % c)
+            hp = nm.add("r157:%d:hp" % c, "3.0 * w[1048] * t[%d]" % H, "3.0 Rs H of BEVROD column %d" % c)
+            terms = [(1, hp)]
+            if c == 183:
+                pin(10662, ps), pin(10663, hp)
+        terms += [(t[0], t) for lp in parts for t in lp[1:]]
+        close((157, c), "r157:%d" % c, ps, terms)
+
+    pin(10675, nm.add("L157Z", "t[10389] * w[1048] - t[10390] * w[1049]", "row 157 combination of ZAVUND: E1 Rs - E2 Xs"))
+    zcols = {187: (3, 1, 10393, 10408, 10431), 189: (3, 0, 10437, 10446, 10465), 190: (2, 0, 10469, 10480, 10489),
+             191: (1, 0, 10491, 10497, 10506), 192: (2, 1, 10510, 10519, 10526), 193: (1, 1, 10528, 10535, 10544)}
+
+    def zavundRow(row, k, im, Lname):
+        zr, zx = zk1(k)
+        for c, (m, p, g, dire, dj) in sorted(zcols.items()):
+            if c == 193:
+                lg = nm.add("LG%d:%d" % (row, c), "%s0.037037037037037035 * t[@%s] * t[%d]" % ("-" if im else "", Lname, g),
+                            "row %d L Gc of ZAVUND column %d" % (row, c))
+                head = "t[306] * t[10396] * t[@%s]" % lg
+            else:
+                lg = nm.add("LG%d:%d" % (row, c), "t[@%s] * t[%d]" % (Lname, g), "row %d L Gc of ZAVUND column %d" % (row, c))
+                cc = "0.037037037037037035" if c == 191 else "0.16666666666666666"
+                head = "t[306] * t[10396] * %s%s * t[@%s]" % ("-" if im else "", cc, lg)
+            if row == 157 and c == 187:
+                pin(10676, lg)
+            parts = [rowTerms(L, k, im, m, p) for L in (948, 568, 758, 1024)]
+            first = [parts[0][3], parts[1][5]]
+            if not im:
+                load = "%s - 3.0 * w[%d] * t[%d]" % (head, Zs[zr], dire)
+                jd = (-3, "w[%d] * t[%d]" % (Zs[zx], dj))
+            else:
+                load = "%s - 3.0 * w[%d] * t[%d]" % (head, Zs[zx], dire)
+                jd = (3, "w[%d] * t[%d]" % (Zs[zr], dj))
+            s1 = nm.add("r%d:%d:sum0" % (row, c), load + "".join(" - t[@%s]" % prodName(t) for t in first),
+                        "row %d column %d: load head and first line terms" % (row, c))
+            if im or c == 190:
+                x3 = nm.add("x3%d:%d" % (row, c), "3.0 * " + jd[1], "3.0 %s dJ of ZAVUND column %d" % (zx if not im else zr, c))
+            else:
+                xd = nm.add("xd%d:%d" % (row, c), jd[1], "%s dJ of ZAVUND column %d" % (zx, c))
+                x3 = nm.add("x3%d:%d" % (row, c), "3.0 * t[@%s]" % xd, "three times it")
+            rest = [(t[0], t) for lp in parts for t in lp if all(t is not f for f in first)]
+            rest.append((1 if jd[0] > 0 else -1, x3))
+            own = (m == k and p == (1 if im else 0))
+            if own:
+                rest.append((-1, "1.0"))
+            close((row, c), "r%d:%d" % (row, c), s1, rest)
+    zavundRow(157, 1, True, "L157Z")
+
+    # VOKUS3 columns of row 157: the real-part columns with the line's own
+    # shunt term both ways; the imaginary-part ones are row 156's real ones.
+    vok = {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}
+    dAt = {195: 10730, 196: 10733, 223: 10738}
+    for c, (m, p) in sorted(vok.items()):
+        if p == 1:
+            twin = {188: 223, 194: 196, 222: 195}[c]
+            last, rest = entries39[(156, twin)]
+            entries[(157, c)] = (last, rest[:-1] + ([(1, "1.0")] if c == 194 else []) if twin == 196 else rest)
+            if c == 194:
+                entries[(157, c)] = (last, [r for r in rest if r[1] != "1.0"] + [(1, "1.0")])
+            continue
+        terms = rowTerms(1024, 1, True, m, p)
+        parts = []
+        for l in (1, 2, 3):
+            own = 's' if l == m else 'm'
+            zr = 'Rs' if l == 1 else 'Rm'
+            zx = 'Xs' if l == 1 else 'Xm'
+            parts.append("w[%d] * w[%d] + w[%d] * w[%d]" % (Zs[zr], SLOT1024['B' + own], Zs[zx], SLOT1024['G' + own]))
+        d = pin(dAt[c], nm.add("D157:%d" % c, "(w[1024] == 0.0 ? 0.0 : -(%s))" % " + ".join(parts),
+                                "row 157 column %d: the line's own shunt term, direct" % c))
+        if c in VOK157_SUMMED:
+            P, _ = chainsTo(prodName(terms[0]), [(t[0], t) for t in terms[1:]], "r157:%d:P" % c, 0)
+            entries[(157, c)] = (P, [(-1, d)])
+        else:
+            entries[(157, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]] + [(-1, d)])
+    for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
+        terms = rowTerms(948, 1, True, m, p)
+        if CLOSE40['fim157']:
+            close((157, c), "r157:%d" % c, prodName(terms[0]), [(t[0], t) for t in terms[1:]])
+        else:
+            entries[(157, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+
+    # Row 158: the current-column weights, written out.
+    fixed = [(10739, "0.8660254037844386 * w[1051]"), (10740, "t[10739] + w[1048]"),
+             (10741, "2.000000000000001 * t[10740] + w[1050]"), (10742, "0.8660254037844383 * w[1051]"),
+             (10743, "-1.000000000000001 * t[10740] - t[10742] + w[1050]"), (10744, "0.8660254037844383 * w[1050]"),
+             (10745, "0.5000000000000003 * w[1051]"), (10746, "0.8660254037844386 * w[1050]"),
+             (10747, "w[1049] - t[10746]"), (10748, "0.4999999999999997 * w[1051]"),
+             (10749, "1.7320508075688776 * t[10740] - w[1051] - t[10745]"),
+             (10750, "-1.7320508075688783 * t[10740] - t[10748] - w[1049]")]
+    for i, text in fixed:
+        pin(i, nm.add("w158:%d" % i, text, "rows 158 to 161 current columns: rotation combination"))
+    # Row 158, the n-end voltages of line WOPMAS3_KUVRAS3_0.
+    for c, (m, p) in sorted(OWN38.items()):
+        terms = rowTerms(1328, 2, False, m, p)
+        if CLOSE40['own158']:
+            close((158, c), "r158:%d" % c, prodName(terms[0]), [(t[0], t) for t in terms[1:]])
+        else:
+            entries[(158, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+    # Row 158, the load columns: the heads of row 156's classes serve.
+    facs = {'BEVROD': (10753, 10754, 5128, 5129), 'WOPMAD': (10758, 10759, 5178, 5179),
+            'T_GILD': (10784, 10785, 8192, 8193)}
+    for load, (i1, i2, u, v) in facs.items():
+        pin(i1, nm.add("lfa158:%s" % load, "0.3333333333333333 * t[%d] * w[1051]" % u, "%s: 0.3333333333333333 u Xm" % load))
+        pin(i2, nm.add("lfac158:%s" % load, "t[@lfa158:%s] - 0.6666666666666671 * t[%d] * t[10740]" % (load, v),
+                       "%s load factor of row 158" % load))
+    cols = []
+    for load in ('BEVROD', 'WOPMAD', 'T_GILD'):
+        for c, spec in LOADS38[load][5].items():
+            cols.append((c, load, spec))
+    cols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
+    for (c, load, (m, p, K, G, H)) in sorted(cols):
+        Y, s, u, v, lines, _ = LOADS38[load]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        hk = "head38:%s:%s:%d" % (load, m == 2, p)
+        parts = [rowTerms(L, 2, False, m, p) for L in lines]
+        if load == 'T_GILD':
+            fac = nm.add("fac158:%d" % c, "t[@lfac158:T_GILD] * t[%d]" % K, "T_GILD column %d factor of row 158" % c)
+            hp = nm.add("r158:%d:hp" % c, "3.0 * w[1051] * t[%d]" % H, "3.0 Xm H of T_GILD column %d" % c)
+            ps = nm.add("r158:%d:ps" % c, "t[216] * t[8199] * %s * t[@%s] + t[@%s] + 6.0000000000000036 * t[10740] * t[%d] - t[@%s]" % (c1, fac, hk, G, hp),
+                        "row 158 column %d: load term" % c)
+            if c == 178:
+                pin(10786, fac), pin(10787, hp), pin(10788, ps)
+            terms = []
+        else:
+            ps = nm.add("r158:%d:ps" % c, "t[%d] * t[%d] * %s * t[@lfac158:%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[10740] * t[%d]" % (Y, s, c1, load, K, hk, G),
+                        "row 158 column %d: load term" % c)
+            hp = nm.add("r158:%d:hp" % c, "3.0 * w[1051] * t[%d]" % H, "3.0 Xm H of %s column %d" % (load, c))
+            terms = [(-1, hp)]
+        terms += [(t[0], t) for lp in parts for t in lp[1:]]
+        close((158, c), "r158:%d" % c, ps, terms)
+    pin(10825, nm.add("L158Z", "t[10389] * w[1051] + t[10390] * w[1050]", "row 158 combination of ZAVUND: E1 Xm + E2 Rm"))
+    zavundRow(158, 2, False, "L158Z")
+    # Row 158's VOKUS3 imaginary-part columns: the direct terms of row 156
+    # hold the same elements (the diagonal for V[2], an off-diagonal one else).
+    for c, (m, p) in {188: (2, 1), 194: (1, 1), 222: (3, 1)}.items():
+        terms = rowTerms(1024, 2, False, m, p)
+        d = {188: "D156:194", 194: "D156:188", 222: "D156:222"}[c]
+        if CLOSE40['vok158']:
+            close((158, c), "r158:%d" % c, prodName(terms[0]), [(t[0], t) for t in terms[1:]])
+            entries[(158, c)] = (entries[(158, c)][0], [(-1, d)])
+        else:
+            entries[(158, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]] + [(-1, d)])
+    return nm, pins, entries
+
+
+def finishNamed(nm, pins, entries, first, last):
+    """Places a named link, returns its statements, its meanings and the
+    entry forms that end in a temporary of an earlier link."""
+    placed, left = scheduleNamed(nm, first, last, pins)
+    if left:
+        raise ValueError("link leaves %s" % left)
+    idx = dict(nm.known)
+    idx.update(placed)
+    stmts, meanings = [], {}
+    for name, k in placed.items():
+        text, deps, check = nm.items[name]
+        stmts.append((k, parse(nm.resolve(text, idx)), None))
+        meanings[k] = nm.meaning[name]
+    serves = {}
+    for (row, c), held in sorted(entries.items()):
+        if held is None:
+            continue
+        lastName, rest = held
+        form = "T"
+        for sg, n in rest:
+            if n == "1.0":
+                form += " + 1.0" if sg > 0 else " - 1.0"
+            else:
+                form += (" + " if sg > 0 else " - ") + "T[%d]" % idx[n]
+        serves.setdefault(idx[lastName], []).append("(%d, %d) = %s" % (row, c, form))
+    name = "network_QBX.VOKUS3_ZAVUNS3_0"
+    for k in list(meanings):
+        what = meanings[k]
+        if k in serves:
+            what += "; entries " + ", ".join(serves[k])
+        meanings[k] = "%s: %s" % (name, what)
+    extra = {k: v for k, v in serves.items() if k < first}
+    stmts.sort(key=lambda s: s[0])
+    return stmts, meanings, extra
+
+
+def finishChunk40():
+    nm, pins, entries = chunk40()
+    stmts, meanings, extra = finishNamed(nm, pins, entries, 10624, 10873)
+    EXTRA_ENTRIES.update(extra)
+    return stmts, meanings
+
+
+# Entry forms of a later link that end in an earlier link's temporary.
+EXTRA_ENTRIES = {}
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -1543,7 +1859,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39}
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:
@@ -1553,6 +1869,10 @@ def main():
                 table.append((idx, c, meanings[idx]))
         else:
             writeChunk(c, None)
+    for i, (idx, c, what) in enumerate(table):
+        if idx in EXTRA_ENTRIES:
+            joiner = ", " if "; entries " in what else "; entries "
+            table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
     os.makedirs("positions", exist_ok=True)
     with open(os.path.join("positions", "chunks_37_49.tsv"), "w") as f:
         f.write("index\tchunk\tmeaning\n")

@@ -38,6 +38,8 @@ const Load gUrted = {314, 317, 318, 319, 320, 321, 322, 324, 325, 327, 330, 331,
                      2399, 2400, 2407, 2408, 2423};
 const Load mIrtokd = {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472,
                       2136, 2137, 2144, 2145, 2160};
+const Load dOlvekd = {475, 478, 479, 480, 481, 482, 483, 485, 486, 488, 491, 492, 526,
+                      2177, 2178, 2185, 2186, 2201};
 
 // Per voltage column: its component (1.re, 1.im, 2.re, 2.im, 3.re, 3.im),
 // d(N/(9D)) and the negated d(M/(9D)).
@@ -52,6 +54,8 @@ const Column dWekadColumns[] = {{3, 6065, 6070}, {1, 6084, 6087}, {4, 6107, 6112
                                 {0, 6126, 6129}, {5, 6140, 6143}, {2, 6158, 6161}};
 const Column gUrtedColumns[] = {{5, 5819, 5841}, {4, 5877, 5887}, {0, 5898, 5904},
                                 {2, 5919, 5926}, {1, 5979, 5985}, {3, 5998, 6003}};
+const Column dOlvekdColumns[] = {{5, 7677, 7685}, {4, 7705, 7710}, {3, 7731, 7737},
+                                 {1, 7747, 7751}, {0, 7776, 7779}, {2, 7791, 7795}};
 const Column mIrtokdColumns[] = {{4, 9309, 9317}, {2, 9332, 9338}, {0, 9347, 9352},
                                  {5, 9373, 9377}, {1, 9386, 9390}, {3, 9400, 9404}};
 
@@ -85,6 +89,7 @@ const double xK[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
 const double xM[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
 const double xD[6] = {0.99, -0.09, -0.52, -0.86, -0.44, 0.92};
 const double xG[6] = {1.03, -0.04, -0.49, -0.90, -0.51, 0.84};
+const double xO[6] = {0.98, -0.06, -0.53, -0.84, -0.46, 0.90};
 
 struct Chain {
     OskarilCall m;
@@ -211,6 +216,24 @@ TEST(JacobianChunks19to36, GurtedCurrentDerivativesOfLinks20And21MatchFiniteDiff
     ASSERT_NE(modelTemps[6123], sentinel);  // links 20 and 21 ran through
     checkLoad(g, xG, gUrtedColumns, "GURTED");
     EXPECT_DOUBLE_EQ(modelTemps[5835], 1.0 / (c.m.w[2423] * c.m.w[2423]));
+}
+
+TEST(JacobianChunks19to36, DolvekdCurrentDerivativesOfLink28MatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(51);
+    LoadModel d = c.setLoad(dOlvekd, xO, 1.3, 2.2, 1.02, 0.97);
+    const double sentinel = -4321.125;
+    modelTemps[7873] = sentinel;
+    c.run(28);
+    ASSERT_NE(modelTemps[7873], sentinel);  // link 28 ran through
+    checkLoad(d, xO, dOlvekdColumns, "DOLVEKD");
+    EXPECT_DOUBLE_EQ(modelTemps[7665], 1.0 / (c.m.w[2201] * c.m.w[2201]));
+    EXPECT_DOUBLE_EQ(modelTemps[7676], 1.0 / (modelTemps[491] * modelTemps[491]));
+    // The Vo-path sums with r = 1: pa = alpha, pb = beta.
+    const double* w = c.m.w;
+    double Pv = (modelTemps[482] * w[2185]) * w[2177] * w[2201], Qv = (modelTemps[485] * w[2186]) * w[2178] * w[2201];
+    EXPECT_NEAR(modelTemps[7658], modelTemps[475] * Qv - modelTemps[478] * Pv, 1e-12);
+    EXPECT_NEAR(modelTemps[7659], modelTemps[475] * Pv + modelTemps[478] * Qv, 1e-12);
 }
 
 // The switched shunt values of the three lines at junction VIRP_S3 as
@@ -704,6 +727,31 @@ TEST(JacobianChunks19to36, UnderflowingDSquaredOfTGildReportsTheDivisionAndStops
     EXPECT_TRUE(samebits(modelTemps[8207], 0.0));
     EXPECT_NE(modelTemps[8206], sentinel);
     for (int k = 8208; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks19to36, UnderflowingDSquaredOfDolvekdReportsTheQuotientAndStops) {
+    Chain c;
+    c.fillSlots(53);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    double tiny[6];
+    for (int i = 0; i < 6; ++i) tiny[i] = xO[i] * 1e-90;  // D about 1e-180, D*D underflows
+    c.setLoad(dOlvekd, tiny, 1.3, 2.2, 1.02, 0.97);
+    const double sentinel = -98765.25;
+    for (int k = 7624; k <= 9873; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(28);
+    EXPECT_TRUE(c.failed);
+    std::string x = xText("DOLVEKS3"), y = yText("DOLVEKS3");
+    std::string b = "(0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2";
+    std::string nText = cut("0.012345679012345678*((dOLVEKS3.DOLVEKD.pQ_Load_base.Po_eff*((" + b);
+    std::string dText = cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
+    EXPECT_EQ(nText.size(), 400u);
+    char values[128];
+    snprintf(values, sizeof values, " = (%g) / (%g)\n", (0.012345679012345678 * modelTemps[488]) * modelTemps[7673], 0.0);
+    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + nText + ") / (" + dText + ")" + values);
+    EXPECT_TRUE(samebits(modelTemps[7674], 0.0));
+    EXPECT_NE(modelTemps[7673], sentinel);
+    for (int k = 7675; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
 TEST(JacobianChunks19to36, UnderflowingVoSquaredOfMirtokdReportsTheDivision) {

@@ -32,6 +32,13 @@ struct Solved {
         m.solve();
         f = m.residuals();
     }
+    // The chain's matrix at the solution (its torn part and residuals have run).
+    void chain(double* jac) {
+        int32_t request = 0, QiErr = 0;
+        oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
+                              nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
+                              &QiErr, jac, N);
+    }
 };
 
 Solved& solved() {
@@ -42,22 +49,20 @@ Solved& solved() {
 void BM_ChainJacobian(benchmark::State& state) {
     Solved& s = solved();
     std::vector<double> jac(entries);
-    int32_t request = 0, QiErr = 0;
     for (auto _ : state) {
         memset(jac.data(), 0, sizeof(double) * entries);
-        oskarilJacobianChunk1(&request, &s.m.levelDone, &s.m.time, s.m.x, nullptr, s.m.u, s.m.dp,
-                              nullptr, nullptr, s.m.xd, s.m.y, s.m.w, s.m.z, s.m.timeEvents,
-                              s.m.simulationInfo, s.m.sp, &QiErr, jac.data(), N);
+        s.chain(jac.data());
         benchmark::DoNotOptimize(jac.data());
         benchmark::ClobberMemory();
     }
 }
 BENCHMARK(BM_ChainJacobian)->Unit(benchmark::kMicrosecond);
 
-// The exact matrix at the solution, copied in before every factorization.
+// The chain's matrix at the solution, copied in before every factorization.
 void BM_LuFactorization(benchmark::State& state) {
     Solved& s = solved();
-    const std::vector<double> exact = s.m.dualJacobian();
+    std::vector<double> exact(entries, 0.0);
+    s.chain(exact.data());
     std::vector<double> a(entries);
     std::vector<int> pivots(N);
     int info = 0;

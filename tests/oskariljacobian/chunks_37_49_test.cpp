@@ -17,7 +17,8 @@
 namespace {
 
 const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373, first39 = 10374,
-          last39 = 10623, first40 = 10624, last40 = 10873;
+          last39 = 10623, first40 = 10624, last40 = 10873,
+          first41 = 10874, last41 = 11123;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -386,6 +387,39 @@ TEST(JacobianChunks37to49, Row157ShuntTermsOfTheLine) {
         EXPECT_TRUE(samebits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052, 1050, 1055, 1051, 1054)));
         EXPECT_NEAR(modelTemps[10730], modelTemps[10738], 1e-14 * (1.0 + fabs(modelTemps[10730])));
     }
+}
+
+TEST(JacobianChunks37to49, EveryTemporaryOfLink41IsWrittenAndItsSwitchedTermsFollowTheSwitch) {
+    for (double flag : {0.0, -0.0, 1.0}) {
+        Chain c;
+        c.fillSlots(53);
+        c.m.w[1024] = flag;
+        const double sentinel = -7654321.5;
+        for (int k = first41; k <= last41; ++k) modelTemps[k] = sentinel;
+        c.run37();
+        for (int k = first41; k <= last41; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+        const double* w = c.m.w;
+        if (flag == 0.0) {
+            for (int k : {11078, 11095, 11096}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        } else {
+            double d = (w[1051] * w[1055] - w[1050] * w[1054]) * 2.0;
+            d = d + w[1049] * w[1053];
+            d = d - w[1048] * w[1052];
+            EXPECT_TRUE(samebits(modelTemps[11095], d));
+        }
+    }
+}
+
+// Zero line constants: the current-column weights of rows 159 and 160 are
+// zeros, -0.0 where a negative constant multiplies.
+TEST(JacobianChunks37to49, ZeroLineConstantsGiveZeroCurrentWeights) {
+    Chain c;
+    c.fillSlots(59);
+    for (int s = 1048; s <= 1051; ++s) c.m.w[s] = 0.0;
+    c.run37();
+    for (int k : {10883, 10884, 10885, 10887, 10888, 10889, 11014, 11015, 11016, 11017, 11018, 11019})
+        EXPECT_EQ(modelTemps[k], 0.0) << k;
+    EXPECT_TRUE(samebits(modelTemps[10886], -0.0));
 }
 
 }  // namespace

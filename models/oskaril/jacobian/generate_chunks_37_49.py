@@ -1790,12 +1790,290 @@ def finishNamed(nm, pins, entries, first, last):
 def finishChunk40():
     nm, pins, entries = chunk40()
     stmts, meanings, extra = finishNamed(nm, pins, entries, 10624, 10873)
-    EXTRA_ENTRIES.update(extra)
+    for k, v in extra.items():
+        EXTRA_ENTRIES.setdefault(k, []).extend(v)
     return stmts, meanings
 
 
 # Entry forms of a later link that end in an earlier link's temporary.
 EXTRA_ENTRIES = {}
+
+
+# ---------------------------------------------------------------- chunk 41
+def build40():
+    nm40, pins40, entries40 = chunk40()
+    placed, left = scheduleNamed(nm40, 10624, 10873, pins40)
+    idx = dict(nm40.known)
+    idx.update(placed)
+    return nm40, idx, entries40
+
+
+# Direct terms already formed, by (row kind, component kind): the value of
+# an element of Z Y depends only on whether it is a diagonal one.
+def chunk41():
+    nm40, idx40, entries40 = build40()
+    nm = Named(idx40)
+    pins = {}
+    entries = {}
+
+    def pin(i, name):
+        pins[i] = name
+        return name
+
+    def prodName(term):
+        _, z, line, v = term
+        name = "p:%s:%d:%s" % (z, line, v)
+        if name in nm.known or name in nm.items:
+            return name
+        if line == 948:
+            return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SW948[v]), "%s * switched %s of ZAVUNS3_FIMRAS3_0" % (z, v))
+        if line == 1024:
+            return nm.add(name, "w[%d] * t[@sw1024:%s]" % (Z38[z], v), "%s * switched %s of VOKUS3_ZAVUNS3_0" % (z, v))
+        return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SHUNTS38[line][v]), "%s * switched %s of %s" % (z, v, LINE_NAMES38[line]))
+
+    def sumText(start, part):
+        text = "t[@%s]" % start
+        for sg, n in part:
+            text += (" + 1.0" if sg > 0 else " - 1.0") if n == "1.0" else (" + " if sg > 0 else " - ") + "t[@%s]" % n
+        return text
+
+    def chainsTo(start, terms, tag, keep):
+        cur, n = start, 0
+        terms = [(sg, prodName(t) if isinstance(t, tuple) else t) for sg, t in terms]
+        while len(terms) > keep:
+            part, terms = terms[:6], terms[6:]
+            n += 1
+            cur = nm.add("%s:sum%d" % (tag, n), sumText(cur, part), "%s: sum %d" % (tag.replace(":", " "), n))
+        return cur, terms
+
+    def finish(key, tag, start, terms, closeIt):
+        if closeIt:
+            last, rest = chainsTo(start, terms, tag, 6)
+            if rest:
+                last = nm.add("%s:entry" % tag, sumText(last, rest), "%s: the whole entry" % tag.replace(":", " "))
+            entries[key] = (last, [])
+        else:
+            last, rest = chainsTo(start, terms, tag, 6)
+            entries[key] = (last, rest)
+
+    Zs = Z38
+    KNOB = KNOBS41
+
+    def zk(k, l):
+        return ('Rs', 'Xs') if l == k else ('Rm', 'Xm')
+
+    # Existing direct terms: (im row, im comp, diagonal) -> name
+    D = {(False, False, True): "D156:196", (False, False, False): "D156:195",
+         (False, True, True): "D156:194", (False, True, False): "D156:188",
+         (True, False, True): "D157:196", (True, False, False): "D157:195"}
+    D[(True, True, True)] = D[(False, False, True)]
+    D[(True, True, False)] = D[(False, False, False)]
+    vok = {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}
+    fim = {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}
+
+    def vokusCols(row, cols, closeP):
+        k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
+        for c in cols:
+            m, p = vok[c]
+            d = D[(im, p == 1, m == k)]
+            if row == 160 and c == 195:
+                d = pin(11095, nm.add("D160:195", "(w[1024] == 0.0 ? 0.0 : ((w[1051] * w[1055] - w[1050] * w[1054]) * 2.0 + w[1049] * w[1053]) - w[1048] * w[1052])",
+                                      "row 160 column 195: the line's own shunt term, direct"))
+            if row == 160 and c in (196, 223):
+                d = pin(11096, nm.add("D160:off", "(w[1024] == 0.0 ? 0.0 : w[1051] * w[1053] - w[1050] * w[1052] + w[1051] * w[1055] - w[1050] * w[1054] + w[1049] * w[1055] - w[1048] * w[1054])",
+                                      "row 160 columns 196, 223: the line's own shunt term, direct"))
+            if row == 160 and c in (188, 194):
+                d = pin(11078, nm.add("D160:im", "(w[1024] == 0.0 ? 0.0 : w[1050] * w[1055] + w[1051] * w[1054] + w[1050] * w[1053] + w[1051] * w[1052] + w[1048] * w[1055] + w[1049] * w[1054])",
+                                      "row 160 columns 188, 194: the line's own shunt term, direct"))
+            terms = rowTerms(1024, k, im, m, p)
+            extra = [(-1, d)] + ([(1, "1.0")] if (m == k and p == (1 if im else 0)) else [])
+            if closeP:
+                P, _ = chainsTo(prodName(terms[0]), [(t[0], t) for t in terms[1:]], "r%d:%d:P" % (row, c), 0)
+                entries[(row, c)] = (P, extra)
+            else:
+                entries[(row, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]] + extra)
+
+    def fimrasCols(row, cols, closeIt):
+        k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
+        for c in cols:
+            m, p = fim[c]
+            terms = rowTerms(948, k, im, m, p)
+            finish((row, c), "r%d:%d" % (row, c), prodName(terms[0]), [(t[0], t) for t in terms[1:]], closeIt)
+
+    # Row 158's tail: VOKUS3 real-part columns and the FIMRAS3 columns.
+    vokusCols(158, (195, 196, 223), KNOB['vokP158'])
+    fimrasCols(158, sorted(fim), KNOB['fim158'])
+
+    # Row 159 (phase 2 im): current columns, written out.
+    for i, text in [(10883, "2.000000000000001 * t[10747] + w[1051]"),
+                    (10884, "t[10744] - 1.000000000000001 * t[10747] + w[1051]"),
+                    (10885, "0.5000000000000003 * w[1050]"),
+                    (10886, "-0.8660254037844386 * w[1051]"),
+                    (10887, "0.4999999999999997 * w[1050]"),
+                    (10888, "1.7320508075688776 * t[10747] + w[1050] + t[10885]"),
+                    (10889, "t[10887] - 1.7320508075688783 * t[10747] + w[1048]")]:
+        pin(i, nm.add("w159:%d" % i, text, "row 159 and 161 current columns: rotation combination"))
+    heads = {}
+
+    def head(row, load, lines, m, p, k, im):
+        key = (im, load, m == k, p)
+        if not im and ("head38:%s:%s:%d" % (load, m == k, p)) in nm.known:
+            return "head38:%s:%s:%d" % (load, m == k, p)
+        name157 = "head157:%s:%s:%d" % (load, m == k, p)
+        if im and (name157 in nm.known or name157 in nm.items):
+            return name157
+        parts = [rowTerms(L, k, im, m, p) for L in lines]
+        name = name157 if im else "head158:%s:%s:%d" % (load, m == k, p)
+        return nm.add(name, " + ".join("t[@%s]" % prodName(lp[0]) for lp in parts),
+                      "row %d head of the %s columns" % (row, load))
+
+    cAname = {159: "w158:10747", 160: "cA160", 161: "cA161"}
+
+    def loadRow(row, cols, factor, hpOf, closeIt):
+        k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
+        for (c, load, (m, p, K, G, H)) in cols:
+            Y, s, u, v, lines, _ = LOADS38[load]
+            c1 = "0.1111111111111111" if m == 1 else "0.5"
+            hn = head(row, load, lines, m, p, k, im)
+            parts = [rowTerms(L, k, im, m, p) for L in lines]
+            hp, hsign = hpOf(c, load, H)
+            if load == 'T_GILD':
+                fac = nm.add("fac%d:%d" % (row, c), "t[@%s] * t[%d]" % (factor[load], K), "T_GILD column %d factor of row %d" % (c, row))
+                ps = nm.add("r%d:%d:ps" % (row, c), "t[216] * t[8199] * %s * t[@%s] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]%s t[@%s]" % (
+                    c1, fac, hn, cAname[row], G, " +" if hsign > 0 else " -", hp), "row %d column %d: load term" % (row, c))
+                terms = []
+            else:
+                ps = nm.add("r%d:%d:ps" % (row, c), "t[%d] * t[%d] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]" % (
+                    Y, s, c1, factor[load], K, hn, cAname[row], G), "row %d column %d: load term" % (row, c))
+                terms = [(hsign, hp)]
+            terms += [(t[0], t) for lp in parts for t in lp[1:]]
+            finish((row, c), "r%d:%d" % (row, c), ps, terms, closeIt)
+
+    allCols = []
+    for load in ('BEVROD', 'WOPMAD', 'T_GILD'):
+        for c, spec in LOADS38[load][5].items():
+            allCols.append((c, load, spec))
+    allCols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
+    allCols.sort()
+    # Row 159: factors, load columns.
+    f159 = {}
+    for load, (i1, i2, u, v) in {'BEVROD': (10890, 10891, 5128, 5129), 'WOPMAD': (10895, 10896, 5178, 5179),
+                                 'T_GILD': (10921, 10922, 8192, 8193)}.items():
+        pin(i1, nm.add("q0:%s" % load, "-0.3333333333333333 * t[%d] * w[1050]" % u, "%s: -0.3333333333333333 u Rm" % load))
+        f159[load] = pin(i2, nm.add("lfac159:%s" % load, "t[@q0:%s] - 0.6666666666666671 * t[%d] * t[10747]" % (load, v), "%s load factor of row 159" % load))
+    T159 = {}
+
+    def hp159(c, load, H):
+        T159[c] = nm.add("r159:%d:hp" % c, "3.0 * w[1050] * t[%d]" % H, "3.0 Rm H of %s column %d" % (load, c))
+        return T159[c], 1
+    loadRow(159, allCols, f159, hp159, KNOB['load159'])
+    # Row 159: ZAVUND columns.
+    pin(10956, nm.add("L159Z", "t[10389] * w[1050] - t[10390] * w[1051]", "row 159 combination of ZAVUND: E1 Rm - E2 Xm"))
+    zcols = {187: (3, 1, 10393, 10408, 10431), 189: (3, 0, 10437, 10446, 10465), 190: (2, 0, 10469, 10480, 10489),
+             191: (1, 0, 10491, 10497, 10506), 192: (2, 1, 10510, 10519, 10526), 193: (1, 1, 10528, 10535, 10544)}
+
+    def zavund(row, lgOf, loadText, jdOf, closeIt):
+        k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
+        for c, (m, p, g, dire, dj) in sorted(zcols.items()):
+            lg = lgOf(c, g)
+            parts = [rowTerms(L, k, im, m, p) for L in (948, 568, 758, 1024)]
+            first = [parts[0][3], parts[1][5]]
+            s1 = nm.add("r%d:%d:sum0" % (row, c), loadText(c, lg, dire) + "".join(" - t[@%s]" % prodName(t) for t in first),
+                        "row %d column %d: load head and first line terms" % (row, c))
+            rest = [(t[0], t) for lp in parts for t in lp if all(t is not f for f in first)]
+            rest.append(jdOf(c, dj))
+            if m == k and p == (1 if im else 0):
+                rest.append((-1, "1.0"))
+            finish((row, c), "r%d:%d" % (row, c), s1, rest, closeIt)
+
+    def lg159(c, g):
+        if c == 192:
+            return nm.add("LG159:192", "-0.16666666666666666 * t[@L159Z] * t[%d]" % g, "row 159 L Gc of ZAVUND column 192")
+        return nm.add("LG159:%d" % c, "t[@L159Z] * t[%d]" % g, "row 159 L Gc of ZAVUND column %d" % c)
+
+    def load159(c, lg, dire):
+        if c == 192:
+            return "t[306] * t[10396] * t[@%s] - 3.0 * w[1051] * t[%d]" % (lg, dire)
+        cc = "-0.037037037037037035" if c in (191, 193) else "-0.16666666666666666"
+        return "t[306] * t[10396] * %s * t[@%s] - 3.0 * w[1051] * t[%d]" % (cc, lg, dire)
+    X159 = {}
+
+    def jd159(c, dj):
+        if c == 192:
+            X159[c] = nm.add("x3159:192", "3.0 * w[1050] * t[%d]" % dj, "3.0 Rm dJ of ZAVUND column 192")
+        else:
+            u_ = nm.add("xd159:%d" % c, "w[1050] * t[%d]" % dj, "Rm dJ of ZAVUND column %d" % c)
+            X159[c] = nm.add("x3159:%d" % c, "3.0 * t[@%s]" % u_, "three times it")
+        return (1, X159[c])
+    zavund(159, lg159, load159, jd159, KNOB['z159'])
+    vokusCols(159, sorted(vok), KNOB['vokP159'])
+    fimrasCols(159, sorted(fim), KNOB['fim159'])
+
+    # Row 160 (phase 3 re).
+    pin(11014, nm.add("cA160", "t[10739] + w[1050]", "Rm + 0.8660254037844386 Xm"))
+    for i, text in [(11015, "2.000000000000001 * t[@cA160] + w[1050]"),
+                    (11016, "-1.000000000000001 * t[@cA160] - t[10742] + w[1048]"),
+                    (11018, "1.7320508075688776 * t[@cA160] - w[1049] - t[10745]"),
+                    (11019, "-1.7320508075688783 * t[@cA160] - t[10748] - w[1051]")]:
+        pin(i, nm.add("w160:%d" % i, text, "row 160 current columns: rotation combination"))
+    pin(11017, nm.add("cA161", "w[1051] - t[10746]", "Xm - 0.8660254037844386 Rm; entry (160, 150)"))
+    f160 = {'BEVROD': pin(11020, nm.add("lfac160:BEVROD", "t[10753] - 0.6666666666666671 * t[5129] * t[@cA160]", "BEVROD load factor of row 160")),
+            'WOPMAD': pin(11023, nm.add("lfac160:WOPMAD", "t[10758] - 0.6666666666666671 * t[5179] * t[@cA160]", "WOPMAD load factor of row 160")),
+            'T_GILD': pin(11044, nm.add("lfac160:T_GILD", "t[10784] - 0.6666666666666671 * t[8193] * t[@cA160]", "T_GILD load factor of row 160"))}
+
+    def hp160(c, load, H):
+        return "r158:%d:hp" % c, -1
+    loadRow(160, allCols, f160, hp160, KNOB['load160'])
+
+    def lg160(c, g):
+        return "LG158:%d" % c
+
+    def load160(c, lg, dire):
+        cc = "0.037037037037037035" if c == 191 else "0.16666666666666666"
+        if c == 193:
+            return "t[306] * t[10396] * t[@%s] - 3.0 * w[1050] * t[%d]" % (lg, dire)
+        return "t[306] * t[10396] * %s * t[@%s] - 3.0 * w[1050] * t[%d]" % (cc, lg, dire)
+
+    def jd160(c, dj):
+        return (-1, "x3158:%d" % c)
+    zavund(160, lg160, load160, jd160, KNOB['z160'])
+    vokusCols(160, sorted(vok), KNOB['vokP160'])
+    fimrasCols(160, sorted(fim), KNOB['fim160'])
+
+    # Row 161 (phase 3 im): current columns, the n-end voltages of line
+    # WOPMAS3_KUVRAS3_0, and the load columns 167 to 173.
+    for i, text in [(11097, "2.000000000000001 * t[@cA161] + w[1051]"),
+                    (11098, "t[10744] - 1.000000000000001 * t[@cA161] + w[1049]"),
+                    (11099, "1.7320508075688776 * t[@cA161] + w[1048] + t[10885]"),
+                    (11100, "t[10887] - 1.7320508075688783 * t[@cA161] + w[1050]")]:
+        pin(i, nm.add("w161:%d" % i, text, "row 161 current columns: rotation combination"))
+    for row in (159, 160, 161):
+        k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
+        for c, (m, p) in sorted(OWN38.items()):
+            terms = rowTerms(1328, k, im, m, p)
+            finish((row, c), "r%d:%d" % (row, c), prodName(terms[0]), [(t[0], t) for t in terms[1:]], KNOB['own'])
+    f161 = {'BEVROD': (nm.add("lfac161:BEVROD", "t[@q0:BEVROD] - 0.6666666666666671 * t[5129] * t[@cA161]", "BEVROD load factor of row 161")),
+            'WOPMAD': (nm.add("lfac161:WOPMAD", "t[@q0:WOPMAD] - 0.6666666666666671 * t[5179] * t[@cA161]", "WOPMAD load factor of row 161"))}
+
+    def hp161(c, load, H):
+        return T159[c], 1
+    loadRow(161, [x for x in allCols if x[0] <= 173], f161, hp161, KNOB['load161'])
+    return nm, pins, entries
+
+
+# Which groups of link 41 complete their entries in the chain (the others
+# leave up to six terms to the assembly); chosen so the link holds 250.
+KNOBS41 = {'vokP158': False, 'fim158': False, 'load159': True, 'z159': False, 'vokP159': False,
+           'fim159': False, 'load160': False, 'z160': False, 'vokP160': False, 'fim160': False,
+           'own': False, 'load161': True}
+
+
+def finishChunk41():
+    nm, pins, entries = chunk41()
+    stmts, meanings, extra = finishNamed(nm, pins, entries, 10874, 11123)
+    for k, v in extra.items():
+        EXTRA_ENTRIES.setdefault(k, []).extend(v)
+    return stmts, meanings
 
 
 # ---------------------------------------------------------------- output
@@ -1859,7 +2137,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40}
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

@@ -1,4 +1,4 @@
-// Links 56 to 67 of the network Jacobian chain, called directly with
+// Links 55 to 67 of the network Jacobian chain, called directly with
 // prepared auxiliaries and temporaries: the load-rule sensitivities and
 // coefficients against their derivation from the sequence relations, the
 // machine flags, the slack source's impedance switch, and sums that the
@@ -48,10 +48,11 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c >= 56 && c <= 59) {
-            static const Link early[] = {oskarilJacobianChunk56, oskarilJacobianChunk57,
-                                         oskarilJacobianChunk58, oskarilJacobianChunk59};
-            return early[c - 56](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+        if (c >= 55 && c <= 59) {
+            static const Link early[] = {oskarilJacobianChunk55, oskarilJacobianChunk56,
+                                         oskarilJacobianChunk57, oskarilJacobianChunk58,
+                                         oskarilJacobianChunk59};
+            return early[c - 55](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                                  nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                                  jac.data(), 354);
         }
@@ -775,4 +776,80 @@ TEST(OskarilJacobianLink56, NegativeSequenceBlockOfTgild) {
     near(k216 * T[8256], T[14865], "coupling", 14865);
     const double k217 = -0.3333333333333333 * T[8192] * a217 - 0.6666666666666671 * T[8193] * T[14869];
     near(0.1111111111111111 * k217 * T[8256], T[14873], "coupling", 14873);
+}
+
+// Link 55 with made-up quantities of line WOPMAS3_KUVRAS3_0 (B, flag w[1328],
+// Rs..Bm in w[1358]..w[1365]) and of line WOPMAS3_BEVROS3_0 (A, w[1290]).
+struct Link55 {
+    ChainCall m;
+    std::complex<double> zs, zm, ys, ym;
+    Link55(double flagA, double flagB) {
+        Values v(55u);
+        fillTemps(12, 14373, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.w[1290] = flagA;
+        m.w[1328] = flagB;
+        const double* w = m.w.data();
+        zs = {w[1358], w[1359]};
+        zm = {w[1360], w[1361]};
+        ys = {w[1362], w[1363]};
+        ym = {w[1364], w[1365]};
+        const bool on = !(flagB == 0.0);
+        const double b[6] = {ys.real(), ys.imag(), ym.real(), ym.imag(), -ys.imag(), -ym.imag()};
+        const int at[6] = {5088, 5099, 5090, 5101, 5096, 5092};
+        for (int i = 0; i < 6; ++i) modelTemps[at[i]] = on ? b[i] : 0.0;
+        m.guarded(55);  // later links may stop on these values; link 55 is written by then
+    }
+    std::complex<double> c(int k, int l) const {
+        std::complex<double> sum = 0.0;
+        for (int j = 1; j <= 3; ++j) sum += (k == j ? zs : zm) * (j == l ? ys : ym);
+        return sum;
+    }
+};
+
+// The 36 chain values of line B: signed elements of Z Y, as the table of
+// the line gives them (residual, n.V component -> sign and part of C_kl).
+TEST(OskarilJacobianLink55, ChainValuesOfTheLineWithoutEndCurrent) {
+    struct Value { int t, k, l; double sign; bool imag; };
+    const Value values[] = {
+        {14554, 1, 1, -1, false}, {14549, 1, 1, 1, true}, {14543, 1, 2, -1, false}, {14545, 1, 2, 1, true},
+        {14541, 1, 3, -1, false}, {14533, 1, 3, 1, true}, {14581, 1, 1, 1, true}, {14578, 1, 1, 1, false},
+        {14572, 1, 2, 1, true}, {14574, 1, 2, 1, false}, {14570, 1, 3, 1, true}, {14565, 1, 3, 1, false},
+        {14593, 2, 1, -1, false}, {14592, 2, 1, 1, true}, {14590, 2, 2, -1, false}, {14591, 2, 2, 1, true},
+        {14588, 2, 3, -1, false}, {14586, 2, 3, 1, true}, {14602, 2, 1, 1, true}, {14601, 2, 1, 1, false},
+        {14598, 2, 2, -1, true}, {14600, 2, 2, -1, false}, {14597, 2, 3, 1, true}, {14595, 2, 3, 1, false},
+        {14608, 3, 1, -1, false}, {14607, 3, 1, 1, true}, {14605, 3, 2, -1, false}, {14606, 3, 2, 1, true},
+        {14604, 3, 3, -1, false}, {14603, 3, 3, 1, true}, {14617, 3, 1, 1, true}, {14616, 3, 1, 1, false},
+        {14614, 3, 2, 1, true}, {14615, 3, 2, 1, false}, {14613, 3, 3, 1, true}, {14612, 3, 3, 1, false},
+    };
+    Link55 b(1.0, 1.0);
+    for (const Value& x : values) {
+        const std::complex<double> c = b.c(x.k, x.l);
+        near(x.sign * (x.imag ? c.imag() : c.real()), modelTemps[x.t], "chain value", x.t);
+    }
+    // the own-term sums hold the same values written out from the w slots
+    near(modelTemps[14541], modelTemps[14555], "-Re C13 written out", 14555);
+    near(-modelTemps[14581], modelTemps[14583], "-Im C11 written out", 14583);
+}
+
+TEST(OskarilJacobianLink55, SwitchesEmptyOnlyTheirOwnLinesTerms) {
+    const int ownA[6] = {14392, 14411, 14485, 14495, 14503, 14517};
+    const int ownB[13] = {14555, 14556, 14557, 14558, 14559, 14560, 14582,
+                          14583, 14584, 14609, 14610, 14611, 14618};
+    for (double off : {0.0, -0.0}) {
+        Link55 a(off, 1.0);
+        for (int i : ownA) {
+            EXPECT_EQ(0.0, modelTemps[i]) << "T[" << i << "]";
+            EXPECT_FALSE(std::signbit(modelTemps[i])) << "T[" << i << "]";
+        }
+        for (int i : ownB) EXPECT_NE(0.0, modelTemps[i]) << "T[" << i << "]";
+        Link55 b(1.0, off);
+        for (int i : ownB) {
+            EXPECT_EQ(0.0, modelTemps[i]) << "T[" << i << "]";
+            EXPECT_FALSE(std::signbit(modelTemps[i])) << "T[" << i << "]";
+        }
+        for (int t = 14526; t <= 14618; ++t) EXPECT_EQ(0.0, modelTemps[t]) << "T[" << t << "]";
+        // the node-current coefficients of line A stay
+        EXPECT_EQ(0.8660254037844386 * b.m.w[1317] + b.m.w[1314], modelTemps[14419]);
+    }
 }

@@ -139,6 +139,7 @@ struct Chain {
         setLoad(mIrtokd, xM, 2.0, 0.0, 1.02, 0.97);
         setLoad(dWekad, xD, 1.2, 1.9, 0.98, 1.01);
         setLoad(gUrted, xG, 1.6, 0.8, 1.01, 0.99);
+        setLoad(dOlvekd, xO, 1.3, 2.2, 1.02, 0.97);
     }
 
     // The torn-part values of a load at bus voltage x (magnitude slot = |V1|).
@@ -369,13 +370,13 @@ struct LineEntry {
     double (*entry)(const double* T, const double* w);  // as the assembly forms it
 };
 
-// Rows 97 to 100 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
+// Rows 97 to 101 of line FIMRAS3_DWEKAS3_1 with the load derivatives taken
 // out (no load power at GURTES3 and DWEKAS3, zero magnitude and current
 // derivatives at the buses behind them): each voltage entry is then the
 // row's part of -Z times the shunt currents that the column drives, plus
 // its direct term; on FIMRAS3's columns the shunt current Y V_A enters I_p
 // and leaves I_s again.
-TEST(JacobianChunks19to36, Rows97To100GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
+TEST(JacobianChunks19to36, Rows97To101GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
     const LineEntry entries[] = {
         {97, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878]; }},
         {97, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double* w) { return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] - T[6420] - T[5935]; }},
@@ -429,6 +430,17 @@ TEST(JacobianChunks19to36, Rows97To100GatherMinusZTimesTheShuntCurrentsOfTheSubt
         {100, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7353] + T[6233] - T[6195] - T[6235] - T[6179] - T[6203]; }},
         {100, 316, 2, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7359] + T[6216] - T[6191] - T[6219] - T[6170] - T[6217]; }},
         {100, 328, 1, true, 0, {kVN}, [](const double* T, const double*) { return T[7364] - T[5705] - T[5756] + T[5750] - T[5753]; }},
+        {100, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7381] - T[6217] + T[6222] + T[6224] - T[6225] - T[6226]; }},
+        {100, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7405] + T[6197] + T[6202] - T[6203] - T[6206] - T[6207]; }},
+        {101, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[7479] - T[5890] - T[6406] - T[6469] + T[7480] + T[6996]; }},
+        {101, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7482] - T[6464] - T[6465] + T[7485] + 6.0000000000000036 * T[7486] + T[7006]; }},
+        {101, 216, 0, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7530] - T[6420] - T[6479] - T[6480] - T[6491] - T[6493]; }},
+        {101, 219, 2, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7543] - T[6469] - T[6477] - T[6479] - T[6493] - T[6500]; }},
+        {101, 296, 2, true, 0, {kHM}, [](const double* T, const double*) { return T[7552] - T[6163] - T[6163] - T[6188] - T[6549] - T[7107]; }},
+        {101, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7559] - T[6216] - T[6538] - T[6549] - T[6551] - T[6580]; }},
+        {101, 343, 2, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7605] - T[6509] - T[6509] - T[6516] - T[6551] - T[6580]; }},
+        {101, 349, 0, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7625] - T[6507] - T[6509] - T[6510] - T[6556] - T[6558]; }},
+        {101, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7630] - T[6493] - T[6494] - T[6566] - T[6572] - T[6573]; }},
     };
     // magnitude, N and M derivatives of the load columns of R_VEMS3, M_OKUS3,
     // VELTUS3 and HESPOS3
@@ -451,9 +463,9 @@ TEST(JacobianChunks19to36, Rows97To100GatherMinusZTimesTheShuntCurrentsOfTheSubt
             modelTemps[l.minusBm] = -modelTemps[l.bm];
         }
         const double sentinel = -4321.125;
-        modelTemps[7373] = sentinel;
+        modelTemps[7630] = sentinel;
         c.run(20);
-        ASSERT_NE(modelTemps[7373], sentinel);  // links 20 to 26 ran through
+        ASSERT_NE(modelTemps[7630], sentinel);  // links 20 to 28 ran through
         // links 20 and 21 took DWEKAS3_GURTES3_1's and FIMRAS3_DWEKAS3_1's from their slots
         EXPECT_EQ(modelTemps[kDG.minusBm], -w[827]);
         EXPECT_EQ(modelTemps[kFD.gs], w[672]);
@@ -486,9 +498,9 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To100AndTirkos3WithoutJuncti
     for (int s = 440; s <= 443; ++s) w[s] = 0.0;  // TIRKOS3_VIRP_S3_1 without impedance
     modelTemps[5692] = -1.0 * w[671];              // -Xm, as link 20 leaves it
     const double sentinel = -4321.125;
-    for (int k = 6374; k <= 7373; ++k) modelTemps[k] = sentinel;
+    for (int k = 6374; k <= 7873; ++k) modelTemps[k] = sentinel;
     c.run(22);
-    for (int k = 6374; k <= 7373; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 26 wrote all
+    for (int k = 6374; k <= 7873; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 28 wrote all
     const double Rs = w[668], Xs = w[669], Rm = w[670], Xm = w[671];
     const double* T = modelTemps;
     struct Row {

@@ -305,7 +305,11 @@ SolverStep scanPoint(SolverContext* c) {
     if (si[siNfev] == 0) sr[srFnorm] = fnorm1;
     double fnorm = sr[srFnorm];
     double d = scaledNorm(n, p->wa2);
-    int32_t more = (fnorm1 < 1.1 * fnorm || si[siNfev] < 20 || (n == 1 && fnorm1 < 1000.0 * fnorm)) &&
+    // A zero direction (a stop request before the first step) stays zero:
+    // every point is the base point and the norm test could hold forever,
+    // so such a scan ends after its minimum count of points.
+    int32_t more = (si[siNfev] < 20 ||
+                    (d > 0.0 && (fnorm1 < 1.1 * fnorm || (n == 1 && fnorm1 < 1000.0 * fnorm)))) &&
                    d < 1e100;
     double shown = (si[siNfev] % 2 != 0) ? -d : d;
     scanRow(n, shown, fnorm1, p->wa3, NULL, more ? "}," : "}};");

@@ -237,6 +237,28 @@ TEST(JacobianChunks19to36, DolvekdCurrentDerivativesOfLink28MatchFiniteDifferenc
     EXPECT_NEAR(modelTemps[7659], modelTemps[475] * Pv + modelTemps[478] * Qv, 1e-12);
 }
 
+// Entry (102, 253) without DOLVEKD's load power: the row's part of -Z times
+// the shunt currents of lines KFN__S3_DOLVEKS3_1 and PELDUS3_DOLVEKS3_1
+// that DOLVEKS3's V[3, 1].im drives.
+TEST(JacobianChunks19to36, Row102AtDolveksGathersBothLinesShuntCurrents) {
+    Chain c;
+    c.fillSlots(55);
+    double* w = c.m.w;
+    w[2185] = w[2186] = 0.0;
+    c.setLoad(dOlvekd, xO, 1.3, 2.2, 1.02, 0.97);
+    const double sentinel = -4321.125;
+    modelTemps[7873] = sentinel;
+    c.run(28);
+    ASSERT_NE(modelTemps[7873], sentinel);
+    const double* T = modelTemps;
+    double entry = T[7691] + T[7693] + T[7651] + T[7694] - T[7652] - T[7695];
+    Complex Zs(w[706], w[707]), Zm(w[708], w[709]);
+    Complex Ys = Complex(w[710], w[711]) + Complex(w[748], w[749]);
+    Complex Ym = Complex(w[712], w[713]) + Complex(w[750], w[751]);
+    Complex drop = (Zs * Ym + Zm * Ym + Zm * Ys) * Complex(0, 1);
+    EXPECT_NEAR(entry, -drop.real(), 1e-12);
+}
+
 // The switched shunt values of the three lines at junction VIRP_S3 as
 // links 1 and 2 leave them (Gs, Gm, Bs, Bm, -Bs, -Bm).
 struct JunctionLine {

@@ -2714,7 +2714,10 @@ row_from_row58(54)
 # Link 8, T[2662] to T[2873]: rows 18 to 20 of line R_VEMS3_DWEKAS3_1 (RD)
 # and the factors of load R_VEMD at bus R_VEMS3. Where only a factor's
 # value is given, its two scaled products and their difference or product
-# take the three places of the group.
+# take the three places of the group. T[2624] to T[2661] (row 17's
+# TIRKOS3 columns 339, 340, 345, 346 and VELTUS3 columns 343, 344, 349, 350)
+# are still missing: they read row 17's junction sums, pair and levers and
+# row 15's 3 x H products of link 7, so they wait for link 7's layout.
 R_VEMD = Load('R_VEMS3', 'R_VEMD', (375, 378, 379, 380, 381, 382, 383, 385, 386, 388, 391, 392, 402),
               (2440, 2441, 2448, 2449, 2464))
 LOAD_RANGES.append((2662, 2873, R_VEMD))

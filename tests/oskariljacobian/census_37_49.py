@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(42, 50))
+PENDING = set(range(43, 50))
 
 EXPECTED = {
     37: {
@@ -319,6 +319,47 @@ EXPECTED[41] = {
     'switched': {},
 }
 
+EXPECTED[42] = {
+    'w': set([440, 441, 442, 443, 1024] + list(range(1048, 1056)) + [1062] + list(range(1086, 1094)) +
+             list(range(1124, 1128))),
+    'earlier': None,
+    'earlierBelow': {
+        (12, 873): {216, 246, 276, 306},
+        (874, 1123): {1074, 1076, 1078, 1081, 1083, 1086, 1088, 1090, 1092, 1094, 1097, 1100, 1111,
+                      1113, 1115, 1117, 1120, 1123},
+        (4874, 5123): {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096, 5099, 5101, 5117, 5119},
+        (5124, 5373): set(range(5128, 5372)),
+        (5374, 5623): {5379, 5383, 5387, 5395, 5399},
+        (8124, 8373): set(range(8192, 8322)),
+        (9874, 10123): {9990, 9992, 9994, 9997, 10003, 10008},
+        (10124, 11123): set(range(10124, 11124)),
+    },
+    'torn': {216, 246, 276, 306},
+    'flags': {1024, 1062},
+    'power': 0,
+    'division': 0,
+    'runs': [(11174, 11269, 2, 6, 24, 13, 51, 0)],
+    'spots': {
+        11129: "T[10921] - ((0.6666666666666671 * T[8193]) * T[11017])",
+        11172: "(w[1024] == 0.0 ? 0.0 : -((((((w[1050] * w[1053]) + (w[1051] * w[1052])) + (w[1050] * w[1055])) + (w[1051] * w[1054])) + (w[1048] * w[1055])) + (w[1049] * w[1054])))",
+        11174: "-1.0 * w[1087]", 11175: "-1.0 * w[1089]",
+        11176: "(w[1062] == 0.0 ? 0.0 : w[1090])", 11178: "(w[1062] == 0.0 ? 0.0 : -w[1091])",
+        11181: "(w[1062] == 0.0 ? 0.0 : -w[1093])", 11183: "(w[1062] == 0.0 ? 0.0 : w[1092])",
+        11191: "(w[1062] == 0.0 ? 0.0 : w[1091])", 11196: "(w[1062] == 0.0 ? 0.0 : w[1093])",
+        11180: "T[11177] - T[11179]",
+        11187: "(((T[11180] - T[11182]) + T[11184]) + T[11185]) - T[11186]",
+        11204: "w[1086] * T[11176]", 11216: "w[1089] * T[11181]",
+        11258: "(w[1062] == 0.0 ? 0.0 : (((((w[1089] * w[1093]) - (w[1088] * w[1092])) * 2.0) + (w[1087] * w[1091])) - (w[1086] * w[1090])))",
+        11270: "-1.0 * w[1127]", 11271: "-1.0 * w[1126]", 11371: "-1.0 * w[1124]",
+        11272: "T[1074] * w[1127]",
+        11345: "((((w[441] * T[11288]) - (w[440] * T[11305])) - T[11323]) + T[11340]) - T[11344]",
+        11357: "(((0.8660254037844383 * T[11350]) - (1.000000000000001 * T[11356])) - T[11351]) - T[11352]",
+        11365: "(((1.7320508075688776 * T[11356]) + (0.5000000000000003 * T[11350])) - T[11361]) + T[11362]",
+        11373: "(2.000000000000001 * T[11367]) + w[1124]",
+    },
+    'switched': {},
+}
+
 # Row 156 (line VOKUS3_ZAVUNS3_0, phase 1 re): the lines whose balances its
 # n-end current passes, their shunt slots (Gs, Bs, Gm, Bm from the first)
 # and the earlier temporaries holding the switched values; the buses' lines
@@ -371,6 +412,8 @@ LINES = [
      (191, 193, 190, 192, 189, 187), (210, 208, 224, 209, 211, 221)),
     ("network_QBX.K_NAVU_VELTUS3_1", 986, 150, (22, 2, 13, 332, 324, 17),
      (348, 336, 334, 333, 342, 325), (349, 337, 344, 350, 343, 330)),
+    ("network_QBX.VOKUS3_ZAVUNS3_1", 1062, 162, (38, 39, 147, 138, 146, 140),
+     (196, 194, 223, 188, 195, 222), (191, 193, 190, 192, 189, 187)),
 ]
 
 STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
@@ -767,7 +810,7 @@ def checkRow156(folder, byIndex):
         complete = {(156, c) for c in range(0, 354)}
         complete |= {(157, c) for c in range(0, 354)}
         complete |= {(r, c) for r in (158, 159, 160) for c in range(0, 354)}
-        complete |= {(161, c) for c in list(range(155, 161)) + list(range(167, 174))}
+        complete |= {(161, c) for c in range(0, 354)}
         expected = {key: v for key, v in expected.items() if key in complete}
         seen = set()
         for idx, (chunk, meaning) in positions.items():
@@ -837,6 +880,35 @@ def checkZavunsBlock(byIndex):
                 fail("ZAVUND block column %d: %s = %r, central difference %r" % (col, what, got, want))
 
 
+def checkRunE(byIndex):
+    """Line FIMRAS3_VOKUS3_0: the key sums are parts of the diagonal and
+    off-diagonal elements of Z' (sum of the VIRP_S3 lines' Y), and the
+    basis values of the bus-current columns."""
+    rng = random.Random(42)
+    w = {s_: rng.uniform(0.1, 2.0) for s_ in range(3000)}
+    T = {k: rng.uniform(-1.0, 1.0) for k in range(0, 20000)}
+    shunts = {'a': {'Gs': 1100, 'Bs': 1086, 'Gm': 1097, 'Bm': 1078, '-Bs': 1123, '-Bm': 1120},
+              'b': {'Gs': 1090, 'Bs': 1081, 'Gm': 1094, 'Bm': 1074, '-Bs': 1113, '-Bm': 1117},
+              'c': {'Gs': 1092, 'Bs': 1083, 'Gm': 1088, 'Bm': 1076, '-Bs': 1115, '-Bm': 1111}}
+    ys = ym = 0
+    for line, t in shunts.items():
+        g, b, gm, bm = (rng.uniform(0.1, 1.0) for _ in range(4))
+        T[t['Gs']], T[t['Bs']], T[t['Gm']], T[t['Bm']], T[t['-Bs']], T[t['-Bm']] = g, b, gm, bm, -b, -bm
+        ys += complex(g, b)
+        ym += complex(gm, bm)
+    evaluate({k: e for k, e in byIndex.items() if 11270 <= k <= 11373}, w, T)
+    zs, zm = complex(w[1124], w[1125]), complex(w[1126], w[1127])
+    dg = zs * ys + 2 * zm * ym
+    od = zs * ym + zm * ys + zm * ym
+    zsT, zmT = complex(w[440], w[441]), complex(w[442], w[443])
+    want = {11288: -dg.real, 11305: dg.imag, 11322: od.imag, 11339: -od.real, 11343: od.imag,
+            11348: -od.real, 11350: -(zsT * dg + 2 * zmT * od).imag - w[1125],
+            11367: w[1126] + 0.8660254037844386 * w[1125]}
+    for k, v in want.items():
+        if not abs(T[k] - v) <= 1e-12 * (1.0 + abs(v)):
+            fail("line FIMRAS3_VOKUS3_0: T[%d] = %r, expected %r" % (k, T[k], v))
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: census_37_49.py <jacobian folder>")
@@ -849,6 +921,7 @@ def main():
     checkMakeUp(byIndex)
     checkRow156(folder, byIndex)
     checkZavunsBlock(byIndex)
+    checkRunE(byIndex)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

@@ -18,7 +18,7 @@ namespace {
 
 const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373, first39 = 10374,
           last39 = 10623, first40 = 10624, last40 = 10873,
-          first41 = 10874, last41 = 11123;
+          first41 = 10874, last41 = 11123, first42 = 11124, last42 = 11373;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -420,6 +420,41 @@ TEST(JacobianChunks37to49, ZeroLineConstantsGiveZeroCurrentWeights) {
     for (int k : {10883, 10884, 10885, 10887, 10888, 10889, 11014, 11015, 11016, 11017, 11018, 11019})
         EXPECT_EQ(modelTemps[k], 0.0) << k;
     EXPECT_TRUE(samebits(modelTemps[10886], -0.0));
+}
+
+TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
+    for (double flag : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(61);
+        c.m.w[1062] = flag;
+        for (int s = 1090; s <= 1093; ++s) c.m.w[s] = nan("");
+        const double sentinel = -7654321.5;
+        for (int k = first42; k <= last42; ++k) modelTemps[k] = sentinel;
+        c.run37();
+        for (int k = first42; k <= last42; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+        for (int k : {11176, 11178, 11181, 11183, 11191, 11196, 11190, 11209, 11210, 11211, 11212, 11213,
+                      11232, 11233, 11234, 11251, 11258, 11259, 11269})
+            EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        EXPECT_TRUE(samebits(modelTemps[11174], -c.m.w[1087]));
+        EXPECT_TRUE(samebits(modelTemps[11175], -c.m.w[1089]));
+    }
+}
+
+// With the three VIRP_S3 lines' shunts off, the bus-current basis values of
+// row 168 are -Xs' and Rm' + 0.8660254037844386 Xs'.
+TEST(JacobianChunks37to49, Link42BasisValuesWithoutVirpShunts) {
+    Chain c;
+    c.fillSlots(67);
+    const int shunts[] = {1074, 1076, 1078, 1081, 1083, 1086, 1088, 1090, 1092,
+                          1094, 1097, 1100, 1111, 1113, 1115, 1117, 1120, 1123};
+    for (int k : shunts) modelTemps[k] = 0.0;
+    c.run37();
+    const double* w = c.m.w;
+    EXPECT_TRUE(samebits(modelTemps[11350], -w[1125]));
+    double b = 0.8660254037844386 * w[1125];
+    b = b + w[1126];
+    EXPECT_TRUE(samebits(modelTemps[11356], b));
+    EXPECT_TRUE(samebits(modelTemps[11367], b));
 }
 
 }  // namespace

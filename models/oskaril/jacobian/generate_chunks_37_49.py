@@ -2076,6 +2076,316 @@ def finishChunk41():
     return stmts, meanings
 
 
+# ---------------------------------------------------------------- chunk 42
+# Line VOKUS3_ZAVUNS3_1 (rows 162 to 167): six-product sums, shared partial
+# sums, the written-out sums and the entries' forms, as the model has them.
+RUN_D_SIX = [(11190, 'w[1086] * w[1093] + w[1087] * w[1092] + w[1088] * w[1091] + w[1089] * w[1090] + w[1088] * w[1093] + w[1089] * w[1092]'), (11209, 'w[1086] * w[1091] + w[1087] * w[1090] + w[1088] * w[1093] + w[1089] * w[1092] + w[1088] * w[1093] + w[1089] * w[1092]'), (11210, 'w[1087] * w[1093] - w[1086] * w[1092] + w[1089] * w[1093] - w[1088] * w[1092] + w[1089] * w[1091] - w[1088] * w[1090]'), (11211, 'w[1087] * w[1091] - w[1086] * w[1090] + w[1089] * w[1093] - w[1088] * w[1092] + w[1089] * w[1093] - w[1088] * w[1092]'), (11212, 'w[1086] * w[1093] + w[1087] * w[1092] + w[1088] * w[1093] + w[1089] * w[1092] + w[1088] * w[1091] + w[1089] * w[1090]'), (11213, 'w[1087] * w[1093] - w[1086] * w[1092] + w[1089] * w[1091] - w[1088] * w[1090] + w[1089] * w[1093] - w[1088] * w[1092]'), (11232, '-(w[1086] * w[1093] + w[1087] * w[1092] + w[1088] * w[1093] + w[1089] * w[1092] + w[1088] * w[1091] + w[1089] * w[1090])'), (11233, '-(w[1086] * w[1091] + w[1087] * w[1090] + w[1088] * w[1093] + w[1089] * w[1092] + w[1088] * w[1093] + w[1089] * w[1092])'), (11234, '-(w[1086] * w[1093] + w[1087] * w[1092] + w[1088] * w[1091] + w[1089] * w[1090] + w[1088] * w[1093] + w[1089] * w[1092])'), (11251, 'w[1088] * w[1093] + w[1089] * w[1092] + w[1088] * w[1091] + w[1089] * w[1090] + w[1086] * w[1093] + w[1087] * w[1092]'), (11258, '((w[1089] * w[1093] - w[1088] * w[1092]) * 2.0 + w[1087] * w[1091]) - w[1086] * w[1090]'), (11259, 'w[1089] * w[1091] - w[1088] * w[1090] + w[1089] * w[1093] - w[1088] * w[1092] + w[1087] * w[1093] - w[1086] * w[1092]'), (11269, '-(w[1088] * w[1091] + w[1089] * w[1090] + w[1088] * w[1093] + w[1089] * w[1092] + w[1086] * w[1093] + w[1087] * w[1092])')]
+RUN_D_PARTIALS = [(11180, 't[11177] - t[11179]'), (11188, 't[11184] - t[11182]'), (11194, 't[11192] - t[11193]'), (11201, 't[11197] - t[11195]'), (11215, 't[11214] + t[11193]'), (11219, 't[11216] + t[11195]'), (11222, 't[11177] + t[11221]'), (11226, 't[11184] + t[11223]'), (11242, 't[11219] + t[11230]'), (11249, 't[11185] - t[11186]'), (11252, 't[11203] - t[11204]'), (11254, 't[11198] - t[11199]'), (11260, 't[11230] + t[11204]'), (11262, 't[11217] + t[11199]'), (11265, 't[11185] + t[11224]')]
+RUN_D_TELLING = [(11187, 't[11180] - t[11182] + t[11184] + t[11185] - t[11186]'), (11189, 't[11188] - t[11179] + t[11177] + t[11185] - t[11186]'), (11205, 't[11201] - t[11195] + t[11197] + t[11203] - t[11204]'), (11248, 't[11206] - t[11207] - t[11182] + t[11184] + t[11184] - t[11182]'), (11264, 't[11206] + t[11228] + t[11184] + t[11223] + t[11223] + t[11184]')]
+RUN_D_ENTRIES = {(162, 187): 't[11187]', (162, 189): 't[11200]', (162, 190): 't[11202]', (162, 191): 't[11205] - 1.0', (162, 192): 't[11189]', (162, 193): 't[11208]', (163, 187): '-t[11218]', (163, 189): '-t[11225]', (163, 190): '-t[11227]', (163, 191): '-t[11229]', (163, 192): '-t[11220]', (163, 193): '-1.0 - t[11231]', (164, 187): 't[11235]', (164, 189): 't[11237]', (164, 190): 't[11238] - 1.0', (164, 191): 't[11239]', (164, 192): 't[11236]', (164, 193): 't[11240]', (165, 187): '-t[11241]', (165, 189): '-t[11244]', (165, 190): '-t[11245]', (165, 191): '-t[11246]', (165, 192): '-1.0 - t[11243]', (165, 193): '-t[11247]', (166, 187): 't[11248]', (166, 189): 't[11253] - 1.0', (166, 190): 't[11255]', (166, 191): 't[11256]', (166, 192): 't[11250]', (166, 193): 't[11257]', (167, 187): '-1.0 - t[11261]', (167, 189): '-t[11264]', (167, 190): '-t[11266]', (167, 191): '-t[11267]', (167, 192): '-t[11263]', (167, 193): '-t[11268]', (162, 188): 't[11189] - t[11190]', (162, 194): 't[11208] - t[11209]', (162, 195): 't[11200] - t[11210]', (162, 196): '1.0 + t[11205] - t[11211]', (162, 222): 't[11187] - t[11212]', (162, 223): 't[11202] - t[11213]', (163, 188): '-(t[11213] + t[11220])', (163, 194): '1.0 - (t[11211] + t[11231])', (163, 195): '-(t[11232] + t[11225])', (163, 196): '-(t[11233] + t[11229])', (163, 222): '-(t[11210] + t[11218])', (163, 223): '-(t[11234] + t[11227])', (164, 188): 't[11236] - t[11209]', (164, 194): 't[11240] - t[11190]', (164, 195): 't[11237] - t[11210]', (164, 196): 't[11239] - t[11213]', (164, 222): 't[11235] - t[11212]', (164, 223): '1.0 + t[11238] - t[11211]', (165, 188): '1.0 - (t[11211] + t[11243])', (165, 194): '-(t[11213] + t[11247])', (165, 195): '-(t[11232] + t[11244])', (165, 196): '-(t[11234] + t[11246])', (165, 222): '-(t[11210] + t[11241])', (165, 223): '-(t[11233] + t[11245])', (166, 188): 't[11250] - t[11251]', (166, 194): 't[11257] - t[11251]', (166, 195): '1.0 + t[11253] - t[11258]', (166, 196): 't[11256] - t[11259]', (166, 222): 't[11248] - (switched sum of the assembly)', (166, 223): 't[11255] - t[11259]', (167, 188): '-(t[11259] + t[11263])', (167, 194): '-(t[11259] + t[11268])', (167, 195): '-(switched sum of the assembly + t[11264])', (167, 196): '-(t[11269] + t[11267])', (167, 222): '1.0 - (t[11258] + t[11261])', (167, 223): '-(t[11269] + t[11266])'}
+RUN_E_PRODUCTS = [('Bm', 'Xm', '11274', '11272', '11273'), ('Bs', 'Xs', '11279', '11276', '11277'), ('Gm', 'Rm', '11285', '11283', '11280'), ('Gs', 'Rs', '11287', '11281', '11282'), ('Gm', 'Xm', '11291', '11289', '11290'), ('Gs', 'Xs', '11296', '11293', '11294'), ('(-Bm)', 'Rm', '11302', '11300', '11297'), ('(-Bs)', 'Rs', '11304', '11298', '11299'), ('Gs', 'Xm', '11308', '11306', '11307'), ('Gm', 'Xs', '11313', '11310', '11312'), ('(-Bm)', 'Rs', '11321', '11314', '11315'), ('(-Bs)', 'Rm', '11319', '11316', '11318'), ('Bs', 'Xm', '11326', '11324', '11325'), ('Bm', 'Xs', '11330', '11328', '11329'), ('Gm', 'Rs', '11338', '11331', '11332'), ('Gs', 'Rm', '11336', '11334', '11335')]
+# Line FIMRAS3_VOKUS3_0 (rows 168 to 173): the written-out statements.
+RUN_E_STATEMENTS = [
+    (11270, '-1.0 * w[1127]'),
+    (11271, '-1.0 * w[1126]'),
+    (11275, 't[11272] + t[11273] + t[11274]'),
+    (11278, 't[11275] + t[11276] + t[11277]'),
+    (11284, 't[11278] + t[11279] - t[11280] - t[11281] - t[11282] - t[11283] - t[11280]'),
+    (11286, 't[11284] - t[11285] + t[11273] + t[11272] + t[11274] - t[11283] - t[11285]'),
+    (11288, 't[11286] - t[11287]'),
+    (11292, 't[11289] + t[11290] + t[11291]'),
+    (11295, 't[11292] + t[11293] + t[11294]'),
+    (11301, 't[11295] + t[11296] - t[11297] - t[11298] - t[11299] - t[11300] - t[11297]'),
+    (11303, 't[11301] - t[11302] + t[11290] + t[11289] + t[11291] - t[11300] - t[11302]'),
+    (11305, 't[11303] - t[11304]'),
+    (11309, 't[11306] + t[11307] + t[11308]'),
+    (11311, 't[11309] + t[11310]'),
+    (11317, 't[11311] + t[11312] + t[11313] - t[11297] - t[11314] - t[11315] - t[11316]'),
+    (11320, 't[11317] - t[11318] - t[11319] + t[11290] + t[11289] + t[11291] - t[11300]'),
+    (11322, 't[11320] - t[11302] - t[11321]'),
+    (11323, 'w[442] * t[11322]'),
+    (11327, 't[11324] + t[11325] + t[11326]'),
+    (11333, 't[11327] + t[11328] + t[11329] + t[11330] - t[11280] - t[11331] - t[11332]'),
+    (11337, 't[11333] - t[11334] - t[11335] - t[11336] + t[11273] + t[11272] + t[11274]'),
+    (11339, 't[11337] - t[11283] - t[11285] - t[11338]'),
+    (11340, 'w[443] * t[11339]'),
+    (11341, 't[11292] + t[11310] + t[11312] + t[11313] - t[11318] - t[11314]'),
+    (11342, 't[11341] - t[11315] - t[11300] - t[11297] - t[11302] + t[11307] + t[11306]'),
+    (11343, 't[11342] + t[11308] - t[11316] - t[11319] - t[11321]'),
+    (11344, 'w[442] * t[11343]'),
+    (11345, 'w[441] * t[11288] - w[440] * t[11305] - t[11323] + t[11340] - t[11344]'),
+    (11346, 't[11275] + t[11328] + t[11329] + t[11330] - t[11335]'),
+    (11347, 't[11346] - t[11331] - t[11332] - t[11283] - t[11280] - t[11285] + t[11325]'),
+    (11348, 't[11347] + t[11324] + t[11326] - t[11334] - t[11336] - t[11338]'),
+    (11349, 'w[443] * t[11348]'),
+    (11350, 't[11345] + t[11349] - w[1125]'),
+    (11351, 'w[443] * t[11305]'),
+    (11352, 'w[442] * t[11288]'),
+    (11353, 'w[443] * t[11343]'),
+    (11354, '-0.8660254037844386 * t[11350] - t[11351] - t[11352] - w[441] * t[11322] - w[440] * t[11339] - t[11353]'),
+    (11355, 'w[442] * t[11348]'),
+    (11356, 't[11354] - t[11355] + w[1126]'),
+    (11357, '0.8660254037844383 * t[11350] - 1.000000000000001 * t[11356] - t[11351] - t[11352]'),
+    (11358, 't[11322] * w[443]'),
+    (11359, 't[11339] * w[442]'),
+    (11360, '2.000000000000001 * t[11356] - t[11305] * w[441] - t[11288] * w[440]'),
+    (11361, 't[11305] * w[442]'),
+    (11362, 't[11288] * w[443]'),
+    (11363, '0.4999999999999997 * t[11350] - 1.7320508075688783 * t[11356] - t[11361] + t[11362]'),
+    (11364, 't[11322] * w[440]'),
+    (11365, '1.7320508075688776 * t[11356] + 0.5000000000000003 * t[11350] - t[11361] + t[11362]'),
+    (11366, '0.8660254037844386 * w[1125]'),
+    (11367, 't[11366] + w[1126]'),
+    (11368, '1.7320508075688776 * t[11367]'),
+    (11369, '0.5000000000000003 * w[1125]'),
+    (11370, 't[11368] - t[11369] - w[1127]'),
+    (11371, '-1.0 * w[1124]'),
+    (11372, '0.8660254037844383 * w[1125]'),
+    (11373, '2.000000000000001 * t[11367] + w[1124]'),
+]
+
+# The switched admittances of the three VIRP_S3 lines (link 1), by line.
+VIRP_SHUNTS = {'a': {'Gs': 1100, 'Bs': 1086, 'Gm': 1097, 'Bm': 1078, '-Bs': 1123, '-Bm': 1120},
+               'b': {'Gs': 1090, 'Bs': 1081, 'Gm': 1094, 'Bm': 1074, '-Bs': 1113, '-Bm': 1117},
+               'c': {'Gs': 1092, 'Bs': 1083, 'Gm': 1088, 'Bm': 1076, '-Bs': 1115, '-Bm': 1111}}
+Z1124 = {'Rs': 1124, 'Xs': 1125, 'Rm': 1126, 'Xm': 1127}
+# Line VOKUS3_ZAVUNS3_1: where its values stand.
+Z1086 = {'Rs': 1086, 'Xs': 1087, 'Rm': 1088, 'Xm': 1089}
+SW1062 = {'Gs': (11176, "w[1090]"), '-Bs': (11178, "-w[1091]"), '-Bm': (11181, "-w[1093]"),
+          'Gm': (11183, "w[1092]"), 'Bs': (11191, "w[1091]"), 'Bm': (11196, "w[1093]")}
+PROD1062 = {('Rs', 'Gs'): 11204, ('Rs', '-Bs'): 11207, ('Rs', '-Bm'): 11186, ('Rs', 'Gm'): 11199,
+            ('Rs', 'Bs'): 11228, ('Rs', 'Bm'): 11224,
+            ('Xs', 'Gs'): 11206, ('Xs', '-Bs'): 11230, ('Xs', '-Bm'): 11217, ('Xs', 'Gm'): 11185,
+            ('Xs', 'Bs'): 11203, ('Xs', 'Bm'): 11198,
+            ('Rm', 'Gs'): 11193, ('Rm', '-Bs'): 11179, ('Rm', '-Bm'): 11182, ('Rm', 'Gm'): 11195,
+            ('Rm', 'Bs'): 11221, ('Rm', 'Bm'): 11223,
+            ('Xm', 'Gs'): 11177, ('Xm', '-Bs'): 11214, ('Xm', '-Bm'): 11216, ('Xm', 'Gm'): 11184,
+            ('Xm', 'Bs'): 11192, ('Xm', 'Bm'): 11197}
+VZ1_P = (196, 194, 223, 188, 195, 222)
+VZ1_N = (191, 193, 190, 192, 189, 187)
+
+
+def runD42():
+    """Statements of line VOKUS3_ZAVUNS3_1 by index, with meanings."""
+    out, what = {}, {}
+    name = "network_QBX.VOKUS3_ZAVUNS3_1"
+    out[11174], what[11174] = "-1.0 * w[1087]", "-Xs"
+    out[11175], what[11175] = "-1.0 * w[1089]", "-Xm"
+    for v, (i, text) in SW1062.items():
+        out[i], what[i] = "(w[1062] == 0.0 ? 0.0 : %s)" % text, "switched %s" % v
+    for (z, v), i in PROD1062.items():
+        out[i], what[i] = "w[%d] * t[%d]" % (Z1086[z], SW1062[v][0]), "%s * switched %s" % (z, v)
+    for i, e in RUN_D_SIX:
+        out[i], what[i] = "(w[1062] == 0.0 ? 0.0 : %s)" % e, "direct term (switched six-product sum)"
+    for i, e in RUN_D_PARTIALS:
+        out[i], what[i] = e, "shared partial sum"
+    tell = dict(RUN_D_TELLING)
+    # The 36 sums of the n-end (ZAVUNS3) entries, one per row and column.
+    for (row, col), cell in sorted(RUN_D_ENTRIES.items()):
+        if col not in VZ1_N:
+            continue
+        i = int(re.search(r"t\[(\d+)\]", cell).group(1))
+        k, im = (row - 162) // 2 + 1, (row - 162) % 2 == 1
+        idx = VZ1_N.index(col)
+        m, p = idx // 2 + 1, idx % 2
+        if i in tell:
+            out[i] = tell[i]
+        else:
+            if not im:
+                terms = rowTerms(None, k, False, m, p)
+            elif p == 0:
+                terms = rowTerms(None, k, False, m, 1)
+            else:
+                t6 = rowTerms(None, k, False, m, 0)
+                terms = [(-s, z, l, v) for s, z, l, v in t6]
+                terms = [t for t in terms if t[0] > 0] + [t for t in terms if t[0] < 0]
+            text = ""
+            for s, z, _, v in terms:
+                ref = "t[%d]" % PROD1062[(z, v)]
+                text += ref if not text else (" + " if s > 0 else " - ") + ref
+            out[i] = text
+        what[i] = "sum of row %d, voltage V[%d].%s" % (row, m, "re" if p == 0 else "im")
+    # entry forms at their sums
+    forms = {}
+    for (row, col), cell in sorted(RUN_D_ENTRIES.items()):
+        refs = [int(x) for x in re.findall(r"t\[(\d+)\]", cell)]
+        sums = [r for r in refs if r not in dict(RUN_D_SIX) and r not in dict(RUN_D_PARTIALS)]
+        psum = sums[0]
+        form = cell.replace("t[%d]" % psum, "@").replace("t[", "T[").replace("@", "T")
+        form = form.replace("(switched sum of the assembly)", "written-out direct term").replace(
+            "switched sum of the assembly", "written-out direct term")
+        if "written-out direct term" in form:
+            form = "written-out direct term"
+        forms.setdefault(psum, []).append("(%d, %d) = %s" % (row, col, form))
+    for i in (11174, 11175):
+        pass
+    forms.setdefault(11174, []).extend(["(162, 39) = T", "(164, 138) = T", "(166, 140) = T"])
+    forms.setdefault(11175, []).extend(["(162, 138) = T", "(162, 140) = T", "(164, 39) = T",
+                                        "(164, 140) = T", "(166, 39) = T", "(166, 138) = T"])
+    for i in what:
+        what[i] = "%s: %s" % (name, what[i])
+        if i in forms:
+            what[i] += "; entries " + ", ".join(forms[i])
+    return out, what
+
+
+def runE42():
+    out, what = {}, {}
+    for kind, z, ia, ib, ic in RUN_E_PRODUCTS:
+        v = kind.replace("(", "").replace(")", "")
+        for line, i in (('a', ia), ('b', ib), ('c', ic)):
+            out[int(i)] = "t[%d] * w[%d]" % (VIRP_SHUNTS[line][v], Z1124[z])
+            what[int(i)] = "network_QBX.FIMRAS3_VOKUS3_0: switched %s of VIRP_S3 line %s * %s'" % (v, line, z)
+    for i, text in RUN_E_STATEMENTS:
+        out[i] = text
+        what[i] = "network_QBX.FIMRAS3_VOKUS3_0: rows 168 to 173"
+    return out, what
+
+
+def build41():
+    nm41, pins41, entries41 = chunk41()
+    placed, left = scheduleNamed(nm41, 10874, 11123, pins41)
+    idx = dict(nm41.known)
+    idx.update(placed)
+    return nm41, idx, entries41
+
+
+# Row 161's VOKUS3 columns whose shunt products are summed in the chain.
+VOK161_SUMMED = ()
+
+
+def chunk42A():
+    """Row 161 (phase 3 im), the rest: load, ZAVUND and VOKUS3 columns."""
+    nm41, idx41, entries41 = build41()
+    nm = Named(idx41)
+    pins, entries = {}, {}
+
+    def pin(i, name):
+        pins[i] = name
+        return name
+
+    def prodName(term):
+        _, z, line, v = term
+        name = "p:%s:%d:%s" % (z, line, v)
+        if name in nm.known or name in nm.items:
+            return name
+        if line == 948:
+            return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SW948[v]), "%s * switched %s of ZAVUNS3_FIMRAS3_0" % (z, v))
+        if line == 1024:
+            return nm.add(name, "w[%d] * t[@sw1024:%s]" % (Z38[z], v), "%s * switched %s of VOKUS3_ZAVUNS3_0" % (z, v))
+        return nm.add(name, "w[%d] * t[%d]" % (Z38[z], SHUNTS38[line][v]), "%s * switched %s of %s" % (z, v, LINE_NAMES38[line]))
+
+    def sumText(start, part):
+        text = "t[@%s]" % start
+        for sg, n in part:
+            text += (" + 1.0" if sg > 0 else " - 1.0") if n == "1.0" else (" + " if sg > 0 else " - ") + "t[@%s]" % n
+        return text
+
+    def chainsTo(start, terms, tag, keep):
+        cur, n = start, 0
+        terms = [(sg, prodName(t) if isinstance(t, tuple) else t) for sg, t in terms]
+        while len(terms) > keep:
+            part, terms = terms[:6], terms[6:]
+            n += 1
+            cur = nm.add("%s:sum%d" % (tag, n), sumText(cur, part), "%s: sum %d" % (tag.replace(":", " "), n))
+        return cur, terms
+
+    k, im = 3, True
+    pin(11129, nm.add("lfac161:T_GILD", "t[@q0:T_GILD] - 0.6666666666666671 * t[8193] * t[@cA161]", "T_GILD load factor of row 161"))
+    cols = [(174, 'WOPMAD', LOADS38['WOPMAD'][5][174])]
+    for c, spec in LOADS38['BEVROD'][5].items():
+        if c >= 175:
+            cols.append((c, 'BEVROD', spec))
+    for c, spec in LOADS38['T_GILD'][5].items():
+        cols.append((c, 'T_GILD', spec))
+    cols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
+    lf = {'BEVROD': "lfac161:BEVROD", 'WOPMAD': "lfac161:WOPMAD", 'T_GILD': "lfac161:T_GILD"}
+    for (c, load, (m, p, K, G, H)) in sorted(cols):
+        Y, s, u, v, lines, _ = LOADS38[load]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        hn = "head157:%s:%s:%d" % (load, m == k, p)
+        parts = [rowTerms(L, k, im, m, p) for L in lines]
+        hp = "r159:%d:hp" % c
+        if load == 'T_GILD':
+            ps = nm.add("r161:%d:ps" % c, "t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d] + t[@%s]" % (
+                c1, lf[load], K, hn, G, hp), "row 161 column %d: load term" % c)
+            terms = []
+        else:
+            ps = nm.add("r161:%d:ps" % c, "t[%d] * t[%d] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d]" % (
+                Y, s, c1, lf[load], K, hn, G), "row 161 column %d: load term" % c)
+            terms = [(1, hp)]
+        terms += [(t[0], t) for lp in parts for t in lp[1:]]
+        entries[(161, c)] = chainsTo(ps, terms, "r161:%d" % c, 6)
+    zc = {187: (3, 1, 10408, 10431), 189: (3, 0, 10446, 10465), 190: (2, 0, 10480, 10489),
+          191: (1, 0, 10497, 10506), 192: (2, 1, 10519, 10526), 193: (1, 1, 10535, 10544)}
+    # The off-diagonal columns (phases 1 and 2) share one sum of their line
+    # terms: for phase 3 the two elements are equal.
+    shared = {}
+    for pair in ((190, 191), (192, 193)):
+        m, p = zc[pair[0]][0], zc[pair[0]][1]
+        flat = [t for L in (948, 568, 758, 1024) for t in rowTerms(L, k, im, m, p)]
+        last, _ = chainsTo(prodName(flat[0]), [(t[0], t) for t in flat[1:]], "r161:off%d" % p, 0)
+        nm.meaning[last] = "row 161: the line terms of the ZAVUNS3 columns V[1], V[2].%s" % ("re" if p == 0 else "im")
+        for c in pair:
+            shared[c] = last
+    for c, (m, p, dire, dj) in sorted(zc.items()):
+        if c in shared:
+            cc = "-0.037037037037037035" if c in (191, 193) else "-0.16666666666666666"
+            lg = "t[@LG159:192]" if c == 192 else "%s * t[@LG159:%d]" % (cc, c)
+            s1 = nm.add("r161:%d:entry" % c, "t[306] * t[10396] * %s - 3.0 * w[1051] * t[%d] + t[@%s] + t[@x3159:%d]" % (
+                lg, dire, shared[c], c), "row 161 column %d: the whole entry" % c)
+            entries[(161, c)] = (s1, [])
+            continue
+        if c == 192:
+            head = "t[306] * t[10396] * t[@LG159:192]"
+        else:
+            cc = "-0.037037037037037035" if c in (191, 193) else "-0.16666666666666666"
+            head = "t[306] * t[10396] * %s * t[@LG159:%d]" % (cc, c)
+        parts = [rowTerms(L, k, im, m, p) for L in (948, 568, 758, 1024)]
+        flat = [t for lp in parts for t in lp]
+        first, rest = flat[:5], flat[5:]
+        s1 = nm.add("r161:%d:sum0" % c, "%s - 3.0 * w[1051] * t[%d]" % (head, dire) + "".join(
+            (" + " if t[0] > 0 else " - ") + "t[@%s]" % prodName(t) for t in first),
+            "row 161 column %d: load head and first line terms" % c)
+        rest = [(t[0], t) for t in rest] + [(1, "x3159:%d" % c)]
+        if m == k and p == 1:
+            rest.append((-1, "1.0"))
+        entries[(161, c)] = chainsTo(s1, rest, "r161:%d" % c, 6)
+    d161 = pin(11172, nm.add("D161:off", "(w[1024] == 0.0 ? 0.0 : -(w[1050] * w[1053] + w[1051] * w[1052] + w[1050] * w[1055] + w[1051] * w[1054] + w[1048] * w[1055] + w[1049] * w[1054]))",
+                              "row 161 columns 196, 223: the line's own shunt term, direct"))
+    vok = {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}
+    Dmap = {195: "D157:196", 196: d161, 223: d161, 188: "D156:195", 194: "D156:195", 222: "D156:196"}
+    for c, (m, p) in sorted(vok.items()):
+        terms = rowTerms(1024, k, im, m, p)
+        extra = [(-1, Dmap[c])] + ([(1, "1.0")] if (m == k and p == 1) else [])
+        if c in VOK161_SUMMED:
+            P, _ = chainsTo(prodName(terms[0]), [(t[0], t) for t in terms[1:]], "r161:%d:P" % c, 0)
+            entries[(161, c)] = (P, extra)
+        else:
+            entries[(161, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]] + extra)
+    for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
+        terms = rowTerms(948, k, im, m, p)
+        entries[(161, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+    return nm, pins, entries
+
+
+def finishChunk42():
+    nm, pins, entries = chunk42A()
+    if len(nm.items) != 50:
+        raise ValueError("row 161's rest holds %d statements, not 50" % len(nm.items))
+    stmts, meanings, extra = finishNamed(nm, pins, entries, 11124, 11173)
+    for k, v in extra.items():
+        EXTRA_ENTRIES.setdefault(k, []).extend(v)
+    d, wd = runD42()
+    e, we = runE42()
+    for i, text in sorted(list(d.items()) + list(e.items())):
+        stmts.append((i, parse(text), None))
+    meanings.update(wd)
+    meanings.update(we)
+    stmts.sort(key=lambda s: s[0])
+    return stmts, meanings
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -2137,7 +2447,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41}
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

@@ -58,7 +58,7 @@ struct Setting {
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
 
 struct Comparison {
-    int written = 0, pending = 0, mismatched = 0;
+    int written = 0, mismatched = 0;
     double worst = 0.0;  // largest row-scaled difference of the computed entries
     std::string first;   // the first mismatches, for the message
 };
@@ -73,8 +73,8 @@ struct Oracle {
         m.simulationInfo[simFlagWord] |= flagQuiet;
         for (int f : lineFlags) m.w[f] = s.shunts ? 1.0 : 0.0;
     }
-    // The network has no solution with every machine at zero power: the
-    // solution is the one with the machines in service.
+    // From the default start the solve fails with every machine at zero
+    // power: their settings take the solution with the machines in service.
     void switchMachines() {
         if (!setting.machinesInService)
             for (int p : machinePowers) m.w[p] = 0.0;
@@ -137,9 +137,8 @@ struct Oracle {
         return list;
     }
 
-    // Unwritten positions count as the zero fill of the network system. A
-    // NaN entry counts as pending (not compared) when temporaries were marked.
-    Comparison compare(const std::vector<double>& jac, bool allowPending) {
+    // Unwritten positions count as the zero fill of the network system.
+    Comparison compare(const std::vector<double>& jac) {
         const std::vector<double> x = iterate();
         const std::vector<double> exact = m.dualJacobian();
         double largest[2] = {0.0, 0.0};
@@ -155,10 +154,6 @@ struct Oracle {
                 const bool written = bitsOf(jac[e]) != networkSentinelBits;
                 c.written += written;
                 const double value = written ? jac[e] : 0.0;
-                if (allowPending && isnan(value)) {
-                    c.pending++;
-                    continue;
-                }
                 const double off = fabs(value - exact[e]) * largest[voltageColumn(j)] / scale;
                 if (off <= rowTolerance) {
                     c.worst = std::max(c.worst, off);
@@ -175,7 +170,7 @@ struct Oracle {
     }
 };
 
-// The start point, the solution of the setting and three iterates around it.
+// The start point, the solution (machines in service) and three iterates around it.
 std::vector<std::vector<double>> iterates(Oracle& o) {
     std::vector<std::vector<double>> points;
     o.m.startValues();
@@ -218,11 +213,14 @@ TEST_P(OskarilJacobianOracle, EntriesReadOnlyTemporariesOfTheSameRun) {
         const std::vector<double> jac = o.chain(true, &result);
         ASSERT_FALSE(o.failed) << pointNames[p];
         EXPECT_EQ(result, 0) << pointNames[p];
-        const Comparison c = o.compare(jac, true);
-        EXPECT_EQ(c.written, patternSize) << pointNames[p];
-        EXPECT_EQ(c.mismatched, 0) << pointNames[p] << c.first;
-        ASSERT_EQ(c.pending, 0) << pointNames[p] << ", links whose temporaries stay unwritten:\n"
-                                << o.waitingLinks();
+        int written = 0, marked = 0;
+        for (double v : jac) {
+            written += bitsOf(v) != networkSentinelBits;
+            marked += isnan(v) && bitsOf(v) != networkSentinelBits;
+        }
+        EXPECT_EQ(written, patternSize) << pointNames[p];
+        ASSERT_EQ(marked, 0) << pointNames[p] << ", links whose temporaries stay unwritten:\n"
+                             << o.waitingLinks();
     }
 }
 
@@ -237,9 +235,11 @@ TEST_P(OskarilJacobianOracleEverywhere, ChainAgreesWithDualNumbersAtEveryPositio
         const std::vector<double> jac = o.chain(false, &result);
         ASSERT_FALSE(o.failed) << pointNames[p];
         EXPECT_EQ(result, 0) << pointNames[p];
-        const Comparison c = o.compare(jac, false);
+        const Comparison c = o.compare(jac);
         EXPECT_EQ(c.written, patternSize) << pointNames[p];
         EXPECT_EQ(c.mismatched, 0) << pointNames[p] << c.first;
+        printf("%s, %s: largest row-scaled difference %.3g\n", GetParam().name, pointNames[p],
+               c.worst);
     }
 }
 

@@ -980,9 +980,6 @@ def finishChunk38():
 # The ZAVUNS3 load block and row 156's ZAVUNS3, VOKUS3 and FIMRAS3 columns,
 # then the start of row 157 (phase 1 im). Statements are written with named
 # places, t[@name], resolved when the names are placed.
-SPEC_TEXTS = None
-
-
 def zavunsTexts():
     """The model's operand texts of the ZAVUNS3 block (stored cut)."""
     b = "network_QBX.ZAVUNS3.V"
@@ -1351,7 +1348,6 @@ def chunk39():
     dforms = {}
     for c, (m, p) in {188: (2, 1), 194: (1, 1), 195: (3, 0), 196: (1, 0), 222: (3, 1), 223: (2, 0)}.items():
         terms = lineTerms38(1024, m, p)
-        byL = sorted(terms, key=lambda t: (0 if t[1][0] == 'R' and p == 1 else 0,))
         # the direct term as one switched sum over the slots, phase by phase
         parts = []
         for l in (1, 2, 3):
@@ -1362,8 +1358,7 @@ def chunk39():
                 parts.append("w[%d] * w[%d] - w[%d] * w[%d]" % (Z38[x], SLOT1024['B' + own], Z38[z], SLOT1024['G' + own]))
             else:
                 parts.append("w[%d] * w[%d] + w[%d] * w[%d]" % (Z38[z], SLOT1024['B' + own], Z38[x], SLOT1024['G' + own]))
-        text = "(w[1024] == 0.0 ? 0.0 : %s)" % (" + ".join(parts) if p == 1 else
-                                                 " + ".join(parts).replace("+ w", "+ w"))
+        text = "(w[1024] == 0.0 ? 0.0 : %s)" % " + ".join(parts)
         d = nm.add("D156:%d" % c, text, "row 156 column %d: the line's own shunt term, direct" % c)
         pin({188: 10436, 194: 10549, 195: 10551, 196: 10553, 222: 10558, 223: 10559}[c], d)
         prods = [(t[0], t) for t in terms]
@@ -1859,9 +1854,6 @@ def chunk41():
     Zs = Z38
     KNOB = KNOBS41
 
-    def zk(k, l):
-        return ('Rs', 'Xs') if l == k else ('Rm', 'Xm')
-
     # Existing direct terms: (im row, im comp, diagonal) -> name
     D = {(False, False, True): "D156:196", (False, False, False): "D156:195",
          (False, True, True): "D156:194", (False, True, False): "D156:188",
@@ -2217,8 +2209,6 @@ def runD42():
         if "written-out direct term" in form:
             form = "written-out direct term"
         forms.setdefault(psum, []).append("(%d, %d) = %s" % (row, col, form))
-    for i in (11174, 11175):
-        pass
     forms.setdefault(11174, []).extend(["(162, 39) = T", "(164, 138) = T", "(166, 140) = T"])
     forms.setdefault(11175, []).extend(["(162, 138) = T", "(162, 140) = T", "(164, 39) = T",
                                         "(164, 140) = T", "(166, 39) = T", "(166, 138) = T"])

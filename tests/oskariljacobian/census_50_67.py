@@ -31,6 +31,25 @@ def span(*parts):
 # temporaries read (exact set where known, else counts per band),
 # number of guards and the values they test, spot statements.
 EXPECTED = {
+    54: dict(
+        w=span(1214, (1238, 1245), 1252, (1276, 1283), 1290, (1314, 1321)), dp=set(),
+        torn=span(147, 276),
+        # every earlier read falls in one of these ranges, first and last read as given
+        ranges=[((5088, 5312), (874, 6873)), ((11519, 11830), (6874, 13123)),
+                ((13929, 14123), (13874, 14123))],
+        guards=24, tested={"w[1214]", "w[1252]", "w[1290]"},
+        spots={
+            14124: "(3.0 * w[1240]) * T[11830]",
+            14130: "T[14048] - ((0.6666666666666671 * T[11519]) * T[14129])",
+            14143: "w[1214] == 0.0 ? 0.0 : (((((w[1241] * w[1245]) - (w[1240] * w[1244])) * 2.0) + (w[1239] * w[1243])) - (w[1238] * w[1242]))",
+            14185: "(-1.0) * w[1277]",
+            14199: "w[1252] == 0.0 ? 0.0 : ((((((w[1276] * w[1281]) + (w[1277] * w[1280])) + (w[1278] * w[1283])) + (w[1279] * w[1282])) + (w[1278] * w[1283])) + (w[1279] * w[1282]))",
+            14281: "(0.8660254037844386 * w[1315]) + w[1316]",
+            14314: "((0.3333333333333333 * T[5178]) * w[1315]) - ((0.6666666666666671 * T[5179]) * T[14281])",
+            14315: "(((((T[276] * T[5184]) * 0.5) * T[14314]) * T[5182]) + T[14313]) + ((6.0000000000000036 * T[14281]) * T[5196])",
+            14317: "(((((T[14315] - T[14316]) + T[14290]) + T[14305]) - T[14291]) - T[14307]) - T[14293]",
+            14320: "(((((T[276] * T[5184]) * 0.1111111111111111) * T[14319]) + T[14318]) + ((6.0000000000000036 * T[14281]) * T[5213])) - ((3.0 * w[1315]) * T[5217])",
+        }),
     55: dict(
         w=span(1290, (1314, 1321), 1328, (1358, 1365), 1397, 1398), dp=set(),
         torn=span(276),
@@ -843,6 +862,171 @@ def rows199to209(folder, errors):
                                   % (r, var, l, p, got, want, seed))
 
 
+# ------------------------------------------------------------ rows 192 to 198
+# Entries of rows 192 to 197 (line GORPAS3_FIMRAS3_1, V_N GORPAS3.V: n, V_P
+# FIMRAS3.V: P) and of row 198 (line WOPMAS3_BEVROS3_0, as rows 199 to 203)
+# as the assembly forms them from link 54's temporaries.
+ENTRIES_192_197 = """
+192 n 2 0 T[14193]
+192 n 1 1 T[14198]
+192 n 3 0 T[14213]
+192 n 1 0 T[14210] - 1.0
+192 n 2 1 T[14205]
+192 n 3 1 T[14215]
+192 P 1 1 T[14198] - T[14199]
+192 P 2 1 T[14205] - T[14206]
+192 P 1 0 1.0 + T[14210] - T[14211]
+192 P 3 0 T[14213] - T[14214]
+192 P 3 1 T[14215] - T[14216]
+192 P 2 0 T[14193] - T[14217]
+193 n 2 0 -T[14221]
+193 n 1 1 (-1.0) - T[14225]
+193 n 3 0 -T[14236]
+193 n 1 0 -T[14233]
+193 n 2 1 -T[14229]
+193 n 3 1 -T[14237]
+193 P 1 1 1.0 - (T[14211] + T[14225])
+193 P 2 1 -(T[14217] + T[14229])
+193 P 1 0 -(T[14230] + T[14233])
+193 P 3 0 -(T[14234] + T[14236])
+193 P 3 1 -(T[14214] + T[14237])
+193 P 2 0 -(T[14238] + T[14221])
+194 n 2 0 T[14240] - 1.0
+194 n 1 1 T[14241]
+194 n 3 0 T[14247]
+194 n 1 0 T[14245]
+194 n 2 1 T[14243]
+194 n 3 1 T[14248]
+194 P 1 1 T[14241] - T[14206]
+194 P 2 1 T[14243] - T[14199]
+194 P 1 0 T[14245] - T[14217]
+194 P 3 0 T[14247] - T[14214]
+194 P 3 1 T[14248] - T[14216]
+194 P 2 0 1.0 + T[14240] - T[14211]
+195 n 2 0 -T[14249]
+195 n 1 1 -T[14250]
+195 n 3 0 -T[14256]
+195 n 1 0 -T[14254]
+195 n 2 1 (-1.0) - T[14252]
+195 n 3 1 -T[14257]
+195 P 1 1 -(T[14217] + T[14250])
+195 P 2 1 1.0 - (T[14211] + T[14252])
+195 P 1 0 -(T[14238] + T[14254])
+195 P 3 0 -(T[14234] + T[14256])
+195 P 3 1 -(T[14214] + T[14257])
+195 P 2 0 -(T[14230] + T[14249])
+196 n 2 0 T[14258]
+196 n 1 1 T[14259]
+196 n 3 0 T[14267] - 1.0
+196 n 1 0 T[14264]
+196 n 2 1 T[14262]
+196 n 3 1 T[14269]
+196 P 1 1 T[14259] - T[14260]
+196 P 2 1 T[14262] - T[14260]
+196 P 1 0 T[14264] - T[14265]
+196 P 3 0 1.0 + T[14267] - T[14268]
+196 P 3 1 T[14269] - IMC33
+196 P 2 0 T[14258] - T[14265]
+197 n 2 0 -T[14270]
+197 n 1 1 -T[14271]
+197 n 3 0 -T[14278]
+197 n 1 0 -T[14276]
+197 n 2 1 -T[14273]
+197 n 3 1 (-1.0) - T[14280]
+197 P 1 1 -(T[14265] + T[14271])
+197 P 2 1 -(T[14265] + T[14273])
+197 P 1 0 -(T[14274] + T[14276])
+197 P 3 0 -(T[14278] - IMC33)
+197 P 3 1 1.0 - (T[14268] + T[14280])
+197 P 2 0 -(T[14274] + T[14270])
+"""
+ENTRIES_198 = """
+198 M 3 1 T[14285] - T[14286] - T[14287] + T[14288]
+198 M 3 0 T[14292] - T[14293] - T[14294] + T[14295]
+198 M 2 0 T[14297]
+198 M 2 1 T[14285] - T[14286] - T[14287] + T[14288]
+198 M 1 1 T[14299] - T[14300]
+198 M 1 0 T[14302] + T[14295] + T[14295] - T[14303]
+198 P 3 0 T[14308] - T[14309] - T[14310] + T[14311] - T[14312]
+198 N 3 0 T[14317] - T[14309] + T[14311] + T[14295]
+198 N 1 0 T[14323] - 1.0
+198 N 2 0 T[14326] - T[14309] + T[14311] + T[14295]
+198 P 2 0 T[14328] - T[14329]
+198 N 3 1 T[14336] - T[14337] - T[14338] + T[14339] - T[14286] - T[14287]
+198 N 2 1 T[14343] - T[14337] - T[14338] + T[14330] - T[14287] + T[14282]
+198 N 1 1 T[14347] - T[14348] - T[14300] - T[14284] - T[14284] + T[14288]
+198 P 1 1 T[14350] - T[14351]
+198 P 1 0 1.0 + T[14352] - T[14353]
+198 P 2 1 T[14355] - T[14356]
+198 P 3 1 T[14358] - T[14359]
+"""
+
+
+def rows192to198(folder, errors):
+    """Runs link 54's stores on made-up inputs (link 53's temporaries, which
+    only rows 189 to 191 read, are left made up) and checks the entries of
+    rows 192 to 198 against -Z Y of the lines and WOPMAD's torn-current part."""
+    import random
+    src = open(os.path.join(folder, "jacobianchunk54.cpp")).read()
+    stores = [(int(m.group(1)), m.group(2)) for m in map(STORE.match, src.split("\n")) if m]
+    for f5, fA, fB, seed in ((1.0, 1.0, 1.0, 1), (1.0, 1.0, 1.0, 2), (0.0, 1.0, -0.0, 3), (-0.0, 0.0, 1.0, 4)):
+        rnd = random.Random(seed)
+        w = {1252: f5, 1290: fA, 1328: fB, 1214: 1.0}
+        for i in list(range(1238, 1246)) + list(range(1276, 1284)) + list(range(1314, 1322)):
+            w[i] = rnd.uniform(-1.0, 1.0)
+        T = {k: rnd.uniform(-1.0, 1.0) for k in list(range(13874, 14124)) + list(range(11519, 11831)) + [147]}
+        y5 = (complex(w[1280], w[1281]), complex(w[1282], w[1283]))
+        ya = (complex(w[1318], w[1319]), complex(w[1320], w[1321]))
+        yb = (complex(rnd.uniform(-1.0, 1.0), rnd.uniform(-1.0, 1.0)), complex(rnd.uniform(-1.0, 1.0), rnd.uniform(-1.0, 1.0)))
+        for flag, (ys, ym), copies in ((f5, y5, (11567, 11558, 11545, 11550, 11585, 11595)),
+                                       (fA, ya, (5165, 5117, 5158, 5154, 5282, 5278)),
+                                       (fB, yb, (5088, 5099, 5090, 5101, 5096, 5092))):
+            for k, v in zip(copies, (ys.real, ys.imag, ym.real, ym.imag, -ys.imag, -ym.imag)):
+                T[k] = 0.0 if flag == 0.0 else v
+        for k in (276, 5178, 5179, 5184):
+            T[k] = rnd.uniform(-1.0, 1.0)
+        for factors in WOPMAD.values():
+            for k in factors:
+                T[k] = rnd.uniform(-1.0, 1.0)
+        for k, rhs in stores:
+            T[k] = evaluate(rhs, T, w)
+
+        def C(zs, zm, Y, flag, k, l):
+            if flag == 0.0:
+                return 0j
+            return sum((zs if k == m else zm) * (Y[0] if m == l else Y[1]) for m in (1, 2, 3))
+
+        Z5 = (complex(w[1276], w[1277]), complex(w[1278], w[1279]))
+        ZA = (complex(w[1314], w[1315]), complex(w[1316], w[1317]))
+        for first, table in ((192, ENTRIES_192_197), (198, ENTRIES_198)):
+            for line in table.strip().split("\n"):
+                r, var, l, p, text = line.split(None, 4)
+                r, l, p = int(r), int(l), int(p)
+                k, part = (r - first) // 2 + 1, (r - first) % 2
+                take = (lambda v: v.real) if part == 0 else (lambda v: v.imag)
+                unit = 1j if p else 1
+                if var == "P":
+                    want = 1.0 if (l, p) == (k, part) else 0.0
+                elif var == "n":
+                    want = (-1.0 if (l, p) == (k, part) else 0.0) + take(-C(Z5[0], Z5[1], y5, f5, k, l) * unit)
+                elif var == "M":
+                    want = take(-C(ZA[0], ZA[1], yb, fB, k, l) * unit)
+                else:
+                    want = (-1.0 if (l, p) == (k, part) else 0.0) + \
+                        take(-(C(ZA[0], ZA[1], ya, fA, k, l) + C(ZA[0], ZA[1], yb, fB, k, l)) * unit)
+                    a = take((ZA[0] if k == 1 else ZA[1]) * 1j)
+                    sens = take(ZA[0] if k == 2 else ZA[1]) - 0.8660254037844386 * a
+                    kr = -0.3333333333333333 * T[5178] * a - 0.6666666666666671 * T[5179] * sens
+                    d, e, f = WOPMAD[(l, p)]
+                    h = 0.1111111111111111 if l == 1 else 0.5
+                    want += T[276] * T[5184] * h * kr * T[d] + 6.0000000000000036 * sens * T[e] + 3.0 * a * T[f]
+                imc33 = C(Z5[0], Z5[1], y5, f5, 3, 3).imag
+                got = eval(text.replace("IMC33", repr(imc33)))
+                if abs(got - want) > 1e-12:
+                    errors.append("link 54: entry (%d, %s V[%d, 1] part %d) is %r, the line equations give %r (case %d)"
+                                  % (r, var, l, p, got, want, seed))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__)
@@ -852,6 +1036,8 @@ def main():
     for c in range(FIRST, LAST + 1):
         if check(sys.argv[1], c, errors):
             counted.append(c)
+    if 54 in counted:
+        rows192to198(sys.argv[1], errors)
     if 55 in counted:
         rows199to209(sys.argv[1], errors)
     if 56 in counted:

@@ -1,4 +1,4 @@
-// Links 55 to 67 of the network Jacobian chain, called directly with
+// Links 54 to 67 of the network Jacobian chain, called directly with
 // prepared auxiliaries and temporaries: the load-rule sensitivities and
 // coefficients against their derivation from the sequence relations, the
 // machine flags, the slack source's impedance switch, and sums that the
@@ -48,11 +48,11 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c >= 55 && c <= 59) {
-            static const Link early[] = {oskarilJacobianChunk55, oskarilJacobianChunk56,
-                                         oskarilJacobianChunk57, oskarilJacobianChunk58,
-                                         oskarilJacobianChunk59};
-            return early[c - 55](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+        if (c >= 54 && c <= 59) {
+            static const Link early[] = {oskarilJacobianChunk54, oskarilJacobianChunk55,
+                                         oskarilJacobianChunk56, oskarilJacobianChunk57,
+                                         oskarilJacobianChunk58, oskarilJacobianChunk59};
+            return early[c - 54](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                                  nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                                  jac.data(), 354);
         }
@@ -851,5 +851,49 @@ TEST(OskarilJacobianLink55, SwitchesEmptyOnlyTheirOwnLinesTerms) {
         for (int t = 14526; t <= 14618; ++t) EXPECT_EQ(0.0, modelTemps[t]) << "T[" << t << "]";
         // the node-current coefficients of line A stay
         EXPECT_EQ(0.8660254037844386 * b.m.w[1317] + b.m.w[1314], modelTemps[14419]);
+    }
+}
+
+// Link 54: line GORPAS3_FIMRAS3_1 (flag w[1252], copies T[11567] ...) has no
+// current at its second end, so its switch turned off leaves nothing but the
+// negated reactances of its n.I entries; the chain values follow Z Y.
+TEST(OskarilJacobianLink54, LineWithoutEndCurrentFollowsZTimesY) {
+    for (double flag : {1.0, 0.0, -0.0}) {
+        ChainCall m;
+        Values v(54u);
+        fillTemps(12, 14123, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.w[1252] = flag;
+        const double* w = m.w.data();
+        const std::complex<double> zs(w[1276], w[1277]), zm(w[1278], w[1279]);
+        const std::complex<double> ys(w[1280], w[1281]), ym(w[1282], w[1283]);
+        const bool on = !(flag == 0.0);
+        const double copy[6] = {ys.real(), ys.imag(), ym.real(), ym.imag(), -ys.imag(), -ym.imag()};
+        const int at[6] = {11567, 11558, 11545, 11550, 11585, 11595};
+        for (int i = 0; i < 6; ++i) modelTemps[at[i]] = on ? copy[i] : 0.0;
+        m.guarded(54);  // later links may stop on these values; link 54 is written by then
+        const double* T = modelTemps;
+        EXPECT_EQ(-w[1277], T[14185]);
+        EXPECT_EQ(-w[1279], T[14186]);
+        auto c = [&](int k, int l) {
+            std::complex<double> sum = 0.0;
+            if (on)
+                for (int j = 1; j <= 3; ++j) sum += (k == j ? zs : zm) * (j == l ? ys : ym);
+            return sum;
+        };
+        // row 192 (phase 1, real part): V_N[l].re holds -Re C_1l, V_N[l].im +Im C_1l
+        near(-c(1, 1).real(), T[14210], "-Re C11", 14210);
+        near(c(1, 1).imag(), T[14198], "+Im C11", 14198);
+        near(-c(1, 2).real(), T[14193], "-Re C12", 14193);
+        near(c(1, 3).imag(), T[14215], "+Im C13", 14215);
+        // row 197 (phase 3, imaginary part): +Im C_3l and +Re C_3l
+        near(c(3, 1).imag(), T[14276], "+Im C31", 14276);
+        near(c(3, 3).real(), T[14280], "+Re C33", 14280);
+        near(c(3, 2).real(), T[14273], "+Re C32", 14273);
+        if (!on)
+            for (int t = 14187; t <= 14280; ++t) {
+                EXPECT_EQ(0.0, T[t]) << "T[" << t << "]";
+                if (t == 14199 || t == 14268) EXPECT_FALSE(std::signbit(T[t]));
+            }
     }
 }

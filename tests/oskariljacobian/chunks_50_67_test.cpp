@@ -1,4 +1,4 @@
-// Links 54 to 67 of the network Jacobian chain, called directly with
+// Links 53 to 67 of the network Jacobian chain, called directly with
 // prepared auxiliaries and temporaries: the load-rule sensitivities and
 // coefficients against their derivation from the sequence relations, the
 // machine flags, the slack source's impedance switch, and sums that the
@@ -48,11 +48,12 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c >= 54 && c <= 59) {
-            static const Link early[] = {oskarilJacobianChunk54, oskarilJacobianChunk55,
-                                         oskarilJacobianChunk56, oskarilJacobianChunk57,
-                                         oskarilJacobianChunk58, oskarilJacobianChunk59};
-            return early[c - 54](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
+        if (c >= 53 && c <= 59) {
+            static const Link early[] = {oskarilJacobianChunk53, oskarilJacobianChunk54,
+                                         oskarilJacobianChunk55, oskarilJacobianChunk56,
+                                         oskarilJacobianChunk57, oskarilJacobianChunk58,
+                                         oskarilJacobianChunk59};
+            return early[c - 53](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
                                  nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
                                  jac.data(), 354);
         }
@@ -895,5 +896,32 @@ TEST(OskarilJacobianLink54, LineWithoutEndCurrentFollowsZTimesY) {
                 EXPECT_EQ(0.0, T[t]) << "T[" << t << "]";
                 if (t == 14199 || t == 14268) EXPECT_FALSE(std::signbit(T[t]));
             }
+    }
+}
+
+// Link 53: the switches of lines VOKUS3_T_GILS3_0 (w[1176]) and
+// GORPAS3_FIMRAS3_0 (w[1214]) empty their own-term sums to +0.0, while the
+// node-current sensitivity and row factor of GORPAD's torn current remain.
+TEST(OskarilJacobianLink53, SwitchesEmptyTheOwnTermsNotTheTornCurrent) {
+    const int own[16] = {13885, 13886, 13887, 13909, 13910, 13911, 13921, 13955,
+                         13961, 13965, 13967, 13989, 13991, 14014, 14017, 14041};
+    for (double off : {0.0, -0.0}) {
+        ChainCall m;
+        Values v(53u);
+        fillTemps(12, 13873, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.w[1176] = off;
+        m.w[1214] = off;
+        m.guarded(53);  // later links may stop on these values; link 53 is written by then
+        const double* T = modelTemps;
+        const double* w = m.w.data();
+        for (int i : own) {
+            EXPECT_EQ(0.0, T[i]) << "T[" << i << "]";
+            EXPECT_FALSE(std::signbit(T[i])) << "T[" << i << "]";
+        }
+        // row 187 (phase 1, imaginary part): a = Rs, S = Xm - 0.8660254037844386 Rs
+        const double s = w[1241] - 0.8660254037844386 * w[1238];
+        EXPECT_EQ(s, T[13992]);
+        EXPECT_EQ(-0.3333333333333333 * T[11518] * w[1238] - 0.6666666666666671 * T[11519] * s, T[13993]);
     }
 }

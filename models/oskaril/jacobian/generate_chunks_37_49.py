@@ -2376,6 +2376,244 @@ def finishChunk42():
     return stmts, meanings
 
 
+# ---------------------------------------------------------------- link 43
+# The GORPAS3 and FIMRAS3 load blocks of link 43 and the written-out values
+# of row 168 (line FIMRAS3_VOKUS3_0) around them. The link stays a
+# pass-through link until the derived row-168 groups (the GURTES3 and R_VEMS3
+# load columns, the rest of the line's shunt products and the sums of
+# columns 206 and 207) are placed; these statements are fixed by index and
+# are checked here against central differences of the load relations.
+def loadTexts(bus, load, kQuotient=False):
+    """The model's operand texts of a load block (stored cut)."""
+    b = "network_QBX.%s.V" % bus
+    x = ("%s[1, 1].re+(-0.4999999999999998)*%s[2, 1].re-0.8660254037844387*%s[2, 1].im"
+         "+0.8660254037844384*%s[3, 1].im-0.5000000000000003*%s[3, 1].re" % (b, b, b, b, b))
+    y = ("%s[1, 1].im+0.8660254037844387*%s[2, 1].re-0.4999999999999998*%s[2, 1].im"
+         "-0.8660254037844384*%s[3, 1].re-0.5000000000000003*%s[3, 1].im" % (b, b, b, b, b))
+    sq = "(0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2"
+
+    def cut(t):
+        return t if len(t) <= 400 else t[:397] + "..."
+    base = load + ".pQ_Load_base"
+    lead = "(-0.024691358024691357)*((" if kQuotient else "0.012345679012345678*(("
+    return {
+        'A': cut("(" + sq + ")^0.5/" + base + ".Vo"),
+        'B': cut(sq),
+        'beta': base + ".beta-1.0",
+        'alpha': base + ".alpha-1.0",
+        'vo2': base + ".Vo^2",
+        'num': cut(lead + base + ".Po_eff*((" + sq + ")^0.5/" + base + ".Vo)^" + base + ".alpha)"),
+        'd2': cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))^2"),
+    }
+
+
+def link43Fixed():
+    """index -> (text, check) of the statements link 43 holds as written."""
+    g = loadTexts("GORPAS3", "gORPAS3.GORPAD")
+    f = loadTexts("FIMRAS3", "fIMRAS3.FIMRASD", kQuotient=True)
+    s = {}
+
+    def put(i, text, check=None):
+        s[i] = (text, check)
+    # Row 168: impedance combinations of the current columns.
+    put(11374, "t[11368] - w[1127] - t[11369]")
+    put(11375, "-1.000000000000001 * t[11367] - t[11372] + w[1126]")
+    put(11376, "0.4999999999999997 * w[1125]")
+    put(11377, "t[11270] - 1.7320508075688783 * t[11367] - t[11376]")
+    put(11480, "-0.4999999999999997 * w[1124] - w[1126]")
+    put(11481, "0.5000000000000003 * w[1124]")
+    put(11493, "(w[1100] == 0.0 ? 0.0 : w[1124] * w[1131] + w[1125] * w[1130] + w[1126] * w[1129]"
+               " + w[1127] * w[1128] + w[1126] * w[1131] + w[1127] * w[1130])")
+    put(11512, "0.8660254037844383 * w[1124]")
+    put(11513, "0.8660254037844386 * w[1124]")
+    # Table G: the GORPAS3 block, columns 206 and 207.
+    put(11514, "", ("t[135]", g['A'], "w[2318] - 1.0", g['beta'], "pow", "w[2318]"))
+    put(11515, "t[140] * w[2326] * t[11514] * w[2341]")
+    put(11516, "", ("t[135]", g['A'], "w[2317] - 1.0", g['alpha'], "pow", "w[2317]"))
+    put(11517, "t[137] * w[2325] * t[11516] * w[2341]")
+    put(11518, "t[130] * t[11515] - t[133] * t[11517]")
+    put(11519, "t[130] * t[11517] + t[133] * t[11515]")
+    put(11520, "0.3333333333333333 * t[11518] * w[1125] - 0.6666666666666671 * t[11519] * t[11367]")
+    put(11521, "", ("t[134]", g['B'], "-0.5", "-0.5", "pow", None))
+    put(11522, "(0.19245008972987523 * t[133] - 0.11111111111111105 * t[130]) * t[11521]")
+    put(11523, "t[11520] * t[11522]")
+    put(11524, "w[2341] * w[2341]")
+    put(11525, "", ("1.0", "1.0", "t[11524]", g['vo2'], "div", None))
+    put(11526, "t[137] * w[2325] * t[11516] * t[11522]")
+    put(11527, "t[130] * t[11526]")
+    put(11528, "0.4999999999999998 * t[138]")
+    put(11529, "t[140] * w[2326] * t[11514] * t[11522]")
+    put(11530, "t[133] * t[11529]")
+    put(11531, "0.8660254037844387 * t[141]")
+    put(11532, "t[147] * 0.1111111111111111 * (t[136] * 0.5 * t[11527] - t[11528] + t[136] * 0.5 * t[11530] + t[11531])")
+    put(11533, "1.7320508075688774 * t[133] - 0.9999999999999996 * t[130]")
+    put(11534, "t[146] * t[146]")
+    put(11535, "", ("0.012345679012345678 * t[143] * t[11533]", g['num'], "t[11534]", g['d2'], "div", None))
+    put(11536, "", ("1.0", "1.0", "t[11534]", g['d2'], "div", None))
+    put(11537, "t[11532] - t[11535]")
+    put(11538, "0.8660254037844387 * t[138]")
+    put(11539, "0.4999999999999998 * t[141]")
+    put(11540, "(t[136] * 0.5 * t[133] * t[11526] + t[11538] + t[11539] - t[136] * 0.5 * t[130] * t[11529])"
+               " * -0.1111111111111111")
+    put(11541, "-0.012345679012345678 * t[157] * t[11533]")
+    put(11542, "t[147] * t[11540] - t[11536] * t[11541]")
+    put(11543, "w[1125] * t[4786]")
+    put(11544, "t[147] * t[11525] * 0.5 * t[11523] + 6.0000000000000036 * t[11367] * t[11537]"
+               " - 3.0 * w[1125] * t[11542] + t[11543]")
+    put(11572, "t[11521] * t[133]")
+    put(11573, "t[11520] * t[11572]")
+    put(11574, "t[137] * w[2325] * t[11516] * t[11572]")
+    put(11575, "t[140] * w[2326] * t[11514] * t[11572]")
+    put(11576, "t[133] * t[11575]")
+    put(11577, "t[147] * 0.1111111111111111 * (t[136] * 0.1111111111111111 * t[130] * t[11574]"
+               " + t[136] * 0.1111111111111111 * t[11576] + t[141])")
+    put(11578, "t[11536] * 0.024691358024691357 * t[143] * t[133]")
+    put(11579, "t[11577] - t[11578]")
+    put(11580, "(t[136] * 0.1111111111111111 * t[133] * t[11574] + t[138] - t[136] * 0.1111111111111111"
+               " * t[130] * t[11575]) * -0.1111111111111111")
+    put(11581, "-0.024691358024691357 * t[157] * t[133]")
+    put(11582, "t[147] * t[11580] - t[11536] * t[11581]")
+    put(11583, "w[1125] * t[4795]")
+    put(11584, "t[147] * t[11525] * 0.1111111111111111 * t[11573] + 6.0000000000000036 * t[11367] * t[11579]"
+               " - 3.0 * w[1125] * t[11582] + t[11583]")
+    # Table F: the FIMRAS3 block, the start of column 208 (its dIre is
+    # completed by link 44 from t[11622] and t[11623]).
+    put(11602, "", ("t[168]", f['A'], "w[2219] - 1.0", f['beta'], "pow", "w[2219]"))
+    put(11603, "t[173] * w[2227] * t[11602] * w[2242]")
+    put(11604, "", ("t[168]", f['A'], "w[2218] - 1.0", f['alpha'], "pow", "w[2218]"))
+    put(11605, "t[170] * w[2226] * t[11604] * w[2242]")
+    put(11606, "t[160] * t[11603] - t[163] * t[11605]")
+    put(11607, "t[160] * t[11605] + t[163] * t[11603]")
+    put(11608, "0.3849001794597505 * t[11606] * t[11480] + 0.3333333333333333 * t[11607] * w[1124]")
+    put(11609, "", ("t[164]", f['B'], "-0.5", "-0.5", "pow", None))
+    put(11610, "t[11609] * t[163]")
+    put(11611, "t[11608] * t[11610]")
+    put(11612, "w[2242] * w[2242]")
+    put(11613, "", ("1.0", "1.0", "t[11612]", f['vo2'], "div", None))
+    put(11614, "t[170] * w[2226] * t[11604] * t[11610]")
+    put(11615, "t[163] * t[11614]")
+    put(11616, "t[173] * w[2227] * t[11602] * t[11610]")
+    put(11617, "t[180] * -0.1111111111111111 * (t[169] * 0.1111111111111111 * t[11615] + t[171]"
+               " - t[169] * 0.1111111111111111 * t[160] * t[11616])")
+    put(11618, "t[179] * t[179]")
+    put(11619, "", ("-0.024691358024691357 * t[176] * t[163]", f['num'], "t[11618]", f['d2'], "div", None))
+    put(11620, "", ("1.0", "1.0", "t[11618]", f['d2'], "div", None))
+    put(11621, "t[11617] - t[11619]")
+    put(11622, "(t[169] * 0.1111111111111111 * t[160] * t[11614] + t[169] * 0.1111111111111111 * t[163]"
+               " * t[11616] + t[174]) * 0.1111111111111111")
+    put(11623, "0.024691358024691357 * t[183] * t[163]")
+    return s
+
+
+def evalTree(e, w, T):
+    kind = e[0]
+    if kind == 't':
+        return T[e[1]]
+    if kind == 'w':
+        return w[e[1]]
+    if kind == 'c':
+        return float(e[1])
+    if kind == 'neg':
+        return -evalTree(e[1], w, T)
+    if kind == 'sw':
+        return 0.0 if w[e[1]] == 0.0 else evalTree(e[2], w, T)
+    a, b = evalTree(e[1], w, T), evalTree(e[2], w, T)
+    return a + b if kind == '+' else a - b if kind == '-' else a * b
+
+
+def runLink43Fixed(w, T):
+    for idx, (text, check) in sorted(link43Fixed().items()):
+        if check is None:
+            T[idx] = evalTree(parse(text), w, T)
+            continue
+        a = evalTree(parse(check[0]), w, T)
+        b = evalTree(parse(check[2]), w, T)
+        r = a ** b if check[4] == 'pow' else a / b
+        T[idx] = r if check[5] is None else r * evalTree(parse(check[5]), w, T)
+
+
+A1 = complex(-0.4999999999999998, 0.8660254037844387)
+A2 = complex(-0.5000000000000003, -0.8660254037844384)
+
+
+def loadState(v, vo, alpha, beta, po, qe, fg, fd):
+    """The torn part's load values for phase voltages v (V1, V2, V3) with
+    the Vo slot held at vo: R, M, S, V/Vo, 1/Vo, P, Q, N, K, D2, Y, Ire, Jim."""
+    x = v[0] + A1 * v[1] + A2 * v[2]
+    r, m = x.real, x.imag
+    s = (0.3333333333333333 * r) ** 2 + (0.3333333333333333 * m) ** 2
+    vv = s ** 0.5 / vo
+    p = vv ** alpha * po * fg
+    q = vv ** beta * qe * fd
+    n, k = p * r + q * m, p * m - q * r
+    d2 = (r * r + m * m) * 0.1111111111111111
+    return dict(R=r, M=m, S=s, VV=vv, U=1.0 / vo, P=p, Q=q, N=n, K=k, D2=d2, Y=1.0 / d2,
+                Ire=0.1111111111111111 * n / d2, Jim=-0.1111111111111111 * k / d2)
+
+
+def checkLink43Blocks():
+    """The blocks' per-column derivatives against central differences of
+    the load relations (Vo held, as the torn part's slot is)."""
+    import random
+    rnd = random.Random(43)
+    w = [0.0] * 3000
+    T = [0.0] * 12000
+    for s in range(1124, 1132):
+        w[s] = rnd.uniform(0.1, 0.9)
+    w[1100] = 1.0
+    for s in (11270, 11367, 11368, 11369, 11372, 4786, 4795):
+        T[s] = rnd.uniform(-1.0, 1.0)
+    loads = {}
+    # bus: (R, M, S, V/Vo, 1/Vo, Fg, P, Fd, Q, N, K, D2, Y), alpha, beta, Po, Qe, Vo, columns
+    spec = {'GORPAS3': ((130, 133, 134, 135, 136, 137, 138, 140, 141, 143, 157, 146, 147),
+                        (2317, 2318, 2325, 2326, 2341), {206: (1, 0), 207: (0, 1)}),
+            'FIMRAS3': ((160, 163, 164, 168, 169, 170, 171, 173, 174, 183, 176, 179, 180),
+                        (2218, 2219, 2226, 2227, 2242), {208: (0, 1)})}
+    for bus, (ti, wi, cols) in spec.items():
+        v = [complex(rnd.uniform(0.8, 1.2), rnd.uniform(-0.2, 0.2)) * p
+             for p in (1.0, A2, A1)]
+        alpha, beta = rnd.uniform(0.5, 2.0), rnd.uniform(0.5, 2.0)
+        po, qe = rnd.uniform(0.2, 1.0), rnd.uniform(0.1, 0.5)
+        fg, fd = rnd.uniform(0.9, 1.1), rnd.uniform(0.9, 1.1)
+        x = v[0] + A1 * v[1] + A2 * v[2]
+        vo = abs(x) / 3.0 * rnd.uniform(0.95, 1.05)
+        st = loadState(v, vo, alpha, beta, po, qe, fg, fd)
+        for idx, key in zip(ti, ('R', 'M', 'S', 'VV', 'U', None, 'P', None, 'Q', 'N', 'K', 'D2', 'Y')):
+            T[idx] = st[key] if key else 0.0
+        T[ti[5]], T[ti[7]] = fg, fd
+        T[ti[11]] = (st['R'] * st['R'] + st['M'] * st['M']) * 0.1111111111111111
+        for s, val in zip(wi, (alpha, beta, po, qe, vo)):
+            w[s] = val
+        loads[bus] = (v, vo, alpha, beta, po, qe, fg, fd, cols)
+    runLink43Fixed(w, T)
+    y = {'GORPAS3': T[147], 'FIMRAS3': T[180]}
+    z = {'GORPAS3': T[11536], 'FIMRAS3': T[11620]}
+    got = {('GORPAS3', 206): (T[11537], T[11542]), ('GORPAS3', 207): (T[11579], T[11582]),
+           ('FIMRAS3', 208): (y['FIMRAS3'] * T[11622] - z['FIMRAS3'] * T[11623], T[11621])}
+    # Columns by (phase 0-based, re 0 / im 1).
+    where = {206: (1, 0), 207: (0, 1), 208: (0, 1)}
+    for (bus, col), (dire, dj) in got.items():
+        v, vo, alpha, beta, po, qe, fg, fd, _ = loads[bus]
+        ph, im = where[col]
+        h = 1e-6
+
+        def at(sign):
+            vv = list(v)
+            vv[ph] += sign * h * (1j if im else 1.0)
+            return loadState(vv, vo, alpha, beta, po, qe, fg, fd)
+        hi, lo = at(1.0), at(-1.0)
+        for name, val, key in (("dIre", dire, 'Ire'), ("dJ", dj, 'Jim')):
+            fd_ = (hi[key] - lo[key]) / (2 * h)
+            if abs(val - fd_) > 1e-6 * max(1.0, abs(fd_)):
+                raise ValueError("link 43: %s of %s column %d is %r, central difference %r"
+                                 % (name, bus, col, val, fd_))
+    g = loadTexts("GORPAS3", "gORPAS3.GORPAD")
+    f = loadTexts("FIMRAS3", "fIMRAS3.FIMRASD", kQuotient=True)
+    for text in (g['B'], f['num']):
+        if len(text) != 400:
+            raise ValueError("link 43: operand text not cut to 400 characters")
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -2437,6 +2675,7 @@ def writeChunk(c, stmts):
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
+    checkLink43Blocks()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42}
     table = []
     for c in range(FIRST, LAST + 1):

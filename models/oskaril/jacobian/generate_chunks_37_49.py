@@ -2614,6 +2614,64 @@ def checkLink43Blocks():
             raise ValueError("link 43: operand text not cut to 400 characters")
 
 
+# Row 168's GURTES3 and R_VEMS3 columns (t[11378] to t[11479]): row 96 of
+# line FIMRAS3_DWEKAS3_1 (links 20 and 21) reaches the two loads through the
+# same balances at DWEKAS3, so the row-168 statements are row 96's own ones
+# (those on its series values w[668] to w[671] and on t[5789] = Rm +
+# 0.8660254037844386 Xs) in the same order, with this line's values.
+ROW96_SERIES = {668: 1124, 669: 1125, 670: 1126, 671: 1127}
+
+
+def link43Mirror():
+    """index -> text of t[11378] .. t[11479]; reads of links 1, 8, 20, 21."""
+    src = ""
+    for c in (20, 21):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            src += f.read()
+    stmts = {int(m.group(1)): m.group(2)
+             for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
+    own = re.compile(r"w\[(668|669|670|671)\]|T\[5789\]")
+    rows = []
+    for k in range(5805, 6005):
+        if k not in stmts:
+            continue
+        refs = [int(x) for x in re.findall(r"T\[(\d+)\]", stmts[k])]
+        if own.search(stmts[k]) or any(r in rows for r in refs):
+            rows.append(k)
+    if len(rows) != 102:
+        raise ValueError("row 96 has %d own statements in links 20 and 21, not 102" % len(rows))
+    where = {k: 11378 + i for i, k in enumerate(rows)}
+
+    def sub(m):
+        if m.group(1) is not None:
+            return "w[%d]" % ROW96_SERIES[int(m.group(1))]
+        k = int(m.group(2))
+        return "t[%d]" % (11367 if k == 5789 else where.get(k, k))
+    pat = re.compile(r"w\[(668|669|670|671)\]|T\[(\d+)\]")
+    out = {where[k]: pat.sub(sub, stmts[k]) for k in rows}
+    reads = sorted({int(x) for t in out.values() for x in re.findall(r"t\[(\d+)\]", t)
+                    if int(x) < 11000})
+    return out, reads
+
+
+def checkLink43Mirror():
+    out, reads = link43Mirror()
+    # The row's written-out statements.
+    want = {11381: "((((6.0000000000000036 * t[11367]) * t[5819]) - t[11378]) + t[11379]) + t[11380]",
+            11382: "t[5829] * w[1125]", 11383: "t[5831] * t[11367]",
+            11385: "(((t[331] * t[5835]) * 0.5) * t[11384]) * t[5805]",
+            11406: "(((t[392] * t[2688]) * 0.5) * t[11405]) * t[2686]"}
+    for k, text in want.items():
+        if out[k] != text:
+            raise ValueError("link 43: t[%d] = %s, not %s" % (k, out[k], text))
+    count = {}
+    for r in reads:
+        c = 0 if r < 874 else (r - 874) // 250 + 1
+        count[c] = count.get(c, 0) + 1
+    if (count.get(1), count.get(8), count.get(20), count.get(21)) != (6, 21, 11, 16):
+        raise ValueError("link 43: row 168's load columns read %r" % count)
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -2676,6 +2734,7 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     os.chdir(here)
     checkLink43Blocks()
+    checkLink43Mirror()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42}
     table = []
     for c in range(FIRST, LAST + 1):

@@ -89,7 +89,7 @@ struct Chain {
                         oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
                         oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
                         oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
-                        oskarilJacobianChunk16};
+                        oskarilJacobianChunk16, oskarilJacobianChunk17};
         links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                      jac.data(), 354);
@@ -561,6 +561,248 @@ TEST(JacobianChunks01to18, NaNDivisorAndNaNBaseGoOnWithoutReport) {
     EXPECT_EQ(modelErrorText().find("m_OKUS3"), std::string::npos) << modelErrorText();
     // the run went on to the end of link 4
     EXPECT_NE(modelTemps[1873], -1.0);
+}
+
+// Entry (p, q) of Z*Y for a line of self and mutual values (phases 1 to 3).
+Complex zyEntry(const double* w, int z0, int y0, int p, int q) {
+    Complex zs(w[z0], w[z0 + 1]), zm(w[z0 + 2], w[z0 + 3]);
+    Complex ys(w[y0], w[y0 + 1]), ym(w[y0 + 2], w[y0 + 3]);
+    Complex total = 0.0;
+    for (int l = 1; l <= 3; ++l) total += (l == p ? zs : zm) * (l == q ? ys : ym);
+    return total;
+}
+
+// Real-form row r (0..5) and component c (0..5: 1.re .. 3.im) of a group:
+// the chain sum holds -K for a real-part row and +K for an imaginary one,
+// the direct sum holds -P.
+double chainSum(const double* w, int z0, int y0, int r, int c) {
+    Complex k = zyEntry(w, z0, y0, r / 2 + 1, c / 2 + 1);
+    bool imagRow = r % 2, imagCol = c % 2;
+    double entry = imagRow ? (imagCol ? k.real() : k.imag()) : (imagCol ? -k.imag() : k.real());
+    return imagRow ? entry : -entry;
+}
+double directSum(const double* w, int z0, int y0, int r, int c) {
+    Complex k = zyEntry(w, z0, y0, r / 2 + 1, c / 2 + 1);
+    bool imagRow = r % 2, imagCol = c % 2;
+    return -(imagRow ? (imagCol ? k.real() : k.imag()) : (imagCol ? -k.imag() : k.real()));
+}
+
+// Lines KUVRAS3_KFN__S3_1 (flag w[530]) and ZAVUNS3_T_GILS3_1 (w[568]):
+// chain sums and direct sums of their rows against complex arithmetic.
+struct GroupSum {
+    int index, flag, z0, y0, row, component;
+    bool direct;
+};
+const GroupSum groupSums[] = {
+    {4897, 530, 554, 558, 0, 5, false}, {4898, 530, 554, 558, 0, 5, true},
+    {4915, 530, 554, 558, 0, 1, false}, {4928, 530, 554, 558, 1, 5, false},
+    {4941, 530, 554, 558, 1, 2, true},  {4956, 530, 554, 558, 2, 1, false},
+    {4972, 530, 554, 558, 4, 5, true},  {4981, 530, 554, 558, 5, 3, true},
+    {4984, 530, 554, 558, 5, 0, false}, {5020, 568, 592, 596, 0, 5, false},
+    {5026, 568, 592, 596, 0, 1, true},  {5046, 568, 592, 596, 1, 5, false},
+    {5047, 568, 592, 596, 1, 5, true},  {5064, 568, 592, 596, 3, 1, false},
+    {5076, 568, 592, 596, 4, 2, true},  {5082, 568, 592, 596, 5, 5, false},
+    {5083, 568, 592, 596, 5, 5, true},
+};
+
+TEST(JacobianChunks01to18, SharedPartialGroupsMatchComplexArithmetic) {
+    for (double flag : {1.0, nan(""), 0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(43);
+        c.m.w[530] = flag;
+        c.m.w[568] = flag;
+        c.run(16);
+        const double* w = c.m.w;
+        for (const GroupSum& g : groupSums) {
+            double want = flag == 0.0 ? 0.0
+                          : g.direct  ? directSum(w, g.z0, g.y0, g.row, g.component)
+                                      : chainSum(w, g.z0, g.y0, g.row, g.component);
+            EXPECT_NEAR(modelTemps[g.index], want, 1e-14) << g.index << " flag " << flag;
+            if (flag == 0.0) EXPECT_EQ(modelTemps[g.index], 0.0) << g.index;
+        }
+        EXPECT_TRUE(samebits(modelTemps[4884], -1.0 * w[555]));
+        EXPECT_TRUE(samebits(modelTemps[4986], -1.0 * w[593]));
+        // the switched values the bus rows read elsewhere
+        const Switched kfn[] = {{4886, 558, false}, {4888, 559, true}, {4891, 561, true},
+                                {4893, 560, false}, {4899, 559, false}, {4904, 561, false},
+                                {4987, 597, false}, {4989, 598, false}, {4991, 596, false},
+                                {4994, 599, false}, {5000, 599, true},  {5006, 597, true}};
+        for (const Switched& s : kfn) {
+            double want = flag == 0.0 ? 0.0 : s.negated ? -w[s.slot] : w[s.slot];
+            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+        }
+    }
+}
+
+// Row 90 (T_GILS3_BEVROS3_1, phase 1 real part): the entries for the n-end
+// voltage of WOPMAS3_KUVRAS3_0 are -K2 of the row, summed from the stored
+// products, and the bus-current coefficients keep their constants.
+TEST(JacobianChunks01to18, RowNinetyFarEndTermsMatchComplexArithmetic) {
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(47);
+        c.m.w[1328] = flag;
+        c.run(16);
+        const double* w = c.m.w;
+        const double* T = modelTemps;
+        double got[6] = {T[5114] - T[5115] + T[5107] + T[5107], T[5111] - T[5112] + T[5098] + T[5098],
+                         T[5108], T[5109], T[5104] - T[5105] - T[5106] + T[5107],
+                         T[5094] - T[5095] - T[5097] + T[5098]};
+        for (int comp = 0; comp < 6; ++comp) {
+            double want = flag == 0.0 ? 0.0 : chainSum(w, 630, 1362, 0, comp);
+            EXPECT_NEAR(got[comp], want, 1e-14) << comp;
+        }
+        double a = 0.8660254037844386 * w[631] + w[632];
+        EXPECT_TRUE(samebits(T[5084], a));
+        double t5085 = 1.7320508075688776 * a;
+        t5085 = t5085 - w[633];
+        t5085 = t5085 - 0.5000000000000003 * w[631];
+        EXPECT_TRUE(samebits(T[5085], t5085));
+        double t5116 = -1.000000000000001 * a;
+        t5116 = t5116 - 0.8660254037844383 * w[631];
+        t5116 = t5116 + w[632];
+        EXPECT_TRUE(samebits(T[5116], t5116));
+    }
+}
+
+const char bevrosPowerText[] =
+    "((0.3333333333333333*(network_QBX.BEVROS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.BEV"
+    "ROS3.V[2, 1].re-0.8660254037844387*network_QBX.BEVROS3.V[2, 1].im+0.8660254037844384*netwo"
+    "rk_QBX.BEVROS3.V[3, 1].im-0.5000000000000003*network_QBX.BEVROS3.V[3, 1].re))^2+(0.3333333"
+    "333333333*(network_QBX.BEVROS3.V[1, 1].im+0.8660254037844387*network_QBX.BEVROS3.V[2, 1].r"
+    "e-0.4999999999999998*network_QBX.BEVR...";
+
+// A zero voltage ratio of BEVROD with beta = 1 (exponent 0) is reported
+// with its texts by the first power of the load; the run stops there.
+TEST(JacobianChunks01to18, ZeroBevrodRatioReportsThePowerAndStopsTheRun) {
+    Chain c;
+    c.fillSlots(19);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[234] = 0.0;
+    c.m.w[1940] = 1.0;
+    const double sentinel = -4242.5;
+    for (int k = 4874; k < 5374; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(17);
+    EXPECT_TRUE(c.failed);
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + std::string(bevrosPowerText) +
+                                    ") ** (bEVROS3.BEVROD.pQ_Load_base.beta-1.0) = (0) ** (0)\n");
+    EXPECT_EQ(strlen(bevrosPowerText), 400u);
+    EXPECT_NE(modelTemps[5121], sentinel);
+    for (int k = 5122; k < 5374; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+// Line R_VEMS3_DWEKAS3_1 (rows 18 to 23, flag w[118]): with link 8's
+// switched shunt products as the line gives them, a four-term sum of an
+// R_VEMS3 voltage column is the row's component of Z times the switched
+// shunt current of the column without its phase-1 imaginary and phase-2
+// real parts (the node current's torn components); the direct sums of rows
+// 22 and 23 are -Z*Y; the coefficients a and m follow their definitions.
+double rdFourTerms(const double* w, double flag, int row, int column) {
+    Complex zs(w[142], w[143]), zm(w[144], w[145]), ys(w[146], w[147]), ym(w[148], w[149]);
+    if (flag == 0.0) ys = ym = 0.0;
+    int p = (row - 18) / 2, q = column / 2;
+    Complex v = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        Complex u = (k == q ? ys : ym) * (column % 2 ? Complex(0.0, 1.0) : Complex(1.0, 0.0));
+        if (k == 0) u = Complex(u.real(), 0.0);
+        if (k == 1) u = Complex(0.0, u.imag());
+        v += (k == p ? zs : zm) * u;
+    }
+    return (row - 18) % 2 ? v.imag() : -v.real();
+}
+
+TEST(JacobianChunks01to18, LineRdRowsTwentyOneToTwentyThreeMatchComplexArithmetic) {
+    for (double flag : {1.0, nan(""), 0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(47);
+        double* T = modelTemps;
+        double* w = c.m.w;
+        w[118] = flag;
+        for (int k = 2662; k < 2874; ++k) T[k] = 0.2 + 0.0009 * ((k * 13u) % 701);
+        // link 8's switched shunt values and products: (index, Z slot, Y slot, negated)
+        const int products[][4] = {
+            {2668, 142, 149, 1}, {2713, 142, 148, 0}, {2757, 142, 146, 0}, {2790, 142, 147, 1},
+            {2826, 142, 149, 0}, {2833, 142, 147, 0}, {2709, 143, 148, 0}, {2739, 143, 149, 0},
+            {2772, 143, 147, 0}, {2803, 143, 146, 0}, {2816, 143, 149, 1}, {2837, 143, 147, 1},
+            {2672, 144, 147, 1}, {2708, 144, 149, 1}, {2716, 144, 148, 0}, {2738, 144, 146, 0},
+            {2822, 144, 149, 0}, {2823, 144, 147, 0}, {2666, 145, 146, 0}, {2670, 145, 148, 0},
+            {2712, 145, 149, 0}, {2715, 145, 147, 0}, {2817, 145, 147, 1}, {2820, 145, 149, 1}};
+        for (const auto& pr : products) {
+            double y = flag == 0.0 ? 0.0 : pr[3] ? -w[pr[2]] : w[pr[2]];
+            T[pr[0]] = w[pr[1]] * y;
+        }
+        T[2845] = 0.8660254037844386 * w[145];  // link 8's row-20 multiple of Xm
+        c.run(9);
+        // (index, row, R_VEMS3 voltage component 0..5 = 1.re .. 3.im)
+        const int fours[][3] = {{2875, 20, 1}, {2888, 21, 5}, {2893, 21, 2}, {2905, 21, 3},
+                                {2914, 22, 5}, {2919, 22, 2}, {2931, 22, 1}, {2941, 23, 5},
+                                {2950, 23, 0}, {2956, 23, 1}};
+        for (const auto& f : fours)
+            EXPECT_NEAR(T[f[0]], rdFourTerms(w, flag, f[1], f[2]), 1e-14) << f[0] << " flag " << flag;
+        const int directs[][3] = {{2934, 4, 3}, {2935, 4, 1}, {2936, 4, 4}, {2958, 5, 4}};
+        for (const auto& d : directs) {
+            double want = flag == 0.0 ? 0.0 : directSum(w, 142, 146, d[1], d[2]);
+            EXPECT_NEAR(T[d[0]], want, 1e-14) << d[0] << " flag " << flag;
+            if (flag == 0.0) {
+                EXPECT_TRUE(samebits(T[d[0]], 0.0)) << d[0];
+            }
+        }
+        double pf = T[2678], qf = T[2680];
+        double a21 = w[143] - 0.8660254037844386 * w[144];
+        double a22 = 0.8660254037844386 * w[145] + w[144];
+        double a23 = w[145] - 0.8660254037844386 * w[144];
+        EXPECT_NEAR(T[2880], a21, 1e-15);
+        EXPECT_NEAR(T[2913], a22, 1e-15);
+        EXPECT_NEAR(T[2937], a23, 1e-15);
+        EXPECT_NEAR(T[2886], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a21, 1e-14);
+        EXPECT_NEAR(T[2939], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a23, 1e-14);
+        EXPECT_NEAR(T[2887], T[392] * T[2688] * 0.5 * T[2886] * T[2686], 1e-14);
+        EXPECT_NEAR(T[2908], 3.0 * w[144] * T[2789], 1e-14);
+    }
+}
+
+// Lines MURVES3_DWEKAS3_1 (flag w[156]) and MURVES3_DWEKAS3_2 (w[194]) of
+// link 9: chain sums and direct sums against complex arithmetic, and the
+// switched values that later links read.
+const GroupSum murvesSums[] = {
+    {2972, 156, 180, 184, 0, 2, false}, {2973, 156, 180, 184, 0, 2, true},
+    {2989, 156, 180, 184, 0, 1, true},  {2998, 156, 180, 184, 0, 4, false},
+    {3010, 156, 180, 184, 1, 1, false}, {3019, 156, 180, 184, 1, 4, true},
+    {3024, 156, 180, 184, 2, 0, false}, {3034, 156, 180, 184, 4, 1, false},
+    {3048, 156, 180, 184, 5, 3, true},  {3074, 194, 218, 222, 0, 2, true},
+    {3091, 194, 218, 222, 0, 3, false}, {3100, 194, 218, 222, 0, 4, true},
+    {3112, 194, 218, 222, 1, 3, false}, {3121, 194, 218, 222, 2, 2, false},
+};
+
+TEST(JacobianChunks01to18, MurvesLineSumsMatchComplexArithmetic) {
+    for (double flag : {1.0, nan(""), 0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(53);
+        c.m.w[156] = flag;
+        c.m.w[194] = flag;
+        c.run(9);
+        const double* w = c.m.w;
+        for (const GroupSum& g : murvesSums) {
+            double want = flag == 0.0 ? 0.0
+                          : g.direct  ? directSum(w, g.z0, g.y0, g.row, g.component)
+                                      : chainSum(w, g.z0, g.y0, g.row, g.component);
+            EXPECT_NEAR(modelTemps[g.index], want, 1e-14) << g.index << " flag " << flag;
+            if (flag == 0.0) {
+                EXPECT_EQ(modelTemps[g.index], 0.0) << g.index;
+            }
+        }
+        EXPECT_TRUE(samebits(modelTemps[2959], -1.0 * w[183]));
+        EXPECT_TRUE(samebits(modelTemps[3061], -1.0 * w[219]));
+        const Switched murves[] = {{2961, 187, false}, {2963, 186, false}, {2966, 185, false},
+                                   {2969, 184, false}, {2975, 185, true},  {2979, 187, true},
+                                   {3062, 225, false}, {3064, 224, false}, {3067, 222, false},
+                                   {3071, 223, false}, {3076, 223, true},  {3079, 225, true}};
+        for (const Switched& s : murves) {
+            double want = flag == 0.0 ? 0.0 : s.negated ? -w[s.slot] : w[s.slot];
+            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+        }
+    }
 }
 
 }  // namespace

@@ -2531,6 +2531,234 @@ for idx in (4686, 4688, 4691, 4694, 4702, 4708, 4786, 4788, 4793, 4795, 4800, 48
     if not (e[0] == 'guard' and e[2][0] in ('w', 'neg')):
         raise ValueError("T[%d] is no switched shunt value" % idx)
 
+# Link 17 (T[4874] to T[5123]): the rest of DWEKAS3_GORPAS3_1 (above), the
+# plain groups of KUVRAS3_KFN__S3_1 and ZAVUNS3_T_GILS3_1, and row 90 of
+# T_GILS3_BEVROS3_1 up to the first BEVROD load factors. In these two groups
+# a chain sum reuses any stored partial sum that is a prefix of it (partial
+# sums shared across chain sums). A plan lists, per chain sum in order of
+# first use, its signed terms (Z slot, switched value) and which of its
+# prefixes it stores; a direct sum stands wherever its fixed index falls, at
+# a p-end entry, before the chain sum if that entry opens one.
+def shared_group(first, last, slots, n_cols, p_cols, plan, direct_at, guard_names, name):
+    flag = slots[0]
+    zslot = dict(zip(Z_NAMES, slots[1:5]))
+    gexpr = {'Gs': 'w[%d]' % slots[5], 'Bs': 'w[%d]' % slots[6], 'Gm': 'w[%d]' % slots[7],
+             'Bm': 'w[%d]' % slots[8], 'nBs': '-(w[%d])' % slots[6], 'nBm': '-(w[%d])' % slots[8]}
+    columns = {}
+    for comp, col in zip(COMPONENTS, n_cols):
+        columns[col] = ('n', comp)
+    for comp, col in zip(COMPONENTS, p_cols):
+        columns[col] = ('p', comp)
+    k = [first]
+    guard_at, product_at, text_at, sums = {}, {}, {}, {}
+    steps = iter(plan)
+
+    def put(e, what, kind):
+        if k[0] > last:
+            raise ValueError("%s runs past T[%d]" % (name, last))
+        if (kind == 'guard') != (k[0] in guard_names) or (kind == 'direct') != (k[0] in direct_at):
+            raise ValueError("%s: T[%d] would hold a %s" % (name, k[0], kind))
+        if isinstance(e, list):
+            e = next((x for x in e if to_text(x) not in text_at), e[0])
+        canon = to_text(e)
+        if canon in text_at:
+            raise ValueError("%s: T[%d] would repeat T[%d]" % (name, k[0], text_at[canon]))
+        store(k[0], e, '%s: %s' % (name, what))
+        text_at[canon] = k[0]
+        k[0] += 1
+        return k[0] - 1
+
+    def product(z, gname):
+        if gname not in guard_at:
+            if guard_names.get(k[0]) != gname:
+                raise ValueError("%s: T[%d] is not the switched value %s" % (name, k[0], gname))
+            guard_at[gname] = put(parse('(w[%d] = 0 ? 0 : %s)' % (flag, gexpr[gname])),
+                                  'switched shunt value %s' % gname, 'guard')
+        if (z, gname) not in product_at:
+            product_at[(z, gname)] = put(('*', ('w', zslot[z]), ('T', guard_at[gname])), '%s x %s' % (z, gname),
+                                         'product')
+        return product_at[(z, gname)]
+
+    def direct(row, comp):
+        put(list(closed_forms(row, comp, slots)), 'direct sum of row %d, %s' % (row, comp), 'direct')
+
+    for row in range(6):
+        opened = set()
+        for col in sorted(columns):
+            end, comp = columns[col]
+            pre = False
+            if comp not in opened:
+                opened.add(comp)
+                srow, scomp, terms, stores = next(steps)
+                if (srow, scomp) != (row, comp):
+                    raise ValueError("%s: plan step (%d, %s) where (%d, %s) opens" % (name, srow, scomp, row, comp))
+                if end == 'p' and k[0] in direct_at:
+                    direct(row, comp)
+                    pre = True
+                operand = None
+                for i, (sgn, z, gname) in enumerate(terms):
+                    pidx = product(z, gname)
+                    if i == 0:
+                        operand = ('T', pidx)
+                        continue
+                    operand = ('+' if sgn > 0 else '-', operand, ('T', pidx))
+                    if i < len(terms) - 1 and to_text(operand) in text_at:
+                        operand = ('T', text_at[to_text(operand)])
+                    elif i < len(terms) - 1 and i in stores:
+                        operand = ('T', put(operand, 'partial sum of row %d, %s' % (row, comp), 'partial'))
+                sums[(row, comp)] = put(operand, 'chain sum S of row %d, %s (columns %s)' % (
+                    row, comp, ', '.join(str(c) for c in sorted(columns) if columns[c][1] == comp)), 'sum')
+            if end == 'p' and not pre and k[0] in direct_at:
+                direct(row, comp)
+    if k[0] != last + 1:
+        raise ValueError("%s ends at T[%d], not T[%d]" % (name, k[0] - 1, last))
+    return sums, guard_at
+
+
+KU_SLOTS = (530, 554, 555, 556, 557, 558, 559, 560, 561)
+KU_GUARDS_AT = {4886: 'Gs', 4888: 'nBs', 4891: 'nBm', 4893: 'Gm', 4899: 'Bs', 4904: 'Bm'}
+KU_DIRECT = {4898, 4909, 4912, 4916, 4919, 4924, 4930, 4941, 4944, 4965, 4968, 4972, 4981}
+KUVRAS3_PLAN = [
+    (0, '3im', [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm')], (1,)),
+    (0, '3re', [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gs'), (1, 'Xs', 'Bm')], (1,)),
+    (0, '2im', [(1, 'Rm', 'Bm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm')], ()),
+    (0, '1im', [(1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], ()),
+    (0, '2re', [(1, 'Xs', 'Bm'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gs'), (-1, 'Xm', 'nBs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm')], ()),
+    (0, '1re', [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Xs', 'nBs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm')], (2,)),
+    (1, '3im', [(1, 'Xm', 'nBs'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm'), (1, 'Xm', 'nBm'), (-1, 'Xs', 'Bm'), (1, 'Rm', 'Gs')], (1, 4)),
+    (1, '3re', [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm')], ()),
+    (1, '2im', [(1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (-1, 'Xs', 'Bm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], (1, 2, 3, 4)),
+    (1, '1im', [(1, 'Xs', 'nBs'), (1, 'Rm', 'Gm'), (-1, 'Xm', 'Bm'), (1, 'Rs', 'Gs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm')], (4,)),
+    (1, '2re', [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm')], (3, 4)),
+    (1, '1re', [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Rm', 'Bm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm')], (1,)),
+    (2, '3im', [(1, 'Xs', 'Gm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm')], (2, 3)),
+    (2, '3re', [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs')], (3, 4)),
+    (2, '2im', [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rm', 'Bm')], (2, 3)),
+    (2, '1im', [(1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs'), (1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm')], (1,)),
+    (2, '2re', [(1, 'Xs', 'Bs'), (-1, 'Xm', 'nBm'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm')], ()),
+    (2, '1re', [(1, 'Xs', 'Bm'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs')], ()),
+    (3, '3im', [(1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], ()),
+    (3, '3re', [(1, 'Xm', 'Gs'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bs'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gm')], ()),
+    (3, '2im', [(1, 'Rm', 'Gm'), (1, 'Rm', 'Gm'), (-1, 'Xm', 'Bm'), (1, 'Rs', 'Gs'), (-1, 'Xm', 'Bm'), (-1, 'Xs', 'Bs')], ()),
+    (3, '1im', [(1, 'Rs', 'Gm'), (1, 'Rm', 'Gs'), (1, 'Xs', 'nBm'), (-1, 'Xm', 'Bs'), (1, 'Rm', 'Gm'), (-1, 'Xm', 'Bm')], ()),
+    (3, '2re', [(1, 'Rs', 'Bs'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm')], ()),
+    (3, '1re', [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm')], (1,)),
+    (4, '3im', [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm')], ()),
+    (4, '3re', [(1, 'Xs', 'Bs'), (-1, 'Xm', 'nBm'), (-1, 'Rs', 'Gs'), (-1, 'Xm', 'nBm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm')], ()),
+    (4, '2im', [(1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rs', 'Bm'), (-1, 'Rm', 'nBm'), (1, 'Rm', 'Bs')], ()),
+    (4, '1im', [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (1, 'Rm', 'Bs'), (1, 'Xm', 'Gs')], ()),
+    (4, '2re', [(1, 'Xm', 'Bs'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (1, 'Xs', 'Bm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm')], ()),
+    (4, '1re', [(1, 'Xs', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Xm', 'nBm'), (1, 'Xm', 'Bs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs')], ()),
+    (5, '3im', [(1, 'Rs', 'Gs'), (1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (-1, 'Xs', 'Bs')], ()),
+    (5, '3re', [(1, 'Xs', 'Gs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Rs', 'Bs'), (1, 'Xm', 'Gm')], ()),
+    (5, '2im', [(1, 'Rm', 'Gm'), (-1, 'Xm', 'Bs'), (1, 'Rm', 'Gs'), (1, 'Xm', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Xs', 'nBm')], ()),
+    (5, '1im', [(1, 'Rs', 'Gm'), (-1, 'Xm', 'Bs'), (-1, 'Xm', 'Bm'), (-1, 'Xs', 'Bm'), (1, 'Rm', 'Gs'), (1, 'Rm', 'Gm')], ()),
+    (5, '2re', [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBs'), (1, 'Xs', 'Gm')], ()),
+    (5, '1re', [(1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rs', 'Bm'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gm'), (-1, 'Rm', 'nBs')], ()),
+]
+store(4884, '-1.0 × w[555]')
+store(4885, '-1.0 × w[557]')
+KU_SUMS, KU_GUARDS = shared_group(4886, 4984, KU_SLOTS, (283, 286, 290, 292, 291, 282), (272, 270, 271, 269, 268, 267),
+                                  KUVRAS3_PLAN, KU_DIRECT, KU_GUARDS_AT, 'KUVRAS3_KFN__S3_1 (rows 78 to 83)')
+
+ZA_SLOTS = (568, 592, 593, 594, 595, 596, 597, 598, 599)
+ZA_GUARDS_AT = {4987: 'Bs', 4989: 'Gm', 4991: 'Gs', 4994: 'Bm', 5000: 'nBm', 5006: 'nBs'}
+ZA_DIRECT = set(range(5021, 5027)) | {5047, 5048, 5049, 5074, 5075, 5076, 5083}
+ZAVUNS3_T_GILS3_PLAN = [
+    (0, '3re', [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bm')], ()),
+    (0, '2im', [(1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bs')], ()),
+    (0, '1im', [(1, 'Xm', 'Gm'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Rm', 'Bm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm')], (1, 2)),
+    (0, '2re', [(1, 'Xm', 'Bm'), (-1, 'Rs', 'Gm'), (1, 'Xm', 'Bs'), (1, 'Xs', 'Bm'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm')], (1, 2)),
+    (0, '1re', [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (-1, 'Rs', 'Gs'), (-1, 'Xs', 'nBs')], (2,)),
+    (0, '3im', [(1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs'), (1, 'Rs', 'Bm')], ()),
+    (1, '3re', [(1, 'Rs', 'Bm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm')], (1, 2, 3, 4)),
+    (1, '2im', [(1, 'Rm', 'Gm'), (-1, 'Xm', 'Bs'), (-1, 'Xs', 'Bm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs'), (-1, 'Xm', 'Bm')], (1, 3)),
+    (1, '1im', [(1, 'Rm', 'Gm'), (1, 'Rs', 'Gs'), (1, 'Rm', 'Gm'), (-1, 'Xm', 'Bm'), (-1, 'Xm', 'Bm'), (1, 'Xs', 'nBs')], (3,)),
+    (1, '2re', [(1, 'Rs', 'Bm'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gm')], (1, 3)),
+    (1, '1re', [(1, 'Rs', 'Bs'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], ()),
+    (1, '3im', [(1, 'Rm', 'Gs'), (1, 'Rs', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (-1, 'Xs', 'Bm'), (1, 'Xm', 'nBs')], (4,)),
+    (2, '3re', [(1, 'Xs', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm')], (1,)),
+    (2, '2im', [(1, 'Rm', 'Bm'), (1, 'Rs', 'Bs'), (1, 'Xs', 'Gs'), (1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], (1, 3)),
+    (2, '1im', [(1, 'Xs', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs')], ()),
+    (2, '2re', [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Xm', 'nBm'), (-1, 'Xs', 'nBs'), (-1, 'Rs', 'Gs')], (2,)),
+    (2, '1re', [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Xm', 'nBm'), (-1, 'Xs', 'nBm')], ()),
+    (2, '3im', [(1, 'Xs', 'Gm'), (1, 'Rm', 'Bm'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs')], ()),
+    (3, '3re', [(1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rm', 'Bs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gs'), (-1, 'Rs', 'nBm')], ()),
+    (3, '2im', [(1, 'Rs', 'Gs'), (1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (-1, 'Xm', 'Bm'), (-1, 'Xs', 'Bs')], ()),
+    (3, '1im', [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (-1, 'Xs', 'Bm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gm'), (1, 'Xm', 'nBm')], ()),
+    (3, '2re', [(1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Rs', 'Bs')], ()),
+    (3, '1re', [(1, 'Rm', 'Bm'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Rm', 'Bs'), (1, 'Xm', 'Gm')], ()),
+    (3, '3im', [(1, 'Rm', 'Gs'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (-1, 'Xm', 'Bm'), (-1, 'Xm', 'Bs'), (1, 'Rm', 'Gm')], ()),
+    (4, '3re', [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (-1, 'Xs', 'nBs')], ()),
+    (4, '2im', [(1, 'Xm', 'Gs'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBs'), (1, 'Xs', 'Gm')], ()),
+    (4, '1im', [(1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (1, 'Rm', 'Bs')], ()),
+    (4, '2re', [(1, 'Xs', 'Bm'), (1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm')], ()),
+    (4, '1re', [(1, 'Xs', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Xm', 'nBs'), (1, 'Xm', 'Bm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm')], ()),
+    (4, '3im', [(1, 'Xm', 'Gm'), (-1, 'Rs', 'nBs'), (1, 'Rm', 'Bm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], (1,)),
+    (5, '3re', [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (1, 'Xs', 'Gs')], ()),
+    (5, '2im', [(1, 'Xm', 'nBs'), (-1, 'Xm', 'Bm'), (-1, 'Xs', 'Bm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], ()),
+    (5, '1im', [(1, 'Rm', 'Gm'), (-1, 'Xm', 'Bs'), (1, 'Rs', 'Gm'), (-1, 'Xs', 'Bm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gs')], ()),
+    (5, '2re', [(1, 'Xs', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gm'), (1, 'Rs', 'Bm')], ()),
+    (5, '1re', [(1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (1, 'Rm', 'Bm'), (1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm')], ()),
+    (5, '3im', [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (-1, 'Xs', 'Bs'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gs')], ()),
+]
+store(4985, '-1.0 × w[595]')
+store(4986, '-1.0 × w[593]')
+ZA_SUMS, ZA_GUARDS = shared_group(4987, 5083, ZA_SLOTS, (182, 180, 181, 179, 178, 186), (191, 193, 190, 192, 189, 187),
+                                  ZAVUNS3_T_GILS3_PLAN, ZA_DIRECT, ZA_GUARDS_AT, 'ZAVUNS3_T_GILS3_1 (rows 84 to 89)')
+
+# Row 90 of T_GILS3_BEVROS3_1 (real part of phase 1), T[5084] to T[5123]:
+# the bus-current coefficients, the V'' columns (-K2 of the row: products of
+# the line's Z slots w[630..633] with the switched shunt values of
+# WOPMAS3_KUVRAS3_0 and partial sums; the entries are sums of these), and the
+# run of BEVROS3's V[3].re column up to BEVROD's first factors.
+BEVROD = Load('BEVROS3', 'BEVROD', (229, 232, 233, 234, 235, 236, 237, 239, 240, 242, 245, 246, 256), (1939, 1940, 1947, 1948, 1963))
+WOPMAD = Load('WOPMAS3', 'WOPMAD', (259, 262, 263, 264, 265, 266, 267, 269, 270, 272, 275, 276, 286), (1898, 1899, 1906, 1907, 1922))
+LOAD_RANGES.append((5122, 5123, BEVROD))
+CHUNK_17_ROW90 = """
+5084	0.8660254037844386 × w[631] + w[632]
+5085	1.7320508075688776 × T[5084] - w[633] - 0.5000000000000003 × w[631]
+5086	2.000000000000001 × T[5084] + w[630]
+5087	-1.7320508075688783 × T[5084] - 0.4999999999999997 × w[631] - w[633]
+5088	(w[1328] = 0 ? 0 : w[1362])
+5089	w[633] × T[5088]
+5090	(w[1328] = 0 ? 0 : w[1364])
+5091	w[631] × T[5090]
+5092	(w[1328] = 0 ? 0 : -(w[1365]))
+5093	w[632] × T[5092]	Rm x -Bm of WOPMAS3_KUVRAS3_0
+5094	T[5089] + T[5091] - T[5093]	partial sum of the V''[3].im entry (j 155, also 158)
+5095	w[630] × T[5092]	Rs x -Bm of WOPMAS3_KUVRAS3_0
+5096	(w[1328] = 0 ? 0 : -(w[1363]))
+5097	w[632] × T[5096]	Rm x -Bs of WOPMAS3_KUVRAS3_0
+5098	w[633] × T[5090]	Xm x Gm of WOPMAS3_KUVRAS3_0
+5099	(w[1328] = 0 ? 0 : w[1363])
+5100	w[633] × T[5099]	Xm x Bs of WOPMAS3_KUVRAS3_0
+5101	(w[1328] = 0 ? 0 : w[1365])
+5102	w[631] × T[5101]	Xs x Bm of WOPMAS3_KUVRAS3_0
+5103	w[632] × T[5090]	Rm x Gm of WOPMAS3_KUVRAS3_0
+5104	T[5100] + T[5102] - T[5103]	partial sum of the V''[3].re entry (j 156, also 157)
+5105	w[630] × T[5090]	Rs x Gm of WOPMAS3_KUVRAS3_0
+5106	w[632] × T[5088]	Rm x Gs of WOPMAS3_KUVRAS3_0
+5107	w[633] × T[5101]	Xm x Bm of WOPMAS3_KUVRAS3_0
+5108	T[5104] - T[5106] - T[5105] + T[5107]	entry (90, 157), V''[2].re
+5109	T[5094] - T[5097] - T[5095] + T[5098]	entry (90, 158), V''[2].im
+5110	w[631] × T[5088]	Xs x Gs of WOPMAS3_KUVRAS3_0
+5111	T[5110] - T[5093] - T[5093]	partial sum of the V''[1].im entry (j 159)
+5112	w[630] × T[5096]	Rs x -Bs of WOPMAS3_KUVRAS3_0
+5113	w[631] × T[5099]	Xs x Bs of WOPMAS3_KUVRAS3_0
+5114	T[5113] - T[5103] - T[5103]	partial sum of the V''[1].re entry (j 160)
+5115	w[630] × T[5088]	Rs x Gs of WOPMAS3_KUVRAS3_0
+5116	-1.000000000000001 × T[5084] - 0.8660254037844383 × w[631] + w[632]
+5117	(w[1290] = 0 ? 0 : w[1319])
+5118	w[633] × T[5117]
+5119	(w[606] = 0 ? 0 : w[635])
+5120	w[633] × T[5119]
+5121	T[5118] + T[5120]
+5122	pow(U, beta - 1.0) × beta
+5123	Qo × T[5122] × Vo
+"""
+store_transcribed(CHUNK_17_ROW90, 'row 90: ')
+
 # The line-A products of links 12 and 13 that link 14 reads, as
 # (Z slot) x (switched shunt value): by Z slot w[370] to w[373], the columns
 # Gs, Bs, Gm, Bm, -Bs, -Bm of lines A, B and U (only for the checks below).
@@ -2940,6 +3168,327 @@ store_transcribed(CHUNK_8_RD, 'link 8, rows 18 to 20: ')
 
 
 # ---------------------------------------------------------------------------
+# Link 9, T[2874] to T[2958]: the end of row 20 and rows 21 to 23 of line RD
+# (R_VEMS3_DWEKAS3_1). An R_VEMS3 voltage column of these rows holds the
+# load term S x s(c) x m x F(c), the load-current term a x G(c), the term
+# 3 x z' x H(c) (rows 22 and 23 take rows 20 and 21's, whose z' they share)
+# and a sum of four of the line's shunt products: the row's component of
+# Z times the switched shunt current of the column, without its phase-1
+# imaginary and phase-2 real parts (the two torn components of the node
+# current, whose change the load terms carry). The DWEKAS3 columns read
+# these sums and the direct sums of rows 18 and 19; rows 22 and 23 add the
+# phase-3 diagonal and mutual ones they need.
+
+RD_PRODUCTS = {
+    ('Rs', 'nBm'): 2668, ('Rs', 'Gm'): 2713, ('Rs', 'Gs'): 2757, ('Rs', 'nBs'): 2790, ('Rs', 'Bm'): 2826,
+    ('Rs', 'Bs'): 2833, ('Xs', 'Gm'): 2709, ('Xs', 'Bm'): 2739, ('Xs', 'Bs'): 2772, ('Xs', 'Gs'): 2803,
+    ('Xs', 'nBm'): 2816, ('Xs', 'nBs'): 2837, ('Rm', 'nBs'): 2672, ('Rm', 'nBm'): 2708, ('Rm', 'Gm'): 2716,
+    ('Rm', 'Gs'): 2738, ('Rm', 'Bm'): 2822, ('Rm', 'Bs'): 2823, ('Xm', 'Gs'): 2666, ('Xm', 'Gm'): 2670,
+    ('Xm', 'Bm'): 2712, ('Xm', 'Bs'): 2715, ('Xm', 'nBs'): 2817, ('Xm', 'nBm'): 2820,
+}
+RD_SLOTS = (118, 142, 143, 144, 145, 146, 147, 148, 149)
+# R_VEMS3 voltage columns: component, F, G, H of load R_VEMD
+RD_COLUMNS = ((108, '3im', 2686, 2701, 2707), (114, '2re', 2720, 2731, 2737), (115, '3re', 2743, 2752, 2756),
+              (116, '1re', 2759, 2766, 2770), (117, '2im', 2776, 2785, 2789), (118, '1im', 2792, 2798, 2802))
+
+
+def rd_four_terms(row, comp):
+    """Signed shunt products (sign, Z name, switched value) of the four-term
+    sum of row (18 to 23) and R_VEMS3 voltage component comp: the row's
+    component of Z x (Y' e) without the phase-1 imaginary and phase-2 real
+    parts of Y' e, negated in the real-part rows."""
+    p, imag_row = (row - 18) // 2, (row - 18) % 2
+    q, imag_col = int(comp[0]) - 1, comp[1:] == 'im'
+    out = []
+    for k in range(3):
+        z = 's' if k == p else 'm'
+        y = 's' if k == q else 'm'
+        # Y' e: real and imaginary parts as (sign, G or B)
+        u_re, u_im = ((-1, 'B'), (1, 'G')) if imag_col else ((1, 'G'), (1, 'B'))
+        parts = []
+        if not (k == 1):
+            parts.append(('re', u_re))
+        if not (k == 0):
+            parts.append(('im', u_im))
+        for part, (s, g) in parts:
+            if imag_row:
+                zname, sign = ('R' if part == 'im' else 'X'), s
+            else:
+                zname, sign = ('R', s) if part == 're' else ('X', -s)
+            if not imag_row:
+                sign = -sign
+            out.append((sign, zname + z, g + y))
+    terms = []
+    for sign, zname, gname in out:
+        if gname[0] == 'B' and sign < 0:
+            terms.append((1, zname, 'n' + gname))
+        else:
+            terms.append((sign, zname, gname))
+    while terms[0][0] < 0:
+        terms = terms[1:] + terms[:1]
+    return terms
+
+
+def rd_four_sum(row, comp):
+    terms = rd_four_terms(row, comp)
+    text = 'T[%d]' % RD_PRODUCTS[terms[0][1:]]
+    for sign, zname, gname in terms[1:]:
+        text += ' %s T[%d]' % ('+' if sign > 0 else '−', RD_PRODUCTS[(zname, gname)])
+    return text
+
+
+def rd_direct(p, q, imag_row, imag_col):
+    """(w[118] = 0 ? 0 : -P(r, c)) of line RD in real form, the six products
+    in the order of the matrix product."""
+    flag, rs, xs, rm, xm, gs, bs, gm, bm = RD_SLOTS
+    pairs = []
+    for k in range(3):
+        r, x = (rs, xs) if k == p else (rm, xm)
+        g, b = (gs, bs) if k == q else (gm, bm)
+        pairs.append((r, x, g, b))
+    if imag_row == imag_col:   # -Re P = X B - R G
+        text = ' + '.join('w[%d] × w[%d] − w[%d] × w[%d]' % (x, b, r, g) for r, x, g, b in pairs)
+        return '(w[%d] = 0 ? 0 : %s)' % (flag, text)
+    text = ' + '.join('w[%d] × w[%d] + w[%d] × w[%d]' % (r, b, x, g) for r, x, g, b in pairs)
+    # -(p.re, q.im) = +Im P, -(p.im, q.re) = -Im P
+    return '(w[%d] = 0 ? 0 : %s)' % (flag, text if not imag_row else '-(%s)' % text)
+
+
+RD_FOUR_SUMS = {}
+RD_GIVEN_FOUR = {(21, '3im'): 'T[2820] + T[2738] + T[2713] + T[2817]'}
+
+
+def rd_rows_20_to_23():
+    k = [2874]
+
+    def put(text, what):
+        store(k[0], text, 'link 9, %s' % what)
+        k[0] += 1
+        return k[0] - 1
+
+    def four(row, comp, col):
+        text = RD_GIVEN_FOUR.get((row, comp)) or rd_four_sum(row, comp)
+        RD_FOUR_SUMS[(row, comp)] = put(text, 'row %d: shunt products of column %d' % (row, col))
+
+    def load(row, m, f, col, comp):
+        c = '0.1111111111111111' if comp[0] == '1' else '0.5'
+        return put('T[392] × T[2688] × %s × T[%d] × T[%d]' % (c, m, f), 'row %d: load term of column %d' % (row, col))
+
+    # row 20, columns 117 (its H term) and 118
+    put('3.0 × w[145] × T[2789]', 'row 20: 3 x Xm x H of column 117')
+    four(20, '1im', 118)
+    load(20, 2853, 2792, 118, '1im')
+    put('T[2846] × T[2798]', 'row 20: a x G of column 118')
+    put('3.0 × w[145] × T[2802]', 'row 20: 3 x Xm x H of column 118')
+    # row 21 (phase 2, imaginary part): x = Rm
+    put('0.8660254037844386 × w[144]', 'row 21: 0.8660254037844386 x Rm')
+    put('w[143] − T[2879]', 'row 21: a')
+    put('0.8660254037844383 × w[144]', 'row 21: column 75, 0.8660254037844383 x Rm')
+    put('0.5000000000000003 × w[144]', 'row 21: column 79, 0.5000000000000003 x Rm')
+    put('T[2678] × w[144]', 'row 21: Pf x Rm')
+    put('-0.3333333333333333 × T[2883]', 'row 21: m, its Pf part')
+    put('T[2680] × T[2880]', 'row 21: Qf x a')
+    put('T[2884] − 0.6666666666666671 × T[2885]', 'row 21: m')
+    h21 = {}
+    for col, comp, f, g, h in RD_COLUMNS:
+        if col == 109:
+            continue
+        load(21, 2886, f, col, comp)
+        four(21, comp, col)
+        if col == 117:
+            put('6.0000000000000036 × T[2880] × T[%d]' % g, 'row 21: 6 x a x G of column 117')
+            put('w[144] × T[%d]' % h, 'row 21: Rm x H of column 117')
+            h21[col] = put('3.0 × T[2907]', 'row 21: 3 x Rm x H of column 117')
+        else:
+            put('T[2880] × T[%d]' % g, 'row 21: a x G of column %d' % col)
+            h21[col] = put('3.0 × w[144] × T[%d]' % h, 'row 21: 3 x Rm x H of column %d' % col)
+        if col == 108:
+            put('0.4999999999999997 × w[144]', 'row 21: column 109, 0.4999999999999997 x Rm')
+    # row 22 (phase 3, real part): x = -Xm, z' = Xm (row 20's H terms)
+    put('T[2845] + w[144]', 'row 22: a')
+    for col, comp, f, g, h in RD_COLUMNS:
+        four(22, comp, col)
+        if col == 108:
+            put('T[2680] × T[2913]', 'row 22: Qf x a')
+            put('T[2851] − 0.6666666666666671 × T[2915]', 'row 22: m')
+        load(22, 2916, f, col, comp)
+        put('T[2913] × T[%d]' % g, 'row 22: a x G of column %d' % col)
+    put(rd_direct(2, 1, 0, 1), 'row 22: direct sum of column 215 (-P of 3.re, 2.im)')
+    put(rd_direct(2, 0, 0, 1), 'row 22: direct sum of column 216 (-P of 3.re, 1.im)')
+    put(rd_direct(2, 2, 0, 0), 'row 22: direct sum of column 217 (-P of 3.re, 3.re)')
+    # row 23 (phase 3, imaginary part): x = Rm, z' = Rm (row 21's H terms)
+    put('w[145] − T[2879]', 'row 23: a')
+    put('0.6666666666666671 × T[2680] × T[2937]', 'row 23: 0.6666666666666671 x Qf x a')
+    put('T[2884] − T[2938]', 'row 23: m')
+    for col, comp, f, g, h in RD_COLUMNS:
+        load(23, 2939, f, col, comp)
+        four(23, comp, col)
+        put('T[2937] × T[%d]' % g, 'row 23: a x G of column %d' % col)
+    put(rd_direct(2, 2, 1, 0), 'row 23: direct sum of column 217 (-P of 3.im, 3.re)')
+    if k[0] != 2959:
+        raise ValueError("rows 20 to 23 of line RD end at T[%d]" % (k[0] - 1))
+
+
+rd_rows_20_to_23()
+
+# Links 9 and 10: the plain groups of lines MURVES3_DWEKAS3_1,
+# MURVES3_DWEKAS3_2 and VELTUS3_PELDUS3_1. The plans (row, p-end column,
+# term order, partial sums, direct sum) were fitted so that the switched
+# values and the direct sums fall on their fixed indices; each row's chain
+# sums follow the p-end columns, which come before the n-end ones.
+MURVES3_DWEKAS3_1_PLAN = [
+    (0, 61, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xs', 'Bm')], 1, True),
+    (0, 62, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (1, 'Xs', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 63, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 64, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs')], 0, True),
+    (0, 65, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (1, 'Xs', 'Bs'), (1, 'Xm', 'Bm')], 1, True),
+    (0, 66, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bm')], 1, True),
+    (1, 61, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (1, 62, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 63, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Rs', 'Gs'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 64, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], 0, False),
+    (1, 65, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rs', 'Bs'), (1, 'Rm', 'Bm')], 2, True),
+    (1, 66, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bm')], 1, True),
+    (2, 61, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bs')], 0, False),
+    (2, 62, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 63, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 64, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], 0, False),
+    (2, 65, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 66, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bm')], 0, False),
+    (3, 61, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bs')], 0, False),
+    (3, 62, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 63, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 64, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gs')], 0, False),
+    (3, 65, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 66, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm')], 0, False),
+    (4, 61, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bs')], 0, False),
+    (4, 62, [(1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 63, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 64, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs')], 0, False),
+    (4, 65, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 66, [(1, 'Xs', 'Bs'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bm')], 0, False),
+    (5, 61, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (5, 62, [(1, 'Rs', 'Gs'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (5, 63, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rm', 'Gm')], 1, True),
+    (5, 64, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gs')], 3, True),
+    (5, 65, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rm', 'Bm')], 4, True),
+    (5, 66, [(1, 'Rs', 'Bs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bm')], 4, False),
+]
+MURVES3_DWEKAS3_2_PLAN = [
+    (0, 61, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bs')], 1, True),
+    (0, 62, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 63, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 64, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs')], 0, True),
+    (0, 65, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (1, 'Xs', 'Bs'), (1, 'Xm', 'Bm')], 1, True),
+    (0, 66, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bm')], 1, True),
+    (1, 61, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (1, 62, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 63, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Rs', 'Gs'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 64, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], 0, False),
+    (1, 65, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rs', 'Bs'), (1, 'Rm', 'Bm')], 2, True),
+    (1, 66, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bm')], 1, True),
+    (2, 61, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bs')], 0, False),
+    (2, 62, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 63, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 64, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], 0, False),
+    (2, 65, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 66, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bm')], 0, False),
+    (3, 61, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bs')], 0, False),
+    (3, 62, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 63, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 64, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gs')], 0, False),
+    (3, 65, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 66, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm')], 0, False),
+    (4, 61, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bs')], 0, False),
+    (4, 62, [(1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 63, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 64, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs')], 0, False),
+    (4, 65, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 66, [(1, 'Xs', 'Bs'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bm')], 0, False),
+    (5, 61, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs')], 0, True),
+    (5, 62, [(1, 'Rs', 'Gs'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (5, 63, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rm', 'Gm')], 1, True),
+    (5, 64, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gs')], 3, True),
+    (5, 65, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rm', 'Bm')], 4, True),
+    (5, 66, [(1, 'Rs', 'Bs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bm')], 4, False),
+]
+VELTUS3_PELDUS3_1_PLAN = [
+    (0, 249, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bm')], 1, True),
+    (0, 250, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 275, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (1, 'Xs', 'Bs'), (1, 'Xm', 'Bm')], 1, True),
+    (0, 276, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (1, 'Xs', 'Bm'), (1, 'Xm', 'Bs')], 1, True),
+    (0, 277, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm')], 1, True),
+    (0, 278, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs')], 1, True),
+    (1, 249, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bm')], 0, True),
+    (1, 250, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 275, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Rs', 'Bs'), (1, 'Rm', 'Bm')], 0, True),
+    (1, 276, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Rs', 'Bm'), (1, 'Rm', 'Bs')], 2, True),
+    (1, 277, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Rs', 'Gs'), (1, 'Rm', 'Gm')], 0, False),
+    (1, 278, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Rs', 'Gm'), (1, 'Rm', 'Gs')], 0, False),
+    (2, 249, [(1, 'Xm', 'Bs'), (-1, 'Rm', 'Gs'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 250, [(1, 'Xm', 'Gs'), (-1, 'Rm', 'nBs'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 275, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xs', 'Bm')], 0, False),
+    (2, 276, [(1, 'Xm', 'Bm'), (-1, 'Rm', 'Gm'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xs', 'Bs')], 0, False),
+    (2, 277, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm')], 0, False),
+    (2, 278, [(1, 'Xm', 'Gm'), (-1, 'Rm', 'nBm'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs')], 0, False),
+    (3, 249, [(1, 'Rm', 'Bs'), (1, 'Xm', 'Gs'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 250, [(1, 'Rm', 'Gs'), (1, 'Xm', 'nBs'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 275, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rs', 'Bm')], 0, False),
+    (3, 276, [(1, 'Rm', 'Bm'), (1, 'Xm', 'Gm'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rs', 'Bs')], 0, False),
+    (3, 277, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rs', 'Gm')], 0, False),
+    (3, 278, [(1, 'Rm', 'Gm'), (1, 'Xm', 'nBm'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rs', 'Gs')], 0, False),
+    (4, 249, [(1, 'Xs', 'Bs'), (-1, 'Rs', 'Gs'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 250, [(1, 'Xs', 'Gs'), (-1, 'Rs', 'nBs'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm')], 0, False),
+    (4, 275, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gm'), (-1, 'Rm', 'Gs'), (1, 'Xm', 'Bs'), (1, 'Xm', 'Bm')], 0, False),
+    (4, 276, [(1, 'Xs', 'Bm'), (-1, 'Rs', 'Gm'), (-1, 'Rm', 'Gs'), (-1, 'Rm', 'Gm'), (1, 'Xm', 'Bm'), (1, 'Xm', 'Bs')], 4, False),
+    (4, 277, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBm'), (-1, 'Rm', 'nBs'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm')], 4, False),
+    (4, 278, [(1, 'Xs', 'Gm'), (-1, 'Rs', 'nBm'), (-1, 'Rm', 'nBs'), (-1, 'Rm', 'nBm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs')], 4, False),
+    (5, 249, [(1, 'Rs', 'Bs'), (1, 'Xs', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bm')], 3, True),
+    (5, 250, [(1, 'Rs', 'Gs'), (1, 'Xs', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gm')], 3, True),
+    (5, 275, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Rm', 'Bs'), (1, 'Rm', 'Bm')], 0, True),
+    (5, 276, [(1, 'Rs', 'Bm'), (1, 'Xs', 'Gm'), (1, 'Xm', 'Gs'), (1, 'Xm', 'Gm'), (1, 'Rm', 'Bm'), (1, 'Rm', 'Bs')], 4, False),
+    (5, 277, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Rm', 'Gs'), (1, 'Rm', 'Gm')], 2, True),
+    (5, 278, [(1, 'Rs', 'Gm'), (1, 'Xs', 'nBm'), (1, 'Xm', 'nBs'), (1, 'Xm', 'nBm'), (1, 'Rm', 'Gm'), (1, 'Rm', 'Gs')], 4, False),
+]
+MD1_SLOTS = (156, 180, 181, 182, 183, 184, 185, 186, 187)
+store(2959, '-1.0 × w[183]', 'link 9, MURVES3_DWEKAS3_1: -Xm')
+store(2960, '-1.0 × w[181]', 'link 9, MURVES3_DWEKAS3_1: -Xs')
+MD1_DIRECT = {2973, 2984, 2989, 2991, 2996, 2999, 3000, 3016, 3019, 3038, 3043, 3048, 3049}
+MD1_SUMS, MD1_GUARDS = plain_group(2961, 3059, MD1_SLOTS, (218, 216, 225, 215, 217, 219), (65, 63, 61, 64, 66, 62),
+                                   MURVES3_DWEKAS3_1_PLAN, MD1_DIRECT, 'MURVES3_DWEKAS3_1 (rows 24 to 29)')
+MD2_SLOTS = (194, 218, 219, 220, 221, 222, 223, 224, 225)
+store(3060, '-1.0 × w[221]', 'MURVES3_DWEKAS3_2: -Xm')
+store(3061, '-1.0 × w[219]', 'MURVES3_DWEKAS3_2: -Xs')
+MD2_DIRECT = {3074, 3085, 3090, 3092, 3097, 3100, 3101, 3117, 3120, 3139, 3144, 3149, 3150}
+MD2_SUMS, MD2_GUARDS = plain_group(3062, 3160, MD2_SLOTS, (218, 216, 225, 215, 217, 219), (65, 63, 61, 64, 66, 62),
+                                   MURVES3_DWEKAS3_2_PLAN, MD2_DIRECT, 'MURVES3_DWEKAS3_2 (rows 30 to 35)')
+VP_SLOTS = (232, 256, 257, 258, 259, 260, 261, 262, 263)
+store(3161, '-1.0 × w[259]', 'VELTUS3_PELDUS3_1: -Xm')
+store(3162, '-1.0 × w[257]', 'VELTUS3_PELDUS3_1: -Xs')
+VP_DIRECT = {3175, 3186, 3191, 3194, 3199, 3202, 3203, 3214, 3218, 3252, 3257, 3262, 3269}
+VP_SUMS, VP_GUARDS = plain_group(3163, 3277, VP_SLOTS, (349, 337, 344, 350, 343, 330), (275, 277, 276, 278, 249, 250),
+                                 VELTUS3_PELDUS3_1_PLAN, VP_DIRECT, 'VELTUS3_PELDUS3_1 (rows 36 to 41)')
+for guards, want in ((MD1_GUARDS, {'Bm': 2961, 'Gm': 2963, 'Bs': 2966, 'Gs': 2969, 'nBs': 2975, 'nBm': 2979}),
+                     (MD2_GUARDS, {'Bm': 3062, 'Gm': 3064, 'Gs': 3067, 'Bs': 3071, 'nBs': 3076, 'nBm': 3079}),
+                     (VP_GUARDS, {'Bs': 3163, 'Gm': 3165, 'Gs': 3168, 'Bm': 3171, 'nBm': 3177, 'nBs': 3180})):
+    if guards != want:
+        raise ValueError("switched shunt values at %r, not %r" % (guards, want))
+for idx in sorted(MD1_DIRECT | MD2_DIRECT | VP_DIRECT):
+    if temps[idx][0] != 'guard':
+        raise ValueError("T[%d] is no direct sum" % idx)
+# the group of line MURVES3_DWEKAS3_1 begins as written out
+for idx, text in ((2961, '(w[156] = 0 ? 0 : w[187])'), (2962, 'w[183] × T[2961]'), (2963, '(w[156] = 0 ? 0 : w[186])'),
+                  (2964, 'w[182] × T[2963]'), (2965, 'T[2962] − T[2964]'), (2966, '(w[156] = 0 ? 0 : w[185])'),
+                  (2967, 'w[183] × T[2966]'), (2968, 'w[180] × T[2963]'), (2969, '(w[156] = 0 ? 0 : w[184])'),
+                  (2970, 'w[182] × T[2969]'), (2971, 'w[181] × T[2961]'),
+                  (2972, 'T[2965] + T[2967] − T[2968] − T[2970] + T[2971]'),
+                  (2973, '(w[156] = 0 ? 0 : w[181] × w[187] − w[180] × w[186] + w[183] × w[185] − w[182] × w[184] + '
+                         'w[183] × w[187] − w[182] × w[186])')):
+    if to_text(temps[idx]) != to_text(parse(text)):
+        raise ValueError("T[%d] is %s" % (idx, to_text(temps[idx])))
+
+
+# ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random
 # slot values (the generator refuses to write a group that fails).
 
@@ -3088,8 +3637,20 @@ def check_values():
             for got, value in zip((T2[holders[2 * q]], T2[holders[2 * q + 1]]), want):
                 if abs(got - value) > 1e-12:
                     raise ValueError("row %d holder of phase %d is %r, not %r" % (54 + row, q + 1, got, value))
+    # row 90: the V'' entries are -K2 of the row (Z of T_GILS3_BEVROS3_1,
+    # switched Y of WOPMAS3_KUVRAS3_0), summed from the stored values
+    if all(k in temps for k in range(5084, 5124)):
+        z2 = (1328, 630, 631, 632, 633, 1362, 1363, 1364, 1365)
+        v2 = {'3im': T[5094] - T[5095] - T[5097] + T[5098], '3re': T[5104] - T[5105] - T[5106] + T[5107],
+              '2re': T[5108], '2im': T[5109], '1im': T[5111] - T[5112] + T[5098] + T[5098],
+              '1re': T[5114] - T[5115] + T[5107] + T[5107]}
+        for comp, got in v2.items():
+            want = expected_sum(z2, 0, comp)
+            if abs(got - want) > 1e-12:
+                raise ValueError("row 90, V'' %s: %r, not %r" % (comp, got, want))
     # link 16's plain groups: every chain sum and direct sum against Z*Y
-    for slots, group_sums, first, last in ((NK_SLOTS, NK_SUMS, 4686, 4783), (DG_SLOTS, DG_SUMS, 4786, 4883)):
+    for slots, group_sums, first, last in ((NK_SLOTS, NK_SUMS, 4686, 4783), (DG_SLOTS, DG_SUMS, 4786, 4883),
+                                           (KU_SLOTS, KU_SUMS, 4884, 4984), (ZA_SLOTS, ZA_SUMS, 4985, 5083)):
         if len(group_sums) != 36:
             raise ValueError("a plain group has %d chain sums" % len(group_sums))
         for (row, comp), idx in group_sums.items():
@@ -3232,6 +3793,80 @@ def check_link_8():
             raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
 
 
+def check_links_9_10():
+    """Rows 20 to 23 of line RD and the plain groups of links 9 and 10
+    against the real form of Z*Y, at random slot values."""
+    rnd = random.Random(17)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(19740)]
+    for k in sorted(temps):
+        if k >= 2662:
+            T[k] = evaluate(temps[k], w, T)
+    flag, rs, xs, rm, xm, gs, bs, gm, bm = RD_SLOTS
+    zs, zm = complex(w[rs], w[xs]), complex(w[rm], w[xm])
+    ys, ym = complex(w[gs], w[bs]), complex(w[gm], w[bm])
+
+    def masked(row, comp):
+        p, imag_row = (row - 18) // 2, (row - 18) % 2
+        q, imag_col = int(comp[0]) - 1, comp[1:] == 'im'
+        u = [(ys if k == q else ym) * (1j if imag_col else 1.0) for k in range(3)]
+        u[0] = complex(u[0].real, 0.0)   # the torn phase-1 imaginary part
+        u[1] = complex(0.0, u[1].imag)   # and phase-2 real part
+        v = sum((zs if k == p else zm) * u[k] for k in range(3))
+        return v.imag if imag_row else -v.real
+    # the four-term sums of rows 18 to 20 (link 8) follow the same rule
+    for (row, comp), idx in list({(18, '3im'): 2673, (18, '2re'): 2717, (19, '3im'): 2818, (20, '3im'): 2849,
+                                  (20, '2re'): 2858, (20, '3re'): 2863, (20, '1re'): 2867,
+                                  (20, '2im'): 2871}.items()) + list(RD_FOUR_SUMS.items()):
+        if abs(T[idx] - masked(row, comp)) > 1e-12:
+            raise ValueError("T[%d] of row %d, %s is %r, not %r" % (idx, row, comp, T[idx], masked(row, comp)))
+
+    def zy(p, q):
+        return sum((zs if l == p else zm) * (ys if l == q else ym) for l in range(3))
+    for k, want in ((2934, zy(2, 1).imag), (2935, zy(2, 0).imag), (2936, -zy(2, 2).real), (2958, -zy(2, 2).imag)):
+        if abs(T[k] - want) > 1e-12:
+            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+    # a and m of rows 21 to 23 by their definitions
+    pf, qf = T[2678], T[2680]
+    for row, a, m, a_want, m_want in (
+            (21, 2880, 2886, w[xs] - 0.8660254037844386 * w[rm], None),
+            (22, 2913, 2916, 0.8660254037844386 * w[xm] + w[rm], 0.3333333333333333 * pf * w[xm]),
+            (23, 2937, 2939, w[xm] - 0.8660254037844386 * w[rm], -0.3333333333333333 * pf * w[rm])):
+        if m_want is None:
+            m_want = -0.3333333333333333 * pf * w[rm]
+        m_want -= 0.6666666666666671 * qf * a_want
+        if abs(T[a] - a_want) > 1e-12 or abs(T[m] - m_want) > 1e-12:
+            raise ValueError("row %d: a or m" % row)
+    guards = [k for k in range(2874, 2959) if temps[k][0] == 'guard']
+    if guards != [2934, 2935, 2936, 2958]:
+        raise ValueError("line RD's flag tests at %r" % guards)
+
+    def expected_sum(slots, row, comp):
+        zs, zm = complex(w[slots[1]], w[slots[2]]), complex(w[slots[3]], w[slots[4]])
+        ys, ym = complex(w[slots[5]], w[slots[6]]), complex(w[slots[7]], w[slots[8]])
+        k, imag_row = row // 2, row % 2
+        m, imag_col = int(comp[0]) - 1, comp[1:] == 'im'
+        e = sum((zs if l == k else zm) * (ys if l == m else ym) for l in range(3))
+        if not imag_row:
+            return e.imag if imag_col else -e.real
+        return e.real if imag_col else e.imag
+    for slots, group_sums, first, last in ((MD1_SLOTS, MD1_SUMS, 2961, 3059), (MD2_SLOTS, MD2_SUMS, 3062, 3160),
+                                           (VP_SLOTS, VP_SUMS, 3163, 3277)):
+        if len(group_sums) != 36:
+            raise ValueError("a plain group has %d chain sums" % len(group_sums))
+        for (row, comp), idx in group_sums.items():
+            if abs(T[idx] - expected_sum(slots, row, comp)) > 1e-12:
+                raise ValueError("chain sum T[%d] of row %d %s" % (idx, row, comp))
+        for idx in range(first, last + 1):
+            meaning = dict(positions).get(idx, '')
+            if 'direct sum of row' in meaning:
+                row, comp = meaning.split('direct sum of row ')[1].split(', ')
+                row = int(row)
+                sign = -1.0 if row % 2 else 1.0
+                if abs(T[idx] - sign * expected_sum(slots, row, comp)) > 1e-12:
+                    raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
+
+
 # ---------------------------------------------------------------------------
 # Output.
 
@@ -3306,6 +3941,7 @@ def chunk_source(c):
 def main():
     check_values()
     check_link_8()
+    check_links_9_10()
     here = os.path.dirname(os.path.abspath(__file__))
     written = []
     for c in range(1, 19):

@@ -3476,6 +3476,14 @@ for guards, want in ((MD1_GUARDS, {'Bm': 2961, 'Gm': 2963, 'Bs': 2966, 'Gs': 296
 for idx in sorted(MD1_DIRECT | MD2_DIRECT | VP_DIRECT):
     if temps[idx][0] != 'guard':
         raise ValueError("T[%d] is no direct sum" % idx)
+# Still missing for link 10: row 42 of line VELTUS3_M_OKUS3_1 (T[3278] to
+# T[3371]) and the opening of row 43 (T[3372] = -1.0 x w[295], T[3373] its
+# a); link 11 holds rows 43 to 47 of that line and row 48 of
+# HESPOS3_M_OKUS3_1. Those rows couple to the loads M_OKUD and HESPOD; the
+# R_VEMS3 rule above (Z times the switched shunt current with the node
+# current's two torn components left out, the load terms carrying them)
+# holds for every sum of line RD; whether M_OKUS3's rows follow it is not
+# checked yet.
 # the group of line MURVES3_DWEKAS3_1 begins as written out
 for idx, text in ((2961, '(w[156] = 0 ? 0 : w[187])'), (2962, 'w[183] × T[2961]'), (2963, '(w[156] = 0 ? 0 : w[186])'),
                   (2964, 'w[182] × T[2963]'), (2965, 'T[2962] − T[2964]'), (2966, '(w[156] = 0 ? 0 : w[185])'),

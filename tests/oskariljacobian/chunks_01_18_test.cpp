@@ -89,7 +89,7 @@ struct Chain {
                         oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
                         oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
                         oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
-                        oskarilJacobianChunk16, oskarilJacobianChunk17};
+                        oskarilJacobianChunk16, oskarilJacobianChunk17, oskarilJacobianChunk18};
         links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
                      jac.data(), 354);
@@ -803,6 +803,96 @@ TEST(JacobianChunks01to18, MurvesLineSumsMatchComplexArithmetic) {
             EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
         }
     }
+}
+
+const Load bevrod = {229, 232, 233, 234, 235, 236, 237, 239, 240, 242, 245, 246, 256,
+                     1939, 1940, 1947, 1948, 1963};
+const Load wopmad = {259, 262, 263, 264, 265, 266, 267, 269, 270, 272, 275, 276, 286,
+                     1898, 1899, 1906, 1907, 1922};
+
+// Row 90's load factors: G and H of each voltage column of BEVROS3 and
+// WOPMAS3 are the derivatives of the load's shares of I[2].re and I[1].im.
+const LoadColumn row90Columns[] = {
+    {&bevrod, 4, 5146, 5152}, {&bevrod, 2, 5252, 5258}, {&bevrod, 1, 5326, 5330},
+    {&bevrod, 0, 5365, 5368}, {&wopmad, 4, 5196, 5202}, {&wopmad, 0, 5213, 5217},
+    {&wopmad, 2, 5232, 5238}, {&wopmad, 5, 5271, 5275}, {&wopmad, 3, 5294, 5298},
+    {&wopmad, 1, 5308, 5312},
+};
+
+TEST(JacobianChunks01to18, RowNinetyLoadFactorsMatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(53);
+    const double xb[6] = {1.03, -0.08, -0.57, -0.84, -0.46, 0.92};
+    const double xw[6] = {0.98, 0.04, -0.47, -0.87, -0.53, 0.85};
+    c.m.w[1939] = 1.4, c.m.w[1940] = 2.2;
+    c.m.w[1898] = 0.6, c.m.w[1899] = 1.7;
+    LoadModel models[2] = {c.setLoad(bevrod, xb, 1.02, 0.96), c.setLoad(wopmad, xw, 0.97, 1.04)};
+    const double* voltages[2] = {xb, xw};
+    c.run(16);
+    for (const LoadColumn& col : row90Columns) {
+        int which = col.load == &bevrod ? 0 : 1;
+        double up[6], down[6];
+        memcpy(up, voltages[which], sizeof up);
+        memcpy(down, voltages[which], sizeof down);
+        const double h = 1e-6;
+        up[col.component] += h;
+        down[col.component] -= h;
+        double f1u, f2u, f1d, f2d;
+        models[which].shares(up, &f1u, &f2u);
+        models[which].shares(down, &f1d, &f2d);
+        double d1 = (f1u - f1d) / (2 * h), d2 = (f2u - f2d) / (2 * h);
+        EXPECT_NEAR(modelTemps[col.g1], d1, 1e-7 * (1 + fabs(d1))) << col.g1;
+        EXPECT_NEAR(modelTemps[col.g2], d2, 1e-7 * (1 + fabs(d2))) << col.g2;
+    }
+    // with U = 1 the exponent factors are the exponents themselves
+    EXPECT_EQ(modelTemps[5125], c.m.w[1939]);
+    EXPECT_EQ(modelTemps[5172], c.m.w[1899]);
+}
+
+// The T_GILS3 columns of row 90: -K of the line plus its direct sum give
+// the unit entry of E - K + P up to rounding, and -K alone is a row of Z*Y.
+TEST(JacobianChunks01to18, RowNinetyPortEntriesMatchComplexArithmetic) {
+    Chain c;
+    c.fillSlots(59);
+    const double xb[6] = {1.03, -0.08, -0.57, -0.84, -0.46, 0.92};
+    const double xw[6] = {0.98, 0.04, -0.47, -0.87, -0.53, 0.85};
+    c.setLoad(bevrod, xb, 1.0, 1.0);
+    c.setLoad(wopmad, xw, 1.0, 1.0);
+    c.run(16);
+    const double* w = c.m.w;
+    const double* T = modelTemps;
+    // component: (value of -K, direct sum), phases 1.re, 1.im, 2.re, 2.im, 3.re
+    const double chain[5] = {T[5355] - T[5356] + T[5170], T[5349], T[5352], T[5344] - T[5345] + T[5346], T[5339]};
+    const int direct[5] = {5357, 5350, 5353, 5347, 5340};
+    const int comps[5] = {0, 1, 2, 3, 4};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_NEAR(chain[i], chainSum(w, 630, 634, 0, comps[i]), 1e-14) << i;
+        EXPECT_NEAR(T[direct[i]], directSum(w, 630, 634, 0, comps[i]), 1e-14) << i;
+        double entry = (comps[i] == 0 ? 1.0 : 0.0) + chain[i] - T[direct[i]];
+        EXPECT_NEAR(entry, comps[i] == 0 ? 1.0 : 0.0, 1e-14) << i;
+    }
+}
+
+TEST(JacobianChunks01to18, ZeroWopmadMagnitudeSquaredReportsTheDivision) {
+    Chain c;
+    c.fillSlots(61);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    const double xb[6] = {1.03, -0.08, -0.57, -0.84, -0.46, 0.92};
+    const double xw[6] = {0.98, 0.04, -0.47, -0.87, -0.53, 0.85};
+    c.setLoad(bevrod, xb, 1.0, 1.0);
+    c.setLoad(wopmad, xw, 1.0, 1.0);
+    modelTemps[275] = 1e-170;  // M9 not 0, M9*M9 underflows
+    const double sentinel = -1357.75;
+    for (int k = 5124; k < 5374; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run(18);
+    EXPECT_TRUE(c.failed);
+    std::string text = modelErrorText();
+    EXPECT_EQ(text.substr(0, 45), "\nModel error - division by zero: (1.0) / ((0.");
+    ASSERT_GT(text.size(), 30u);
+    EXPECT_EQ(text.substr(text.size() - 41), "WOPMAS3.V[2, 1].im+0.866...) = (1) / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[5194], 0.0));
+    for (int k = 5195; k < 5374; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
 }  // namespace

@@ -895,4 +895,53 @@ TEST(JacobianChunks01to18, ZeroWopmadMagnitudeSquaredReportsTheDivision) {
     for (int k = 5195; k < 5374; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
+// Row 90's entries for the voltages of BEVROS3 and WOPMAS3: the value each
+// column's run ends with plus the products the assembly adds equal
+// -(K + K1) or -(K1 + K2) of the row plus the load terms (the assembly
+// also subtracts the unit of BEVROS3's V[1].re).
+struct Row90Column {
+    bool bevros;
+    int component, value, F, G, H;
+    int rest[5];
+    double restSign[5];
+};
+const Row90Column row90Entries[] = {
+    {true, 4, 5163, 5132, 5146, 5152, {5164, 5166, 5168, 5169, 5170}, {-1, -1, -1, 1, 1}},
+    {false, 4, 5204, 5182, 5196, 5202, {5162, 5106, 5166, 5107, 5169}, {-1, -1, -1, 1, 1}},
+    {false, 0, 5220, 5206, 5213, 5217, {5221, 5103, 5159, 5107, 5169}, {-1, -1, -1, 1, 1}},
+    {false, 2, 5240, 5222, 5232, 5238, {5162, 5103, 5159, 5100, 5118}, {-1, -1, -1, 1, 1}},
+    {true, 2, 5260, 5242, 5252, 5258, {5164, 5159, 5161, 5118, 5120}, {-1, -1, -1, 1, 1}},
+    {false, 5, 5280, 5263, 5271, 5275, {5281, 5097, 5283, 5098, 5284}, {-1, -1, -1, 1, 1}},
+    {false, 3, 5300, 5286, 5294, 5298, {5281, 5093, 5279, 5089, 5261}, {-1, -1, -1, 1, 1}},
+    {false, 1, 5315, 5301, 5308, 5312, {5316, 5093, 5279, 5098, 5284}, {-1, -1, -1, 1, 1}},
+    {true, 1, 5335, 5319, 5326, 5330, {5337, 5279, 5334, 5284, 5317}, {-1, -1, -1, 1, 1}},
+    {true, 0, 5370, 5358, 5365, 5368, {5159, 5161, 5169, 5170, 5170}, {-1, -1, 1, 1, 0}},
+};
+
+TEST(JacobianChunks01to18, RowNinetyLoadColumnsMatchTheirDerivative) {
+    Chain c;
+    c.fillSlots(67);
+    const double xb[6] = {1.03, -0.08, -0.57, -0.84, -0.46, 0.92};
+    const double xw[6] = {0.98, 0.04, -0.47, -0.87, -0.53, 0.85};
+    c.setLoad(bevrod, xb, 1.02, 0.96);
+    c.setLoad(wopmad, xw, 0.97, 1.04);
+    c.run(16);
+    const double* w = c.m.w;
+    const double* T = modelTemps;
+    for (const Row90Column& e : row90Entries) {
+        double got = T[e.value];
+        for (int i = 0; i < 5; ++i) got += e.restSign[i] * T[e.rest[i]];
+        // -(K + K1) for BEVROS3 (this line and WOPMAS3_BEVROS3_0),
+        // -(K1 + K2) for WOPMAS3 (WOPMAS3_BEVROS3_0 and WOPMAS3_KUVRAS3_0)
+        double shunt = chainSum(w, 630, e.bevros ? 634 : 1362, 0, e.component) +
+                       chainSum(w, 630, 1318, 0, e.component);
+        double scale = e.bevros ? T[246] * T[5134] : T[276] * T[5184];
+        double m = e.bevros ? T[5130] : T[5180];
+        double s = e.component < 2 ? 0.1111111111111111 : 0.5;
+        double want = shunt + scale * s * m * T[e.F] + 6.0000000000000036 * T[5084] * T[e.G] -
+                      3.0 * w[631] * T[e.H];
+        EXPECT_NEAR(got, want, 1e-12 * (1 + fabs(want))) << e.value;
+    }
+}
+
 }  // namespace

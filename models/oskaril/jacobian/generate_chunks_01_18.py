@@ -3210,8 +3210,7 @@ row_from_row58(54)
 # value is given, its two scaled products and their difference or product
 # take the three places of the group. T[2624] to T[2661] (row 17's
 # TIRKOS3 columns 339, 340, 345, 346 and VELTUS3 columns 343, 344, 349, 350)
-# are still missing: they read row 17's junction sums, pair and levers and
-# row 15's 3 x H products of link 7, so they wait for link 7's layout.
+# follow below.
 R_VEMD = Load('R_VEMS3', 'R_VEMD', (375, 378, 379, 380, 381, 382, 383, 385, 386, 388, 391, 392, 402),
               (2440, 2441, 2448, 2449, 2464))
 LOAD_RANGES.append((2662, 2873, R_VEMD))
@@ -3431,6 +3430,174 @@ CHUNK_8_RD = """
 2873	T[2846] × T[2785]
 """
 store_transcribed(CHUNK_8_RD, 'link 8, rows 18 to 20: ')
+
+
+# ---------------------------------------------------------------------------
+# Link 8, T[2624] to T[2661]: the end of row 17 (phase 3, imaginary part) of
+# line VELTUS3_DWEKAS3_1, the TIRKOS3 voltage columns 339, 340, 345, 346 and
+# the VELTUS3 voltage columns 343, 344, 349, 350. They read row 17's
+# junction sums S1..S6 (-Im M[3,1], -Re M[3,1], -Re M[3,2], -Im M[3,2],
+# -Re M[3,3], -Im M[3,3], M = Z_VD times the switched junction shunt sum),
+# its pair x, y, its load levers and row 15's 3 x Rm x H products, all of
+# links 6 and 7. Row 15's products of columns 343 and 344 stand where row
+# 14's layout puts them: T[2353] = w[106] x H and T[2354] = 3.0 x T[2353]
+# (column 343, like T[2174] and T[2175]), T[2360] = w[106] x H and
+# T[2361] = 3.0 x T[2360] (column 344, like T[2377] and T[2378]).
+ROW17_S = {'S1': 2532, 'S2': 2536, 'S3': 2540, 'S4': 2544, 'S5': 2548, 'S6': 2553}
+ROW17_X, ROW17_Y, ROW17_T_LEVER = 2555, 2561, 2603
+ROW17_V_Y, ROW17_V_LEVER = 2571, 2608
+ROW15_THREE_XH = {343: 2354, 344: 2361, 349: 2378, 350: 2383}
+# Line shunt slots: flag, Gs, Bs, Gm, Bm.
+SHUNT_LINES = {'VD': (80, 108, 109, 110, 111), 'VR': (42, 70, 71, 72, 73), 'VM': (270, 298, 299, 300, 301),
+               'VJ': (340, 374, 375, 376, 377), 'TV': (422, 444, 445, 446, 447)}
+VD_Z = (104, 105, 106, 107)   # Rs, Xs, Rm, Xm
+# bus voltage column -> (phase 0..2, imaginary)
+V_COMPONENT = {339: (1, True), 340: (2, False), 343: (2, False), 344: (1, False), 345: (1, False), 346: (0, False),
+               349: (0, False), 350: (1, True)}
+
+
+def switched_values():
+    """(flag, slot) -> [(index, sign)] of the stored switched shunt values."""
+    found = {}
+    for k in sorted(temps):
+        e = temps[k]
+        if e[0] != 'guard' or k >= 2374:
+            continue
+        inner, sign = e[2], 1
+        if inner[0] == 'neg':
+            inner, sign = inner[1], -1
+        if inner[0] == 'w':
+            found.setdefault((e[1], inner[1]), []).append((k, sign))
+    return found
+
+
+def stored_products():
+    """(z slot, switched value index) -> index of the stored product."""
+    found = {}
+    for k in sorted(temps):
+        e = temps[k]
+        if k < 2374 and e[0] == '*':
+            a, b = e[1], e[2]
+            if a[0] == 'T' and b[0] == 'w':
+                a, b = b, a
+            if a[0] == 'w' and b[0] == 'T':
+                found.setdefault((a[1], b[1]), k)
+    return found
+
+
+def row17_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of -Im of phase 3 of
+    Z_VD Y_line e for the unit e of column col."""
+    flag, gs, bs, gm, bm = SHUNT_LINES[line]
+    m, imag_col = V_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        gy, by = (gs, bs) if l == m else (gm, bm)
+        if imag_col:
+            terms += [(-1, rz, gy), (1, xz, by)]
+        else:
+            terms += [(-1, rz, by), (-1, xz, gy)]
+    return flag, terms
+
+
+def product_text(flag, sign, z, slot, values, products):
+    """A signed product as (sign, text), a stored product where one exists."""
+    for k, s in values[(flag, slot)]:
+        if (z, k) in products:
+            return sign * s, 'T[%d]' % products[(z, k)]
+    k, s = values[(flag, slot)][0]
+    return sign * s, 'w[%d] × T[%d]' % (z, k)
+
+
+def signed_sum(first, terms):
+    text = first
+    for sign, t in terms:
+        text += (' + ' if sign > 0 else ' − ') + t
+    return text
+
+
+ROW17_REST = {}   # column -> signed terms the assembly adds to the last temporary
+
+
+def row_17_tail():
+    values, products = switched_values(), stored_products()
+    S = ROW17_S
+    # TIRKOS3 columns: the load term, then S times the switched components of
+    # 1 + Z_TV Y_TV as in row 12 (its junction weights replaced by S1..S6),
+    # then one product of Z_VD Y_TV; the assembly adds the other five.
+    tirkos = {339: (0.5, 1646, 1657, 1662), 340: (0.5, 1666, 1675, 1678), 345: (0.5, 1729, 1738, 1741),
+              346: (0.1111111111111111, 1750, 1757, 1760)}
+    layout = {
+        339: ('− S2 × T[1639]', [('p', 'S1 × T[1640]')],
+              '{t2} − {p0} + S3 × T[1635] − S4 × T[1637] − S5 × T[1641] − S6 × T[1643]'),
+        340: ('− S2 × T[1679]', [('p', 'S1 × T[1561]')],
+              '{t2} − {p0} − S3 × T[1679] − S4 × T[1561] − S5 × T[1682] + S6 × T[1565]'),
+        345: ('− S2 × T[1742]', [('p', 'S1 × T[1639]'), ('q5', 'S5 × T[1746]'), ('q6', 'S6 × T[1641]')],
+              '{t2} − {p0} − S3 × T[1745] + S4 × T[1635] − {p1} − {p2}'),
+        346: ('− S2 × T[1745]', [('p', 'S1 × T[1635]')],
+              '{t2} + {p0} − S3 × T[1742] − S4 × T[1639] − {q5} − {q6}'),
+    }
+    k = 2624
+    shared = {}
+    for col in (339, 340, 343, 344, 345, 346, 349, 350):
+        if col in tirkos:
+            c, f, g, h = tirkos[col]
+            first, prods, last = layout[col]
+            for name, idx in S.items():
+                first = first.replace(name, 'T[%d]' % idx)
+            store(k, 'T[%d] × T[%d]' % (ROW17_T_LEVER, f), 'row 17, column %d: load lever times F' % col)
+            t1 = k
+            k += 1
+            store(k, 'T[33] × T[1543] × %r × T[%d] + 6.0000000000000036 × T[%d] × T[%d] + 3.0 × T[%d] × T[%d] %s'
+                  % (c, t1, ROW17_Y, g, ROW17_X, h, first), 'row 17, column %d: load term and first junction term' % col)
+            names = {'t2': 'T[%d]' % k}
+            k += 1
+            for i, (role, text) in enumerate(prods):
+                for name, idx in S.items():
+                    text = text.replace(name, 'T[%d]' % idx)
+                store(k, text, 'row 17, column %d: junction sum times switched (1 + Z Y) of TIRKOS3_VIRP_S3_1' % col)
+                names['p%d' % i] = 'T[%d]' % k
+                if role.startswith('q'):
+                    shared[role] = 'T[%d]' % k
+                k += 1
+            names.update(shared)
+            last = last.format(**names)
+            for name, idx in S.items():
+                last = last.replace(name, 'T[%d]' % idx)
+            flag, terms = row17_shunt_terms('TV', col)
+            signed = [product_text(flag, *t, values, products) for t in terms]
+            pick = next(i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t)
+            store(k, signed_sum(last, [signed[pick]]),
+                  'row 17, column %d: the entry less the assembly\'s terms %s' % (
+                      col, signed_sum('', signed[:pick] + signed[pick + 1:]).strip()))
+            ROW17_REST[col] = (k, signed[:pick] + signed[pick + 1:])
+            k += 1
+        else:
+            c = 0.1111111111111111 if col == 349 else 0.5
+            f, g, h = {343: (1687, 1696, 1700), 344: (1707, 1718, 1724), 349: (1765, 1772, 1776),
+                       350: (1783, 1792, 1796)}[col]
+            signed = []
+            for line in ('VD', 'VR', 'VM', 'VJ'):
+                flag, terms = row17_shunt_terms(line, col)
+                signed += [product_text(flag, *t, values, products) for t in terms]
+            signed.sort(key=lambda st: ' ' in st[1])   # stored products first
+            store(k, signed_sum('T[64] × T[1584] × %r × T[%d] × T[%d]' % (c, ROW17_V_LEVER, f), signed[:1]),
+                  'row 17, column %d: load term and a shunt product' % col)
+            store(k + 1, '6.0000000000000036 × T[%d] × T[%d]' % (ROW17_V_Y, g), 'row 17, column %d: 6 y G' % col)
+            store(k + 2, signed_sum('T[%d] + T[%d] + T[%d]' % (k, k + 1, ROW15_THREE_XH[col]), signed[1:5]),
+                  'row 17, column %d: with row 15\'s 3 x Rm x H and shunt products' % col)
+            store(k + 3, signed_sum('T[%d]' % (k + 2), signed[5:11]), 'row 17, column %d: shunt products' % col)
+            store(k + 4, signed_sum('T[%d]' % (k + 3), signed[11:17]),
+                  'row 17, column %d: the entry less the assembly\'s terms %s' % (
+                      col, signed_sum('', signed[17:]).strip()))
+            ROW17_REST[col] = (k + 4, signed[17:])
+            k += 5
+    if k != 2662:
+        raise ValueError("row 17's tail ends at T[%d]" % k)
+
+
+row_17_tail()
 
 
 # ---------------------------------------------------------------------------
@@ -4067,6 +4234,74 @@ def check_link_8():
             raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
 
 
+
+def check_row_17_tail():
+    """Row 17's TIRKOS3 and VELTUS3 voltage columns of link 8 against the
+    complex shunt terms -Im of phase 3 of Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e
+    and -Z_VD (Y_VD + Y_VR + Y_VM + Y_VJ) e, with the junction sums, pair and
+    levers of links 6 and 7 set to their meaning; the load terms are the
+    row's R S c lever F + 6 y G + 3 x H."""
+    rnd = random.Random(23)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+    for k in sorted(temps):
+        if k < 1874:
+            T[k] = evaluate(temps[k], w, T)
+
+    def line_matrix(s, m):
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def shunt(line):
+        flag, gs, bs, gm, bm = SHUNT_LINES[line]
+        return line_matrix(complex(w[gs], w[bs]), complex(w[gm], w[bm]))
+
+    def mul(a, b):
+        return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+    def add(*ms):
+        return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
+
+    z_vd = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+    z_tv = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+    y_tv = shunt('TV')
+    y_j = add(shunt('VJ'), shunt('TV'), line_matrix(complex(w[412], w[413]), complex(w[414], w[415])))
+    m = mul(z_vd, y_j)
+    for name, value in (('S1', -m[2][0].imag), ('S2', -m[2][0].real), ('S3', -m[2][1].real), ('S4', -m[2][1].imag),
+                        ('S5', -m[2][2].real), ('S6', -m[2][2].imag)):
+        T[ROW17_S[name]] = value
+    for k in (ROW17_X, ROW17_Y, ROW17_T_LEVER, ROW17_V_LEVER):
+        T[k] = rnd.uniform(-1.0, 1.0)
+    T[ROW17_V_Y] = w[107] - 0.8660254037844386 * w[106]
+    T[2353], T[2360], T[2377] = w[106] * T[1700], w[106] * T[1724], w[106] * T[1776]
+    T[2354], T[2361], T[2378], T[2383] = 3.0 * T[2353], 3.0 * T[2360], 3.0 * T[2377], 3.0 * w[106] * T[1796]
+    for k in range(2624, 2662):
+        T[k] = evaluate(temps[k], w, T)
+    one = line_matrix(1.0, 0.0)
+    tirkos = {339: (0.5, 1646, 1657, 1662), 340: (0.5, 1666, 1675, 1678), 345: (0.5, 1729, 1738, 1741),
+              346: (0.1111111111111111, 1750, 1757, 1760)}
+    veltus = {343: (0.5, 1687, 1696, 1700), 344: (0.5, 1707, 1718, 1724), 349: (0.1111111111111111, 1765, 1772, 1776),
+              350: (0.5, 1783, 1792, 1796)}
+    for col, (last, rest) in sorted(ROW17_REST.items()):
+        phase, imag = V_COMPONENT[col]
+        e = [0.0, 0.0, 0.0]
+        e[phase] = 1j if imag else 1.0
+        if col in tirkos:
+            c, f, g, h = tirkos[col]
+            shunt_sum = add(mul(y_j, add(one, mul(z_tv, y_tv))), y_tv)
+            load = (T[33] * T[1543] * c * (T[ROW17_T_LEVER] * T[f]) + 6.0000000000000036 * T[ROW17_Y] * T[g]
+                    + 3.0 * T[ROW17_X] * T[h])
+        else:
+            c, f, g, h = veltus[col]
+            shunt_sum = add(shunt('VD'), shunt('VR'), shunt('VM'), shunt('VJ'))
+            load = (T[64] * T[1584] * c * T[ROW17_V_LEVER] * T[f] + 6.0000000000000036 * T[ROW17_V_Y] * T[g]
+                    + 3.0 * w[106] * T[h])
+        d = mul(z_vd, shunt_sum)
+        want = -sum(d[2][j] * e[j] for j in range(3)).imag + load
+        got = T[last] + sum(s * evaluate(parse(t), w, T) for s, t in rest)
+        if abs(got - want) > 1e-12 * max(1.0, abs(want)):
+            raise ValueError("row 17, column %d: %r, not %r" % (col, got, want))
+
+
 def check_links_9_10():
     """Rows 20 to 23 of line RD and the plain groups of links 9 and 10
     against the real form of Z*Y, at random slot values."""
@@ -4215,6 +4450,7 @@ def chunk_source(c):
 def main():
     check_values()
     check_link_8()
+    check_row_17_tail()
     check_links_9_10()
     here = os.path.dirname(os.path.abspath(__file__))
     written = []

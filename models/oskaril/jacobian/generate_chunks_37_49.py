@@ -2672,6 +2672,177 @@ def checkLink43Mirror():
         raise ValueError("link 43: row 168's load columns read %r" % count)
 
 
+
+# Row 168's VOKUS3 columns (t[11482] to t[11511]). The row is V_VOKUS3 -
+# V_FIMRAS3 less Z times (I' - Y V_VOKUS3), I' holding the switched shunt
+# current of both ends: each VOKUS3 column gets the products of the series
+# values with the switched shunt values through I' (the -P terms, term k
+# of the row being Rs, -Xs, Rm, -Xm, Rm, -Xm times shunt value k) and the
+# direct term as a switched six-product sum. Columns in ascending order,
+# each its products first needed, one short sum (terms 3 and 4, as the
+# later links' sums of columns 222 and 223 have them) and its direct term.
+VOK_COLS = {196: 0, 194: 1, 223: 2, 188: 3, 195: 4, 222: 5}   # column -> w[1495 + n]
+SW1100 = {'Gs': (11482, "w[1128]"), '-Bm': (11484, "-w[1131]"), 'Gm': (11487, "w[1130]"),
+          '-Bs': (11490, "-w[1129]"), 'Bm': (11498, "w[1131]"), 'Bs': (11503, "w[1129]")}
+PROD1100 = {('Xm', 'Gs'): 11483, ('Rm', '-Bm'): 11485, ('Rs', '-Bm'): 11486, ('Xs', 'Gm'): 11488,
+            ('Xm', 'Gm'): 11489, ('Rm', '-Bs'): 11491, ('Rs', '-Bs'): 11494, ('Xs', 'Gs'): 11495,
+            ('Xm', 'Bm'): 11499, ('Rm', 'Gs'): 11500, ('Xs', 'Bm'): 11502, ('Xm', 'Bs'): 11504,
+            ('Rm', 'Gm'): 11505, ('Rs', 'Gm'): 11506, ('Xs', 'Bs'): 11508, ('Rs', 'Gs'): 11510}
+SHORT1100 = {188: 11492, 194: 11496, 195: 11501, 196: 11509}
+DIRECT1100 = {188: 11493, 194: 11497, 195: 11507, 196: 11511}
+ROW168_C = (('Rs', 1), ('Xs', -1), ('Rm', 1), ('Xm', -1), ('Rm', 1), ('Xm', -1))
+SHUNT_NAMES = {1128: 'Gs', 1129: 'Bs', 1130: 'Gm', 1131: 'Bm'}
+
+
+def shuntTable1100():
+    """Y[k][n]: the switched shunt value (name with sign) by which VOKUS3
+    voltage component n enters component k of I', read from the model."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    table = []
+    for k in range(6):
+        body = re.search(r"^    w\[%d\] = \(networkIsZero\(w\[1100\]\) \? T\(0\.0\) : \((.*)\)\) - w\[\d+\];$"
+                         % (1112 + k), src, re.M).group(1)
+        row = {}
+        for sign, n, s in re.findall(r"(^|[+-]) ?\(w\[(\d+)\] \+ w\[\d+\]\)\*w\[(\d+)\]", body):
+            name = SHUNT_NAMES[int(s)]
+            row[int(n) - 1495] = ('-' + name) if sign == '-' else name
+        table.append(row)
+    return table
+
+
+def link43Shunts():
+    """index -> (text, meaning) of t[11482] .. t[11511]."""
+    Z = {'Rs': 1124, 'Xs': 1125, 'Rm': 1126, 'Xm': 1127}
+    Y = shuntTable1100()
+    out = {}
+    for v, (i, text) in SW1100.items():
+        out[i] = ("(w[1100] == 0.0 ? 0.0 : %s)" % text,
+                  "network_QBX.FIMRAS3_VOKUS3_0: switched %s" % v)
+    for (z, v), i in PROD1100.items():
+        out[i] = ("w[%d] * t[%d]" % (Z[z], SW1100[v][0]),
+                  "network_QBX.FIMRAS3_VOKUS3_0: %s * switched %s" % (z, v))
+    slot = {'Gs': 1128, 'Bs': 1129, 'Gm': 1130, 'Bm': 1131}
+    for col, n in sorted(VOK_COLS.items()):
+        terms = []            # the -P terms: (sign, index)
+        for k, (z, cs) in enumerate(ROW168_C):
+            terms.append((-cs, PROD1100[(z, Y[k][n])]))
+        # direct term, minus S, S = sum of c_k times the plain shunt value
+        im = n % 2 == 1
+        if im:
+            prods = ["w[%d] * w[%d]" % (Z[z], slot[Y[k][n].lstrip('-')]) for k, (z, _) in enumerate(ROW168_C)]
+            six = " + ".join(prods)
+        else:
+            six = ""
+            for a, b in ((1, 0), (3, 2), (5, 4)):
+                pa = "w[%d] * w[%d]" % (Z[ROW168_C[a][0]], slot[Y[a][n]])
+                pb = "w[%d] * w[%d]" % (Z[ROW168_C[b][0]], slot[Y[b][n]])
+                six += (pa if not six else " + " + pa) + " - " + pb
+        def ref(sign, i, first=False):
+            return ("" if sign > 0 else "-") + "t[%d]" % i if first else (" + " if sign > 0 else " - ") + "t[%d]" % i
+        if col in SHORT1100:
+            s, d = SHORT1100[col], DIRECT1100[col]
+            out[s] = (ref(*terms[3], first=True) + ref(*terms[4]),
+                      "network_QBX.FIMRAS3_VOKUS3_0: short sum of row 168, column %d" % col)
+            out[d] = ("(w[1100] == 0.0 ? 0.0 : %s)" % six,
+                      "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column %d" % col)
+            rest = "".join(ref(*terms[k]) for k in (0, 1, 2, 5))
+            out[s] = (out[s][0], out[s][1] + "; entries (168, %d) = %sT%s - t[%d]"
+                      % (col, "1.0 + " if col == 196 else "", rest, d))
+    return out, Y
+
+
+def checkLink43Shunts():
+    """Row 168's VOKUS3 columns against central differences of the model's
+    own row: the path through I' and the direct term separately."""
+    import random
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    exprs = {}
+    for k in list(range(1112, 1118)):
+        exprs[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
+    mt625 = re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+
+    rnd = random.Random(1100)
+    out, Y = link43Shunts()
+    base = [0.0] * 2000
+    for s in list(range(1118, 1132)) + list(range(1495, 1501)) + list(range(1507, 1513)):
+        base[s] = rnd.uniform(-1.0, 1.0)
+    base[1100] = 1.0
+
+    def cexpr(e):
+        # the model's C text to Python: (networkIsZero(x) ? a : b) -> (a if x == 0 else b)
+        e = e.replace("T(0.0)", "0.0")
+        while "networkIsZero" in e:
+            i = e.index("(networkIsZero(")
+            j = e.index(")", i + 15)
+            cond = e[i + 15:j]
+            q = e.index("?", j)
+            depth, p = 0, q + 1
+            while True:
+                ch = e[p]
+                if ch == '(':
+                    depth += 1
+                elif ch == ')':
+                    depth -= 1
+                elif ch == ':' and depth == 0:
+                    break
+                p += 1
+            a = e[q + 1:p]
+            depth, r = 0, p + 1
+            while True:
+                ch = e[r]
+                if ch == '(':
+                    depth += 1
+                elif ch == ')':
+                    if depth == 0:
+                        break
+                    depth -= 1
+                r += 1
+            b = e[p + 1:r]
+            e = e[:i] + "((%s) if %s == 0.0 else (%s))" % (a, cond, b) + e[r + 1:]
+        return e
+    pyI = {k: cexpr(v) for k, v in exprs.items()}
+    pyM = cexpr(mt625)
+
+    def mt(w, wI):
+        v = list(w)
+        for k in range(1112, 1118):
+            v[k] = eval(pyI[k], {"w": wI})
+        return eval(pyM, {"w": v})
+    T = [0.0] * 12000
+    for i in sorted(out):
+        T[i] = evalTree(parse(out[i][0]), base, T)
+    T[11493] = evalTree(parse(link43Fixed()[11493][0]), base, T)
+    h = 1e-6
+    for col, n in VOK_COLS.items():
+        if col not in SHORT1100:
+            continue
+        hi, lo = list(base), list(base)
+        hi[1495 + n] += h
+        lo[1495 + n] -= h
+        viaI = -(mt(base, hi) - mt(base, lo)) / (2 * h)
+        direct = -(mt(hi, base) - mt(lo, base)) / (2 * h)
+        terms = [(-cs, PROD1100[(z, Y[k][n])]) for k, (z, cs) in enumerate(ROW168_C)]
+        minusP = sum(s * T[i] for s, i in terms)
+        if abs(minusP - viaI) > 1e-7 or abs(-T[DIRECT1100[col]] - direct) > 1e-7:
+            raise ValueError("link 43: row 168, column %d: %r %r against %r %r"
+                             % (col, minusP, -T[DIRECT1100[col]], viaI, direct))
+        short = T[SHORT1100[col]]
+        if abs(short - (terms[3][0] * T[terms[3][1]] + terms[4][0] * T[terms[4][1]])) > 0:
+            raise ValueError("link 43: short sum of column %d" % col)
+    # the written-out sums of the later links read these places as meant
+    for col, (a, b) in ((222, (11489, 11491)), (223, (11504, 11505))):
+        n = VOK_COLS[col]
+        terms = [(-cs, PROD1100[(z, Y[k][n])]) for k, (z, cs) in enumerate(ROW168_C)]
+        if (terms[3], terms[4]) != ((1, a), (-1, b)):
+            raise ValueError("link 43: column %d's short sum reads %r" % (col, (terms[3], terms[4])))
+    if out[11493][0] != link43Fixed()[11493][0]:
+        raise ValueError("link 43: the direct term of column 188 is not t[11493] as written")
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -2735,6 +2906,7 @@ def main():
     os.chdir(here)
     checkLink43Blocks()
     checkLink43Mirror()
+    checkLink43Shunts()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42}
     table = []
     for c in range(FIRST, LAST + 1):

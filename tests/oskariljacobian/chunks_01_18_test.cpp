@@ -945,3 +945,131 @@ TEST(JacobianChunks01to18, RowNinetyLoadColumnsMatchTheirDerivative) {
 }
 
 }  // namespace
+
+namespace {
+
+// Row 17 (phase 3, imaginary part, of line VELTUS3_DWEKAS3_1), link 8's
+// TIRKOS3 and VELTUS3 voltage columns: each column's last temporary plus the
+// products the assembly adds (sign, Z slot, shunt flag, shunt slot) against
+// -Im of phase 3 of Z (Y_J (1 + Z_T Y_T) + Y_T) e or Z (Y_VD + Y_VR + Y_VM +
+// Y_VJ) e, plus the load term. The junction sums, pair and levers of links
+// 6 and 7 are set to their meaning.
+struct Row17Column {
+    int col, last, phase;
+    bool imag, tirkos;
+    double c;
+    int F, G, H, threeXH;
+    std::vector<std::vector<int>> rest;
+};
+
+const Row17Column row17Columns[] = {
+    {339, 2627, 1, true, true, 0.5, 1646, 1657, 1662, 0,
+     {{1, 107, 422, 447}, {-1, 106, 422, 444}, {1, 107, 422, 445}, {-1, 104, 422, 446}, {1, 105, 422, 447}}},
+    {340, 2631, 2, false, true, 0.5, 1666, 1675, 1678, 0,
+     {{-1, 107, 422, 446}, {-1, 106, 422, 447}, {-1, 107, 422, 446}, {-1, 104, 422, 445}, {-1, 105, 422, 444}}},
+    {343, 2636, 2, false, false, 0.5, 1687, 1696, 1700, 2354,
+     {{-1, 105, 270, 298}, {-1, 106, 340, 377}, {-1, 107, 340, 376}, {-1, 106, 340, 377}, {-1, 107, 340, 376},
+      {-1, 104, 340, 375}, {-1, 105, 340, 374}}},
+    {344, 2641, 1, false, false, 0.5, 1707, 1718, 1724, 2361,
+     {{-1, 105, 270, 300}, {-1, 106, 340, 377}, {-1, 107, 340, 376}, {-1, 106, 340, 375}, {-1, 107, 340, 374},
+      {-1, 104, 340, 377}, {-1, 105, 340, 376}}},
+    {345, 2647, 1, false, true, 0.5, 1729, 1738, 1741, 0,
+     {{-1, 107, 422, 446}, {-1, 106, 422, 445}, {-1, 107, 422, 444}, {-1, 104, 422, 447}, {-1, 105, 422, 446}}},
+    {346, 2651, 0, false, true, 0.1111111111111111, 1750, 1757, 1760, 0,
+     {{-1, 107, 422, 444}, {-1, 106, 422, 447}, {-1, 107, 422, 446}, {-1, 104, 422, 447}, {-1, 105, 422, 446}}},
+    {349, 2656, 0, false, false, 0.1111111111111111, 1765, 1772, 1776, 2378,
+     {{-1, 105, 270, 300}, {-1, 106, 340, 375}, {-1, 107, 340, 374}, {-1, 106, 340, 377}, {-1, 107, 340, 376},
+      {-1, 104, 340, 377}, {-1, 105, 340, 376}}},
+    {350, 2661, 1, true, false, 0.5, 1783, 1792, 1796, 2383,
+     {{1, 105, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377}, {-1, 106, 340, 374}, {1, 107, 340, 375},
+      {-1, 104, 340, 376}, {1, 105, 340, 377}}},
+};
+
+typedef std::vector<std::vector<Complex>> Matrix3;
+
+Matrix3 lineMatrix(Complex s, Complex m) {
+    Matrix3 a(3, std::vector<Complex>(3, m));
+    for (int i = 0; i < 3; ++i) a[i][i] = s;
+    return a;
+}
+
+Matrix3 times(const Matrix3& a, const Matrix3& b) {
+    Matrix3 p(3, std::vector<Complex>(3, 0.0));
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int l = 0; l < 3; ++l) p[i][j] += a[i][l] * b[l][j];
+    return p;
+}
+
+Matrix3 plus(const Matrix3& a, const Matrix3& b) {
+    Matrix3 p = a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) p[i][j] += b[i][j];
+    return p;
+}
+
+TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
+    const int flags[] = {80, 42, 270, 340, 384, 422};
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(29);
+        double* T = modelTemps;
+        double* w = c.m.w;
+        for (int f : flags) w[f] = flag;
+        c.run(1);  // links 1 to 4: the switched shunt products and the load factors
+        auto y = [&](int first) {
+            return flag == 0.0 ? lineMatrix(0.0, 0.0)
+                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+        };
+        Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
+        Matrix3 zT = lineMatrix(Complex(w[440], w[441]), Complex(w[442], w[443]));
+        Matrix3 yJ = plus(plus(y(374), y(412)), y(444));
+        Matrix3 m = times(zVd, yJ);
+        // row 17's junction sums S1 .. S6, pair, levers and y of VELTUS3
+        T[2532] = -m[2][0].imag();
+        T[2536] = -m[2][0].real();
+        T[2540] = -m[2][1].real();
+        T[2544] = -m[2][1].imag();
+        T[2548] = -m[2][2].real();
+        T[2553] = -m[2][2].imag();
+        T[2555] = 0.37;
+        T[2561] = -0.61;
+        T[2603] = 0.83;
+        T[2608] = -0.29;
+        T[2571] = w[107] - 0.8660254037844386 * w[106];
+        T[2354] = 3.0 * (w[106] * T[1700]);
+        T[2361] = 3.0 * (w[106] * T[1724]);
+        T[2378] = 3.0 * (w[106] * T[1776]);
+        T[2383] = 3.0 * w[106] * T[1796];
+        c.run(8);
+        Matrix3 one = lineMatrix(1.0, 0.0);
+        Matrix3 tirkos = times(zVd, plus(times(yJ, plus(one, times(zT, y(444)))), y(444)));
+        Matrix3 veltus = times(zVd, plus(plus(y(108), y(70)), plus(y(298), y(374))));
+        for (const Row17Column& col : row17Columns) {
+            const Matrix3& d = col.tirkos ? tirkos : veltus;
+            Complex e = col.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
+            double load;
+            if (col.tirkos)
+                load = T[33] * T[1543] * col.c * (T[2603] * T[col.F]) + 6.0000000000000036 * T[2561] * T[col.G] +
+                       3.0 * T[2555] * T[col.H];
+            else
+                load = T[64] * T[1584] * col.c * T[2608] * T[col.F] + 6.0000000000000036 * T[2571] * T[col.G] +
+                       T[col.threeXH];
+            double want = -(d[2][col.phase] * e).imag() + load;
+            double rest = 0.0;
+            for (const auto& r : col.rest) rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
+            EXPECT_NEAR(T[col.last] + rest, want, 1e-13) << "column " << col.col << " flag " << flag;
+            if (flag == 0.0) {
+                // no shunt anywhere: the entry is the load term alone, bit for bit
+                double bits = col.tirkos ? T[33] * T[1543] * col.c * (T[2603] * T[col.F]) +
+                                               6.0000000000000036 * T[2561] * T[col.G] +
+                                               3.0 * T[2555] * T[col.H]
+                                         : T[64] * T[1584] * col.c * T[2608] * T[col.F] +
+                                               6.0000000000000036 * T[2571] * T[col.G] + T[col.threeXH];
+                EXPECT_TRUE(samebits(T[col.last], bits)) << "column " << col.col;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -3930,6 +3930,186 @@ for idx, text in ((2961, '(w[156] = 0 ? 0 : w[187])'), (2962, 'w[183] × T[2961]
 
 
 # ---------------------------------------------------------------------------
+# Link 10, T[3278] to T[3373]: row 42 of line VELTUS3_M_OKUS3_1 (line 7) and
+# the opening of row 43. The row reaches the buses M_OKUS3 (load M_OKUD) and
+# HESPOS3 (load HESPOD) through the same currents as residual 12 of link 2
+# and 3 (I_p of line 7 holds I_p of HESPOS3_M_OKUS3_1, the bus current of
+# M_OKUS3 and the HESPOS3 bus current behind it), so its HESPOS3 and M_OKUS3
+# columns take residual 12's statements with line 7's series slots; the
+# load factors are read, not formed again. The entries of the row (the
+# assembly's sums, kept in L7_ENTRIES and the positions table) are checked
+# against central differences of the torn relations in check_link_10.
+L7_ROW12 = (1250, 1251, 1252, 1260, 1261, 1263, 1280, 1282, 1284, 1286, 1294, 1295, 1297, 1298, 1299, 1309,
+            1310, 1312, 1313, 1319, 1320, 1321, 1333, 1341, 1351, 1357, 1358, 1367, 1372, 1373, 1374, 1383,
+            1388, None, 1389, 1390, 1393, 1394, 1403, 1420, 1426, 1427, 1429, 1430, 1432, 1434, 1435, 1436,
+            None, 1438, 1450, 1456, 1457, 1458, 1459, 1468, 1472, 1473, 1475, 1476, 1478, 1488, 1492, 1493,
+            1494, 1495, 1496, 1497, 1498, 1508, 1512, 1513, 1522, 1526, 1527, 1528, 1529)
+# the switched shunt values of lines 7 and 8 (links 2 and 3), by name
+L7_Y7 = {1392: 'Bm7', 1428: 'Gm7', 1431: 'Bs7', 1433: 'Gs7', 1474: 'nBm7', 1477: 'nBs7'}
+L7_Y8 = {1249: 'Gm8', 1281: 'nBm8', 1283: 'Gs8', 1285: 'nBs8', 1296: 'Bm8', 1311: 'Bs8'}
+L7_Z = {294: 'Rs', 295: 'Xs', 296: 'Rm', 297: 'Xm'}
+L7_ENTRIES = {}   # column -> assembly sum of row 42
+
+
+def line7_row42():
+    old_new = {1073: 3278, 1187: 3281}
+    k = 3282
+    for src in L7_ROW12:
+        if src is not None:
+            old_new[src] = k
+        k += 1
+
+    def rename(e):
+        if e[0] == 'w' and 104 <= e[1] <= 107:
+            return ('w', e[1] + 190)
+        if e[0] == 'T' and e[1] in old_new:
+            return ('T', old_new[e[1]])
+        if e[0] in ('+', '-', '*'):
+            return (e[0], rename(e[1]), rename(e[2]))
+        if e[0] == 'neg':
+            return ('neg', rename(e[1]))
+        if e[0] == 'guard':
+            return ('guard', e[1], rename(e[2]))
+        return e
+
+    store(3278, '-1.0 × w[296]', 'row 42: -Rm (MIRTOKS3_M_OKUS3_0 current columns 227, 230)')
+    store(3279, '-1.0 × w[294]', 'row 42: -Rs (MIRTOKS3_M_OKUS3_0 current column 228)')
+    store(3280, '0.8660254037844386 × w[295]', 'row 42: 0.8660254037844386 x Xs')
+    store(3281, 'T[3280] + w[296]', 'row 42: a')
+    products = {}
+    for src, dst in sorted(old_new.items(), key=lambda p: p[1]):
+        if dst < 3282:
+            continue
+        e = rename(temps[src])
+        if e[0] == '*' and e[1][0] == 'w' and e[1][1] in L7_Z and e[2][0] == 'T' and \
+                (e[2][1] in L7_Y7 or e[2][1] in L7_Y8):
+            name = (L7_Y7.get(e[2][1]) or L7_Y8.get(e[2][1]))
+            products[(L7_Z[e[1][1]], name)] = dst
+            meaning = 'row 42: %s x %s\'' % (L7_Z[e[1][1]], name)
+        else:
+            meaning = 'row 42: as T[%d] of residual 12' % src
+        store(dst, e, meaning)
+    store(3315, '-1.0 × w[297]', 'row 42: -Xm (M_OKUS3 current columns 312, 313)')
+    store(3330, '0.8660254037844386 × w[296]', 'row 42: 0.8660254037844386 x Rm')
+    store(3359, '0.5773502691896257 × w[296]', 'row 42: 0.5773502691896257 x Rm')
+    return old_new, products
+
+
+L7_MAP, L7_PRODUCTS = line7_row42()
+
+
+def line7_veltus3():
+    """The VELTUS3 (p-end) columns of row 42: chain sums of line 7's own
+    shunt products and direct sums, as in the plain groups."""
+    z = {'Rs': 294, 'Xs': 295, 'Rm': 296, 'Xm': 297}
+    ys = {'G': (298, 300), 'B': (299, 301)}   # self, mutual slots
+    y7 = {v: k for k, v in L7_Y7.items()}
+    cols = ((349, 0, False), (337, 0, True), (344, 1, False), (350, 1, True), (343, 2, False), (330, 2, True))
+    layout = (('D', 0), ('S', 0), ('D', 1), ('S', 1), ('D', 2), ('S', 2), ('D', 3), ('S', 3),
+              ('S', 4), ('D', 4), ('S', 5), ('D', 5))
+    k = 3360
+    sums, directs = {}, {}
+    for kind, i in layout:
+        col, q, imag = cols[i]
+        terms = []
+        for l in range(3):
+            r, x = ('Rs', 'Xs') if l == 0 else ('Rm', 'Xm')
+            own = 's' if l == q else 'm'
+            if imag:   # R x B + X x G
+                terms += [(1, r, 'B' + own), (1, x, 'G' + own)]
+            else:      # X x B - R x G
+                terms += [(1, x, 'B' + own), (-1, r, 'G' + own)]
+        if kind == 'D':
+            text = ''
+            for n, (s, zn, yn) in enumerate(terms):
+                slot = ys[yn[0]][0 if yn[1] == 's' else 1]
+                text += ('' if n == 0 else (' + ' if s > 0 else ' − ')) + 'w[%d] × w[%d]' % (z[zn], slot)
+            store(k, '(w[270] = 0 ? 0 : %s)' % text, 'row 42: direct sum of column %d (-P of 1.re)' % col)
+            directs[col] = k
+        else:
+            text = ''
+            for n, (s, zn, yn) in enumerate(terms):
+                name = yn[0] + yn[1] + '7'
+                if (zn, name) in L7_PRODUCTS:
+                    part, sign = 'T[%d]' % L7_PRODUCTS[(zn, name)], s
+                elif yn[0] == 'B' and (zn, 'n' + name) in L7_PRODUCTS:
+                    part, sign = 'T[%d]' % L7_PRODUCTS[(zn, 'n' + name)], -s
+                else:
+                    part, sign = 'w[%d] × T[%d]' % (z[zn], y7[name]), s
+                if n == 0:
+                    text = part if sign > 0 else '-1.0 × ' + part
+                else:
+                    text += (' + ' if sign > 0 else ' − ') + part
+            store(k, text, 'row 42: chain sum of column %d (-K of 1.re)' % col)
+            sums[col] = k
+        k += 1
+    for col, q, imag in cols:
+        delta = ' + 1.0' if (q, imag) == (0, False) else ''
+        L7_ENTRIES[col] = 'T[%d] − T[%d]%s' % (sums[col], directs[col], delta)
+
+
+line7_veltus3()
+store(3372, '-1.0 × w[295]', 'row 43: -Xs')
+store(3373, 'w[297] − T[3316]', 'row 43: a')
+
+
+def line7_entries():
+    """Row 42's entries outside the VELTUS3 columns: the last partial sum of
+    each load column plus the shunt products of lines 7 and 8 that it lacks
+    (and its H term), the current columns from Z and the torn relations."""
+    p = L7_PRODUCTS
+    m = L7_MAP
+
+    def prods(spec):
+        out = ''
+        for sign, (zn, yn) in spec:
+            if (zn, yn) not in p and yn[0] == 'B':
+                sign, yn = -sign, 'n' + yn
+            out += (' + ' if sign > 0 else ' − ') + 'T[%d]' % p[(zn, yn)]
+        return out
+    # HESPOS3 voltage columns: last sum, missing products, -3 Rs H
+    hes = {294: (3288, 1293, [(1, ('Rs', 'Bm8')), (1, ('Rm', 'Bs8')), (1, ('Rm', 'Bm8')), (1, ('Xm', 'Gs8'))]),
+           296: (m[1309], 1318, [(-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gs8')), (-1, ('Rm', 'Gm8')), (1, ('Xm', 'Bs8'))]),
+           298: (m[1333], 1340, [(-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gs8')), (-1, ('Rm', 'Gm8')), (1, ('Xm', 'Bm8'))]),
+           299: (m[1351], 1356, [(1, ('Rs', 'Bm8')), (1, ('Rm', 'Bs8')), (1, ('Rm', 'Bm8')), (1, ('Xm', 'Gm8'))]),
+           300: (m[1367], 1371, [(1, ('Rs', 'Bs8')), (1, ('Rm', 'Bm8')), (1, ('Rm', 'Bm8')), (1, ('Xm', 'Gm8'))]),
+           302: (m[1383], 1387, [(-1, ('Rs', 'Gs8')), (-1, ('Rm', 'Gm8')), (-1, ('Rm', 'Gm8')), (1, ('Xm', 'Bm8'))])}
+    for col, (last, h, spec) in hes.items():
+        L7_ENTRIES[col] = 'T[%d]%s − 3.0 × w[294] × T[%d]' % (last, prods(spec), h)
+    mok = {311: (m[1430], [(-1, ('Rs', 'Gm7')), (-1, ('Rm', 'Gs7')), (1, ('Xm', 'Bs7')), (-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gs8'))]),
+           314: (m[1457], [(-1, ('Rs', 'Gm7')), (-1, ('Rm', 'Gm7')), (1, ('Xm', 'Bm7')), (-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gm8'))]),
+           315: (m[1476], [(1, ('Rs', 'Bs7')), (1, ('Rm', 'Bm7')), (1, ('Xm', 'Gm7')), (1, ('Rs', 'Bs8')), (1, ('Rm', 'Bm8'))]),
+           316: (m[1494], [(1, ('Rs', 'Bm7')), (1, ('Rm', 'Bs7')), (1, ('Xm', 'Gs7')), (1, ('Rs', 'Bm8')), (1, ('Rm', 'Bs8'))]),
+           320: (m[1513], [(1, ('Rs', 'Bm7')), (1, ('Rm', 'Bm7')), (1, ('Xm', 'Gm7')), (1, ('Rs', 'Bm8')), (1, ('Rm', 'Bm8'))]),
+           321: (m[1528], [(-1, ('Rs', 'Gs7')), (-1, ('Rm', 'Gm7')), (1, ('Xm', 'Bm7')), (-1, ('Rs', 'Gs8')), (-1, ('Rm', 'Gm8'))])}
+    for col, (last, spec) in mok.items():
+        L7_ENTRIES[col] = 'T[%d]%s%s' % (last, prods(spec), ' − 1.0' if col == 321 else '')
+    # current columns: MIRTOKS3_M_OKUS3_0's I_n (-Z), the bus current of
+    # M_OKUS3 (Z with the torn I[2].re and I[1].im), the bus current of
+    # HESPOS3 and HESPOD's phase-3 real part (Z with HESPOD's torn real parts)
+    L7_ENTRIES.update({
+        228: 'T[3279]', 226: 'w[295]', 227: 'T[3278]', 304: 'w[297]', 230: 'T[3278]', 309: 'w[297]',
+        229: 'w[294] + 2.0 × T[3281]', 313: 'T[3315] − 2.0 × T[3330] − 2.0 × w[295]',
+        310: '-1.0 × T[3280] − T[3317]', 312: 'T[3315] + 2.0 × T[3330] + 2.0 × T[3329]',
+        301: '1.1547005383792515 × (T[3278] − T[3302]) − w[295]', 303: '0.6666666666666666 × (2.0 × T[3293] + T[3330]) − w[297]',
+        295: 'T[3359] − 0.5773502691896257 × w[294] − w[297]', 297: 'T[3279] + 2.0 × T[3278]'})
+    # each entry is named in the positions table at its last temporary of
+    # the row (at T[3278] when it reads none)
+    at = {}
+    for col, text in sorted(L7_ENTRIES.items()):
+        own = [t for t in reads(parse(text), 'T') if 3278 <= t <= 3373]
+        at.setdefault(max(own) if own else 3278, []).append('entry (42, %d) = %s' % (col, text.replace('×', 'x').replace('−', '-')))
+    for i, (k, meaning) in enumerate(positions):
+        if k in at:
+            positions[i] = (k, meaning + '; ' + '; '.join(at.pop(k)))
+    if at:
+        raise ValueError("row 42 entries without a place: %r" % at)
+
+
+line7_entries()
+
+
+# ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random
 # slot values (the generator refuses to write a group that fails).
 
@@ -4376,6 +4556,108 @@ def check_links_9_10():
                     raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
 
 
+def check_link_10():
+    """Row 42 of line VELTUS3_M_OKUS3_1: every entry against central
+    differences of the residual through the torn relations (the currents of
+    lines 7 and 8, the bus current of M_OKUS3 with load M_OKUD's two torn
+    components, the bus current of HESPOS3 whose real parts are 1e-100
+    minus HESPOD's pin current, the pin current's phases 1 and 2 torn), with
+    each load's reference slot holding the bus's own magnitude as the torn
+    part stores it."""
+    if not all(k in temps for k in range(3278, 3374)):
+        return
+    rnd = random.Random(29)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    w[270] = w[308] = 1.0
+    T = [rnd.uniform(0.3, 1.7) for _ in range(19740)]
+    rot = complex(-0.4999999999999998, 0.8660254037844387)
+
+    def mat(k):
+        s, m = complex(w[k], w[k + 1]), complex(w[k + 2], w[k + 3])
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def mv(a, v):
+        return [sum(a[i][j] * v[j] for j in range(3)) for i in range(3)]
+    z7, y7, y8 = mat(294), mat(298), mat(330)
+    loads = {'M': ((2629, 2630, 2637, 2638, 2653), (77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104)),
+             'H': ((2850, 2851, 2858, 2859, 2874), (107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123))}
+    freq = {key: (rnd.uniform(0.8, 1.2), rnd.uniform(0.8, 1.2)) for key in loads}
+
+    def load(key, v):
+        al, be, po, qo, vo = (w[k] for k in loads[key][0])
+        pos = v[0] + rot * v[1] + rot * rot * v[2]
+        a, b = pos.real, pos.imag
+        m9 = (a * a + b * b) * 0.1111111111111111
+        mag = m9 ** 0.5
+        wg, wd = freq[key]
+        p, q = (mag / mag) ** al * po * wg, (mag / mag) ** be * qo * wd
+        return a, b, m9, mag, p, q, p * a + q * b, p * b - q * a
+
+    def cv(s):
+        return [complex(s[0], s[1]), complex(s[2], s[3]), complex(s[4], s[5])]
+    x = {name: [rnd.uniform(-1.0, 1.0) for _ in range(n)]
+         for name, n in (('VV', 6), ('VM', 6), ('VH', 6), ('In0', 6), ('IM', 4), ('NH', 3), ('L3', 1))}
+    cols = {'VV': (349, 337, 344, 350, 343, 330), 'VM': (321, 315, 314, 320, 311, 316),
+            'VH': (302, 300, 298, 299, 296, 294), 'In0': (228, 226, 227, 304, 230, 309), 'IM': (229, 313, 310, 312),
+            'NH': (301, 303, 295), 'L3': (297,)}
+
+    def row42(x):
+        vv, vm, vh, in0 = cv(x['VV']), cv(x['VM']), cv(x['VH']), cv(x['In0'])
+        a, b, m9, mag, p, q, s1, s2 = load('M', vm)
+        i1re, i2im, i3re, i3im = x['IM']
+        i2re = 6.0000000000000036 * (((1 / m9) * 0.1111111111111111) * s1 - (
+            0.8660254037844387 * i2im - i1re + 0.5000000000000003 * i3re - 0.8660254037844384 * i3im) * 0.3333333333333333)
+        i1im = 3.0 * ((0.4999999999999998 * i2im - 0.8660254037844387 * i2re + 0.5000000000000003 * i3im +
+                       0.8660254037844384 * i3re) * 0.3333333333333333 + ((1 / m9) * -0.1111111111111111) * s2)
+        im = [complex(i1re, i1im), complex(i2re, i2im), complex(i3re, i3im)]
+        a, b, m9, mag, p, q, s1, s2 = load('H', vh)
+        n1, n2, n3 = x['NH']
+        l3 = x['L3'][0]
+        # HESPOD: Re and Im of three times the positive-sequence pin current
+        l2 = (s2 / (3 * m9) + n1 - 0.4999999999999998 * n2 + 0.8660254037844384 * l3 - 0.5000000000000003 * n3) / 0.8660254037844387
+        l1 = s1 / (3 * m9) - 0.8660254037844387 * n2 + 0.4999999999999998 * l2 + 0.8660254037844384 * n3 + 0.5000000000000003 * l3
+        nh = [complex(1e-100 - l1, n1), complex(1e-100 - l2, n2), complex(1e-100 - l3, n3)]
+        ip8 = [u - v for u, v in zip(mv(y8, [u + v for u, v in zip(vm, vh)]), nh)]
+        in7 = [-(u - v + t) for u, v, t in zip(ip8, im, in0)]
+        ip7 = [u - v for u, v in zip(mv(y7, [u + v for u, v in zip(vv, vm)]), in7)]
+        drop = mv(z7, [u - v for u, v in zip(ip7, mv(y7, vv))])
+        return (vv[0] - vm[0] - drop[0]).real
+    for key, name in (('M', 'VM'), ('H', 'VH')):
+        a, b, m9, mag, p, q, s1, s2 = load(key, cv(x[name]))
+        slots, torn = loads[key]
+        w[slots[4]] = mag
+        for k, value in zip(torn, (a, b, m9, 1.0, 1.0 / mag, freq[key][0], p, freq[key][1], q, s1, m9, 1.0 / m9, s2)):
+            T[k] = value
+    for k in sorted(temps):
+        T[k] = evaluate(temps[k], w, T)
+    h = 1e-6
+    for name, group in cols.items():
+        for i, col in enumerate(group):
+            up = {key: list(v) for key, v in x.items()}
+            down = {key: list(v) for key, v in x.items()}
+            up[name][i] += h
+            down[name][i] -= h
+            want = (row42(up) - row42(down)) / (2 * h)
+            got = evaluate(parse(L7_ENTRIES[col]), w, T)
+            if abs(got - want) > 1e-6 * max(1.0, abs(want)):
+                raise ValueError("entry (42, %d) is %r, not %r" % (col, got, want))
+    if len(L7_ENTRIES) != sum(len(g) for g in cols.values()):
+        raise ValueError("row 42 has %d entries" % len(L7_ENTRIES))
+    # every value of the row is read by a later value or an entry
+    used = set()
+    for k in temps:
+        if k > 3277:
+            used.update(reads(temps[k], 'T'))
+    for text in L7_ENTRIES.values():
+        used.update(reads(parse(text), 'T'))
+    unread = [k for k in range(3278, 3372) if k not in used]
+    if unread:
+        raise ValueError("row 42 leaves %r unread" % unread)
+    guards = [k for k in range(3124, 3374) if temps[k][0] == 'guard']
+    if len(guards) != 29 or [k for k in guards if k >= 3278] != [3360, 3362, 3364, 3366, 3369, 3371]:
+        raise ValueError("link 10's flag tests at %r" % guards)
+
+
 # ---------------------------------------------------------------------------
 # Output.
 
@@ -4452,6 +4734,7 @@ def main():
     check_link_8()
     check_row_17_tail()
     check_links_9_10()
+    check_link_10()
     here = os.path.dirname(os.path.abspath(__file__))
     written = []
     for c in range(1, 19):

@@ -1072,4 +1072,105 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
     }
 }
 
+// Row 42 of line VELTUS3_M_OKUS3_1 by central differences of the residual,
+// written from the circuit: I_p of the line = Y7 (V_VELTUS3 + V_M_OKUS3) -
+// I_n, I_n = -(I_p of HESPOS3_M_OKUS3_1 - I_M_OKUS3 + I_n of
+// MIRTOKS3_M_OKUS3_0), I_p of HESPOS3_M_OKUS3_1 = Y8 (V_M_OKUS3 + V_HESPOS3)
+// - I_HESPOS3; two components of I_M_OKUS3 come from load M_OKUD, the real
+// parts of I_HESPOS3 are 1e-100 minus the pin current of HESPOD, whose
+// phases 1 and 2 come from that load. Both loads see U = 1, as the torn
+// part leaves them.
+struct Row42 {
+    const double* w;
+    double Po[2], Qo[2];
+    // x: V_VELTUS3 (0-5), V_M_OKUS3 (6-11), V_HESPOS3 (12-17), I_n of
+    // MIRTOKS3_M_OKUS3_0 (18-23), I_M_OKUS3 1.re, 2.im, 3.re, 3.im (24-27),
+    // I_HESPOS3 1.im, 2.im, 3.im (28-30), HESPOD's pin current 3.re (31)
+    double operator()(const double* x) const {
+        auto V = [&](int k, int p) { return Complex(x[k + 2 * p], x[k + 2 * p + 1]); };
+        auto M = [&](int k, int i, int j) {
+            return i == j ? Complex(w[k], w[k + 1]) : Complex(w[k + 2], w[k + 3]);
+        };
+        double s1[2], s2[2], m9[2];
+        for (int l = 0; l < 2; ++l) {
+            const double* v = x + (l == 0 ? 6 : 12);
+            double A = LoadModel::a(v), B = LoadModel::b(v);
+            m9[l] = (A * A + B * B) / 9;
+            s1[l] = Po[l] * A + Qo[l] * B;
+            s2[l] = Po[l] * B - Qo[l] * A;
+        }
+        double i1re = x[24], i2im = x[25], i3re = x[26], i3im = x[27];
+        double i2re = 6 * (s1[0] / m9[0] / 9 - (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
+        double i1im = (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) - s2[0] / m9[0] / 3;
+        Complex iM[3] = {Complex(i1re, i1im), Complex(i2re, i2im), Complex(i3re, i3im)};
+        double n1 = x[28], n2 = x[29], n3 = x[30], l3 = x[31];
+        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) / 0.8660254037844387;
+        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 + 0.8660254037844384 * n3 + 0.5 * l3;
+        Complex iH[3] = {Complex(-l1, n1), Complex(-l2, n2), Complex(-l3, n3)};
+        Complex drop = 0.0;
+        for (int j = 0; j < 3; ++j) {
+            Complex ip8 = -iH[j], ip7 = 0.0;
+            for (int k = 0; k < 3; ++k) ip8 += M(330, j, k) * (V(6, k) + V(12, k));
+            Complex in7 = -(ip8 - iM[j] + V(18, j));
+            for (int k = 0; k < 3; ++k) ip7 += M(298, j, k) * (V(0, k) + V(6, k));
+            ip7 -= in7;
+            for (int k = 0; k < 3; ++k) ip7 -= M(298, j, k) * V(0, k);
+            drop += M(294, 0, j) * ip7;
+        }
+        return (V(0, 0) - V(6, 0) - drop).real();
+    }
+};
+
+TEST(JacobianChunks01to18, LineVmRowFortyTwoMatchesFiniteDifferences) {
+    Chain c;
+    c.fillSlots(53);
+    c.run(1);
+    const double* T = modelTemps;
+    const double* w = c.m.w;
+    Row42 r{w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
+    double x[32] = {0.3, -0.2, 0.1, 0.4, -0.5, 0.2, 1.02, -0.11, -0.58, -0.83, -0.47, 0.91,
+                    0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+    for (int k = 18; k < 32; ++k) x[k] = 0.1 * (k - 25);
+    // (variable, entry as the positions table forms it)
+    const std::pair<int, double> entries[] = {
+        {5, T[3370] - T[3371]},                                                          // VELTUS3 3.im
+        {0, T[3361] - T[3360] + 1.0},                                                    // VELTUS3 1.re
+        {10, T[3325] - T[3328] - T[3327] + T[3326] - T[3301] - T[3300]},                 // M_OKUS3 3.re
+        {6, T[3357] - T[3358] - T[3324] + T[3318] - T[3314] - T[3298] - 1.0},            // M_OKUS3 1.re
+        {17, T[3288] - T[3292] - T[3291] - T[3289] + T[3290] - 3.0 * w[294] * T[1293]},  // HESPOS3 3.im
+        {12, T[3313] - T[3314] - T[3298] - T[3298] + T[3294] - 3.0 * w[294] * T[1387]},  // HESPOS3 1.re
+        {24, w[294] + 2.0 * T[3281]},
+        {28, 1.1547005383792515 * (T[3278] - T[3302]) - w[295]},
+        {31, T[3279] + 2.0 * T[3278]},
+        {19, w[295]},
+    };
+    for (const auto& e : entries) {
+        double up[32], down[32];
+        memcpy(up, x, sizeof x);
+        memcpy(down, x, sizeof x);
+        up[e.first] += 1e-6;
+        down[e.first] -= 1e-6;
+        double want = (r(up) - r(down)) / 2e-6;
+        EXPECT_NEAR(e.second, want, 1e-7 * (1.0 + fabs(want))) << "variable " << e.first;
+    }
+}
+
+// Line VELTUS3_M_OKUS3_1 switched off: row 42's direct sums and the chain
+// sums of its VELTUS3 columns are 0; a NaN switch evaluates them.
+TEST(JacobianChunks01to18, LineVmSwitchClearsRowFortyTwoSums) {
+    for (double flag : {0.0, -0.0, nan("")}) {
+        Chain c;
+        c.fillSlots(59);
+        c.m.w[270] = flag;
+        c.run(1);
+        for (int k = 3360; k <= 3371; ++k) {
+            if (flag == 0.0)
+                EXPECT_EQ(modelTemps[k], 0.0) << k;
+            else
+                EXPECT_NE(modelTemps[k], 0.0) << k;
+        }
+        EXPECT_TRUE(samebits(modelTemps[3372], -1.0 * c.m.w[295]));
+    }
+}
+
 }  // namespace

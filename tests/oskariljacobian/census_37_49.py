@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(43, 50))
+PENDING = set(range(44, 50))
 
 EXPECTED = {
     37: {
@@ -418,6 +418,67 @@ LINES = [
 
 STORE = re.compile(r"^    T\[(\d+)\] = (.*);$")
 failures = []
+
+
+# Link 43: row 168 of line FIMRAS3_VOKUS3_0 with the load blocks of
+# GORPAS3 and FIMRAS3 (six powers, six guarded divisions).
+EXPECTED[43] = {
+    'w': set([1100] + list(range(1124, 1132)) + [1214] + list(range(1242, 1246)) + [1252] +
+             list(range(1280, 1284)) + [2218, 2219, 2226, 2227, 2242, 2317, 2318, 2325, 2326, 2341]),
+    'earlier': None,
+    'earlierBelow': {
+        (12, 873): set(range(130, 184)) | {331, 392},
+        (874, 1123): {975, 979, 981, 983, 987, 989},
+        (2624, 2873): set(range(2665, 2799)),
+        (4624, 4873): {4786, 4788, 4793, 4795, 4800, 4804},
+        (5624, 5873): set(range(5805, 5870)),
+        (5874, 6123): set(range(5877, 6004)),
+        (11124, 11373): {11270, 11367, 11368, 11369, 11372},
+    },
+    'torn': {130, 133, 134, 135, 136, 137, 138, 140, 141, 143, 146, 147, 157, 160, 163, 164, 168, 169,
+             170, 171, 173, 174, 176, 179, 180, 183, 331, 392},
+    'flags': {1100, 1214, 1252},
+    'power': 6,
+    'division': 6,
+    # row 168's VOKUS3 columns; the GORPAS3 lines' terms of columns 206 and 207
+    'runs': [(11482, 11511, 0, 6, 16, 4, 4, 0), (11545, 11571, 0, 8, 17, 0, 2, 0),
+             (11585, 11599, 0, 4, 9, 0, 2, 0)],
+    'spots': {
+        11374: "(T[11368] - w[1127]) - T[11369]",
+        11381: "((((6.0000000000000036 * T[11367]) * T[5819]) - T[11378]) + T[11379]) + T[11380]",
+        11385: "(((T[331] * T[5835]) * 0.5) * T[11384]) * T[5805]",
+        11406: "(((T[392] * T[2688]) * 0.5) * T[11405]) * T[2686]",
+        11493: "(w[1100] == 0.0 ? 0.0 : ((((((w[1124] * w[1131]) + (w[1125] * w[1130])) + (w[1126] * w[1129]))"
+               " + (w[1127] * w[1128])) + (w[1126] * w[1131])) + (w[1127] * w[1130])))",
+        11513: "0.8660254037844386 * w[1124]",
+        11543: "w[1125] * T[4786]",
+        11544: "(((((T[147] * T[11525]) * 0.5) * T[11523]) + ((6.0000000000000036 * T[11367]) * T[11537])) - ((3.0 * w[1125]) * T[11542])) + T[11543]",
+        11600: "w[1125] * T[11567]", 11601: "w[1125] * T[11570]",
+        11623: "(0.024691358024691357 * T[183]) * T[163]",
+    },
+    'switched': {11482: (1100, "w[1128]"), 11484: (1100, "-w[1131]"), 11498: (1100, "w[1131]"),
+                 11503: (1100, "w[1129]"), 11490: (1100, "-w[1129]"),
+                 11567: (1252, "w[1280]"), 11570: (1214, "w[1242]"),
+                 11585: (1252, "-w[1281]"), 11597: (1214, "-w[1245]")},
+}
+# The order of the checks of link 43: the GORPAS3 Vo^2, its D2^2 twice,
+# then the same for FIMRAS3; each load's powers (beta, alpha, -0.5) first.
+ORDER43 = ["pow gORPAS3.GORPAD.pQ_Load_base.beta-1.0", "pow gORPAS3.GORPAD.pQ_Load_base.alpha-1.0",
+           "pow -0.5", "div gORPAS3.GORPAD.pQ_Load_base.Vo^2", "div D2", "div D2",
+           "pow fIMRAS3.FIMRASD.pQ_Load_base.beta-1.0", "pow fIMRAS3.FIMRASD.pQ_Load_base.alpha-1.0",
+           "pow -0.5", "div fIMRAS3.FIMRASD.pQ_Load_base.Vo^2", "div D2", "div D2"]
+
+
+def checkOrder43(byIndex):
+    got = []
+    for k in range(11374, 11624):
+        e = byIndex.get(k, "")
+        if not e.startswith("CHECK|"):
+            continue
+        _, kind, a, at, b, bt, mul = e.split("|")
+        got.append("%s %s" % (kind, "D2" if bt.startswith("(0.1111111111111111*((") else bt))
+    if got != ORDER43:
+        fail("chunk 43: order of the checks %s" % got)
 
 
 def fail(message):
@@ -922,6 +983,7 @@ def main():
     checkRow156(folder, byIndex)
     checkZavunsBlock(byIndex)
     checkRunE(byIndex)
+    checkOrder43(byIndex)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

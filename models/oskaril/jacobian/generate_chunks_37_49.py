@@ -2473,7 +2473,9 @@ def link43Fixed():
                " * t[130] * t[11575]) * -0.1111111111111111")
     put(11581, "-0.024691358024691357 * t[157] * t[133]")
     put(11582, "t[147] * t[11580] - t[11536] * t[11581]")
-    put(11583, "w[1125] * t[4795]")
+    # Xs times the switched Gs of line DWEKAS3_GORPAS3_1: V[1, 1].im enters
+    # the line's phase-1 imaginary current with Gs (t[4795] would be Bs).
+    put(11583, "w[1125] * t[4793]")
     put(11584, "t[147] * t[11525] * 0.1111111111111111 * t[11573] + 6.0000000000000036 * t[11367] * t[11579]"
                " - 3.0 * w[1125] * t[11582] + t[11583]")
     # Table F: the FIMRAS3 block, the start of column 208 (its dIre is
@@ -2843,6 +2845,193 @@ def checkLink43Shunts():
         raise ValueError("link 43: the direct term of column 188 is not t[11493] as written")
 
 
+
+# Row 168's GORPAS3 columns 206 and 207 through the current balance at
+# FIMRAS3: the switched shunts of lines GORPAS3_FIMRAS3_1 (w[1252]) and
+# GORPAS3_FIMRAS3_0 (w[1214]) and, through the balance at GORPAS3, those of
+# line DWEKAS3_GORPAS3_1 (link 16). Per column the terms k of the row
+# (Rs, -Xs, Rm, -Xm, Rm, -Xm times the shunt value of I' component k) are
+# added to the load statement in two seven-term sums; the rest is left to
+# the assembly.
+GORPAS_SW = {
+    11545: ("w[1252]", "w[1282]", "GORPAS3_FIMRAS3_1", "Gm"),
+    11548: ("w[1214]", "w[1244]", "GORPAS3_FIMRAS3_0", "Gm"),
+    11550: ("w[1252]", "w[1283]", "GORPAS3_FIMRAS3_1", "Bm"),
+    11553: ("w[1214]", "w[1245]", "GORPAS3_FIMRAS3_0", "Bm"),
+    11558: ("w[1252]", "w[1281]", "GORPAS3_FIMRAS3_1", "Bs"),
+    11560: ("w[1214]", "w[1243]", "GORPAS3_FIMRAS3_0", "Bs"),
+    11567: ("w[1252]", "w[1280]", "GORPAS3_FIMRAS3_1", "Gs"),
+    11570: ("w[1214]", "w[1242]", "GORPAS3_FIMRAS3_0", "Gs"),
+    11585: ("w[1252]", "-w[1281]", "GORPAS3_FIMRAS3_1", "-Bs"),
+    11588: ("w[1252]", "-w[1283]", "GORPAS3_FIMRAS3_1", "-Bm"),
+    11595: ("w[1214]", "-w[1243]", "GORPAS3_FIMRAS3_0", "-Bs"),
+    11597: ("w[1214]", "-w[1245]", "GORPAS3_FIMRAS3_0", "-Bm"),
+}
+# product index -> (series slot, shunt value index)
+GORPAS_PROD = {
+    11546: (1124, 11545), 11547: (1126, 11545), 11549: (1124, 11548), 11551: (1127, 11550),
+    11552: (1125, 11550), 11554: (1127, 11553), 11556: (1126, 11548), 11557: (1125, 11553),
+    11559: (1127, 11558), 11561: (1127, 11560), 11562: (1124, 4788), 11563: (1126, 4788),
+    11565: (1127, 4786), 11566: (1127, 4795), 11568: (1126, 11567), 11569: (1126, 4793),
+    11571: (1126, 11570),
+    11586: (1124, 11585), 11587: (1124, 4800), 11589: (1126, 11588), 11590: (1127, 11545),
+    11591: (1127, 4788), 11592: (1127, 11548), 11594: (1126, 4804), 11596: (1126, 11595),
+    11598: (1126, 11597),
+}
+GORPAS_SUMS = {
+    11555: "t[11544] - t[11546] - t[11547] - t[11549] + t[11551] + t[11552] + t[11554]",
+    11564: "t[11555] - t[11556] + t[11557] + t[11559] + t[11561] - t[11562] - t[11563]",
+    11593: "t[11584] - t[11586] - t[11587] - t[11589] + t[11590] + t[11591] + t[11592]",
+    11599: "t[11593] - t[11594] - t[11598] - t[11589] + t[11590] + t[11592] - t[11594]",
+}
+# What the assembly adds to the last sum. Column 207's Rs * switched -Bs
+# of line GORPAS3_FIMRAS3_0 is the next link's product (t[11596] is Rm
+# times it, for column 209's sums).
+GORPAS_ENTRY = {
+    206: (11564, [(1, 11565), (1, 11566), (-1, 11568), (-1, 11569), (-1, 11571)]),
+    207: (11599, [(-1, 11598), (1, 11591), (1, 11600), (1, 11601), (-1, "w[1124] * t[11595]")]),
+}
+SERIES_NAMES = {1124: "Rs", 1125: "Xs", 1126: "Rm", 1127: "Xm"}
+LINK16_NAMES = {4786: "Bm", 4788: "Gm", 4793: "Gs", 4795: "Bs", 4800: "-Bs", 4804: "-Bm"}
+
+
+def link43Gorpas():
+    out = {}
+    for i, (s, v, line, what) in GORPAS_SW.items():
+        out[i] = ("(%s == 0.0 ? 0.0 : %s)" % (s, v), "network_QBX.%s: switched %s" % (line, what))
+    for i, (z, k) in GORPAS_PROD.items():
+        if k in GORPAS_SW:
+            name = "%s switched %s" % (GORPAS_SW[k][2], GORPAS_SW[k][3])
+        else:
+            name = "DWEKAS3_GORPAS3_1 switched %s" % LINK16_NAMES[k]
+        out[i] = ("w[%d] * t[%d]" % (z, k), "network_QBX.FIMRAS3_VOKUS3_0: %s * %s" % (SERIES_NAMES[z], name))
+    for i, text in GORPAS_SUMS.items():
+        out[i] = (text, "network_QBX.FIMRAS3_VOKUS3_0: chain sum of row 168")
+    out[11600] = ("w[1125] * t[11567]", "network_QBX.FIMRAS3_VOKUS3_0: Xs * GORPAS3_FIMRAS3_1 switched Gs")
+    out[11601] = ("w[1125] * t[11570]", "network_QBX.FIMRAS3_VOKUS3_0: Xs * GORPAS3_FIMRAS3_0 switched Gs")
+    for col, (last, rest) in GORPAS_ENTRY.items():
+        text = "".join((" + " if s > 0 else " - ") + ("t[%d]" % i if isinstance(i, int) else i)
+                       for s, i in rest)
+        out[last] = (out[last][0], out[last][1] + ", column %d; entries (168, %d) = T%s" % (col, col, text))
+    return out
+
+
+def modelW(keys):
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    out = {}
+    for k in keys:
+        out[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
+    return out, re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+
+
+def cToPython(e):
+    """The model's C text to Python: (networkIsZero(x) ? a : b)."""
+    e = e.replace("T(0.0)", "0.0")
+    while "networkIsZero" in e:
+        i = e.index("(networkIsZero(")
+        j = e.index(")", i + 15)
+        cond = e[i + 15:j]
+        q = e.index("?", j)
+        depth, p = 0, q + 1
+        while e[p] != ':' or depth:
+            depth += {'(': 1, ')': -1}.get(e[p], 0)
+            p += 1
+        depth, r = 0, p + 1
+        while e[r] != ')' or depth:
+            depth += {'(': 1, ')': -1}.get(e[r], 0)
+            r += 1
+        e = e[:i] + "((%s) if %s == 0.0 else (%s))" % (e[q + 1:p], cond, e[p + 1:r]) + e[r + 1:]
+    return e
+
+
+def checkLink43Gorpas():
+    """Columns 206 and 207 of row 168 without the load terms, against
+    central differences of the model's row through the three lines."""
+    import random
+    order = (list(range(504, 510)) + list(range(1232, 1238)) + list(range(1226, 1232))
+             + list(range(1264, 1270)) + list(range(1118, 1124)) + list(range(1112, 1118)))
+    texts, m625 = modelW(order)
+    code = [(k, compile(cToPython(texts[k]), "w%d" % k, "eval")) for k in order]
+    cm = compile(cToPython(m625), "mt625", "eval")
+    rnd = random.Random(206)
+    w = [rnd.uniform(-1.0, 1.0) for _ in range(3000)]
+    for s in (1100, 1214, 1252, 492):
+        w[s] = 1.0
+    T = [0.0] * 12000
+    T[4786], T[4788], T[4793], T[4795], T[4800], T[4804] = w[523], w[522], w[520], w[521], -w[521], -w[523]
+    fixed = link43Fixed()
+    out = link43Gorpas()
+    for i in sorted(out):
+        if i in (11555, 11593):
+            continue
+        T[i] = evalTree(parse(out[i][0]), w, T)
+    T[11543] = evalTree(parse(fixed[11543][0]), w, T)
+    T[11583] = evalTree(parse(fixed[11583][0]), w, T)
+    # the load statements without their load terms
+    T[11544], T[11584] = T[11543], T[11583]
+    for i in (11555, 11564, 11593, 11599):
+        T[i] = evalTree(parse(out[i][0]), w, T)
+
+    def row(v):
+        v = list(v)
+        for k, c in code:
+            v[k] = eval(c, {"w": v})
+        return eval(cm, {"w": v})
+    h = 1e-6
+    got = {}
+    for col, slot in ((206, 1521), (207, 1520)):
+        hi, lo = list(w), list(w)
+        hi[slot] += h
+        lo[slot] -= h
+        fd = -(row(hi) - row(lo)) / (2 * h)
+        last, rest = GORPAS_ENTRY[col]
+        val = T[last] + sum(s * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T))
+                            for s, i in rest)
+        if abs(val - fd) > 1e-7 * max(1.0, abs(fd)):
+            raise ValueError("link 43: row 168, column %d is %r without load terms, central difference %r"
+                             % (col, val, fd))
+
+
+
+def finishChunk43():
+    first, last = chunkRange(43)
+    texts = {}
+    meanings = {}
+    fixed = link43Fixed()
+    mirror, _ = link43Mirror()
+    shunts, _ = link43Shunts()
+    gorpas = link43Gorpas()
+    for part in (mirror, shunts, gorpas):
+        for i, v in part.items():
+            if i in texts and not (i == 11493 and v[0] == fixed[11493][0]):
+                raise ValueError("link 43: t[%d] placed twice" % i)
+            texts[i] = v if isinstance(v, tuple) else (v, None)
+    for i in mirror:
+        texts[i] = (mirror[i], "network_QBX.FIMRAS3_VOKUS3_0: row 168, GURTES3 and R_VEMS3 load columns")
+    stmts = []
+    for k in range(first, last + 1):
+        if k in fixed:
+            text, check = fixed[k]
+            if k in texts and texts[k][0] != text:
+                raise ValueError("link 43: t[%d] differs from its written-out statement" % k)
+            if check is not None:
+                e0, t0, e1, t1, kind, mul = check
+                tree = ('check', kind, parse(e0), t0, parse(e1), t1, parse(mul) if mul else None)
+            else:
+                tree = parse(text)
+            meanings[k] = texts[k][1] if k in texts and texts[k][1] else \
+                "network_QBX.FIMRAS3_VOKUS3_0: row 168, written-out statement"
+        elif k in texts:
+            tree = parse(texts[k][0])
+            meanings[k] = texts[k][1]
+        else:
+            raise ValueError("link 43: t[%d] has no statement" % k)
+        stmts.append((k, tree, None))
+    return stmts, meanings
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -2907,7 +3096,8 @@ def main():
     checkLink43Blocks()
     checkLink43Mirror()
     checkLink43Shunts()
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42}
+    checkLink43Gorpas()
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

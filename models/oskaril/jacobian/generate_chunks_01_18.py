@@ -3909,14 +3909,16 @@ for guards, want in ((MD1_GUARDS, {'Bm': 2961, 'Gm': 2963, 'Bs': 2966, 'Gs': 296
 for idx in sorted(MD1_DIRECT | MD2_DIRECT | VP_DIRECT):
     if temps[idx][0] != 'guard':
         raise ValueError("T[%d] is no direct sum" % idx)
-# Still missing for link 10: row 42 of line VELTUS3_M_OKUS3_1 (T[3278] to
-# T[3371]) and the opening of row 43 (T[3372] = -1.0 x w[295], T[3373] its
-# a); link 11 holds rows 43 to 47 of that line and row 48 of
-# HESPOS3_M_OKUS3_1. Those rows couple to the loads M_OKUD and HESPOD; the
-# R_VEMS3 rule above (Z times the switched shunt current with the node
-# current's two torn components left out, the load terms carrying them)
-# holds for every sum of line RD; whether M_OKUS3's rows follow it is not
-# checked yet.
+# Link 11 (rows 43 to 47 of line VELTUS3_M_OKUS3_1, row 48 of
+# HESPOS3_M_OKUS3_1) is still missing. Row 42 (link 10, below) shows the
+# way: its HESPOS3 and M_OKUS3 columns are residual 12's statements with
+# line 7's series slots, and every fixed index of the row fell on its
+# place that way; rows 43 to 47 should likewise follow rows 13 to 17 of
+# line VELTUS3_DWEKAS3_1 (links 5 to 8, not all generated yet), and
+# vm_jacobian already differentiates rows 42 to 48 for the check. HESPOD's
+# G factors (T[1279], ...) belong to -S2/(9 M9), its H factors to
+# S1/(9 M9), the reverse of the bus loads; the S x F terms appear only
+# with the reference slot holding the bus's own magnitude (U = 1).
 # the group of line MURVES3_DWEKAS3_1 begins as written out
 for idx, text in ((2961, '(w[156] = 0 ? 0 : w[187])'), (2962, 'w[183] × T[2961]'), (2963, '(w[156] = 0 ? 0 : w[186])'),
                   (2964, 'w[182] × T[2963]'), (2965, 'T[2962] − T[2964]'), (2966, '(w[156] = 0 ? 0 : w[185])'),
@@ -4556,17 +4558,16 @@ def check_links_9_10():
                     raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
 
 
-def check_link_10():
-    """Row 42 of line VELTUS3_M_OKUS3_1: every entry against central
-    differences of the residual through the torn relations (the currents of
-    lines 7 and 8, the bus current of M_OKUS3 with load M_OKUD's two torn
-    components, the bus current of HESPOS3 whose real parts are 1e-100
-    minus HESPOD's pin current, the pin current's phases 1 and 2 torn), with
-    each load's reference slot holding the bus's own magnitude as the torn
-    part stores it."""
-    if not all(k in temps for k in range(3278, 3374)):
-        return
-    rnd = random.Random(29)
+def vm_jacobian(seed):
+    """Rows 42 to 48 (lines VELTUS3_M_OKUS3_1 and HESPOS3_M_OKUS3_1) by
+    central differences of the residuals through the torn relations (the
+    currents of lines 7 and 8, the bus current of M_OKUS3 with load
+    M_OKUD's two torn components, the bus current of HESPOS3 whose real
+    parts are 1e-100 minus HESPOD's pin current, the pin current's phases 1
+    and 2 torn), with each load's reference slot holding the bus's own
+    magnitude as the torn part stores it. Returns w, the temporaries of the
+    generated links evaluated there, and {(row, column): derivative}."""
+    rnd = random.Random(seed)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
     w[270] = w[308] = 1.0
     T = [rnd.uniform(0.3, 1.7) for _ in range(19740)]
@@ -4601,7 +4602,9 @@ def check_link_10():
             'VH': (302, 300, 298, 299, 296, 294), 'In0': (228, 226, 227, 304, 230, 309), 'IM': (229, 313, 310, 312),
             'NH': (301, 303, 295), 'L3': (297,)}
 
-    def row42(x):
+    z8 = mat(326)
+
+    def rows(x):
         vv, vm, vh, in0 = cv(x['VV']), cv(x['VM']), cv(x['VH']), cv(x['In0'])
         a, b, m9, mag, p, q, s1, s2 = load('M', vm)
         i1re, i2im, i3re, i3im = x['IM']
@@ -4621,7 +4624,13 @@ def check_link_10():
         in7 = [-(u - v + t) for u, v, t in zip(ip8, im, in0)]
         ip7 = [u - v for u, v in zip(mv(y7, [u + v for u, v in zip(vv, vm)]), in7)]
         drop = mv(z7, [u - v for u, v in zip(ip7, mv(y7, vv))])
-        return (vv[0] - vm[0] - drop[0]).real
+        out = {}
+        for p in range(3):
+            r = vv[p] - vm[p] - drop[p]
+            out[42 + 2 * p], out[43 + 2 * p] = r.real, r.imag
+        drop8 = mv(z8, [u - v for u, v in zip(ip8, mv(y8, vm))])
+        out[48] = (vm[0] - vh[0] - drop8[0]).real
+        return out
     for key, name in (('M', 'VM'), ('H', 'VH')):
         a, b, m9, mag, p, q, s1, s2 = load(key, cv(x[name]))
         slots, torn = loads[key]
@@ -4631,17 +4640,31 @@ def check_link_10():
     for k in sorted(temps):
         T[k] = evaluate(temps[k], w, T)
     h = 1e-6
+    jac = {}
     for name, group in cols.items():
         for i, col in enumerate(group):
             up = {key: list(v) for key, v in x.items()}
             down = {key: list(v) for key, v in x.items()}
             up[name][i] += h
             down[name][i] -= h
-            want = (row42(up) - row42(down)) / (2 * h)
-            got = evaluate(parse(L7_ENTRIES[col]), w, T)
-            if abs(got - want) > 1e-6 * max(1.0, abs(want)):
-                raise ValueError("entry (42, %d) is %r, not %r" % (col, got, want))
-    if len(L7_ENTRIES) != sum(len(g) for g in cols.values()):
+            ru, rd = rows(up), rows(down)
+            for row in ru:
+                jac[(row, col)] = (ru[row] - rd[row]) / (2 * h)
+    return w, T, jac
+
+
+def check_link_10():
+    """Row 42 of line VELTUS3_M_OKUS3_1: every entry against central
+    differences of the residual (vm_jacobian)."""
+    if not all(k in temps for k in range(3278, 3374)):
+        return
+    w, T, jac = vm_jacobian(29)
+    for col, text in sorted(L7_ENTRIES.items()):
+        want = jac[(42, col)]
+        got = evaluate(parse(text), w, T)
+        if abs(got - want) > 1e-6 * max(1.0, abs(want)):
+            raise ValueError("entry (42, %d) is %r, not %r" % (col, got, want))
+    if len(L7_ENTRIES) != len({c for r, c in jac}):
         raise ValueError("row 42 has %d entries" % len(L7_ENTRIES))
     # every value of the row is read by a later value or an entry
     used = set()

@@ -4,6 +4,7 @@
 // entries are checked against the series-branch rule by the census script.
 #include <gtest/gtest.h>
 #include <math.h>
+#include <complex>
 #include <setjmp.h>
 #include <string.h>
 
@@ -455,6 +456,124 @@ TEST(JacobianChunks37to49, Link42BasisValuesWithoutVirpShunts) {
     b = b + w[1126];
     EXPECT_TRUE(samebits(modelTemps[11356], b));
     EXPECT_TRUE(samebits(modelTemps[11367], b));
+}
+
+
+// Link 43: row 168 of line FIMRAS3_VOKUS3_0 with the load blocks of GORPAS3
+// and FIMRAS3.
+const int first43 = 11374, last43 = 11623;
+
+// The torn part's values of both loads that keep their powers and
+// divisions in their domains.
+void loadsOf43(Chain& c) {
+    modelTemps[134] = 0.64;   // GORPAS3 |V+|^2
+    modelTemps[135] = 1.0;    // V/Vo
+    modelTemps[146] = 0.58;   // D2
+    modelTemps[164] = 0.81;   // FIMRAS3 |V+|^2
+    modelTemps[168] = 1.0;
+    modelTemps[179] = 0.73;
+    c.m.w[2341] = 0.8;
+    c.m.w[2242] = 0.9;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+    for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+        s.replace(at, from.size(), to);
+    return s;
+}
+
+TEST(JacobianChunks37to49, Link43ZeroSAtGorpas3ReportsItsPowerBeforeAnyFimras3Statement) {
+    Chain c;
+    c.fillSlots(43);
+    loadsOf43(c);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[134] = 0.0;
+    const double sentinel = -98765.25;
+    for (int k = first43; k <= last43; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run37();
+    EXPECT_TRUE(c.failed);
+    const std::string gorpasB =
+        "(0.3333333333333333*(network_QBX.GORPAS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.GORPAS3.V[2, 1]"
+        ".re-0.8660254037844387*network_QBX.GORPAS3.V[2, 1].im+0.8660254037844384*network_QBX.GORPAS3.V[3, 1]"
+        ".im-0.5000000000000003*network_QBX.GORPAS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.GORPAS3.V"
+        "[1, 1].im+0.8660254037844387*network_QBX.GORPAS3.V[2, 1].re-0.4999999999999998*network_QBX.GORPA...";
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + gorpasB + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_NE(modelTemps[11520], sentinel);
+    for (int k = 11521; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks37to49, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
+    Chain c;
+    c.fillSlots(44);
+    loadsOf43(c);
+    c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
+    modelTemps[179] = 0.0;
+    const double sentinel = -98765.25;
+    for (int k = first43; k <= last43; ++k) modelTemps[k] = sentinel;
+    startCapture();
+    c.run37();
+    EXPECT_TRUE(c.failed);
+    double a = -0.024691358024691357 * modelTemps[176];
+    a = a * modelTemps[163];
+    char value[64];
+    snprintf(value, sizeof value, "%g", a);
+    const std::string numerator =
+        "(-0.024691358024691357)*((fIMRAS3.FIMRASD.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.FIMRAS3"
+        ".V[1, 1].re+(-0.4999999999999998)*network_QBX.FIMRAS3.V[2, 1].re-0.8660254037844387*network_QBX.FIMRAS3."
+        "V[2, 1].im+0.8660254037844384*network_QBX.FIMRAS3.V[3, 1].im-0.5000000000000003*network_QBX.FIMRAS3.V[3,"
+        " 1].re))^2+(0.3333333333333333*(network_QBX.FIMRAS3.V[1, 1].im+0.8660254037844387*net...";
+    const std::string d2 = replaced(d2Text, "ZAVUNS3", "FIMRAS3");
+    EXPECT_EQ(numerator.size(), 400u);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (" + numerator + ") / (" + d2 + ") = (" + value + ") / (0)\n");
+    EXPECT_TRUE(samebits(modelTemps[11618], 0.0));
+    for (int k = first43; k <= 11618; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;
+    for (int k = 11619; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks37to49, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCancels) {
+    const int switched1100[] = {11482, 11484, 11487, 11490, 11498, 11503, 11493, 11497, 11507, 11511};
+    const int switchedGorpas[] = {11545, 11548, 11550, 11553, 11558, 11560, 11567, 11570,
+                                  11585, 11588, 11595, 11597};
+    for (double off : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(45);
+        loadsOf43(c);
+        c.m.w[1100] = off;
+        c.m.w[1214] = off;
+        c.m.w[1252] = off;
+        for (int s : {1128, 1129, 1130, 1131, 1242, 1243, 1244, 1245, 1280, 1281, 1282, 1283}) c.m.w[s] = NAN;
+        for (int k = first43; k <= last43; ++k) modelTemps[k] = -98765.25;
+        c.run37();
+        for (int k = first43; k <= last43; ++k) ASSERT_NE(modelTemps[k], -98765.25) << k;
+        for (int k : switched1100) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : switchedGorpas) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        EXPECT_EQ(modelTemps[11483], 0.0);
+        EXPECT_EQ(modelTemps[11600], 0.0);
+    }
+    // Switched on (a negative switch too): the shunt current of the VOKUS3
+    // end enters row 168 twice with opposite signs, through the line's
+    // current and directly, so entry (168, 188) is zero to rounding.
+    Chain c;
+    c.fillSlots(46);
+    loadsOf43(c);
+    c.m.w[1100] = -1.0;
+    modelTemps[last43] = -98765.25;
+    c.run37();
+    ASSERT_NE(modelTemps[last43], -98765.25);
+    const double* t = modelTemps;
+    EXPECT_EQ(t[11484], -c.m.w[1131]);
+    EXPECT_EQ(t[11503], c.m.w[1129]);
+    const double e188 = t[11492] - t[11486] + t[11488] - t[11491] + t[11489] - t[11493];
+    EXPECT_NEAR(e188, 0.0, 1e-14);
+    // Rs Bm + Xs Gm + Rm Bs + Xm Gs + Rm Bm + Xm Gm: Im of (Zs Ym + Zm Ys + Zm Ym)
+    const std::complex<double> zs(c.m.w[1124], c.m.w[1125]), zm(c.m.w[1126], c.m.w[1127]);
+    const std::complex<double> ys(c.m.w[1128], c.m.w[1129]), ym(c.m.w[1130], c.m.w[1131]);
+    EXPECT_NEAR(t[11493], (zs * ym + zm * ys + zm * ym).imag(), 1e-14);
+    EXPECT_NEAR(t[11497], (zs * ys + 2.0 * zm * ym).imag(), 1e-14);
+    EXPECT_NEAR(t[11511], -(zs * ys + 2.0 * zm * ym).real(), 1e-14);
+    EXPECT_NEAR(t[11507], -(zs * ym + zm * ym + zm * ys).real(), 1e-14);
 }
 
 }  // namespace

@@ -3601,6 +3601,186 @@ row_17_tail()
 
 
 # ---------------------------------------------------------------------------
+# Link 7 (T[2374] to T[2623]): the end of row 15 and rows 16 and 17 of line
+# VELTUS3_DWEKAS3_1 up to row 17's TIRKOS3 voltage columns. The link stays
+# pass-through until all its temporaries are known; what stands here are the
+# members the row layout fixes term by term, checked by check_link_7_given().
+# Still missing: T[2374] (reads row 15's TIRKOS3 column temporaries T[2368],
+# T[2369], T[2372], T[2373] of link 6), the steps and sums S2 to S6 of row 16
+# (T[2391] to T[2411] less the products given), the M_OKUS3 pairs of columns
+# 314 to 321 (T[2457] to T[2466] less T[2456]), the TIRKOS3 and VELTUS3
+# voltage columns of row 16 after their first members (T[2480] to T[2527])
+# and all of row 17 but the members below.
+# S1 of row 16 is cut into runs of at most six terms: T[2387] (three, fixed),
+# then five, five and three.
+LINK_7_GIVEN = """
+2375	T[64] × T[1584] × 0.1111111111111111 × T[2321] × T[1765] + T[2350]
+2376	6.0000000000000036 × T[2257] × T[1772]
+2377	w[106] × T[1776]
+2378	3.0 × T[2377]
+2379	T[2375] + T[2376] + T[2378] − T[1937] − T[1843] − T[1883] − T[1493]
+2380	T[2379] − T[1133] − T[1193] − T[1806] − T[1930] − T[1886] − T[1105]
+2381	T[2380] − T[1458] − T[1192] − T[1495] − T[1128] − T[1196] − T[1223]
+2382	-1.0 × T[1529] − T[1101] − T[1209] + T[64] × T[1584] × 0.5 × T[2321] × T[1783] + 6.0000000000000036 × T[2257] × T[1792]
+2383	3.0 × w[106] × T[1796]
+2384	T[2382] + T[2383] − T[1429] − T[1098] − T[1204] − T[1948] − T[1825]
+2385	T[2384] − T[1890] − T[1098] − T[1429] − T[1204] − T[1823] − T[1946]
+2386	T[2385] − T[1880] − T[1946] − T[1823] − T[1880] − T[1893] − T[1235]
+2387	T[1080] + T[1144] + T[1145]
+2388	T[2387] + T[1146] − T[1152] − T[1154] − T[1155] − T[1095]	row 16: S1 = -Re M[3,1], terms 4 to 8
+2389	T[2388] − T[1089] − T[1098] + T[1149] + T[1148] + T[1150]	row 16: S1, terms 9 to 13
+2390	T[2389] − T[1151] − T[1158] − T[1156]
+2399	w[442] × T[2398]
+2403	w[443] × T[2402]
+2407	w[442] × T[2406]
+2408	w[441] × T[2390] − w[440] × T[2394] − T[2399] + T[2403] − T[2407]
+2412	w[443] × T[2411]
+2413	T[2408] + T[2412] − w[107]
+2414	w[443] × T[2394]
+2415	w[442] × T[2390]
+2416	w[443] × T[2406]
+2417	-0.8660254037844386 × T[2413] − T[2414] − T[2415] − w[441] × T[2398] − w[440] × T[2402] − T[2416]
+2418	w[442] × T[2411]
+2419	T[2417] − T[2418] + w[106]
+2420	0.8660254037844383 × T[2413] − 1.000000000000001 × T[2419] − T[2414] − T[2415]
+2421	T[2398] × w[443]
+2422	T[2402] × w[442]
+2423	2.000000000000001 × T[2419] − T[2394] × w[441] − T[2390] × w[440]
+2424	T[2394] × w[442]
+2425	T[2390] × w[443]
+2426	0.4999999999999997 × T[2413] − 1.7320508075688783 × T[2419] − T[2424] + T[2425]
+2427	T[2398] × w[440]
+2428	1.7320508075688776 × T[2419] + 0.5000000000000003 × T[2413] − T[2424] + T[2425]
+2429	T[2078] + w[106]
+2430	1.7320508075688776 × T[2429] − T[2080] − w[105]
+2431	T[1199] + T[1203]
+2432	T[1196] + T[1192]
+2433	T[1224] − T[1219]
+2434	(w[80] = 0 ? 0 : w[106] × w[111] + w[107] × w[110] + w[106] × w[109] + w[107] × w[108] + w[104] × w[111] + w[105] × w[110])
+2435	T[1224] − T[1221]
+2436	T[1242] − T[1235] − T[1240]
+2437	(w[80] = 0 ? 0 : (w[107] × w[111] − w[106] × w[110]) × 2.0 + w[105] × w[109] − w[104] × w[108])
+2438	T[1238] − T[1234]
+2439	(w[80] = 0 ? 0 : w[107] × w[109] − w[106] × w[108] + w[107] × w[111] − w[106] × w[110] + w[105] × w[111] − w[104] × w[110])
+2440	T[1228] − T[1219]
+2441	T[1238] − T[1235]
+2442	2.000000000000001 × T[2429] + w[106]
+2443	T[2091] − 0.5773502691896257 × T[1259] × w[106]
+2444	2.0 × T[1250] + T[127] × T[1267] × 0.5 × T[2443] × T[1265] + 5.196152422706631 × w[106] × T[1279]
+2445	2.0 × T[1297] + T[127] × T[1267] × 0.5 × T[2443] × T[1300] + 5.196152422706631 × w[106] × T[1308]
+2446	T[1312] + T[1297]
+2447	T[127] × T[1267] × 0.5 × T[2443] × T[1322] + T[2446] + 5.196152422706631 × w[106] × T[1332]
+2448	T[1284] + T[1250]
+2449	T[127] × T[1267] × 0.5 × T[2443] × T[1342] + T[2448] + 5.196152422706631 × w[106] × T[1350]
+2450	T[127] × T[1267] × 0.1111111111111111 × T[2443] × T[1359] + T[2448] + 5.196152422706631 × w[106] × T[1366]
+2451	T[127] × T[1267] × 0.1111111111111111 × T[2443] × T[1375] + T[2446] + 5.196152422706631 × w[106] × T[1382]
+2452	-1.000000000000001 × T[2429] − T[2108] + w[104]
+2453	T[2111] − 0.6666666666666671 × T[1402] × T[2429]
+2454	T[94] × T[1407] × 0.5 × T[2453] × T[1405] + T[1394] + 6.0000000000000036 × T[2429] × T[1419]
+2455	T[2454] − T[2114] + T[1297] + T[1393] − T[1310] − T[1429] + T[1373]
+2456	T[1072] − 1.7320508075688783 × T[2429] − T[2116]
+2467	T[1144] + T[1075]
+2468	-0.3333333333333333 × T[1536] × T[2413] − 0.6666666666666671 × T[1537] × T[2419]
+2469	T[2468] × T[1540]
+2470	T[33] × T[1543] × 0.5 × T[2469] + 6.0000000000000036 × T[2419] × T[1555] + 3.0 × T[2413] × T[1560] − T[2394] × T[1561]
+2471	T[2390] × T[1563]
+2472	T[2470] − T[2471] − T[2398] × T[1561] − T[2402] × T[1563] + T[2406] × T[1565] − T[2411] × T[1566] + T[1104]
+2473	0.6666666666666671 × T[1577] × T[2429]
+2474	T[2140] − T[2473]
+2475	T[64] × T[1584] × 0.5 × T[2474] × T[1582] + T[1568]
+2476	6.0000000000000036 × T[2429] × T[1597]
+2477	T[2475] + T[2476] − T[2146] + T[1458] + T[1105] + T[1192] − T[1475]
+2478	T[2477] − T[1121] − T[1195] + T[1110] + T[1473] + T[1211] − T[1124]
+2479	T[2478] − T[1478] − T[1213] − T[1475] − T[1121] − T[1195] − T[1219]
+2528	T[1126] + T[1103]
+2571	w[107] − T[2107]
+2572	1.7320508075688776 × T[2571] + T[2098] + w[104]
+2573	T[1893] + T[1232]
+2574	T[1894] + T[1232]
+2575	T[1215] + T[1904]
+2576	(w[80] = 0 ? 0 : −(w[106] × w[109] + w[107] × w[108] + w[106] × w[111] + w[107] × w[110] + w[104] × w[111] + w[105] × w[110]))
+2577	T[1223] + T[1901]
+2578	T[1893] + T[1240] + T[1895]
+2579	T[1215] + T[1901]
+2580	2.000000000000001 × T[2571] + w[107]
+2581	T[2272] − 0.5773502691896257 × T[1259] × w[107]
+2588	T[2095] − 1.000000000000001 × T[2571] + w[105]
+2589	T[2291] − 0.6666666666666671 × T[1402] × T[2571]
+2592	w[106] − 1.7320508075688783 × T[2571] + T[2089]
+2603	-0.3333333333333333 × T[1536] × T[2555] − 0.6666666666666671 × T[1537] × T[2561]
+2608	T[2319] − 0.6666666666666671 × T[1577] × T[2571]
+"""
+
+
+def link_7_given():
+    for line in LINK_7_GIVEN.strip().splitlines():
+        fields = line.split('\t')
+        store(int(fields[0]), fields[1], len(fields) > 2 and 'link 7, ' + fields[2])
+
+
+link_7_given()
+
+
+def check_link_7_given():
+    """Row 16's S1, its pair x, y and the column-9 entry of the TIRKOS3 node
+    current against complex Z_VD (sum of the junction lines' switched shunt
+    matrices) and K = M Z_TV + Z_VD, with S2 to S6 (not yet laid out) set to
+    their meaning; the line's own flag-guarded Z*Y elements of rows 16 and 17
+    against complex Z_VD Y_VD, each also with the flag at -0.0 and NaN."""
+    rnd = random.Random(31)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+    for k in sorted(temps):
+        if k < 1874:
+            T[k] = evaluate(temps[k], w, T)
+
+    def line_matrix(s, m):
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def mul(a, b):
+        return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+    def add(*ms):
+        return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
+
+    def close(got, want, what):
+        if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+            raise ValueError("link 7, %s is %r, not %r" % (what, got, want))
+
+    z_vd = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+    z_tv = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+    y_j = add(line_matrix(complex(w[374], w[375]), complex(w[376], w[377])),
+              line_matrix(complex(w[412], w[413]), complex(w[414], w[415])),
+              line_matrix(complex(w[444], w[445]), complex(w[446], w[447])))
+    m = mul(z_vd, y_j)
+    for k in range(2387, 2391):
+        T[k] = evaluate(temps[k], w, T)
+    close(T[2390], -m[2][0].real, 'row 16 S1 (T[2390])')
+    for k, value in ((2394, m[2][0].imag), (2398, m[2][1].imag), (2402, -m[2][1].real), (2406, m[2][2].imag),
+                     (2411, -m[2][2].real)):
+        T[k] = value
+    for k in (2399, 2403, 2407, 2408, 2412, 2413, 2414, 2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422):
+        T[k] = evaluate(temps[k], w, T)
+    kk = add(mul(m, z_tv), z_vd)
+    x = -kk[2][0].imag
+    close(T[2413], x, 'row 16 x (T[2413])')
+    close(T[2419], kk[2][1].real - 0.8660254037844386 * x, 'row 16 y (T[2419])')
+    entry = T[2420] - T[2421] - T[2422] - T[2406] * w[441] - T[2411] * w[440] + w[104]
+    close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9')
+    y_vd = line_matrix(complex(w[108], w[109]), complex(w[110], w[111]))
+    zy = mul(z_vd, y_vd)
+    for k, want in ((2434, zy[2][0].imag), (2437, -zy[2][2].real), (2439, -zy[2][0].real),
+                    (2576, -zy[2][0].imag)):
+        close(evaluate(temps[k], w, T), want, 'T[%d]' % k)
+        for flag, off in ((0.0, True), (-0.0, True), (float('nan'), False)):
+            w2 = list(w)
+            w2[80] = flag
+            got = evaluate(temps[k], w2, T)
+            if (got == 0.0) != off:
+                raise ValueError("link 7, T[%d] with the flag at %r is %r" % (k, flag, got))
+
+
+# ---------------------------------------------------------------------------
 # Link 9, T[2874] to T[2958]: the end of row 20 and rows 21 to 23 of line RD
 # (R_VEMS3_DWEKAS3_1). An R_VEMS3 voltage column of these rows holds the
 # load term S x s(c) x m x F(c), the load-current term a x G(c), the term
@@ -4756,6 +4936,7 @@ def main():
     check_values()
     check_link_8()
     check_row_17_tail()
+    check_link_7_given()
     check_links_9_10()
     check_link_10()
     here = os.path.dirname(os.path.abspath(__file__))

@@ -3606,8 +3606,7 @@ row_17_tail()
 # pass-through until all its temporaries are known; what stands here are the
 # members the row layout fixes term by term, checked by check_link_7_given().
 # Still missing: T[2374] (reads row 15's TIRKOS3 column temporaries T[2368],
-# T[2369], T[2372], T[2373] of link 6), the steps and sums S2 to S6 of row 16
-# (T[2391] to T[2411] less the products given), the M_OKUS3 pairs of columns
+# T[2369], T[2372], T[2373] of link 6), the M_OKUS3 pairs of columns
 # 314 to 321 (T[2457] to T[2466] less T[2456]), the TIRKOS3 and VELTUS3
 # voltage columns of row 16 after their first members (T[2480] to T[2527])
 # and all of row 17 but the members below.
@@ -3721,11 +3720,112 @@ def link_7_given():
 link_7_given()
 
 
+# Row 16's junction sums S2 to S6 (S1 above as the layout fixes it): the
+# phase-3 entries of M = Z_VD times the switched shunt sum of the three lines
+# at VIRP_S3, from the products of links 1 and 2. Each sum opens with the
+# stored sum of Xm times one kind of mutual element over the three lines,
+# then takes the single products, l = 1..3 and the lines in flag order; a
+# product whose element occurs twice (the self entries) is taken twice.
+# S2 and S3 run in four steps of 3, 5, 5 and 3 terms like S1, S4 to S6 in
+# three of 6, 5 and 5.
+ROW16_JUNCTION = {'S2': (0, 'im', 1, (2391, 2392, 2393, 2394)), 'S3': (1, 'im', 1, (2395, 2396, 2397, 2398)),
+                  'S4': (1, 're', -1, (2400, 2401, 2402)), 'S5': (2, 'im', 1, (2404, 2405, 2406)),
+                  'S6': (2, 're', -1, (2409, 2410, 2411))}
+JUNCTION_SHUNTS = {340: (374, 375, 376, 377), 384: (412, 413, 414, 415), 422: (444, 445, 446, 447)}
+
+
+def vd_junction_atoms(k):
+    """{(z slot, shunt slot): coefficient} of T[k] when it is a product or a
+    plain sum of products of VD's series slots with switched junction shunt
+    elements, else None."""
+    e = temps[k]
+
+    def lin(e):
+        if e[0] == 'T':
+            return lin(temps[e[1]]) if e[1] in temps else None
+        if e[0] in ('+', '-'):
+            a, b = lin(e[1]), lin(e[2])
+            if a is None or b is None:
+                return None
+            r = dict(a)
+            for key, v in b.items():
+                r[key] = r.get(key, 0) + (v if e[0] == '+' else -v)
+            return r
+        if e[0] == '*':
+            a, b = e[1], e[2]
+            if a[0] == 'T' and b[0] == 'w':
+                a, b = b, a
+            if a[0] == 'w' and a[1] in VD_Z and b[0] == 'T':
+                ge = temps.get(b[1])
+                if ge and ge[0] == 'guard' and ge[1] in JUNCTION_SHUNTS:
+                    inner, s = ge[2], 1
+                    if inner[0] == 'neg':
+                        inner, s = inner[1], -1
+                    if inner[0] == 'w' and inner[1] in JUNCTION_SHUNTS[ge[1]]:
+                        return {(a[1], inner[1]): s}
+        return None
+    found = lin(e)
+    return None if found is None else {key: v for key, v in found.items() if v}
+
+
+def row16_target(c, part, sign):
+    """Ordered signed atoms of sign x part of M[3, c + 1]."""
+    terms = []
+    for l in range(3):
+        rz, xz = (104, 105) if l == 2 else (106, 107)
+        for flag in sorted(JUNCTION_SHUNTS):
+            gs, bs, gm, bm = JUNCTION_SHUNTS[flag]
+            g, b = (gs, bs) if l == c else (gm, bm)
+            pairs = [(rz, g, 1), (xz, b, -1)] if part == 're' else [(rz, b, 1), (xz, g, 1)]
+            terms += [((z, y), s * sign) for z, y, s in pairs]
+    return terms
+
+
+def row_16_junction_sums():
+    singles, sums = {}, {}
+    for k in sorted(temps):
+        if FIRST <= k < 1374:
+            atoms = vd_junction_atoms(k)
+            if atoms and len(atoms) == 1:
+                (key, v), = atoms.items()
+                singles.setdefault(key, (k, v))
+            elif atoms and len(atoms) == 3 and all(v == 1 for v in atoms.values()):
+                sums[k] = atoms
+    for name, (c, part, sign, steps) in sorted(ROW16_JUNCTION.items()):
+        target = row16_target(c, part, sign)
+        lead = None
+        for k, atoms in sorted(sums.items()):
+            if all(key[0] == 107 and (key, 1) in target for key in atoms):
+                lead = k
+                break
+        if lead is None:
+            raise ValueError("row 16 %s: no stored Xm sum to open it" % name)
+        rest = list(target)
+        for key in sums[lead]:
+            rest.remove((key, 1))
+        terms = ['T[%d]' % lead]
+        for key, s in rest:
+            k, v = singles[key]
+            terms.append(('+ ' if s * v > 0 else '− ') + 'T[%d]' % k)
+        cuts = (3, 5, 5, 3) if len(steps) == 4 else (6, 5, 5)
+        if sum(cuts) != len(terms):
+            raise ValueError("row 16 %s has %d terms" % (name, len(terms)))
+        at = 0
+        for i, (k, n) in enumerate(zip(steps, cuts)):
+            text = ' '.join(terms[at:at + n])
+            if i:
+                text = 'T[%d] %s' % (steps[i - 1], text)
+            at += n
+            store(k, text, 'link 7, row 16: %s, terms %d to %d' % (name, at - n + 1, at) if k != steps[-1] else None)
+
+
+row_16_junction_sums()
+
+
 def check_link_7_given():
     """Row 16's S1, its pair x, y and the column-9 entry of the TIRKOS3 node
     current against complex Z_VD (sum of the junction lines' switched shunt
-    matrices) and K = M Z_TV + Z_VD, with S2 to S6 (not yet laid out) set to
-    their meaning; the line's own flag-guarded Z*Y elements of rows 16 and 17
+    matrices) and K = M Z_TV + Z_VD; the line's own flag-guarded Z*Y elements of rows 16 and 17
     against complex Z_VD Y_VD, each also with the flag at -0.0 and NaN."""
     rnd = random.Random(31)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -3756,9 +3856,13 @@ def check_link_7_given():
     for k in range(2387, 2391):
         T[k] = evaluate(temps[k], w, T)
     close(T[2390], -m[2][0].real, 'row 16 S1 (T[2390])')
+    for k in range(2391, 2412):
+        if k in (2399, 2403, 2407, 2408):
+            continue
+        T[k] = evaluate(temps[k], w, T)
     for k, value in ((2394, m[2][0].imag), (2398, m[2][1].imag), (2402, -m[2][1].real), (2406, m[2][2].imag),
                      (2411, -m[2][2].real)):
-        T[k] = value
+        close(T[k], value, 'row 16 junction sum T[%d]' % k)
     for k in (2399, 2403, 2407, 2408, 2412, 2413, 2414, 2415, 2416, 2417, 2418, 2419, 2420, 2421, 2422):
         T[k] = evaluate(temps[k], w, T)
     kk = add(mul(m, z_tv), z_vd)

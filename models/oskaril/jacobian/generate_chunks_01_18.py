@@ -3607,9 +3607,10 @@ row_17_tail()
 # members the row layout fixes term by term, checked by check_link_7_given().
 # Still missing: T[2374] (reads row 15's TIRKOS3 column temporaries T[2368],
 # T[2369], T[2372], T[2373] of link 6), the M_OKUS3 pairs of columns
-# 314 to 321 (T[2457] to T[2466] less T[2456]), the TIRKOS3 and VELTUS3
-# voltage columns of row 16 after their first members (T[2480] to T[2527])
-# and all of row 17 but the members below.
+# 314 to 321 (T[2457] to T[2466] less T[2456]), row 16's VELTUS3 voltage
+# columns after column 330 (T[2480] to T[2484], T[2499] to T[2507], T[2518]
+# to T[2527]; they read row 14's and 15's shunt and 3 x Rm x H products of
+# links 5 and 6) and all of row 17 but the members below.
 # S1 of row 16 is cut into runs of at most six terms: T[2387] (three, fixed),
 # then five, five and three.
 LINK_7_GIVEN = """
@@ -3820,6 +3821,146 @@ def row_16_junction_sums():
 
 
 row_16_junction_sums()
+
+
+# Row 16's TIRKOS3 voltage columns 338, 339, 340, 345 and 346 take column
+# 329's form (given above): the lever times F, the load term with the first
+# junction term S2 x D(1.im), S1 x D(1.re), then S3 x D(2.im), S4 x D(2.re),
+# S5 x D(3.im) and S6 x D(3.re), D the switched components of 1 + Z Y of
+# TIRKOS3_VIRP_S3_1 for the column, and one product of Z_VD Y_TV; the
+# assembly adds that line's other five products. Columns 338 and 345 store
+# their S5 and S6 products, which 339 and 346 share.
+ROW16_S = {'S1': 2390, 'S2': 2394, 'S3': 2398, 'S4': 2402, 'S5': 2406, 'S6': 2411}
+ROW16_X, ROW16_Y, ROW16_T_LEVER = 2413, 2419, 2468
+# column -> (first index, c, F, G, H, D(1.im), D(1.re), D(2.im), D(2.re), D(3.im), D(3.re)), a D as (sign, index)
+ROW16_TIRKOS = {
+    338: (2485, 0.1111111111111111, 1624, 1631, 1634, (1, 1635), (-1, 1637), (-1, 1639), (-1, 1640), (-1, 1641),
+          (-1, 1643)),
+    339: (2491, 0.5, 1646, 1657, 1662, (-1, 1639), (-1, 1640), (1, 1635), (-1, 1637), (-1, 1641), (-1, 1643)),
+    340: (2495, 0.5, 1666, 1675, 1678, (-1, 1679), (-1, 1561), (-1, 1679), (-1, 1561), (-1, 1682), (1, 1565)),
+    345: (2508, 0.5, 1729, 1738, 1741, (-1, 1742), (-1, 1639), (-1, 1745), (1, 1635), (-1, 1746), (-1, 1641)),
+    346: (2514, 0.1111111111111111, 1750, 1757, 1760, (-1, 1745), (1, 1635), (-1, 1742), (-1, 1639), (-1, 1746),
+          (-1, 1641)),
+}
+ROW16_REST = {}   # column -> (last index, signed terms the assembly adds)
+# bus voltage column -> (phase 0..2, imaginary), TIRKOS3
+T_COMPONENT = {329: (2, True), 338: (0, True), 339: (1, True), 340: (2, False), 345: (1, False), 346: (0, False)}
+
+
+def row16_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of Re of phase 3 of
+    -Z_VD Y_line e for the unit e of column col."""
+    flag, gs, bs, gm, bm = SHUNT_LINES[line]
+    m, imag_col = T_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        gy, by = (gs, bs) if l == m else (gm, bm)
+        if imag_col:
+            terms += [(1, rz, by), (1, xz, gy)]
+        else:
+            terms += [(-1, rz, gy), (1, xz, by)]
+    return flag, terms
+
+
+def row_16_tirkos():
+    values, products = switched_values(), stored_products()
+    S = ROW16_S
+    shared = {}
+    for col in sorted(ROW16_TIRKOS):
+        k, c, f, g, h = ROW16_TIRKOS[col][:5]
+        d = ROW16_TIRKOS[col][5:]
+        names = ('S2', 'S1', 'S3', 'S4', 'S5', 'S6')
+
+        def term(i, first=False):
+            sign, idx = d[i]
+            text = 'T[%d] × T[%d]' % (S[names[i]], idx)
+            return text if first else ((' + ' if sign > 0 else ' − ') + text)
+        start = k
+        store(k, 'T[%d] × T[%d]' % (ROW16_T_LEVER, f), 'link 7, row 16, column %d: load lever times F' % col)
+        store(k + 1, 'T[33] × T[1543] × %r × T[%d] + 6.0000000000000036 × T[%d] × T[%d] + 3.0 × T[%d] × T[%d]%s'
+              % (c, k, ROW16_Y, g, ROW16_X, h, term(0)),
+              'link 7, row 16, column %d: load term and first junction term' % col)
+        store(k + 2, term(1, True), 'link 7, row 16, column %d: S1 times D(1.re)' % col)
+        k += 3
+        tail = ' %s T[%d]%s%s' % ('+' if d[1][0] > 0 else '−', k - 1, term(2), term(3))
+        key = (d[4], d[5])
+        if col in (338, 345):
+            store(k, term(4, True), 'link 7, row 16, column %d: S5 times D(3.im), shared' % col)
+            store(k + 1, term(5, True), 'link 7, row 16, column %d: S6 times D(3.re), shared' % col)
+            shared[key] = (k, k + 1)
+            k += 2
+        if key in shared:
+            q5, q6 = shared[key]
+            tail += ' %s T[%d] %s T[%d]' % ('+' if d[4][0] > 0 else '−', q5, '+' if d[5][0] > 0 else '−', q6)
+        else:
+            tail += term(4) + term(5)
+        flag, terms = row16_shunt_terms('TV', col)
+        signed = [product_text(flag, *t, values, products) for t in terms]
+        pick = next(i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t)
+        rest = signed[:pick] + signed[pick + 1:]
+        store(k, signed_sum('T[%d]%s' % (start + 1, tail), [signed[pick]]),
+              'link 7, row 16, column %d: the entry less the assembly\'s terms %s' % (
+                  col, signed_sum('', rest).strip()))
+        ROW16_REST[col] = (k, rest)
+        k += 1
+        if k != start + (6 if col in (338, 345) else 4):
+            raise ValueError("row 16, column %d ends at T[%d]" % (col, k))
+
+
+row_16_tirkos()
+
+
+def check_row_16_tirkos():
+    """Row 16's TIRKOS3 voltage columns (each last temporary plus the
+    products the assembly adds) against Re of phase 3 of
+    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e plus the load term, computed
+    through rows 16's own junction sums, pair and lever; with every shunt
+    switch at 0.0 or -0.0 each equals the load term bit for bit."""
+    for flags in (None, 0.0, -0.0):
+        rnd = random.Random(37)
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        if flags is not None:
+            for f in (80, 42, 270, 308, 340, 384, 422, 118, 4, 156):
+                w[f] = flags
+        T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+        for k in sorted(temps):
+            if k < 2374 or 2387 <= k <= 2419 or k == 2468 or 2485 <= k <= 2517:
+                if k in temps:
+                    T[k] = evaluate(temps[k], w, T)
+
+        def line_matrix(a, b):
+            return [[a if i == j else b for j in range(3)] for i in range(3)]
+
+        def sw(flag, gs, bs, gm, bm):
+            on = 0.0 if w[flag] == 0.0 else 1.0
+            return line_matrix(on * complex(w[gs], w[bs]), on * complex(w[gm], w[bm]))
+
+        def mul(a, b):
+            return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+        def add(*ms):
+            return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
+
+        z_vd = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+        z_tv = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+        y_tv = sw(*SHUNT_LINES['TV'])
+        y_j = add(sw(*SHUNT_LINES['VJ']), y_tv, sw(384, 412, 413, 414, 415))
+        one = line_matrix(1.0, 0.0)
+        d = mul(z_vd, add(mul(y_j, add(one, mul(z_tv, y_tv))), y_tv))
+        for col, (last, rest) in sorted(ROW16_REST.items()):
+            first, c, f, g, h = ROW16_TIRKOS[col][:5]
+            phase, imag = T_COMPONENT[col]
+            unit = 1j if imag else 1.0
+            load = (T[33] * T[1543] * c * (T[ROW16_T_LEVER] * T[f]) + 6.0000000000000036 * T[ROW16_Y] * T[g]
+                    + 3.0 * T[ROW16_X] * T[h])
+            got = T[last] + sum(sign * T[int(t[2:-1])] for sign, t in rest)
+            want = (-d[2][phase] * unit).real + load
+            if flags is None:
+                if abs(got - want) > 1e-12 * max(1.0, abs(want)):
+                    raise ValueError("row 16, column %d is %r, not %r" % (col, got, want))
+            elif got != load:
+                raise ValueError("row 16, column %d with the switches off is %r, not %r" % (col, got, load))
 
 
 def check_link_7_given():
@@ -5041,6 +5182,7 @@ def main():
     check_link_8()
     check_row_17_tail()
     check_link_7_given()
+    check_row_16_tirkos()
     check_links_9_10()
     check_link_10()
     here = os.path.dirname(os.path.abspath(__file__))

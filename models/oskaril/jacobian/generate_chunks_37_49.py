@@ -2553,9 +2553,9 @@ def loadState(v, vo, alpha, beta, po, qe, fg, fd):
                 Ire=0.1111111111111111 * n / d2, Jim=-0.1111111111111111 * k / d2)
 
 
-def checkLink43Blocks():
-    """The blocks' per-column derivatives against central differences of
-    the load relations (Vo held, as the torn part's slot is)."""
+def loadFixture():
+    """Torn-part load values at GORPAS3 and FIMRAS3 for random phase
+    voltages, with link 43's written-out statements run on them."""
     import random
     rnd = random.Random(43)
     w = [0.0] * 3000
@@ -2588,6 +2588,25 @@ def checkLink43Blocks():
             w[s] = val
         loads[bus] = (v, vo, alpha, beta, po, qe, fg, fd, cols)
     runLink43Fixed(w, T)
+    return w, T, loads
+
+
+def loadDerivative(load, ph, im, h=1e-6):
+    """Central differences of the load's Ire and Jim in one phase component."""
+    v, vo, alpha, beta, po, qe, fg, fd, _ = load
+
+    def at(sign):
+        vv = list(v)
+        vv[ph] += sign * h * (1j if im else 1.0)
+        return loadState(vv, vo, alpha, beta, po, qe, fg, fd)
+    hi, lo = at(1.0), at(-1.0)
+    return (hi['Ire'] - lo['Ire']) / (2 * h), (hi['Jim'] - lo['Jim']) / (2 * h)
+
+
+def checkLink43Blocks():
+    """The blocks' per-column derivatives against central differences of
+    the load relations (Vo held, as the torn part's slot is)."""
+    w, T, loads = loadFixture()
     y = {'GORPAS3': T[147], 'FIMRAS3': T[180]}
     z = {'GORPAS3': T[11536], 'FIMRAS3': T[11620]}
     got = {('GORPAS3', 206): (T[11537], T[11542]), ('GORPAS3', 207): (T[11579], T[11582]),
@@ -2614,6 +2633,129 @@ def checkLink43Blocks():
     for text in (g['B'], f['num']):
         if len(text) != 400:
             raise ValueError("link 43: operand text not cut to 400 characters")
+
+
+# ---------------------------------------------------------------- link 44
+# Row 168's FIMRASD and GORPAD load columns (link 44): the statements that
+# are fixed as written (direction value, power-derivative factors, the
+# derivatives dIm and dRe of the load's positive-sequence current and the
+# row statement). The link stays pass-through until the seven-term sums of
+# each column and the DWEKAS3 columns are placed; dIm and dRe are checked
+# here against central differences of the load relations.
+LINK44_LOADS = {
+    # column: (bus, phase 0-based, re 0 / im 1, dIm, dRe)
+    208: ('FIMRAS3', 0, 1, 11621, 11624),
+    209: ('FIMRAS3', 1, 1, 11644, 11649),
+    210: ('FIMRAS3', 0, 0, 11672, 11676),
+    212: ('GORPAS3', 2, 0, 11730, 11725),
+}
+
+
+def link44Fixed():
+    """index -> text of link 44's written-out load-column statements."""
+    s = {}
+    # Column 208: the end of the column link 43 began.
+    s[11624] = "t[180] * t[11622] - t[11620] * t[11623]"
+    s[11625] = ("t[180] * t[11613] * 0.1111111111111111 * t[11611] - 3.464101615137755 * t[11480] * t[11621]"
+                " - 3.0 * w[1124] * t[11624] - t[11586]")
+    # Column 209, FIMRAS3 V[2, 1].im.
+    s[11633] = "(-0.19245008972987523 * t[160] - 0.11111111111111105 * t[163]) * t[11609]"
+    s[11634] = "t[11608] * t[11633]"
+    s[11635] = "t[170] * w[2226] * t[11604] * t[11633]"
+    s[11636] = "t[163] * t[11635]"
+    s[11637] = "0.4999999999999998 * t[171]"
+    s[11638] = "0.8660254037844387 * t[174]"
+    s[11639] = "t[173] * w[2227] * t[11602] * t[11633]"
+    s[11640] = "t[160] * t[11639]"
+    s[11641] = ("t[180] * -0.1111111111111111 * (t[169] * 0.5 * t[11636] - t[11637] + t[11638]"
+                " - t[169] * 0.5 * t[11640])")
+    s[11642] = "-1.7320508075688774 * t[160] - 0.9999999999999996 * t[163]"
+    s[11643] = "t[11620] * -0.012345679012345678 * t[176] * t[11642]"
+    s[11644] = "t[11641] - t[11643]"
+    s[11645] = "0.8660254037844387 * t[171]"
+    s[11646] = "0.4999999999999998 * t[174]"
+    s[11647] = ("(t[169] * 0.5 * t[160] * t[11635] - t[11645] + t[169] * 0.5 * t[163] * t[11639] - t[11646])"
+                " * 0.1111111111111111")
+    s[11648] = "0.012345679012345678 * t[183] * t[11642]"
+    s[11649] = "t[180] * t[11647] - t[11620] * t[11648]"
+    s[11650] = "w[1124] * t[11595]"
+    s[11651] = ("t[180] * t[11613] * 0.5 * t[11634] - 3.464101615137755 * t[11480] * t[11644]"
+                " - 3.0 * w[1124] * t[11649] - t[11650]")
+    s[11652] = "w[1124] * t[11597]"
+    s[11653] = "w[1124] * t[6012]"
+    s[11654] = "w[1127] * t[11567]"
+    s[11655] = "t[11651] - t[11652] - t[11653] + t[11590] + t[11592] + t[11627] + t[11654]"
+    s[11661] = "w[1125] * t[11545]"
+    s[11662] = "w[1125] * t[11548]"
+    s[11663] = "t[11660] - t[11596] - t[11598] - t[11485] + t[11661] + t[11662] + t[11488]"
+    # Column 210, FIMRAS3 V[1, 1].re, after two products shared with
+    # columns 209 and 221.
+    s[11664] = "w[1126] * t[11585]"
+    s[11665] = "w[1126] * t[11588]"
+    s[11666] = "t[11609] * t[160]"
+    s[11667] = "0.1111111111111111 * t[11608] * t[11666]"
+    s[11668] = "t[170] * w[2226] * t[11604] * t[11666]"
+    s[11669] = "t[163] * t[11668]"
+    s[11670] = "t[173] * w[2227] * t[11602] * t[11666]"
+    s[11671] = "0.1111111111111111 * t[160] * t[11670]"
+    s[11672] = ("t[180] * -0.1111111111111111 * (t[169] * 0.1111111111111111 * t[11669]"
+                " - (t[169] * t[11671] + t[174])) - t[11620] * -0.024691358024691357 * t[176] * t[160]")
+    s[11673] = "t[160] * t[11668]"
+    s[11674] = ("t[180] * 0.1111111111111111 * (t[169] * 0.1111111111111111 * t[11673] + t[171]"
+                " + t[169] * 0.1111111111111111 * t[163] * t[11670])")
+    s[11675] = "t[11620] * 0.024691358024691357 * t[183] * t[160]"
+    s[11676] = "t[11674] - t[11675]"
+    s[11677] = "w[1124] * t[11567]"
+    s[11678] = "w[1124] * t[11570]"
+    s[11679] = ("t[180] * t[11613] * t[11667] - 3.464101615137755 * t[11480] * t[11672]"
+                " - 3.0 * w[1124] * t[11676] - t[11677] - t[11678]")
+    s[11680] = "w[1124] * t[6010]"
+    s[11681] = "w[1127] * t[6021]"
+    s[11682] = "t[11679] - t[11680] + t[11551] + t[11554] + t[11681] + t[11551] + t[11554]"
+    s[11683] = "w[1125] * t[6025]"
+    s[11684] = "w[1126] * t[6005]"
+    s[11686] = "w[1125] * t[11558]"
+    s[11687] = "w[1125] * t[11560]"
+    # Column 212, GORPAS3 V[3, 1].re.
+    s[11714] = "(-0.11111111111111117 * t[130] - 0.19245008972987515 * t[133]) * t[11521]"
+    s[11715] = "t[11520] * t[11714]"
+    s[11716] = "t[137] * w[2325] * t[11516] * t[11714]"
+    s[11717] = "t[130] * t[11716]"
+    s[11718] = "0.5000000000000003 * t[138]"
+    s[11719] = "t[140] * w[2326] * t[11514] * t[11714]"
+    s[11720] = "t[133] * t[11719]"
+    s[11721] = "0.8660254037844384 * t[141]"
+    s[11722] = ("t[147] * 0.1111111111111111 * (t[136] * 0.5 * t[11717] - t[11718] + t[136] * 0.5 * t[11720]"
+                " - t[11721])")
+    s[11723] = "-1.0000000000000007 * t[130] - 1.7320508075688767 * t[133]"
+    s[11724] = "t[11536] * 0.012345679012345678 * t[143] * t[11723]"
+    s[11725] = "t[11722] - t[11724]"
+    s[11726] = "0.8660254037844384 * t[138]"
+    s[11727] = "0.5000000000000003 * t[141]"
+    s[11728] = ("(t[136] * 0.5 * t[133] * t[11716] - t[11726] + t[11727] - t[136] * 0.5 * t[130] * t[11719])"
+                " * -0.1111111111111111")
+    s[11729] = "-0.012345679012345678 * t[157] * t[11723]"
+    s[11730] = "t[147] * t[11728] - t[11536] * t[11729]"
+    s[11731] = ("t[147] * t[11525] * 0.5 * t[11715] + 6.0000000000000036 * t[11367] * t[11725]"
+                " - 3.0 * w[1125] * t[11730] + t[11543]")
+    s[11732] = "t[11731] - t[11546] - t[11547] - t[11549] + t[11559] + t[11557] + t[11561]"
+    s[11733] = "t[11732] - t[11569] + t[11552] + t[11551] + t[11554] - t[11568] - t[11571]"
+    return s
+
+
+def checkLink44Loads():
+    """dIm and dRe of link 44's written-out load columns against central
+    differences of the load currents."""
+    w, T, loads = loadFixture()
+    T += [0.0] * 1000
+    for i, text in sorted(link44Fixed().items()):
+        T[i] = evalTree(parse(text), w, T)
+    for col, (bus, ph, im, dIm, dRe) in sorted(LINK44_LOADS.items()):
+        fdRe, fdIm = loadDerivative(loads[bus], ph, im)
+        for name, val, fd_ in (("dRe", T[dRe], fdRe), ("dIm", T[dIm], fdIm)):
+            if abs(val - fd_) > 1e-6 * max(1.0, abs(fd_)):
+                raise ValueError("link 44: %s of %s column %d is %r, central difference %r"
+                                 % (name, bus, col, val, fd_))
 
 
 # Row 168's GURTES3 and R_VEMS3 columns (t[11378] to t[11479]): row 96 of
@@ -3095,6 +3237,7 @@ def main():
     checkLink43Mirror()
     checkLink43Shunts()
     checkLink43Gorpas()
+    checkLink44Loads()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

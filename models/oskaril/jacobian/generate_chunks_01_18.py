@@ -3610,7 +3610,9 @@ row_17_tail()
 # 314 to 321 (T[2457] to T[2466] less T[2456]), row 16's VELTUS3 voltage
 # columns after column 330 (T[2480] to T[2484], T[2499] to T[2507], T[2518]
 # to T[2527]; they read row 14's and 15's shunt and 3 x Rm x H products of
-# links 5 and 6) and all of row 17 but the members below.
+# links 5 and 6) and row 17 from T[2571] on but the members below (its
+# junction sums, pair and TIRKOS3 current pieces, T[2529] to T[2570], are
+# built after row 16's).
 # S1 of row 16 is cut into runs of at most six terms: T[2387] (three, fixed),
 # then five, five and three.
 LINK_7_GIVEN = """
@@ -3782,32 +3784,46 @@ def row16_target(c, part, sign):
     return terms
 
 
-def row_16_junction_sums():
+def junction_sums(table, last_source, row):
     singles, sums = {}, {}
     for k in sorted(temps):
-        if FIRST <= k < 1374:
+        if FIRST <= k < last_source:
             atoms = vd_junction_atoms(k)
             if atoms and len(atoms) == 1:
+                # the later of two products of the same elements is taken
                 (key, v), = atoms.items()
-                singles.setdefault(key, (k, v))
+                singles.setdefault(key, []).insert(0, (k, v))
             elif atoms and len(atoms) == 3 and all(v == 1 for v in atoms.values()):
                 sums[k] = atoms
-    for name, (c, part, sign, steps) in sorted(ROW16_JUNCTION.items()):
+    for name, (c, part, sign, steps) in sorted(table.items()):
         target = row16_target(c, part, sign)
         lead = None
         for k, atoms in sorted(sums.items()):
-            if all(key[0] == 107 and (key, 1) in target for key in atoms):
-                lead = k
-                break
+            for lead_sign in (1, -1):
+                if lead is None and all(key[0] == 107 and (key, lead_sign) in target for key in atoms):
+                    lead = k, lead_sign
         if lead is None:
-            raise ValueError("row 16 %s: no stored Xm sum to open it" % name)
+            raise ValueError("row %d %s: no stored Xm sum" % (row, name))
         rest = list(target)
-        for key in sums[lead]:
-            rest.remove((key, 1))
-        terms = ['T[%d]' % lead]
+        for key in sums[lead[0]]:
+            rest.remove((key, lead[1]))
+        terms = []
         for key, s in rest:
-            k, v = singles[key]
+            k, v = singles[key][0]
             terms.append(('+ ' if s * v > 0 else '− ') + 'T[%d]' % k)
+        # a sum opens with the Xm sum when it adds, else with the first
+        # single product that adds, and the Xm sum follows it
+        if lead[1] > 0:
+            terms.insert(0, 'T[%d]' % lead[0])
+        else:
+            first = next((i for i, t in enumerate(terms) if t.startswith('+')), None)
+            if first is None:
+                # none adds: the first product that has an earlier copy of
+                # the opposite sign opens with that copy
+                first = next(i for i, (key, s) in enumerate(rest) if any(s * v > 0 for k, v in singles[key]))
+                key, s = rest[first]
+                terms[first] = '+ T[%d]' % next(k for k, v in singles[key] if s * v > 0)
+            terms = [terms[first][2:], '− T[%d]' % lead[0]] + terms[:first] + terms[first + 1:]
         cuts = (3, 5, 5, 3) if len(steps) == 4 else (6, 5, 5)
         if sum(cuts) != len(terms):
             raise ValueError("row 16 %s has %d terms" % (name, len(terms)))
@@ -3817,10 +3833,33 @@ def row_16_junction_sums():
             if i:
                 text = 'T[%d] %s' % (steps[i - 1], text)
             at += n
-            store(k, text, 'link 7, row 16: %s, terms %d to %d' % (name, at - n + 1, at) if k != steps[-1] else None)
+            store(k, text, 'link 7, row %d: %s, terms %d to %d' % (row, name, at - n + 1, at) if k != steps[-1] else None)
 
 
-row_16_junction_sums()
+junction_sums(ROW16_JUNCTION, 1374, 16)
+# Row 17's (-Im M[3,1], -Re M[3,1], -Re M[3,2], -Im M[3,2], -Re M[3,3],
+# -Im M[3,3]) take the products of link 4 where both links have one.
+ROW17_JUNCTION = {'S1': (0, 'im', -1, (2529, 2530, 2531, 2532)), 'S2': (0, 're', -1, (2533, 2534, 2535, 2536)),
+                  'S3': (1, 're', -1, (2537, 2538, 2539, 2540)), 'S4': (1, 'im', -1, (2542, 2543, 2544)),
+                  'S5': (2, 're', -1, (2546, 2547, 2548)), 'S6': (2, 'im', -1, (2551, 2552, 2553))}
+junction_sums(ROW17_JUNCTION, 1874, 17)
+# row 17's pair and TIRKOS3 current pieces, as row 16's with the same
+# products in the same places (x = Re K[3,1], y = Im K[3,2] - 0.866 x)
+for idx, text in (
+        (2541, 'w[442] × T[2540]'), (2545, 'w[443] × T[2544]'), (2549, 'w[442] × T[2548]'),
+        (2550, 'w[441] × T[2532] − w[440] × T[2536] − T[2541] + T[2545] − T[2549]'), (2554, 'w[443] × T[2553]'),
+        (2555, 'T[2550] + T[2554] + w[106]'), (2556, 'w[443] × T[2536]'), (2557, 'w[442] × T[2532]'),
+        (2558, 'w[443] × T[2548]'),
+        (2559, '-0.8660254037844386 × T[2555] − T[2556] − T[2557] − w[441] × T[2540] − w[440] × T[2544] − T[2558]'),
+        (2560, 'w[442] × T[2553]'), (2561, 'T[2559] − T[2560] + w[107]'),
+        (2562, '0.8660254037844383 × T[2555] − 1.000000000000001 × T[2561] − T[2556] − T[2557]'),
+        (2563, 'T[2540] × w[443]'), (2564, 'T[2544] × w[442]'),
+        (2565, '2.000000000000001 × T[2561] − T[2536] × w[441] − T[2532] × w[440]'),
+        (2566, 'T[2536] × w[442]'), (2567, 'T[2532] × w[443]'),
+        (2568, '0.4999999999999997 × T[2555] − 1.7320508075688783 × T[2561] − T[2566] + T[2567]'),
+        (2569, 'T[2540] × w[440]'),
+        (2570, '1.7320508075688776 × T[2561] + 0.5000000000000003 × T[2555] − T[2566] + T[2567]')):
+    store(idx, text, 'link 7, row 17: pair and TIRKOS3 current pieces' if idx in (2550, 2559) else None)
 
 
 # Row 16's TIRKOS3 voltage columns 338, 339, 340, 345 and 346 take column
@@ -4012,6 +4051,16 @@ def check_link_7_given():
     close(T[2419], kk[2][1].real - 0.8660254037844386 * x, 'row 16 y (T[2419])')
     entry = T[2420] - T[2421] - T[2422] - T[2406] * w[441] - T[2411] * w[440] + w[104]
     close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9')
+    for k in range(2529, 2571):
+        T[k] = evaluate(temps[k], w, T)
+    for k, value in ((2532, -m[2][0].imag), (2536, -m[2][0].real), (2540, -m[2][1].real), (2544, -m[2][1].imag),
+                     (2548, -m[2][2].real), (2553, -m[2][2].imag)):
+        close(T[k], value, 'row 17 junction sum T[%d]' % k)
+    x = kk[2][0].real
+    close(T[2555], x, 'row 17 x (T[2555])')
+    close(T[2561], kk[2][1].imag - 0.8660254037844386 * x, 'row 17 y (T[2561])')
+    entry = T[2562] - T[2563] - T[2564] - T[2548] * w[441] - T[2553] * w[440] + w[105]
+    close(entry, kk[2][2].imag + 0.8660254037844383 * x - 1.000000000000001 * T[2561], 'row 17 column 9')
     y_vd = line_matrix(complex(w[108], w[109]), complex(w[110], w[111]))
     zy = mul(z_vd, y_vd)
     for k, want in ((2434, zy[2][0].imag), (2437, -zy[2][2].real), (2439, -zy[2][0].real),

@@ -3902,13 +3902,12 @@ def row16_shunt_terms(line, col):
     return flag, terms
 
 
-def row_16_tirkos():
+def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out):
     values, products = switched_values(), stored_products()
-    S = ROW16_S
     shared = {}
-    for col in sorted(ROW16_TIRKOS):
-        k, c, f, g, h = ROW16_TIRKOS[col][:5]
-        d = ROW16_TIRKOS[col][5:]
+    for col in sorted(table):
+        k, c, f, g, h = table[col][:5]
+        d = table[col][5:]
         names = ('S2', 'S1', 'S3', 'S4', 'S5', 'S6')
 
         def term(i, first=False):
@@ -3916,17 +3915,17 @@ def row_16_tirkos():
             text = 'T[%d] × T[%d]' % (S[names[i]], idx)
             return text if first else ((' + ' if sign > 0 else ' − ') + text)
         start = k
-        store(k, 'T[%d] × T[%d]' % (ROW16_T_LEVER, f), 'link 7, row 16, column %d: load lever times F' % col)
+        store(k, 'T[%d] × T[%d]' % (lever, f), 'link 7, row %d, column %d: load lever times F' % (row, col))
         store(k + 1, 'T[33] × T[1543] × %r × T[%d] + 6.0000000000000036 × T[%d] × T[%d] + 3.0 × T[%d] × T[%d]%s'
-              % (c, k, ROW16_Y, g, ROW16_X, h, term(0)),
-              'link 7, row 16, column %d: load term and first junction term' % col)
-        store(k + 2, term(1, True), 'link 7, row 16, column %d: S1 times D(1.re)' % col)
+              % (c, k, y_idx, g, x_idx, h, term(0)),
+              'link 7, row %d, column %d: load term and first junction term' % (row, col))
+        store(k + 2, term(1, True), 'link 7, row %d, column %d: S1 times D(1.re)' % (row, col))
         k += 3
         tail = ' %s T[%d]%s%s' % ('+' if d[1][0] > 0 else '−', k - 1, term(2), term(3))
         key = (d[4], d[5])
         if col in (338, 345):
-            store(k, term(4, True), 'link 7, row 16, column %d: S5 times D(3.im), shared' % col)
-            store(k + 1, term(5, True), 'link 7, row 16, column %d: S6 times D(3.re), shared' % col)
+            store(k, term(4, True), 'link 7, row %d, column %d: S5 times D(3.im), shared' % (row, col))
+            store(k + 1, term(5, True), 'link 7, row %d, column %d: S6 times D(3.re), shared' % (row, col))
             shared[key] = (k, k + 1)
             k += 2
         if key in shared:
@@ -3934,27 +3933,52 @@ def row_16_tirkos():
             tail += ' %s T[%d] %s T[%d]' % ('+' if d[4][0] > 0 else '−', q5, '+' if d[5][0] > 0 else '−', q6)
         else:
             tail += term(4) + term(5)
-        flag, terms = row16_shunt_terms('TV', col)
+        flag, terms = shunt_terms('TV', col)
         signed = [product_text(flag, *t, values, products) for t in terms]
         pick = next(i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t)
         rest = signed[:pick] + signed[pick + 1:]
         store(k, signed_sum('T[%d]%s' % (start + 1, tail), [signed[pick]]),
-              'link 7, row 16, column %d: the entry less the assembly\'s terms %s' % (
-                  col, signed_sum('', rest).strip()))
-        ROW16_REST[col] = (k, rest)
+              'link 7, row %d, column %d: the entry less the assembly\'s terms %s' % (
+                  row, col, signed_sum('', rest).strip()))
+        rest_out[col] = (k, rest)
         k += 1
         if k != start + (6 if col in (338, 345) else 4):
-            raise ValueError("row 16, column %d ends at T[%d]" % (col, k))
+            raise ValueError("row %d, column %d ends at T[%d]" % (row, col, k))
 
 
-row_16_tirkos()
+
+
+def row17_t_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of Im of phase 3 of
+    -Z_VD Y_line e for the unit e of TIRKOS3 column col."""
+    flag, gs, bs, gm, bm = SHUNT_LINES[line]
+    m, imag_col = T_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        gy, by = (gs, bs) if l == m else (gm, bm)
+        if imag_col:
+            terms += [(-1, rz, gy), (1, xz, by)]
+        else:
+            terms += [(-1, rz, by), (-1, xz, gy)]
+    return flag, terms
+
+
+# Row 17's TIRKOS3 columns of link 7 (339 to 346 stand in link 8)
+ROW17_TIRKOS = {
+    329: (2604, 0.5, 1540, 1555, 1560, (-1, 1561), (-1, 1563), (-1, 1561), (-1, 1563), (1, 1565), (-1, 1566)),
+    338: (2618,) + ROW16_TIRKOS[338][1:],
+}
+ROW17_T_REST = {}
+tirkos_columns(16, ROW16_TIRKOS, ROW16_S, ROW16_X, ROW16_Y, ROW16_T_LEVER, row16_shunt_terms, ROW16_REST)
+tirkos_columns(17, ROW17_TIRKOS, ROW17_S, ROW17_X, ROW17_Y, ROW17_T_LEVER, row17_t_shunt_terms, ROW17_T_REST)
 
 
 def check_row_16_tirkos():
-    """Row 16's TIRKOS3 voltage columns (each last temporary plus the
+    """Rows 16's and 17's TIRKOS3 voltage columns of link 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
-    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e plus the load term, computed
-    through rows 16's own junction sums, pair and lever; with every shunt
+    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e (Im for row 17) plus the load
+    term, computed through each row's own junction sums, pair and lever; with every shunt
     switch at 0.0 or -0.0 each equals the load term bit for bit."""
     for flags in (None, 0.0, -0.0):
         rnd = random.Random(37)
@@ -3964,7 +3988,7 @@ def check_row_16_tirkos():
                 w[f] = flags
         T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
         for k in sorted(temps):
-            if k < 2374 or 2387 <= k <= 2419 or k == 2468 or 2485 <= k <= 2517:
+            if k < 2374 or 2387 <= k <= 2419 or k == 2468 or 2485 <= k <= 2517 or 2529 <= k <= 2570 or 2603 <= k <= 2623:
                 if k in temps:
                     T[k] = evaluate(temps[k], w, T)
 
@@ -3987,19 +4011,23 @@ def check_row_16_tirkos():
         y_j = add(sw(*SHUNT_LINES['VJ']), y_tv, sw(384, 412, 413, 414, 415))
         one = line_matrix(1.0, 0.0)
         d = mul(z_vd, add(mul(y_j, add(one, mul(z_tv, y_tv))), y_tv))
-        for col, (last, rest) in sorted(ROW16_REST.items()):
-            first, c, f, g, h = ROW16_TIRKOS[col][:5]
+        for row, col, (last, rest), (first, c, f, g, h), (x, y, lever) in (
+                [(16, col, ROW16_REST[col], ROW16_TIRKOS[col][:5], (ROW16_X, ROW16_Y, ROW16_T_LEVER))
+                 for col in sorted(ROW16_REST)] +
+                [(17, col, ROW17_T_REST[col], ROW17_TIRKOS[col][:5], (ROW17_X, ROW17_Y, ROW17_T_LEVER))
+                 for col in sorted(ROW17_T_REST)]):
             phase, imag = T_COMPONENT[col]
             unit = 1j if imag else 1.0
-            load = (T[33] * T[1543] * c * (T[ROW16_T_LEVER] * T[f]) + 6.0000000000000036 * T[ROW16_Y] * T[g]
-                    + 3.0 * T[ROW16_X] * T[h])
+            load = (T[33] * T[1543] * c * (T[lever] * T[f]) + 6.0000000000000036 * T[y] * T[g]
+                    + 3.0 * T[x] * T[h])
             got = T[last] + sum(sign * T[int(t[2:-1])] for sign, t in rest)
-            want = (-d[2][phase] * unit).real + load
+            entry = -d[2][phase] * unit
+            want = (entry.real if row == 16 else entry.imag) + load
             if flags is None:
                 if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-                    raise ValueError("row 16, column %d is %r, not %r" % (col, got, want))
+                    raise ValueError("row %d, column %d is %r, not %r" % (row, col, got, want))
             elif got != load:
-                raise ValueError("row 16, column %d with the switches off is %r, not %r" % (col, got, load))
+                raise ValueError("row %d, column %d with the switches off is %r, not %r" % (row, col, got, load))
 
 
 def check_link_7_given():

@@ -3610,9 +3610,12 @@ row_17_tail()
 # 314 to 321 (T[2457] to T[2466] less T[2456]), row 16's VELTUS3 voltage
 # columns after column 330 (T[2480] to T[2484], T[2499] to T[2507], T[2518]
 # to T[2527]; they read row 14's and 15's shunt and 3 x Rm x H products of
-# links 5 and 6) and row 17 from T[2571] on but the members below (its
-# junction sums, pair and TIRKOS3 current pieces, T[2529] to T[2570], are
-# built after row 16's).
+# links 5 and 6), row 17's M_OKUS3 pairs (T[2590], T[2591], T[2593] to
+# T[2602]) and VELTUS3 columns 330 and 337 (T[2609] to T[2617]), which read
+# links 5 and 6 the same way. Row 17's HESPOS3 columns (T[2582] to T[2587])
+# put the shunt terms (residual 13's HESPOS3 run of link 5) first: in row 16
+# two of them stand in their own sums. Row 17's junction sums, pair and
+# TIRKOS3 current pieces (T[2529] to T[2570]) are built after row 16's.
 # S1 of row 16 is cut into runs of at most six terms: T[2387] (three, fixed),
 # then five, five and three.
 LINK_7_GIVEN = """
@@ -3706,6 +3709,12 @@ LINK_7_GIVEN = """
 2579	T[1215] + T[1901]
 2580	2.000000000000001 × T[2571] + w[107]
 2581	T[2272] − 0.5773502691896257 × T[1259] × w[107]
+2582	-2.0 × T[1310] + T[127] × T[1267] × 0.5 × T[2581] × T[1265] + 5.196152422706631 × w[107] × T[1279]
+2583	-2.0 × T[1916] + T[127] × T[1267] × 0.5 × T[2581] × T[1300] + 5.196152422706631 × w[107] × T[1308]
+2584	T[1921] − T[1916] + T[127] × T[1267] × 0.5 × T[2581] × T[1322] + 5.196152422706631 × w[107] × T[1332]
+2585	T[1923] − T[1310] + T[127] × T[1267] × 0.5 × T[2581] × T[1342] + 5.196152422706631 × w[107] × T[1350]
+2586	T[1909] − T[1313] + T[127] × T[1267] × 0.1111111111111111 × T[2581] × T[1359] + 5.196152422706631 × w[107] × T[1366]
+2587	T[1917] − T[1920] + T[127] × T[1267] × 0.1111111111111111 × T[2581] × T[1375] + 5.196152422706631 × w[107] × T[1382]
 2588	T[2095] − 1.000000000000001 × T[2571] + w[105]
 2589	T[2291] − 0.6666666666666671 × T[1402] × T[2571]
 2592	w[106] − 1.7320508075688783 × T[2571] + T[2089]

@@ -2747,7 +2747,55 @@ def link44Fixed():
     s[11732] = "t[11731] - t[11546] - t[11547] - t[11549] + t[11559] + t[11557] + t[11561]"
     s[11733] = "t[11732] - t[11569] + t[11552] + t[11551] + t[11554] - t[11568] - t[11571]"
     s.update(link44RuleColumns())
+    # Products with the switched shunt values of line DWEKAS3_GORPAS3_1
+    # between the GORPAD columns. Link 16 holds that line's Gs at t[4793]
+    # and Bs at t[4795]; column 213 (V[1, 1].re) takes Xs Bs and Rs Gs,
+    # column 214 Xm Gs, so those three read the value they need.
+    s[11745] = "w[1125] * t[4795]"
+    s[11747] = "w[1124] * t[4793]"
+    s[11763] = "w[1125] * t[4788]"
+    s[11765] = "w[1124] * t[4804]"
+    s[11767] = "w[1127] * t[4793]"
+    # The DWEKAD columns' written-out statements (column 215).
+    s[11770] = "t[11763] - t[11765] - t[11378] - t[11397]"
+    s[11772] = "t[11770] - t[11771] - t[11653]"
+    s[11781] = "0.3333333333333333 * t[6048] * w[1125] - 0.6666666666666671 * t[6049] * t[11367]"
+    s[11782] = "0.5 * t[11781] * t[6052]"
+    s[11783] = ("t[11780] - t[11401] + t[11409] + t[422] * t[6055] * t[11782] + 6.0000000000000036 * t[11367]"
+                " * t[6065] - 3.0 * w[1125] * t[6070] + t[11389]")
+    # The VOKUS3 columns 222 and 223: the line's own switched Z Y products.
+    s[11851] = "t[11489] - t[11491]"
+    s[11852] = ("(w[1100] == 0.0 ? 0.0 : w[1124] * w[1131] + w[1125] * w[1130] + w[1126] * w[1131]"
+                " + w[1127] * w[1130] + w[1126] * w[1129] + w[1127] * w[1128])")
+    s[11853] = "t[11504] - t[11505]"
+    s[11854] = ("(w[1100] == 0.0 ? 0.0 : w[1125] * w[1131] - w[1124] * w[1130] + w[1127] * w[1129]"
+                " - w[1126] * w[1128] + w[1127] * w[1131] - w[1126] * w[1130])")
+    # Column 225: its first two sums; link 45 goes on.
+    s[11872] = "t[11794] + t[11552] + t[11412] + t[11436] + t[11800]"
+    s[11873] = "t[11872] + t[11681] - t[11556] - t[11798] - t[11797] + t[11557] + t[11411]"
     return s
+
+
+def checkLink44Switched():
+    """t[11852] and t[11854] against the phase-1 row of complex Z Ym':
+    for VOKUS3 V[3, 1].im the real part of j (Zs Ym + Zm Ys + Zm Ym) is
+    -t[11852], for V[2, 1].re its real part is -t[11854]."""
+    import random
+    rnd = random.Random(44)
+    w = [rnd.uniform(-1.0, 1.0) for _ in range(3000)]
+    fixed = link44Fixed()
+    for sw in (1.0, 0.0, -0.0, float("nan")):
+        w[1100] = sw
+        rs, xs, rm, xm, gs, bs, gm, bm = w[1124:1132]
+        zs, zm, ys, ym = complex(rs, xs), complex(rm, xm), complex(gs, bs), complex(gm, bm)
+        c = zs * ym + zm * ys + zm * ym
+        for idx, want in ((11852, -(1j * c).real), (11854, -c.real)):
+            got = evalTree(parse(fixed[idx]), w, [0.0])
+            if sw == 0.0:
+                if got != 0.0 or str(got) != "0.0":
+                    raise ValueError("link 44: t[%d] is %r with the switch at %r" % (idx, got, sw))
+            elif abs(got - want) > 1e-12:
+                raise ValueError("link 44: t[%d] is %r, complex Z Y gives %r" % (idx, got, want))
 
 
 def link44RuleColumns():
@@ -3372,6 +3420,7 @@ def main():
     checkLink43Shunts()
     checkLink43Gorpas()
     checkLink44Loads()
+    checkLink44Switched()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

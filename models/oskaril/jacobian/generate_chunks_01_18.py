@@ -3983,6 +3983,126 @@ tirkos_columns(16, ROW16_TIRKOS, ROW16_S, ROW16_X, ROW16_Y, ROW16_T_LEVER, row16
 tirkos_columns(17, ROW17_TIRKOS, ROW17_S, ROW17_X, ROW17_Y, ROW17_T_LEVER, row17_t_shunt_terms, ROW17_T_REST)
 
 
+# ---------------------------------------------------------------------------
+# Link 6, row 15's TIRKOS3 core (T[2208] to T[2256]): row 14's construction
+# with the imaginary parts of phase 2. Six sums of ZY = Z_VD Y_J (the
+# junction lines' switched shunt sum) from the products of links 1 and 2,
+# single products only and cut like row 14's first one, then Re B_m and
+# Im B_s - 0.866 Re B_m of B = Z_VD + ZY Z_TV and the TIRKOS3 current pieces;
+# the four negations that the NOLKAS3 columns need stand before the sums.
+def phase_target(p, c, part, sign):
+    """Ordered signed atoms (z slot, shunt slot) of sign x part of
+    (Z_VD Y_J)[p + 1, c + 1]."""
+    terms = []
+    for l in range(3):
+        rz, xz = (104, 105) if l == p else (106, 107)
+        for flag in sorted(JUNCTION_SHUNTS):
+            gs, bs, gm, bm = JUNCTION_SHUNTS[flag]
+            g, b = (gs, bs) if l == c else (gm, bm)
+            pairs = [(rz, g, 1), (xz, b, -1)] if part == 're' else [(rz, b, 1), (xz, g, 1)]
+            terms += [((z, y), s * sign) for z, y, s in pairs]
+    return terms
+
+
+# index of the sum -> (column c of ZY[2, c], part, sign, steps, cut)
+ROW15_ZY = {2213: (0, 'im', -1, (2209, 2210, 2211, 2212, 2213), (3, 2, 6, 6, 1)),
+            2219: (0, 're', -1, (2215, 2216, 2217, 2218, 2219), (3, 2, 6, 6, 1)),
+            2224: (1, 're', -1, (2221, 2222, 2223, 2224), (3, 5, 5, 5)),
+            2230: (1, 'im', -1, (2227, 2228, 2229, 2230), (3, 5, 5, 5)),
+            2234: (2, 're', -1, (2232, 2233, 2234), (6, 6, 6)),
+            2239: (2, 'im', -1, (2237, 2238, 2239), (6, 6, 6))}
+
+
+def row_15_core():
+    singles = {}
+    for k in sorted(temps):
+        if FIRST <= k < 1374:
+            atoms = vd_junction_atoms(k)
+            if atoms and len(atoms) == 1:
+                (key, v), = atoms.items()
+                singles[key] = (k, v)
+    for idx, text in ((2208, '-1.0 × T[1845]'), (2214, '-1.0 × T[1151]'), (2220, '-1.0 × T[1091]'),
+                      (2226, '-1.0 × T[1808]')):
+        store(idx, text)
+    for last, (c, part, sign, steps, cuts) in sorted(ROW15_ZY.items()):
+        terms = []
+        for key, s in phase_target(1, c, part, sign):
+            k, v = singles[key]
+            terms.append(('+ ' if s * v > 0 else '− ') + 'T[%d]' % k)
+        first = next(i for i, t in enumerate(terms) if t.startswith('+'))
+        terms = [terms[first][2:]] + terms[:first] + terms[first + 1:]
+        at = 0
+        for i, (k, n) in enumerate(zip(steps, cuts)):
+            text = ' '.join(terms[at:at + n])
+            if i:
+                text = 'T[%d] %s' % (steps[i - 1], text)
+            at += n
+            store(k, text, 'link 6, row 15: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
+                  if k != last else None)
+        if at != len(terms):
+            raise ValueError("row 15: the sum at T[%d] has %d terms" % (last, len(terms)))
+    for idx, text in (
+            (2225, 'w[442] × T[2224]'), (2231, 'w[443] × T[2230]'), (2235, 'w[442] × T[2234]'),
+            (2236, 'w[441] × T[2213] − w[440] × T[2219] − T[2225] + T[2231] − T[2235]'),
+            (2240, 'w[443] × T[2239]'), (2241, 'T[2236] + T[2240] + w[106]'),
+            (2242, 'w[443] × T[2219]'), (2243, 'w[442] × T[2213]'), (2244, 'w[443] × T[2234]'),
+            (2245, '(-0.8660254037844386 × T[2241]) − T[2242] − T[2243] − w[441] × T[2224] − w[440] × T[2230] − T[2244]'),
+            (2246, 'w[442] × T[2239]'), (2247, 'T[2245] − T[2246] + w[105]'),
+            (2248, '0.8660254037844383 × T[2241] − 1.000000000000001 × T[2247] − T[2242] − T[2243]'),
+            (2249, 'T[2224] × w[443]'), (2250, 'T[2230] × w[442]'),
+            (2251, '2.000000000000001 × T[2247] − T[2219] × w[441] − T[2213] × w[440]'),
+            (2252, 'T[2219] × w[442]'), (2253, 'T[2213] × w[443]'),
+            (2254, '0.4999999999999997 × T[2241] − 1.7320508075688783 × T[2247] − T[2252] + T[2253]'),
+            (2255, 'T[2224] × w[440]'),
+            (2256, '1.7320508075688776 × T[2247] + 0.5000000000000003 × T[2241] − T[2252] + T[2253]')):
+        store(idx, text, 'link 6, row 15: B and TIRKOS3 current pieces' if idx in (2236, 2245) else None)
+
+
+row_15_core()
+
+
+def check_row_15_core():
+    """Row 15's sums against complex Z_VD Y_J, its pair against
+    B = Z_VD + Z_VD Y_J Z_TV, and its TIRKOS3 current entries (with the
+    terms the assembly adds) against Im of phase 2 of B u."""
+    rnd = random.Random(41)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+    for k in sorted(temps):
+        if k < 1874 or 2208 <= k <= 2256:
+            T[k] = evaluate(temps[k], w, T)
+
+    def line_matrix(s, m):
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def mul(a, b):
+        return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+    z = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+    z_t = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+    y_j = [[sum(line_matrix(complex(w[g], w[b]), complex(w[gm], w[bm]))[i][j]
+                for g, b, gm, bm in JUNCTION_SHUNTS.values()) for j in range(3)] for i in range(3)]
+    zy = mul(z, y_j)
+    bb = [[z[i][j] + mul(zy, z_t)[i][j] for j in range(3)] for i in range(3)]
+    for k, want in ((2213, -zy[1][0].imag), (2219, -zy[1][0].real), (2224, -zy[1][1].real),
+                    (2230, -zy[1][1].imag), (2234, -zy[1][2].real), (2239, -zy[1][2].imag),
+                    (2241, bb[1][0].real), (2247, bb[1][1].imag - 0.8660254037844386 * bb[1][0].real)):
+        if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
+            raise ValueError("row 15, T[%d] is %r, not %r" % (k, T[k], want))
+    v = [-0.8660254037844386j, 1.0, 0.0]
+    x, y = T[2241], T[2247]
+    for name, u, got in (
+            ('[3].re', [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0],
+             T[2248] - T[2249] - T[2250] - T[2234] * w[441] - T[2239] * w[440] + w[107]),
+            ('[1].re', [1.0 + 2.000000000000001 * v[0], 2.000000000000001, 0.0],
+             T[2251] - T[2249] - T[2250] - T[2244] - T[2246] + w[107]),
+            ('[2].im', [0.4999999999999997j - 1.7320508075688783 * v[0], 1j - 1.7320508075688783, 0.0],
+             T[2254] - T[2255] + T[2230] * w[441] - T[2234] * w[442] + T[2239] * w[443] + w[104])):
+        want = sum(bb[1][l] * u[l] for l in range(3)).imag
+        if abs(got - want) > 1e-12 * max(1.0, abs(want)):
+            raise ValueError("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want))
+
+
 def check_row_16_tirkos():
     """Rows 16's and 17's TIRKOS3 voltage columns of link 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
@@ -5268,6 +5388,7 @@ def main():
     check_link_8()
     check_row_17_tail()
     check_link_7_given()
+    check_row_15_core()
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()

@@ -4103,6 +4103,104 @@ def check_row_15_core():
             raise ValueError("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want))
 
 
+# Link 5, row 14's TIRKOS3 core (T[2033] to T[2077]), the construction that
+# row 15's repeats: the first sum as the layout writes it, the other five cut
+# the same way from single products, then -Im B_m and
+# Re B_s + 0.866 Im B_m and the current pieces as written.
+ROW14_ZY = {2042: (0, 'im', 1, (2038, 2039, 2040, 2041, 2042), (3, 2, 6, 6, 1)),
+            2046: (1, 'im', 1, (2043, 2044, 2045, 2046), (3, 5, 5, 5)),
+            2051: (1, 're', -1, (2048, 2049, 2050, 2051), (3, 5, 5, 5)),
+            2055: (2, 'im', 1, (2053, 2054, 2055), (6, 6, 6)),
+            2060: (2, 're', -1, (2058, 2059, 2060), (6, 6, 6))}
+
+
+def row_14_core():
+    singles = {}
+    for k in sorted(temps):
+        if FIRST <= k < 1374:
+            atoms = vd_junction_atoms(k)
+            if atoms and len(atoms) == 1:
+                (key, v), = atoms.items()
+                singles[key] = (k, v)
+    for idx, text in (
+            (2033, '(T[1148] + T[1149]) + T[1150]'), (2034, '(T[2033] + T[1144]) + T[1145]'),
+            (2035, 'T[2034] + T[1146] − T[1089] − T[1154] − T[1155] − T[1151] − T[1152]'),
+            (2036, 'T[2035] − T[1158] + T[1077] + T[1075] + T[1079] − T[1095] − T[1098]'),
+            (2037, 'T[2036] − T[1156]')):
+        store(idx, text)
+    for last, (c, part, sign, steps, cuts) in sorted(ROW14_ZY.items()):
+        terms = []
+        for key, s in phase_target(1, c, part, sign):
+            k, v = singles[key]
+            terms.append(('+ ' if s * v > 0 else '− ') + 'T[%d]' % k)
+        first = next(i for i, t in enumerate(terms) if t.startswith('+'))
+        terms = [terms[first][2:]] + terms[:first] + terms[first + 1:]
+        at = 0
+        for i, (k, n) in enumerate(zip(steps, cuts)):
+            text = ' '.join(terms[at:at + n])
+            if i:
+                text = 'T[%d] %s' % (steps[i - 1], text)
+            at += n
+            store(k, text, 'link 5, row 14: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
+                  if k != last else None)
+        if at != len(terms):
+            raise ValueError("row 14: the sum at T[%d] has %d terms" % (last, len(terms)))
+    for idx, text in (
+            (2047, 'w[442] × T[2046]'), (2052, 'w[443] × T[2051]'), (2056, 'w[442] × T[2055]'),
+            (2057, 'w[441] × T[2037] − w[440] × T[2042] − T[2047] + T[2052] − T[2056]'),
+            (2061, 'w[443] × T[2060]'), (2062, 'T[2057] + T[2061] − w[107]'),
+            (2063, 'w[443] × T[2042]'), (2064, 'w[442] × T[2037]'), (2065, 'w[443] × T[2055]'),
+            (2066, '(-0.8660254037844386 × T[2062]) − T[2063] − T[2064] − w[441] × T[2046] − w[440] × T[2051] − T[2065]'),
+            (2067, 'w[442] × T[2060]'), (2068, 'T[2066] − T[2067] + w[104]'),
+            (2069, '0.8660254037844383 × T[2062] − 1.000000000000001 × T[2068] − T[2063] − T[2064]'),
+            (2070, 'T[2046] × w[443]'), (2071, 'T[2051] × w[442]'),
+            (2072, '2.000000000000001 × T[2068] − T[2042] × w[441] − T[2037] × w[440]'),
+            (2073, 'T[2042] × w[442]'), (2074, 'T[2037] × w[443]'),
+            (2075, '0.4999999999999997 × T[2062] − 1.7320508075688783 × T[2068] − T[2073] + T[2074]'),
+            (2076, 'T[2046] × w[440]'),
+            (2077, '1.7320508075688776 × T[2068] + 0.5000000000000003 × T[2062] − T[2073] + T[2074]')):
+        store(idx, text)
+
+
+row_14_core()
+
+
+def check_row_14_core():
+    """Row 14's sums against complex Z_VD Y_J, its pair against B, and its
+    TIRKOS3 current entry of column 9 (with the assembly's terms) against Re
+    of phase 2 of B u."""
+    rnd = random.Random(43)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+    for k in sorted(temps):
+        if k < 1874 or 2033 <= k <= 2077:
+            T[k] = evaluate(temps[k], w, T)
+
+    def line_matrix(s, m):
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def mul(a, b):
+        return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+    z = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+    z_t = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+    y_j = [[sum(line_matrix(complex(w[g], w[b]), complex(w[gm], w[bm]))[i][j]
+                for g, b, gm, bm in JUNCTION_SHUNTS.values()) for j in range(3)] for i in range(3)]
+    zy = mul(z, y_j)
+    bb = [[z[i][j] + mul(zy, z_t)[i][j] for j in range(3)] for i in range(3)]
+    for k, want in ((2037, -zy[1][0].real), (2042, zy[1][0].imag), (2046, zy[1][1].imag),
+                    (2051, -zy[1][1].real), (2055, zy[1][2].imag), (2060, -zy[1][2].real),
+                    (2062, -bb[1][0].imag), (2068, bb[1][1].real + 0.8660254037844386 * bb[1][0].imag)):
+        if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
+            raise ValueError("row 14, T[%d] is %r, not %r" % (k, T[k], want))
+    v = [-0.8660254037844386j, 1.0, 0.0]
+    u = [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0]
+    got = T[2069] - T[2070] - T[2071] - T[2055] * w[441] - T[2060] * w[440] + w[106]
+    want = sum(bb[1][l] * u[l] for l in range(3)).real
+    if abs(got - want) > 1e-12 * max(1.0, abs(want)):
+        raise ValueError("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want))
+
+
 def check_row_16_tirkos():
     """Rows 16's and 17's TIRKOS3 voltage columns of link 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
@@ -5389,6 +5487,7 @@ def main():
     check_row_17_tail()
     check_link_7_given()
     check_row_15_core()
+    check_row_14_core()
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()

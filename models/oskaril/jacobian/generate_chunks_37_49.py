@@ -2776,6 +2776,71 @@ def link44Fixed():
     return s
 
 
+# The seven-term sums of the GORPAS3 columns 213, 214 and 220 (212's are
+# written out), from link 43's and this link's products of the series
+# values with the switched shunt values of the three lines at GORPAS3.
+LINK44_SUMS = {
+    11748: "t[11746] - t[11747] - t[11563] - t[11556] - t[11547] + t[11565] + t[11554]",
+    11749: "t[11748] + t[11551] - t[11678] - t[11677] + t[11687] + t[11686] - t[11563]",
+    11766: "t[11764] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
+    11768: "t[11766] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
+    11832: "t[11831] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
+    11833: "t[11832] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
+}
+# What the assembly adds to a column's last sum (a text is a product that
+# no temporary holds yet).
+LINK44_ENTRY = {
+    212: (11733, [(-1, 11562), (-1, 11563), (1, 11565), (1, 11566), (-1, 11556)]),
+    213: (11749, [(-1, 11556), (-1, 11547), (1, 11565), (1, 11554), (1, 11551)]),
+    214: (11768, [(-1, 11665), (-1, 11664), (1, "w[1126] * t[4795]"), (1, "w[1127] * t[11570]"),
+                  (-1, 11598)]),
+    220: (11833, [(-1, 11665), (-1, 11664), (1, "w[1126] * t[4795]"), (1, "w[1127] * t[11570]"),
+                  (-1, 11598)]),
+}
+
+
+def checkLink44Gorpas():
+    """Columns 212, 213, 214 and 220 of row 168 without the load terms
+    (the load inputs held at zero), against central differences of the
+    model's row through the three lines at GORPAS3."""
+    import random
+    order = (list(range(504, 510)) + list(range(1232, 1238)) + list(range(1226, 1232))
+             + list(range(1264, 1270)) + list(range(1118, 1124)) + list(range(1112, 1118)))
+    texts, m625 = modelW(order)
+    code = [(k, compile(cToPython(texts[k]), "w%d" % k, "eval")) for k in order]
+    cm = compile(cToPython(m625), "mt625", "eval")
+    rnd = random.Random(212)
+    w = [rnd.uniform(-1.0, 1.0) for _ in range(3000)]
+    for sw in (1100, 1214, 1252, 492):
+        w[sw] = 1.0
+    T = [0.0] * 13000
+    T[4786], T[4788], T[4793], T[4795], T[4800], T[4804] = w[523], w[522], w[520], w[521], -w[521], -w[523]
+    stmts = {i: text for i, (text, check) in link43Fixed().items() if check is None}
+    stmts.update({i: v[0] for i, v in link43Gorpas().items()})
+    stmts.update(link44Fixed())
+    stmts.update(LINK44_SUMS)
+    for i in sorted(stmts):
+        if i >= 11378:
+            T[i] = evalTree(parse(stmts[i]), w, T)
+
+    def row(v):
+        v = list(v)
+        for k, c in code:
+            v[k] = eval(c, {"w": v})
+        return eval(cm, {"w": v})
+    h = 1e-6
+    for col, slot in ((212, 1523), (213, 1519), (214, 1522), (220, 1524)):
+        hi, lo = list(w), list(w)
+        hi[slot] += h
+        lo[slot] -= h
+        fd = -(row(hi) - row(lo)) / (2 * h)
+        last, rest = LINK44_ENTRY[col]
+        val = T[last] + sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in rest)
+        if abs(val - fd) > 1e-7 * max(1.0, abs(fd)):
+            raise ValueError("link 44: row 168, column %d is %r without load terms, central difference %r"
+                             % (col, val, fd))
+
+
 def checkLink44Switched():
     """t[11852] and t[11854] against the phase-1 row of complex Z Ym':
     for VOKUS3 V[3, 1].im the real part of j (Zs Ym + Zm Ys + Zm Ym) is
@@ -3421,6 +3486,7 @@ def main():
     checkLink43Gorpas()
     checkLink44Loads()
     checkLink44Switched()
+    checkLink44Gorpas()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

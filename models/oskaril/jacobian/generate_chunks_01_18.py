@@ -4201,6 +4201,142 @@ def check_row_14_core():
         raise ValueError("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want))
 
 
+# Members of links 5 and 6 that the row layout writes out (rows 13 to 15:
+# TIRKOS3 current ends, node-current levers, R_VEMS3 shunt products, the
+# line's own switched Z*Y terms, HESPOS3 and M_OKUS3 levers and the first
+# TIRKOS3, VELTUS3 and M_OKUS3 voltage columns of row 14).
+LINKS_5_6_GIVEN = """
+1874	0.4999999999999997 × T[1861] − 1.7320508075688783 × T[1867] − T[1872] + T[1873]
+1875	T[1838] × w[440]
+1876	1.7320508075688776 × T[1867] + 0.5000000000000003 × T[1861] − T[1872] + T[1873]
+1877	w[107] − T[1389]
+1878	1.7320508075688776 × T[1877] + T[1320] + w[106]
+1879	-1.0 × T[1204]
+1880	w[107] × T[979]
+1881	w[107] × T[983]
+1882	w[105] × T[979]
+1883	w[106] × T[987]
+1884	-1.0 × T[1883]
+1885	w[104] × T[989]
+1886	w[106] × T[989]
+1887	-1.0 × T[1886]
+1888	w[104] × T[987]
+1889	-1.0 × T[1202]
+1890	w[105] × T[983]
+1897	(w[80] = 0 ? 0 : −(w[104] × w[111] + w[105] × w[110] + w[106] × w[111] + w[107] × w[110] + w[106] × w[109] + w[107] × w[108]))
+1898	w[106] × T[1230]
+1899	T[1224] + T[1898]
+1900	w[106] × T[1236]
+1901	w[104] × T[1236]
+1902	(w[80] = 0 ? 0 : −(w[104] × w[109] + w[105] × w[108] + w[106] × w[111] + w[107] × w[110] + w[106] × w[111] + w[107] × w[110]))
+1906	(w[80] = 0 ? 0 : −(w[104] × w[111] + w[105] × w[110] + w[106] × w[109] + w[107] × w[108] + w[106] × w[111] + w[107] × w[110]))
+1908	2.000000000000001 × T[1877] + w[105]
+1910	T[1072] − T[1436]
+1929	T[1295] − 1.000000000000001 × T[1877] + w[107]
+1938	w[106] − 1.7320508075688783 × T[1877] + T[1260]
+2078	0.8660254037844386 × w[107]
+2079	T[2078] + w[104]
+2080	0.5000000000000003 × w[107]
+2081	1.7320508075688776 × T[2079] − T[2080] − w[107]
+2082	T[1215] − T[1219]
+2088	2.000000000000001 × T[2079] + w[106]
+2089	0.4999999999999997 × w[106]
+2090	T[1190] − T[2089]
+2091	(0.3333333333333333 × T[1262]) × w[106]
+2092	(0.3849001794597505 × T[1259]) × T[2090] + T[2091]
+2093	((((T[127] × T[1267]) × 0.5) × T[2092]) × T[1265]) + T[1252] − (3.464101615137755 × T[2090]) × T[1279]
+2094	(3.0 × w[106]) × T[1293]
+2095	0.8660254037844383 × w[106]
+2098	0.5000000000000003 × w[106]
+2107	0.8660254037844386 × w[106]
+2108	0.8660254037844383 × w[107]
+2109	-1.000000000000001 × T[2079] − T[2108] + w[106]
+2110	T[1298] + T[1427]
+2111	(0.3333333333333333 × T[1401]) × w[107]
+2112	T[2111] − (0.6666666666666671 × T[1402]) × T[2079]
+2113	((((T[94] × T[1407]) × 0.5) × T[2112]) × T[1405]) + T[2110] + (6.0000000000000036 × T[2079]) × T[1419]
+2114	(3.0 × w[107]) × T[1425]
+2115	T[2113] − T[2114] + T[1297] + T[1393] − T[1319] − T[1435] + T[1312]
+2116	0.4999999999999997 × w[107]
+2117	T[1191] − 1.7320508075688783 × T[2079] − T[2116]
+2134	(-0.3333333333333333 × T[1536]) × T[2062] − (0.6666666666666671 × T[1537]) × T[2068]
+2135	T[2134] × T[1540]
+2136	((T[33] × T[1543]) × 0.5) × T[2135] + (6.0000000000000036 × T[2068]) × T[1555] + (3.0 × T[2062]) × T[1560] − T[2042] × T[1561]
+2137	T[2037] × T[1563]
+2138	T[2136] − T[2137] − T[2046] × T[1561] − T[2051] × T[1563] + T[2055] × T[1565] − T[2060] × T[1566] + T[1132]
+2140	(0.3333333333333333 × T[1575]) × w[107]
+2141	(0.6666666666666671 × T[1577]) × T[2079]
+2142	T[2140] − T[2141]
+2171	(T[1427] + T[1150]) + T[1200]
+2172	(((T[64] × T[1584]) × 0.5) × T[2142]) × T[1687] + T[2171]
+2173	(6.0000000000000036 × T[2079]) × T[1696]
+2174	w[107] × T[1700]
+2175	3.0 × T[2174]
+2176	T[2172] + T[2173] − T[2175] + T[1393] + T[1079] + T[1203] − T[1435]
+2177	T[2176] − T[1158] − T[1205] + T[1146] + T[1432] + T[1199] − T[1156]
+2178	T[2177] − T[1434] − T[1202] − T[1429] − T[1098] − T[1204] − T[1235]
+2257	w[105] − T[2107]
+2258	1.7320508075688776 × T[2257] + T[2098] + w[106]
+2259	-1.0 × T[1205]
+2260	-1.0 × T[1888]
+2261	-1.0 × T[1885]
+2262	-1.0 × T[1209]
+2263	T[1893] + T[1235] + T[1893]
+2269	2.000000000000001 × T[2257] + w[107]
+2271	T[1191] − T[2116]
+2289	T[2095] − 1.000000000000001 × T[2257] + w[107]
+2296	w[104] − 1.7320508075688783 × T[2257] + T[2089]
+"""
+for _line in LINKS_5_6_GIVEN.strip().splitlines():
+    _k, _text = _line.split('\t')
+    store(int(_k), _text)
+
+
+def check_links_5_6_given():
+    """The line's own flag-guarded Z*Y terms of row 13 against complex
+    Z_VD Y_VD (0 with the flag at 0.0 and -0.0, the value with NaN), and
+    row 14's TIRKOS3.V[3].im entry (with the assembly's terms) against Re of
+    phase 2 of -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e plus its load term."""
+    rnd = random.Random(47)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+    for k in sorted(temps):
+        if k < 2208:
+            T[k] = evaluate(temps[k], w, T)
+
+    def line_matrix(s, m):
+        return [[s if i == j else m for j in range(3)] for i in range(3)]
+
+    def mul(a, b):
+        return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+    def add(*ms):
+        return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
+
+    z = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
+    zy = mul(z, line_matrix(complex(w[108], w[109]), complex(w[110], w[111])))
+    for k, want in ((1897, -zy[0][2].imag), (1902, -zy[0][0].imag), (1906, -zy[0][1].imag)):
+        if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
+            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+        for flag, off in ((0.0, True), (-0.0, True), (float('nan'), False)):
+            w2 = list(w)
+            w2[80] = flag
+            if (evaluate(temps[k], w2, T) == 0.0) != off:
+                raise ValueError("T[%d] with the flag at %r" % (k, flag))
+    z_t = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
+    y_t = line_matrix(complex(w[444], w[445]), complex(w[446], w[447]))
+    y_j = add(line_matrix(complex(w[374], w[375]), complex(w[376], w[377])),
+              line_matrix(complex(w[412], w[413]), complex(w[414], w[415])), y_t)
+    d = mul(z, add(mul(y_j, add(line_matrix(1.0, 0.0), mul(z_t, y_t))), y_t))
+    load = (T[33] * T[1543] * 0.5 * T[2135] + 6.0000000000000036 * T[2068] * T[1555] + 3.0 * T[2062] * T[1560])
+    # T[2138] holds one product of Z_VD Y_TV (T[1132]); the assembly adds the other five
+    got = T[2138]
+    shunt = (-mul(z, y_t)[1][2] * 1j).real
+    want = (-d[1][2] * 1j).real - shunt + load + w[105] * w[446]
+    if abs(got - want) > 1e-12 * max(1.0, abs(want)):
+        raise ValueError("row 14, TIRKOS3.V[3].im is %r, not %r" % (got, want))
+
+
 def check_row_16_tirkos():
     """Rows 16's and 17's TIRKOS3 voltage columns of link 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
@@ -5488,6 +5624,7 @@ def main():
     check_link_7_given()
     check_row_15_core()
     check_row_14_core()
+    check_links_5_6_given()
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()

@@ -3911,7 +3911,7 @@ def row16_shunt_terms(line, col):
     return flag, terms
 
 
-def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out):
+def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out, picks=None):
     values, products = switched_values(), stored_products()
     shared = {}
     for col in sorted(table):
@@ -3924,17 +3924,17 @@ def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out):
             text = 'T[%d] × T[%d]' % (S[names[i]], idx)
             return text if first else ((' + ' if sign > 0 else ' − ') + text)
         start = k
-        store(k, 'T[%d] × T[%d]' % (lever, f), 'link 7, row %d, column %d: load lever times F' % (row, col))
+        store(k, 'T[%d] × T[%d]' % (lever, f), 'link %d, row %d, column %d: load lever times F' % ((k - FIRST) // SIZE + 1, row, col))
         store(k + 1, 'T[33] × T[1543] × %r × T[%d] + 6.0000000000000036 × T[%d] × T[%d] + 3.0 × T[%d] × T[%d]%s'
               % (c, k, y_idx, g, x_idx, h, term(0)),
-              'link 7, row %d, column %d: load term and first junction term' % (row, col))
-        store(k + 2, term(1, True), 'link 7, row %d, column %d: S1 times D(1.re)' % (row, col))
+              'link %d, row %d, column %d: load term and first junction term' % ((k - FIRST) // SIZE + 1, row, col))
+        store(k + 2, term(1, True), 'link %d, row %d, column %d: S1 times D(1.re)' % ((k - FIRST) // SIZE + 1, row, col))
         k += 3
         tail = ' %s T[%d]%s%s' % ('+' if d[1][0] > 0 else '−', k - 1, term(2), term(3))
         key = (d[4], d[5])
         if col in (338, 345):
-            store(k, term(4, True), 'link 7, row %d, column %d: S5 times D(3.im), shared' % (row, col))
-            store(k + 1, term(5, True), 'link 7, row %d, column %d: S6 times D(3.re), shared' % (row, col))
+            store(k, term(4, True), 'link %d, row %d, column %d: S5 times D(3.im), shared' % ((k - FIRST) // SIZE + 1, row, col))
+            store(k + 1, term(5, True), 'link %d, row %d, column %d: S6 times D(3.re), shared' % ((k - FIRST) // SIZE + 1, row, col))
             shared[key] = (k, k + 1)
             k += 2
         if key in shared:
@@ -3944,11 +3944,17 @@ def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out):
             tail += term(4) + term(5)
         flag, terms = shunt_terms('TV', col)
         signed = [product_text(flag, *t, values, products) for t in terms]
-        pick = next(i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t)
+        if picks and col in picks:
+            # the layout names the product this entry keeps
+            z, slot, kept = picks[col]
+            pick = next(i for i, t in enumerate(terms) if t[1:] == (z, slot))
+            signed[pick] = kept
+        else:
+            pick = next(i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t)
         rest = signed[:pick] + signed[pick + 1:]
         store(k, signed_sum('T[%d]%s' % (start + 1, tail), [signed[pick]]),
-              'link 7, row %d, column %d: the entry less the assembly\'s terms %s' % (
-                  row, col, signed_sum('', rest).strip()))
+              'link %d, row %d, column %d: the entry less the assembly\'s terms %s' % (
+                  (k - FIRST) // SIZE + 1, row, col, signed_sum('', rest).strip()))
         rest_out[col] = (k, rest)
         k += 1
         if k != start + (6 if col in (338, 345) else 4):
@@ -3981,6 +3987,38 @@ ROW17_TIRKOS = {
 ROW17_T_REST = {}
 tirkos_columns(16, ROW16_TIRKOS, ROW16_S, ROW16_X, ROW16_Y, ROW16_T_LEVER, row16_shunt_terms, ROW16_REST)
 tirkos_columns(17, ROW17_TIRKOS, ROW17_S, ROW17_X, ROW17_Y, ROW17_T_LEVER, row17_t_shunt_terms, ROW17_T_REST)
+
+
+def row15_t_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of Im of phase 2 of
+    -Z_VD Y_line e for the unit e of TIRKOS3 column col."""
+    flag, gs, bs, gm, bm = SHUNT_LINES[line]
+    m, imag_col = T_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 1 else (VD_Z[2], VD_Z[3])
+        gy, by = (gs, bs) if l == m else (gm, bm)
+        if imag_col:
+            terms += [(-1, rz, gy), (1, xz, by)]
+        else:
+            terms += [(-1, rz, by), (-1, xz, gy)]
+    return flag, terms
+
+
+# Row 15's TIRKOS3 voltage columns (link 6, column 346 ending in T[2374] of
+# link 7): its junction sums are the core's (-Im, -Re ZY[2,1], -Re, -Im
+# ZY[2,2], -Re, -Im ZY[2,3]), its pair T[2241], T[2247], its lever T[2313].
+ROW15_S = {'S1': 2213, 'S2': 2219, 'S3': 2224, 'S4': 2230, 'S5': 2234, 'S6': 2239}
+ROW15_X, ROW15_Y, ROW15_T_LEVER = 2241, 2247, 2313
+store(2313, '(-0.3333333333333333 × T[1536]) × T[2241] − (0.6666666666666671 × T[1537]) × T[2247]')
+ROW15_TIRKOS = {col: (first,) + (ROW17_TIRKOS[329] if col == 329 else ROW16_TIRKOS[col])[1:]
+                for col, first in ((329, 2314), (338, 2336), (339, 2342), (340, 2346), (345, 2365), (346, 2371))}
+ROW15_T_REST = {}
+tirkos_columns(15, ROW15_TIRKOS, ROW15_S, ROW15_X, ROW15_Y, ROW15_T_LEVER, row15_t_shunt_terms, ROW15_T_REST,
+               {346: (104, 447, (-1, 'T[1846]'))})
+if to_text(temps[2374]) != to_text(parse('T[2372] + T[2373] − T[2224] × T[1742] − T[2230] × T[1639] − T[2368] − '
+                                         'T[2369] − T[1846]')):
+    raise ValueError("T[2374] is %s" % to_text(temps[2374]))
 
 
 # ---------------------------------------------------------------------------
@@ -4338,9 +4376,10 @@ def check_links_5_6_given():
 
 
 def check_row_16_tirkos():
-    """Rows 16's and 17's TIRKOS3 voltage columns of link 7 (each last temporary plus the
+    """Rows 15's, 16's and 17's TIRKOS3 voltage columns of links 6 and 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
-    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e (Im for row 17) plus the load
+    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e (Im of phase 2 for row 15, of
+    phase 3 for row 17) plus the load
     term, computed through each row's own junction sums, pair and lever; with every shunt
     switch at 0.0 or -0.0 each equals the load term bit for bit."""
     for flags in (None, 0.0, -0.0):
@@ -4351,7 +4390,8 @@ def check_row_16_tirkos():
                 w[f] = flags
         T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
         for k in sorted(temps):
-            if k < 2374 or 2387 <= k <= 2419 or k == 2468 or 2485 <= k <= 2517 or 2529 <= k <= 2570 or 2603 <= k <= 2623:
+            if (k < 1874 or 2208 <= k <= 2256 or 2313 <= k <= 2374 or 2387 <= k <= 2419 or k == 2468
+                    or 2485 <= k <= 2517 or 2529 <= k <= 2570 or 2603 <= k <= 2623):
                 if k in temps:
                     T[k] = evaluate(temps[k], w, T)
 
@@ -4378,13 +4418,15 @@ def check_row_16_tirkos():
                 [(16, col, ROW16_REST[col], ROW16_TIRKOS[col][:5], (ROW16_X, ROW16_Y, ROW16_T_LEVER))
                  for col in sorted(ROW16_REST)] +
                 [(17, col, ROW17_T_REST[col], ROW17_TIRKOS[col][:5], (ROW17_X, ROW17_Y, ROW17_T_LEVER))
-                 for col in sorted(ROW17_T_REST)]):
+                 for col in sorted(ROW17_T_REST)] +
+                [(15, col, ROW15_T_REST[col], ROW15_TIRKOS[col][:5], (ROW15_X, ROW15_Y, ROW15_T_LEVER))
+                 for col in sorted(ROW15_T_REST)]):
             phase, imag = T_COMPONENT[col]
             unit = 1j if imag else 1.0
             load = (T[33] * T[1543] * c * (T[lever] * T[f]) + 6.0000000000000036 * T[y] * T[g]
                     + 3.0 * T[x] * T[h])
             got = T[last] + sum(sign * T[int(t[2:-1])] for sign, t in rest)
-            entry = -d[2][phase] * unit
+            entry = -d[1 if row == 15 else 2][phase] * unit
             want = (entry.real if row == 16 else entry.imag) + load
             if flags is None:
                 if abs(got - want) > 1e-12 * max(1.0, abs(want)):

@@ -4016,6 +4016,32 @@ ROW15_TIRKOS = {col: (first,) + (ROW17_TIRKOS[329] if col == 329 else ROW16_TIRK
 ROW15_T_REST = {}
 tirkos_columns(15, ROW15_TIRKOS, ROW15_S, ROW15_X, ROW15_Y, ROW15_T_LEVER, row15_t_shunt_terms, ROW15_T_REST,
                {346: (104, 447, (-1, 'T[1846]'))})
+
+
+def row14_t_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of Re of phase 2 of
+    -Z_VD Y_line e for the unit e of TIRKOS3 column col."""
+    flag, gs, bs, gm, bm = SHUNT_LINES[line]
+    m, imag_col = T_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 1 else (VD_Z[2], VD_Z[3])
+        gy, by = (gs, bs) if l == m else (gm, bm)
+        if imag_col:
+            terms += [(1, rz, by), (1, xz, gy)]
+        else:
+            terms += [(-1, rz, gy), (1, xz, by)]
+    return flag, terms
+
+
+# Row 14's TIRKOS3 voltage columns after column 329 (link 6), real parts of
+# phase 2 as row 16's of phase 3, through row 14's core.
+ROW14_S = {'S1': 2037, 'S2': 2042, 'S3': 2046, 'S4': 2051, 'S5': 2055, 'S6': 2060}
+ROW14_X, ROW14_Y, ROW14_T_LEVER = 2062, 2068, 2134
+ROW14_TIRKOS = {col: (first,) + ROW16_TIRKOS[col][1:]
+                for col, first in ((338, 2157), (339, 2163), (340, 2167), (345, 2184), (346, 2190))}
+ROW14_T_REST = {}
+tirkos_columns(14, ROW14_TIRKOS, ROW14_S, ROW14_X, ROW14_Y, ROW14_T_LEVER, row14_t_shunt_terms, ROW14_T_REST)
 if to_text(temps[2374]) != to_text(parse('T[2372] + T[2373] − T[2224] × T[1742] − T[2230] × T[1639] − T[2368] − '
                                          'T[2369] − T[1846]')):
     raise ValueError("T[2374] is %s" % to_text(temps[2374]))
@@ -4376,10 +4402,10 @@ def check_links_5_6_given():
 
 
 def check_row_16_tirkos():
-    """Rows 15's, 16's and 17's TIRKOS3 voltage columns of links 6 and 7 (each last temporary plus the
+    """Rows 14's to 17's TIRKOS3 voltage columns of links 6 and 7 (each last temporary plus the
     products the assembly adds) against Re of phase 3 of
-    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e (Im of phase 2 for row 15, of
-    phase 3 for row 17) plus the load
+    -Z_VD (Y_J (1 + Z_TV Y_TV) + Y_TV) e (phase 2 for rows 14 and 15, Im for
+    rows 15 and 17) plus the load
     term, computed through each row's own junction sums, pair and lever; with every shunt
     switch at 0.0 or -0.0 each equals the load term bit for bit."""
     for flags in (None, 0.0, -0.0):
@@ -4390,7 +4416,7 @@ def check_row_16_tirkos():
                 w[f] = flags
         T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
         for k in sorted(temps):
-            if (k < 1874 or 2208 <= k <= 2256 or 2313 <= k <= 2374 or 2387 <= k <= 2419 or k == 2468
+            if (k < 1874 or 2033 <= k <= 2077 or 2134 <= k <= 2193 or 2208 <= k <= 2256 or 2313 <= k <= 2374 or 2387 <= k <= 2419 or k == 2468
                     or 2485 <= k <= 2517 or 2529 <= k <= 2570 or 2603 <= k <= 2623):
                 if k in temps:
                     T[k] = evaluate(temps[k], w, T)
@@ -4420,14 +4446,16 @@ def check_row_16_tirkos():
                 [(17, col, ROW17_T_REST[col], ROW17_TIRKOS[col][:5], (ROW17_X, ROW17_Y, ROW17_T_LEVER))
                  for col in sorted(ROW17_T_REST)] +
                 [(15, col, ROW15_T_REST[col], ROW15_TIRKOS[col][:5], (ROW15_X, ROW15_Y, ROW15_T_LEVER))
-                 for col in sorted(ROW15_T_REST)]):
+                 for col in sorted(ROW15_T_REST)] +
+                [(14, col, ROW14_T_REST[col], ROW14_TIRKOS[col][:5], (ROW14_X, ROW14_Y, ROW14_T_LEVER))
+                 for col in sorted(ROW14_T_REST)]):
             phase, imag = T_COMPONENT[col]
             unit = 1j if imag else 1.0
             load = (T[33] * T[1543] * c * (T[lever] * T[f]) + 6.0000000000000036 * T[y] * T[g]
                     + 3.0 * T[x] * T[h])
             got = T[last] + sum(sign * T[int(t[2:-1])] for sign, t in rest)
-            entry = -d[1 if row == 15 else 2][phase] * unit
-            want = (entry.real if row == 16 else entry.imag) + load
+            entry = -d[1 if row in (14, 15) else 2][phase] * unit
+            want = (entry.real if row in (14, 16) else entry.imag) + load
             if flags is None:
                 if abs(got - want) > 1e-12 * max(1.0, abs(want)):
                     raise ValueError("row %d, column %d is %r, not %r" % (row, col, got, want))

@@ -2786,6 +2786,36 @@ LINK44_SUMS = {
     11768: "t[11766] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
     11832: "t[11831] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
     11833: "t[11832] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
+    # FIMRAS3 columns: products of the series values with the switched
+    # shunt values of line FIMRAS3_DWEKAS3_1 (link 21: t[6005] Gm, t[6007]
+    # -Bs, t[6010] Gs, t[6012] -Bm, t[6021] Bm, t[6025] Bs) and the sums.
+    11626: "w[1124] * t[6007]",
+    11627: "w[1127] * t[6005]",
+    11628: "t[11625] - t[11589] - t[11626] + t[11590] + t[11592] + t[11627] + t[11590]",
+    11629: "w[1125] * t[6010]",
+    11630: "w[1126] * t[6012]",
+    11631: "t[11628] - t[11630] - t[11630] + t[11592] + t[11627] + t[11629] - t[11596]",
+    11632: "t[11631] - t[11596] - t[11598] - t[11598] + t[11600] + t[11601] + t[11495]",
+    11656: "w[1125] * t[6005]",
+    11657: "w[1127] * t[6010]",
+    11658: "w[1127] * t[11570]",
+    11659: "w[1126] * t[6007]",
+    11660: "t[11655] + t[11656] + t[11657] + t[11483] + t[11658] - t[11659] - t[11630]",
+    11685: "t[11682] + t[11683] - t[11684] - t[11684] + t[11681] - t[11547] - t[11547]",
+    11688: "t[11685] - t[11556] - t[11556] + t[11686] + t[11687] + t[11508] - t[11505]",
+    11707: "w[1124] * t[6005]",
+    11708: "w[1127] * t[6025]",
+    11709: "t[11706] - t[11549] - t[11707] - t[11684] - t[11556] - t[11547] + t[11708]",
+    11710: "w[1125] * t[6021]",
+    11711: "w[1126] * t[6010]",
+    11712: "t[11709] + t[11681] + t[11554] + t[11551] + t[11710] + t[11557] - t[11711]",
+    11713: "t[11712] + t[11552] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
+    11848: "t[11847] - t[11653] - t[11652] - t[11630] - t[11598] - t[11596] + t[11627]",
+    11849: "t[11848] + t[11592] + t[11590] - t[11659] - t[11665] - t[11664] + t[11657]",
+    11850: "t[11849] + t[11658] + t[11654] + t[11656] + t[11662] + t[11661] + t[11483]",
+    11869: "t[11868] - t[11549] - t[11707] - t[11684] - t[11556] - t[11547] + t[11708]",
+    11870: "t[11869] + t[11681] + t[11554] + t[11551] + t[11710] + t[11557] - t[11711]",
+    11871: "t[11870] + t[11552] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
 }
 # What the assembly adds to a column's last sum (a text is a product that
 # no temporary holds yet).
@@ -2796,7 +2826,98 @@ LINK44_ENTRY = {
                   (-1, 11598)]),
     220: (11833, [(-1, 11665), (-1, 11664), (1, "w[1126] * t[4795]"), (1, "w[1127] * t[11570]"),
                   (-1, 11598)]),
+    208: (11632, [(-1, 11485), (-1, 11485), (-1, 11494), (1, 11489), (1, 11489)]),
+    209: (11663, [(-1, 11486), (-1, 11664), (-1, 11665), (-1, 11491), (1, 11489)]),
+    210: (11688, [(-1, 11505), (-1, 11510), (1, 11499), (1, 11499)]),
+    211: (11713, [(-1, 11505), (-1, 11500), (1, 11504), (1, 11499), (1, 11502)]),
+    221: (11850, [(-1, 11485), (-1, 11491), (-1, 11486), (1, 11489), (1, 11488)]),
+    224: (11871, [(-1, 11505), (-1, 11500), (1, 11504), (1, 11499), (1, 11502)]),
 }
+
+
+def tornRow168():
+    """Row 168 of the model through the whole torn part (the model's own
+    equations), as a function of w."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    torn = src[:src.index("// Residuals 0")]
+
+    def conv(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        if e.startswith("networkIsZero("):
+            e = "(" + e + ")"
+        return re.sub(r"\bT\(", "(", cToPython(e))
+    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
+    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
+    last = compile(conv(re.search(r"^    mt\[625\] = (.*);$", torn, re.M).group(1)), "mt625", "eval")
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def row(w):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 3000
+        exec(code, env)
+        return eval(last, env)
+    return row
+
+
+def checkLink44Fimras():
+    """Columns 208 to 211, 221 and 224: the coefficient of every product
+    of a series value of line FIMRAS3_VOKUS3_0 with a shunt admittance of
+    a line at FIMRAS3 in the link's last sum plus the assembly's terms
+    equals the mixed difference of the derivative of the model's row
+    (the load terms, which hold no shunt admittance, drop out)."""
+    import random
+    row = tornRow168()
+    lines = {644: "FIMRAS3_DWEKAS3_1", 1100: "FIMRAS3_VOKUS3_0", 1214: "GORPAS3_FIMRAS3_0",
+             1252: "GORPAS3_FIMRAS3_1", 492: "DWEKAS3_GORPAS3_1"}
+    rnd = random.Random(208)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in lines:
+        w0[b] = 1.0
+    stmts = {i: text for i, (text, check) in link43Fixed().items() if check is None}
+    stmts.update({i: v[0] for i, v in link43Gorpas().items()})
+    sh, _ = link43Shunts()
+    stmts.update({i: (v if isinstance(v, str) else v[0]) for i, v in sh.items()})
+    stmts.update(link44Fixed())
+    stmts.update(LINK44_SUMS)
+    order = sorted(i for i in stmts if i >= 11378)
+    parsed = {i: parse(stmts[i]) for i in order}
+
+    def chunkValue(w, last, rest):
+        T = [0.0] * 13000
+        T[4786], T[4788], T[4793], T[4795], T[4800], T[4804] = w[523], w[522], w[520], w[521], -w[521], -w[523]
+        T[6005], T[6007], T[6010], T[6012], T[6021], T[6025] = w[674], -w[673], w[672], -w[675], w[675], w[673]
+        for i in order:
+            T[i] = evalTree(parsed[i], w, T)
+        return T[last] + sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in rest)
+
+    def dRow(w, slot, h=1e-5):
+        hi, lo = list(w), list(w)
+        hi[slot] += h
+        lo[slot] -= h
+        return -(row(hi) - row(lo)) / (2 * h)
+    for col, slot in ((208, 1508), (209, 1510), (210, 1507), (211, 1511), (221, 1512), (224, 1509)):
+        last, rest = LINK44_ENTRY[col]
+        for b, name in lines.items():
+            for k in range(4):
+                for z in (1124, 1125, 1126, 1127):
+                    mixed = []
+                    for dz, dy in ((1, 1), (1, 0), (0, 1), (0, 0)):
+                        w = list(w0)
+                        w[z] += dz
+                        w[b + 28 + k] += dy
+                        mixed.append(dRow(w, slot))
+                    want = mixed[0] - mixed[1] - mixed[2] + mixed[3]
+                    w = [0.0] * 3000
+                    for bb in lines:
+                        w[bb] = 1.0
+                    w[z] = w[b + 28 + k] = 1.0
+                    got = chunkValue(w, last, rest)
+                    if abs(got - want) > 1e-4:
+                        raise ValueError("link 44: row 168, column %d: %s x shunt slot %d of %s is %r, model %r"
+                                         % (col, SERIES_NAMES[z], b + 28 + k, name, got, want))
 
 
 def checkLink44Gorpas():
@@ -3487,6 +3608,7 @@ def main():
     checkLink44Loads()
     checkLink44Switched()
     checkLink44Gorpas()
+    checkLink44Fimras()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

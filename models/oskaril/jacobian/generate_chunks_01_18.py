@@ -5050,6 +5050,109 @@ line7_entries()
 # Checks of the derived values against the real form of Z*Y, at random
 # slot values (the generator refuses to write a group that fails).
 
+# ---------------------------------------------------------------------------
+# Row 16's M_OKUS3 voltage pairs of link 7 (columns 314, 315, 316, 320, 321)
+# in column 311's form: the load term (lever T[2453] times F, 6 y G) with the
+# first shunt product, then minus 3 Xm H, which row 16 shares with row 14
+# (both have x = -Xm), and five more shunt products; the assembly adds the
+# other six. Row 14's 3 Xm H products stand in link 5 as column 311's does
+# (T[2114]): second of a three-temporary group, third of column 315's four.
+# The shunt products are those of Re of phase 3 of
+# -Z_VD (Y_VELTUS3_M_OKUS3_1 + Y_HESPOS3_M_OKUS3_1) e, lines alternating.
+M_LINES = {'HM': (308, 330, 331, 332, 333), 'VM': SHUNT_LINES['VM']}
+M_COMPONENT = {311: (2, False), 314: (1, False), 315: (0, True), 316: (2, True), 320: (1, True), 321: (0, False)}
+# column -> (first index, c, F, G, H, row 14's 3 Xm H)
+ROW16_M = {314: (2457, 0.5, 1439, 1449, 1455, 2119), 315: (2459, 0.1111111111111111, 1460, 1467, 1471, 2123),
+           316: (2461, 0.5, 1479, 1487, 1491, 2126), 320: (2463, 0.5, 1499, 1507, 1511, 2129),
+           321: (2465, 0.1111111111111111, 1514, 1521, 1525, 2132)}
+ROW16_M_REST = {}   # column -> signed terms the assembly adds to the pair's second temporary
+
+
+def row16_m_shunt_terms(col):
+    """Signed products (sign, flag, z slot, shunt slot) of Re of phase 3 of
+    -Z_VD (Y_VM + Y_HM) e for the unit e of M_OKUS3 column col."""
+    m, imag_col = M_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        for line in ('HM', 'VM'):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if imag_col:
+                terms += [(1, flag, rz, by), (1, flag, xz, gy)]
+            else:
+                terms += [(-1, flag, rz, gy), (1, flag, xz, by)]
+    return terms
+
+
+def row16_m_pairs():
+    values, products = switched_values(), stored_products()
+    for col in sorted(ROW16_M):
+        k, c, f, g, h, h14 = ROW16_M[col]
+        store(h14, '3.0 × w[107] × T[%d]' % h, 'link 5, row 14, column %d: 3 Xm H of load M_OKUD' % col)
+        signed = [product_text(flag, s, z, slot, values, products)
+                  for s, flag, z, slot in row16_m_shunt_terms(col)]
+        stored = [i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t]
+        lead = next(i for i in stored if signed[i][0] > 0)
+        run = [i for i in stored if i != lead][:5]
+        rest = [signed[i] for i in range(len(signed)) if i != lead and i not in run]
+        store(k, 'T[94] × T[1407] × %r × T[2453] × T[%d] + %s + 6.0000000000000036 × T[2429] × T[%d]'
+              % (c, f, signed[lead][1], g), 'link 7, row 16, column %d: load term and first shunt product' % col)
+        store(k + 1, signed_sum('T[%d] − T[%d]' % (k, h14), [signed[i] for i in run]),
+              'link 7, row 16, column %d: the entry less the assembly\'s terms %s' % (col, signed_sum('', rest).strip()))
+        ROW16_M_REST[col] = rest
+
+
+row16_m_pairs()
+
+
+def check_row16_m_pairs():
+    """Each pair's second temporary plus the assembly's terms against Re of
+    phase 3 of -Z_VD (Y_VM + Y_HM) e plus the load term, with the shunt
+    switches on, at 0.0 and at -0.0 (then the load term bit for bit)."""
+    rnd = random.Random(47)
+    for flags in ((None, None), (0.0, 0.0), (-0.0, 0.0), (0.0, float('nan'))):
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        for slot, flag in zip((270, 308), flags):
+            if flag is not None:
+                w[slot] = flag
+        T = [rnd.uniform(0.3, 1.7) for _ in range(2460)] + [float('nan')] * 17280
+        for k in sorted(temps):
+            if 874 <= k < 2374 and k not in (2453, 2429):
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+
+        def line_y(line):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            if w[flag] == 0.0:
+                return [[0j] * 3 for _ in range(3)]
+            return [[complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm]) for j in range(3)] for i in range(3)]
+        y = [[a + b for a, b in zip(ra, rb)] for ra, rb in zip(line_y('HM'), line_y('VM'))]
+        z3 = [complex(w[106], w[107]), complex(w[106], w[107]), complex(w[104], w[105])]
+        for col in sorted(ROW16_M):
+            k, c, f, g, h, h14 = ROW16_M[col]
+            m, imag_col = M_COMPONENT[col]
+            e = 1j if imag_col else 1.0
+            shunt = -sum(z3[l] * y[l][m] * e for l in range(3)).real
+            load = T[94] * T[1407] * c * T[2453] * T[f] + 6.0000000000000036 * T[2429] * T[g] \
+                + 3.0 * (-w[107]) * T[h]
+            for j in (h14, k, k + 1):
+                T[j] = evaluate(temps[j], w, T)
+            got = T[k + 1]
+            for s, t in ROW16_M_REST[col]:
+                got += s * evaluate(parse(t), w, T)
+            want = shunt + load
+            if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                raise ValueError("row 16, M_OKUS3 column %d is %r, not %r" % (col, got, want))
+            if flags[0] is not None and flags[0] == 0.0 and flags[1] == 0.0:
+                ref = T[94] * T[1407] * c * T[2453] * T[f] + 0.0 + 6.0000000000000036 * T[2429] * T[g] \
+                    - 3.0 * w[107] * T[h]
+                if T[k + 1] != ref:
+                    raise ValueError("row 16, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
+
+
 def check_values():
     rnd = random.Random(5)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -5692,6 +5795,7 @@ def main():
     check_link_8()
     check_row_17_tail()
     check_link_7_given()
+    check_row16_m_pairs()
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()

@@ -2835,9 +2835,10 @@ LINK44_ENTRY = {
 }
 
 
-def tornRow168():
+def tornRow168(withTemps=False):
     """Row 168 of the model through the whole torn part (the model's own
-    equations), as a function of w."""
+    equations), as a function of w; with withTemps, a function giving the
+    torn part's w and temporaries instead."""
     here = os.path.dirname(os.path.abspath(__file__))
     with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
@@ -2859,7 +2860,64 @@ def tornRow168():
         env["w"], env["mt"] = list(w), [0.0] * 3000
         exec(code, env)
         return eval(last, env)
-    return row
+
+    def temps(w):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 13000
+        exec(code, env)
+        return env["w"], env["mt"]
+    return temps if withTemps else row
+
+
+def checkLink44Full():
+    """Every load column of links 43 and 44 in full (the load terms with
+    their checked powers and divisions on the torn part's own
+    temporaries, the line products, the assembly's terms) against central
+    differences of the model's row at a random point."""
+    import random
+    row = tornRow168()
+    rnd = random.Random(3)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in (644, 1100, 1214, 1252, 492):
+        w0[b] = 1.0
+    w, T = tornRow168(True)(w0)
+    T[4786], T[4788], T[4793], T[4795], T[4800], T[4804] = w[523], w[522], w[520], w[521], -w[521], -w[523]
+    T[6005], T[6007], T[6010], T[6012], T[6021], T[6025] = w[674], -w[673], w[672], -w[675], w[675], w[673]
+    T[11367] = 0.8660254037844386 * w[1125] + w[1126]
+    st = dict(link43Fixed())
+    for i, v in link43Gorpas().items():
+        st.setdefault(i, (v[0], None))
+    sh, _ = link43Shunts()
+    for i, v in sh.items():
+        st.setdefault(i, (v if isinstance(v, str) else v[0], None))
+    for part in (link44Fixed(), LINK44_SUMS):
+        for i, text in part.items():
+            st[i] = (text, None)
+    for i in sorted(st):
+        if i < 11480:
+            continue
+        text, chk = st[i]
+        if chk is None:
+            T[i] = evalTree(parse(text), w, T)
+            continue
+        a, b = evalTree(parse(chk[0]), w, T), evalTree(parse(chk[2]), w, T)
+        r = a ** b if chk[4] == "pow" else a / b
+        T[i] = r if chk[5] is None else r * evalTree(parse(chk[5]), w, T)
+    h = 1e-6
+    entries = dict(GORPAS_ENTRY)
+    entries.update(LINK44_ENTRY)
+    slots = {206: 1521, 207: 1520, 208: 1508, 209: 1510, 210: 1507, 211: 1511, 212: 1523,
+             213: 1519, 214: 1522, 220: 1524, 221: 1512, 224: 1509}
+    for col, slot in sorted(slots.items()):
+        hi, lo = list(w0), list(w0)
+        hi[slot] += h
+        lo[slot] -= h
+        fd = -(row(hi) - row(lo)) / (2 * h)
+        last, rest = entries[col]
+        val = T[last] + sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in rest)
+        if abs(val - fd) > 1e-8 * max(1.0, abs(fd)) * 100:
+            raise ValueError("link 44: row 168, column %d is %r, central difference of the model's row %r"
+                             % (col, val, fd))
 
 
 def checkLink44Fimras():
@@ -3609,6 +3667,7 @@ def main():
     checkLink44Switched()
     checkLink44Gorpas()
     checkLink44Fimras()
+    checkLink44Full()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

@@ -5153,6 +5153,101 @@ def check_row16_m_pairs():
                     raise ValueError("row 16, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
 
 
+# Row 17's M_OKUS3 voltage pairs of link 7 (columns 311 to 321) in row 16's
+# form with the imaginary part of phase 3, lever T[2589] and y = T[2571];
+# x = Rm as in row 15, whose 3 Rm H products it shares. Row 15's stand in
+# link 6 where row 14's do (T[2294] for column 311 as T[2114]).
+# column -> (first index, c, F, G, H, row 15's 3 Rm H)
+ROW17_M = {311: (2590, 0.5, 1405, 1419, 1425, 2294), 314: (2593, 0.5, 1439, 1449, 1455, 2298),
+           315: (2595, 0.1111111111111111, 1460, 1467, 1471, 2302), 316: (2597, 0.5, 1479, 1487, 1491, 2305),
+           320: (2599, 0.5, 1499, 1507, 1511, 2308), 321: (2601, 0.1111111111111111, 1514, 1521, 1525, 2311)}
+ROW17_M_REST = {}
+
+
+def row17_m_shunt_terms(col):
+    """Signed products (sign, flag, z slot, shunt slot) of Im of phase 3 of
+    -Z_VD (Y_VM + Y_HM) e for the unit e of M_OKUS3 column col."""
+    m, imag_col = M_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        for line in ('HM', 'VM'):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if imag_col:
+                terms += [(-1, flag, rz, gy), (1, flag, xz, by)]
+            else:
+                terms += [(-1, flag, rz, by), (-1, flag, xz, gy)]
+    return terms
+
+
+def m_pairs(row, table, lever, y, x_text, x_sign, shunt_terms, rest_out, h_link):
+    values, products = switched_values(), stored_products()
+    for col in sorted(table):
+        k, c, f, g, h, hx = table[col]
+        store(hx, '3.0 × %s × T[%d]' % (x_text, h), 'link %d, row %d, column %d: 3 %s H of load M_OKUD'
+              % (h_link, row - 2, col, 'Xm' if x_text == 'w[107]' else 'Rm'))
+        signed = [product_text(flag, s, z, slot, values, products) for s, flag, z, slot in shunt_terms(col)]
+        stored = [i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t]
+        lead = next(i for i in stored if signed[i][0] > 0)
+        run = [i for i in stored if i != lead][:5]
+        rest = [signed[i] for i in range(len(signed)) if i != lead and i not in run]
+        store(k, 'T[94] × T[1407] × %r × T[%d] × T[%d] + %s + 6.0000000000000036 × T[%d] × T[%d]'
+              % (c, lever, f, signed[lead][1], y, g),
+              'link 7, row %d, column %d: load term and first shunt product' % (row, col))
+        store(k + 1, signed_sum('T[%d] %s T[%d]' % (k, '+' if x_sign > 0 else '−', hx), [signed[i] for i in run]),
+              'link 7, row %d, column %d: the entry less the assembly\'s terms %s'
+              % (row, col, signed_sum('', rest).strip()))
+        rest_out[col] = rest
+
+
+m_pairs(17, ROW17_M, 2589, 2571, 'w[106]', 1, row17_m_shunt_terms, ROW17_M_REST, 6)
+
+
+def check_row17_m_pairs():
+    """As check_row16_m_pairs, with Im of phase 3 and x = Rm."""
+    rnd = random.Random(53)
+    for flags in ((None, None), (0.0, 0.0), (-0.0, 0.0), (0.0, float('nan'))):
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        for slot, flag in zip((270, 308), flags):
+            if flag is not None:
+                w[slot] = flag
+        T = [rnd.uniform(0.3, 1.7) for _ in range(2610)] + [float('nan')] * 17130
+        for k in sorted(temps):
+            if 874 <= k < 2374:
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+
+        def line_y(line):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            if w[flag] == 0.0:
+                return [[0j] * 3 for _ in range(3)]
+            return [[complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm]) for j in range(3)] for i in range(3)]
+        y = [[a + b for a, b in zip(ra, rb)] for ra, rb in zip(line_y('HM'), line_y('VM'))]
+        z3 = [complex(w[106], w[107]), complex(w[106], w[107]), complex(w[104], w[105])]
+        for col in sorted(ROW17_M):
+            k, c, f, g, h, hx = ROW17_M[col]
+            m, imag_col = M_COMPONENT[col]
+            e = 1j if imag_col else 1.0
+            shunt = -sum(z3[l] * y[l][m] * e for l in range(3)).imag
+            load = T[94] * T[1407] * c * T[2589] * T[f] + 6.0000000000000036 * T[2571] * T[g] + 3.0 * w[106] * T[h]
+            for j in (hx, k, k + 1):
+                T[j] = evaluate(temps[j], w, T)
+            got = T[k + 1]
+            for s, t in ROW17_M_REST[col]:
+                got += s * evaluate(parse(t), w, T)
+            want = shunt + load
+            if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                raise ValueError("row 17, M_OKUS3 column %d is %r, not %r" % (col, got, want))
+            if flags[0] is not None and flags[0] == 0.0 and flags[1] == 0.0:
+                ref = T[94] * T[1407] * c * T[2589] * T[f] + 0.0 + 6.0000000000000036 * T[2571] * T[g] \
+                    + 3.0 * w[106] * T[h]
+                if T[k + 1] != ref:
+                    raise ValueError("row 17, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
+
+
 def check_values():
     rnd = random.Random(5)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -5796,6 +5891,7 @@ def main():
     check_row_17_tail()
     check_link_7_given()
     check_row16_m_pairs()
+    check_row17_m_pairs()
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()

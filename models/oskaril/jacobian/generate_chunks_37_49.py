@@ -2639,9 +2639,13 @@ def checkLink43Blocks():
 # Row 168's FIMRASD and GORPAD load columns (link 44): the statements that
 # are fixed as written (direction value, power-derivative factors, the
 # derivatives dIm and dRe of the load's positive-sequence current and the
-# row statement). The link stays pass-through until the seven-term sums of
-# each column and the DWEKAS3 columns are placed; dIm and dRe are checked
-# here against central differences of the load relations.
+# row statement), with the sums of the GORPAS3 and FIMRAS3 columns. The
+# link stays pass-through until the DWEKAS3 columns 215 to 219 are placed
+# (t[11769] to t[11817] but the written-out t[11770], t[11772] and
+# t[11781] to t[11783]; their sums also take the mirror values of link 43
+# and the switched values of lines VELTUS3_DWEKAS3_1, R_VEMS3_DWEKAS3_1 and
+# DWEKAS3_GURTES3_1). dIm and dRe are checked here against central
+# differences of the load relations, the columns against the model's row.
 LINK44_LOADS = {
     # column: (bus, phase 0-based, re 0 / im 1, dIm, dRe)
     208: ('FIMRAS3', 0, 1, 11621, 11624),

@@ -1174,3 +1174,100 @@ TEST(JacobianChunks01to18, LineVmSwitchClearsRowFortyTwoSums) {
 }
 
 }  // namespace
+
+namespace {
+
+// Rows 16 and 17 (phase 3, real and imaginary part, of line
+// VELTUS3_DWEKAS3_1), link 7's M_OKUS3 and VELTUS3 voltage columns: each
+// column's last temporary plus the products the assembly adds (sign, Z slot,
+// shunt flag, shunt slot) against the row's part of phase 3 of
+// -Z (Y_VM + Y_HM) e or -Z (Y_VD + Y_VR + Y_VM + Y_VJ) e, plus the load term.
+// The 3 x H products of rows 14 and 15 (links 5 and 6) are set to their
+// meaning.
+struct Row16Column {
+    int row, col, last, phase;
+    bool imag, veltus;
+    double c;
+    int F, G, H, threeXH;
+    std::vector<std::vector<int>> rest;
+};
+
+const Row16Column link7Columns[] = {
+    {16, 314, 2458, 1, false, false, 0.5, 1439, 1449, 1455, 2119,
+     {{-1, 106, 270, 298}, {1, 107, 270, 299}, {-1, 104, 308, 332}, {1, 105, 308, 333}, {-1, 104, 270, 300},
+      {1, 105, 270, 301}}},
+    {16, 315, 2460, 0, true, false, 0.1111111111111111, 1460, 1467, 1471, 2123,
+     {{1, 106, 270, 301}, {1, 107, 270, 300}, {1, 104, 308, 333}, {1, 105, 308, 332}, {1, 104, 270, 301},
+      {1, 105, 270, 300}}},
+    {17, 311, 2591, 2, false, false, 0.5, 1405, 1419, 1425, 2294,
+     {{-1, 106, 270, 301}, {-1, 107, 270, 300}, {-1, 104, 308, 331}, {-1, 105, 308, 330}, {-1, 104, 270, 299},
+      {-1, 105, 270, 298}}},
+    {16, 337, 2484, 0, true, true, 0.1111111111111111, 1608, 1615, 1619, 2153,
+     {{1, 105, 80, 110}, {1, 104, 42, 73}, {1, 105, 42, 72}, {1, 104, 270, 301}, {1, 105, 270, 300},
+      {1, 104, 340, 377}, {1, 105, 340, 376}}},
+    {16, 343, 2502, 2, false, true, 0.5, 1687, 1696, 1700, 2175,
+     {{1, 107, 42, 73}, {-1, 106, 270, 300}, {1, 107, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377},
+      {-1, 104, 80, 108}, {1, 105, 80, 109}, {-1, 104, 42, 70}, {1, 105, 42, 71}, {-1, 104, 270, 298},
+      {1, 105, 270, 299}, {-1, 104, 340, 374}, {1, 105, 340, 375}}},
+    {17, 330, 2612, 2, true, true, 0.5, 1582, 1597, 1603, 2325,
+     {{1, 107, 42, 73}, {-1, 106, 270, 300}, {1, 107, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377},
+      {-1, 104, 80, 108}, {1, 105, 80, 109}, {-1, 104, 42, 70}, {1, 105, 42, 71}, {-1, 104, 270, 298},
+      {1, 105, 270, 299}, {-1, 104, 340, 374}, {1, 105, 340, 375}}},
+};
+
+TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexArithmetic) {
+    const int flags[] = {80, 42, 270, 308, 340, 384, 422};
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(37);
+        double* T = modelTemps;
+        double* w = c.m.w;
+        for (int f : flags) w[f] = flag;
+        c.run(1);  // links 1 to 4: the switched shunt products and the load factors
+        T[2119] = 3.0 * w[107] * T[1455];
+        T[2123] = 3.0 * w[107] * T[1471];
+        T[2294] = 3.0 * w[106] * T[1425];
+        T[2153] = 3.0 * (w[107] * T[1619]);
+        T[2175] = 3.0 * (w[107] * T[1700]);
+        T[2325] = 3.0 * (w[106] * T[1603]);
+        T[1880] = w[107] * (w[42] == 0.0 ? 0.0 : -w[73]);  // link 5's Xm times a shunt value of VELTUS3_R_VEMS3_1
+        c.run(7);
+        auto y = [&](int first) {
+            return flag == 0.0 ? lineMatrix(0.0, 0.0)
+                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+        };
+        Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
+        Matrix3 mokus = times(zVd, plus(y(298), y(330)));
+        Matrix3 veltus = times(zVd, plus(plus(y(108), y(70)), plus(y(298), y(374))));
+        for (const Row16Column& col : link7Columns) {
+            const Matrix3& d = col.veltus ? veltus : mokus;
+            Complex e = col.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
+            Complex entry = -(d[2][col.phase] * e);
+            double lever, yy, threeXH;
+            if (col.row == 16) {
+                lever = col.veltus ? T[2474] : T[2453];
+                yy = T[2429];
+                threeXH = -T[col.threeXH];
+            } else {
+                lever = col.veltus ? T[2608] : T[2589];
+                yy = T[2571];
+                threeXH = T[col.threeXH];
+            }
+            double load = col.veltus ? T[64] * T[1584] * col.c * lever * T[col.F]
+                                     : T[94] * T[1407] * col.c * lever * T[col.F];
+            load = load + 6.0000000000000036 * yy * T[col.G];
+            load = load + threeXH;
+            double want = (col.row == 16 ? entry.real() : entry.imag()) + load;
+            double rest = 0.0;
+            for (const auto& r : col.rest) rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
+            EXPECT_NEAR(T[col.last] + rest, want, 1e-13)
+                << "row " << col.row << " column " << col.col << " flag " << flag;
+            if (flag == 0.0) {
+                // no shunt anywhere: the last temporary is the load term alone, bit for bit
+                EXPECT_TRUE(samebits(T[col.last], load)) << "row " << col.row << " column " << col.col;
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -3602,17 +3602,12 @@ row_17_tail()
 
 # ---------------------------------------------------------------------------
 # Link 7 (T[2374] to T[2623]): the end of row 15 and rows 16 and 17 of line
-# VELTUS3_DWEKAS3_1 up to row 17's TIRKOS3 voltage columns. The link stays
-# pass-through until all its temporaries are known; what stands here are the
-# members the row layout fixes term by term, checked by check_link_7_given().
-# Still missing: T[2374] (reads row 15's TIRKOS3 column temporaries T[2368],
-# T[2369], T[2372], T[2373] of link 6), the M_OKUS3 pairs of columns
-# 314 to 321 (T[2457] to T[2466] less T[2456]), row 16's VELTUS3 voltage
-# columns after column 330 (T[2480] to T[2484], T[2499] to T[2507], T[2518]
-# to T[2527]; they read row 14's and 15's shunt and 3 x Rm x H products of
-# links 5 and 6), row 17's M_OKUS3 pairs (T[2590], T[2591], T[2593] to
-# T[2602]) and VELTUS3 columns 330 and 337 (T[2609] to T[2617]), which read
-# links 5 and 6 the same way. Row 17's HESPOS3 columns (T[2582] to T[2587])
+# VELTUS3_DWEKAS3_1 up to row 17's TIRKOS3 voltage columns. What stands
+# here are the members the row layout fixes term by term, checked by
+# check_link_7_given(); the M_OKUS3 pairs of rows 16 and 17 and their
+# VELTUS3 columns still open are built further below (row16_m_pairs, m_pairs,
+# v_columns), reading the 3 x H products of rows 14 and 15 at the positions
+# chosen there in links 5 and 6. Row 17's HESPOS3 columns (T[2582] to T[2587])
 # put the shunt terms (residual 13's HESPOS3 run of link 5) first: in row 16
 # two of them stand in their own sums. Row 17's junction sums, pair and
 # TIRKOS3 current pieces (T[2529] to T[2570]) are built after row 16's.
@@ -5248,6 +5243,129 @@ def check_row17_m_pairs():
                     raise ValueError("row 17, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
 
 
+# VELTUS3 voltage columns of rows 16 and 17 in link 7, in column 330's form
+# (T[2475] to T[2479]): the load term (lever times F) with the first shunt
+# product, 6 y G, then runs of six: minus 3 Xm H of row 14 (row 16) or plus
+# 3 Rm H of row 15 (row 17), and the stored shunt products of the row's
+# component of -Z_VD (s Y_VD + Y_VR + Y_VM + Y_VJ) e; the assembly adds the
+# rest and -1 for the row's own component. Rows 14 and 15 form x H and 3 x H
+# of a VELTUS3 column where column 343 does (T[2174], T[2175]): after the
+# load term and 6 y G, before the runs.
+V_BUS = {330: (2, True), 337: (0, True), 343: (2, False), 344: (1, False), 349: (0, False), 350: (1, True)}
+V_FGH = {330: (0.5, 1582, 1597, 1603), 337: (0.1111111111111111, 1608, 1615, 1619), 343: (0.5, 1687, 1696, 1700),
+         344: (0.5, 1707, 1718, 1724), 349: (0.1111111111111111, 1765, 1772, 1776),
+         350: (0.5, 1783, 1792, 1796)}
+# row 14's (x H, 3 x H) per column, and row 15's; 343's and 349's stand already
+ROW14_V_XH = {330: 2145, 337: 2152, 343: 2174, 344: 2181, 349: 2196, 350: 2203}
+ROW15_V_XH = {330: 2324, 337: 2331}
+# row -> {column: (first index, number of temporaries)}
+V_ROWS = {16: {337: (2480, 5), 343: (2499, 4), 344: (2503, 5), 349: (2518, 5), 350: (2523, 5)},
+          17: {330: (2609, 4), 337: (2613, 5)}}
+V_REST = {}   # (row, column) -> signed terms the assembly adds
+
+
+def v_shunt_terms(row, col):
+    """Signed products (sign, flag, z slot, shunt slot) of the row's part of
+    phase 3 of -Z_VD Y_line e, over the four lines at VELTUS3."""
+    m, imag_col = V_BUS[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 2 else (VD_Z[2], VD_Z[3])
+        for line in ('VD', 'VR', 'VM', 'VJ'):
+            flag, gs, bs, gm, bm = SHUNT_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if row == 16:
+                terms += [(1, flag, rz, by), (1, flag, xz, gy)] if imag_col else \
+                    [(-1, flag, rz, gy), (1, flag, xz, by)]
+            else:
+                terms += [(-1, flag, rz, gy), (1, flag, xz, by)] if imag_col else \
+                    [(-1, flag, rz, by), (-1, flag, xz, gy)]
+    return terms
+
+
+def v_columns():
+    for col, k in sorted(ROW14_V_XH.items()):
+        if k not in temps:
+            store(k, 'w[107] × T[%d]' % V_FGH[col][3], 'link 6, row 14, column %d: Xm H of load VELTUD' % col)
+            store(k + 1, '3.0 × T[%d]' % k, 'link 6, row 14, column %d: 3 Xm H of load VELTUD' % col)
+    for col, k in sorted(ROW15_V_XH.items()):
+        store(k, 'w[106] × T[%d]' % V_FGH[col][3], 'link 6, row 15, column %d: Rm H of load VELTUD' % col)
+        store(k + 1, '3.0 × T[%d]' % k, 'link 6, row 15, column %d: 3 Rm H of load VELTUD' % col)
+    values, products = switched_values(), stored_products()
+    for row in (16, 17):
+        lever, y, xh, sign = (2474, 2429, ROW14_V_XH, '−') if row == 16 else (2608, 2571, ROW15_V_XH, '+')
+        for col, (k, n) in sorted(V_ROWS[row].items()):
+            c, f, g, h = V_FGH[col]
+            signed = [product_text(flag, s, z, slot, values, products) for s, flag, z, slot in v_shunt_terms(row, col)]
+            stored = [i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t]
+            lead = next(i for i in stored if signed[i][0] > 0)
+            order = [i for i in stored if i != lead]
+            store(k, 'T[64] × T[1584] × %r × T[%d] × T[%d] + %s' % (c, lever, f, signed[lead][1]),
+                  'link 7, row %d, column %d: load term and first shunt product' % (row, col))
+            store(k + 1, '6.0000000000000036 × T[%d] × T[%d]' % (y, g))
+            used = [lead]
+            take = order[:4]
+            used += take
+            text = signed_sum('T[%d] + T[%d] %s T[%d]' % (k, k + 1, sign, xh[col] + 1), [signed[i] for i in take])
+            for j in range(k + 2, k + n):
+                if j > k + 2:
+                    take = [i for i in order if i not in used][:6]
+                    used += take
+                    text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
+                rest = [signed[i] for i in range(len(signed)) if i not in used]
+                if (row, col) in ((16, 343), (17, 330)):
+                    rest.append((-1, '1.0'))
+                store(j, text, 'link 7, row %d, column %d: the entry less the assembly\'s terms %s'
+                      % (row, col, signed_sum('', rest).strip()) if j == k + n - 1 else None)
+            V_REST[(row, col)] = rest
+
+
+v_columns()
+
+
+def check_v_columns():
+    """Each VELTUS3 column's last temporary plus the assembly's terms against
+    the row's part of phase 3 of complex -e - Z_VD (s Y_VD + Y_VR + Y_VM +
+    Y_VJ) e plus the load term, with all four switches on and off."""
+    rnd = random.Random(59)
+    for off in (None, 0.0, -0.0):
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        if off is not None:
+            for line in ('VD', 'VR', 'VM', 'VJ'):
+                w[SHUNT_LINES[line][0]] = off
+        T = [rnd.uniform(0.3, 1.7) for _ in range(2620)] + [float('nan')] * 17120
+        for k in sorted(temps):
+            if 874 <= k < 2374:
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+        y = [[0j] * 3 for _ in range(3)]
+        for line in ('VD', 'VR', 'VM', 'VJ'):
+            flag, gs, bs, gm, bm = SHUNT_LINES[line]
+            if w[flag] != 0.0:
+                for i in range(3):
+                    for j in range(3):
+                        y[i][j] += complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm])
+        z3 = [complex(w[106], w[107]), complex(w[106], w[107]), complex(w[104], w[105])]
+        for row in (16, 17):
+            lever, yy, x = (2474, 2429, -w[107]) if row == 16 else (2608, 2571, w[106])
+            for col, (k, n) in sorted(V_ROWS[row].items()):
+                c, f, g, h = V_FGH[col]
+                m, imag_col = V_BUS[col]
+                e = 1j if imag_col else 1.0
+                d = -sum(z3[l] * y[l][m] * e for l in range(3)) - (e if m == 2 else 0.0)
+                shunt = d.real if row == 16 else d.imag
+                load = T[64] * T[1584] * c * T[lever] * T[f] + 6.0000000000000036 * T[yy] * T[g] + 3.0 * x * T[h]
+                for j in range(k, k + n):
+                    T[j] = evaluate(temps[j], w, T)
+                got = T[k + n - 1]
+                for s, t in V_REST[(row, col)]:
+                    got += s * evaluate(parse(t), w, T)
+                if not abs(got - (shunt + load)) <= 1e-12 * max(1.0, abs(shunt + load)):
+                    raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, shunt + load))
+
+
 def check_values():
     rnd = random.Random(5)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -5892,6 +6010,7 @@ def main():
     check_link_7_given()
     check_row16_m_pairs()
     check_row17_m_pairs()
+    check_v_columns()
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()

@@ -5366,6 +5366,114 @@ def check_v_columns():
                     raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, shunt + load))
 
 
+# Rows 14 and 15's M_OKUS3 voltage columns after column 311 (links 5 and 6)
+# and row 15's column 311, in the form of row 14's column 311 (T[2110] to
+# T[2115]): a group of three is the load term with the first shunt product,
+# 3 x H and the entry less the assembly's terms; a group of four opens with
+# a sum of two shunt products that the load term adds in its place.
+def mokus_shunt_terms(p, imag_row, col):
+    """Signed products (sign, flag, z slot, shunt slot) of the row's part of
+    phase p + 1 of -Z_VD (Y_VM + Y_HM) e for the unit e of column col."""
+    m, imag_col = M_COMPONENT[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == p else (VD_Z[2], VD_Z[3])
+        for line in ('HM', 'VM'):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if not imag_row:
+                terms += [(1, flag, rz, by), (1, flag, xz, gy)] if imag_col else \
+                    [(-1, flag, rz, gy), (1, flag, xz, by)]
+            else:
+                terms += [(-1, flag, rz, gy), (1, flag, xz, by)] if imag_col else \
+                    [(-1, flag, rz, by), (-1, flag, xz, gy)]
+    return terms
+
+
+# row -> (phase, imaginary, lever, y, sign of 3 x H, 3 x H table, groups:
+# column -> (first index, size))
+M_ROWS = {14: (1, False, 2112, 2079, -1, ROW16_M, {314: (2118, 3), 315: (2121, 4), 316: (2125, 3),
+                                                    320: (2128, 3), 321: (2131, 3)}),
+          15: (1, True, 2292, 2257, 1, ROW17_M, {311: (2290, 6), 314: (2297, 3), 315: (2300, 4), 316: (2304, 3),
+                                                  320: (2307, 3), 321: (2310, 3)})}
+M_REST = {}
+
+
+def mokus_groups():
+    store(2291, '(-0.3333333333333333 × T[1401]) × w[106]', 'link 6, row 15: M_OKUD lever, P part')
+    store(2292, 'T[2291] − (0.6666666666666671 × T[1402]) × T[2257]')
+    values, products = switched_values(), stored_products()
+    for row, (p, imag_row, lever, y, xsign, xtab, groups) in sorted(M_ROWS.items()):
+        for col, (k, n) in sorted(groups.items()):
+            c, f, g, h, hx = xtab[col][1:]
+            link = (k - FIRST) // SIZE + 1
+            signed = [product_text(flag, s, z, slot, values, products)
+                      for s, flag, z, slot in mokus_shunt_terms(p, imag_row, col)]
+            stored = [i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t]
+            plus = [i for i in stored if signed[i][0] > 0]
+            if n == 3:
+                lead, used, load_at = signed[plus[0]][1], [plus[0]], k
+            else:
+                store(k, '%s + %s' % (signed[plus[0]][1], signed[plus[1]][1]),
+                      'link %d, row %d, column %d: sum of two shunt products' % (link, row, col))
+                lead, used = 'T[%d]' % k, plus[:2]
+                load_at = k + 1 if n == 4 else k + 3
+            store(load_at, 'T[94] × T[1407] × %r × T[%d] × T[%d] + %s + 6.0000000000000036 × T[%d] × T[%d]'
+                  % (c, lever, f, lead, y, g),
+                  'link %d, row %d, column %d: load term and first shunt products' % (link, row, col))
+            run = [i for i in stored if i not in used][:5]
+            used += run
+            rest = [signed[i] for i in range(len(signed)) if i not in used]
+            store(hx + 1, signed_sum('T[%d] %s T[%d]' % (load_at, '+' if xsign > 0 else '−', hx),
+                                     [signed[i] for i in run]),
+                  'link %d, row %d, column %d: the entry less the assembly\'s terms %s'
+                  % (link, row, col, signed_sum('', rest).strip()))
+            M_REST[(row, col)] = rest
+
+
+mokus_groups()
+
+
+def check_mokus_groups():
+    """Each group's entry plus the assembly's terms against the row's part of
+    -Z_VD (Y_VM + Y_HM) e plus the load term, switches on and off."""
+    rnd = random.Random(61)
+    for flags in ((None, None), (0.0, 0.0), (-0.0, float('nan'))):
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        for slot, flag in zip((270, 308), flags):
+            if flag is not None:
+                w[slot] = flag
+        T = [rnd.uniform(0.3, 1.7) for _ in range(2374)] + [float('nan')] * 17366
+        for k in sorted(temps):
+            if 874 <= k < 2374:
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+
+        def line_y(line):
+            flag, gs, bs, gm, bm = M_LINES[line]
+            if w[flag] == 0.0:
+                return [[0j] * 3 for _ in range(3)]
+            return [[complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm]) for j in range(3)] for i in range(3)]
+        yy = [[a + b for a, b in zip(ra, rb)] for ra, rb in zip(line_y('HM'), line_y('VM'))]
+        for row, (p, imag_row, lever, y, xsign, xtab, groups) in sorted(M_ROWS.items()):
+            z = [complex(w[104], w[105]) if l == p else complex(w[106], w[107]) for l in range(3)]
+            x = -w[107] if row == 14 else w[106]
+            for col in groups:
+                c, f, g, h, hx = xtab[col][1:]
+                m, imag_col = M_COMPONENT[col]
+                e = 1j if imag_col else 1.0
+                d = -sum(z[l] * yy[l][m] * e for l in range(3))
+                want = (d.imag if imag_row else d.real) + T[94] * T[1407] * c * T[lever] * T[f] \
+                    + 6.0000000000000036 * T[y] * T[g] + 3.0 * x * T[h]
+                got = T[hx + 1]
+                for s, t in M_REST[(row, col)]:
+                    got += s * evaluate(parse(t), w, T)
+                if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                    raise ValueError("row %d, M_OKUS3 column %d is %r, not %r" % (row, col, got, want))
+
+
 def check_values():
     rnd = random.Random(5)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -6011,6 +6119,7 @@ def main():
     check_row16_m_pairs()
     check_row17_m_pairs()
     check_v_columns()
+    check_mokus_groups()
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()

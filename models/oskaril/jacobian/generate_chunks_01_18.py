@@ -5474,6 +5474,128 @@ def check_mokus_groups():
                     raise ValueError("row %d, M_OKUS3 column %d is %r, not %r" % (row, col, got, want))
 
 
+# Rows 14 and 15's VELTUS3 voltage columns of link 6 in the form of row 14's
+# column 343 (T[2171] to T[2178]): where the group has room, a sum of three
+# shunt products first, then the load term adding it (or the first shunt
+# product), 6 y G, x H and 3 x H, and runs of six of the stored products of
+# the row's part of -Z_VD (Y_VD + Y_VR + Y_VM + Y_VJ) e; the assembly adds the
+# rest and -1 for the row's own component. Column 330 keeps its lever
+# (T[2140] to T[2142], T[2319] to T[2321]) between the sum and the load term.
+# row -> (phase, imaginary, lever, y, x slot, 3 x H sign, x H table,
+# groups: column -> (first index, size, opens with a sum))
+V14_15 = {14: (1, False, 2142, 2079, 107, -1, ROW14_V_XH,
+               {330: (2139, 11, True), 337: (2150, 7, False), 344: (2179, 5, False), 349: (2194, 7, False),
+                350: (2201, 7, False)}),
+          15: (1, True, 2321, 2257, 106, 1, {**ROW15_V_XH, 343: 2353, 344: 2360},
+               {330: (2318, 11, True), 337: (2329, 7, False), 344: (2358, 7, False)})}
+V14_15_REST = {}
+
+
+def v_phase2_terms(imag_row, col):
+    m, imag_col = V_BUS[col]
+    terms = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == 1 else (VD_Z[2], VD_Z[3])
+        for line in ('VD', 'VR', 'VM', 'VJ'):
+            flag, gs, bs, gm, bm = SHUNT_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if not imag_row:
+                terms += [(1, flag, rz, by), (1, flag, xz, gy)] if imag_col else \
+                    [(-1, flag, rz, gy), (1, flag, xz, by)]
+            else:
+                terms += [(-1, flag, rz, gy), (1, flag, xz, by)] if imag_col else \
+                    [(-1, flag, rz, by), (-1, flag, xz, gy)]
+    return terms
+
+
+def v_phase2_columns():
+    store(2319, '(-0.3333333333333333 × T[1575]) × w[106]', 'link 6, row 15: VELTUD lever, P part')
+    store(2320, '(0.6666666666666671 × T[1577]) × T[2257]')
+    store(2321, 'T[2319] − T[2320]')
+    for col, k in ((343, 2353), (344, 2360)):
+        store(k, 'w[106] × T[%d]' % V_FGH[col][3], 'link 6, row 15, column %d: Rm H of load VELTUD' % col)
+        store(k + 1, '3.0 × T[%d]' % k, 'link 6, row 15, column %d: 3 Rm H of load VELTUD' % col)
+    values, products = switched_values(), stored_products()
+    for row, (p, imag_row, lever, y, xs, xsign, xh, groups) in sorted(V14_15.items()):
+        for col, (k, n, opens) in sorted(groups.items()):
+            c, f, g, h = V_FGH[col]
+            signed = [product_text(flag, s, z, slot, values, products) for s, flag, z, slot in v_phase2_terms(imag_row, col)]
+            stored = [i for i, (s, t) in enumerate(signed) if t.startswith('T[') and ' ' not in t]
+            plus = [i for i in stored if signed[i][0] > 0]
+            at = k
+            if opens:
+                store(at, '%s + %s + %s' % tuple(signed[i][1] for i in plus[:3]),
+                      'link 6, row %d, column %d: sum of three shunt products' % (row, col))
+                lead, used = 'T[%d]' % at, plus[:3]
+                at += 4 if col == 330 else 1
+            else:
+                lead, used = signed[plus[0]][1], plus[:1]
+            store(at, 'T[64] × T[1584] × %r × T[%d] × T[%d] + %s' % (c, lever, f, lead),
+                  'link 6, row %d, column %d: load term and first shunt products' % (row, col))
+            store(at + 1, '6.0000000000000036 × T[%d] × T[%d]' % (y, g))
+            if xh[col] != at + 2:
+                raise ValueError("row %d, column %d: x H at T[%d]" % (row, col, xh[col]))
+            order = [i for i in stored if i not in used]
+            take = order[:4]
+            used += take
+            text = signed_sum('T[%d] + T[%d] %s T[%d]' % (at, at + 1, '+' if xsign > 0 else '−', xh[col] + 1),
+                              [signed[i] for i in take])
+            last = k + n - 1
+            for j in range(at + 4, last + 1):
+                if j > at + 4:
+                    take = [i for i in order if i not in used][:6]
+                    used += take
+                    text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
+                rest = [signed[i] for i in range(len(signed)) if i not in used]
+                if (row, col) == (14, 344):
+                    rest.append((-1, '1.0'))
+                store(j, text, 'link 6, row %d, column %d: the entry less the assembly\'s terms %s'
+                      % (row, col, signed_sum('', rest).strip()) if j == last else None)
+            V14_15_REST[(row, col)] = (last, rest)
+
+
+v_phase2_columns()
+
+
+def check_v_phase2_columns():
+    rnd = random.Random(67)
+    for off in (None, 0.0, -0.0):
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        if off is not None:
+            for line in ('VD', 'VR', 'VM', 'VJ'):
+                w[SHUNT_LINES[line][0]] = off
+        T = [rnd.uniform(0.3, 1.7) for _ in range(2374)] + [float('nan')] * 17366
+        for k in sorted(temps):
+            if 874 <= k < 2374:
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+        yy = [[0j] * 3 for _ in range(3)]
+        for line in ('VD', 'VR', 'VM', 'VJ'):
+            flag, gs, bs, gm, bm = SHUNT_LINES[line]
+            if w[flag] != 0.0:
+                for i in range(3):
+                    for j in range(3):
+                        yy[i][j] += complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm])
+        z = [complex(w[106], w[107]), complex(w[104], w[105]), complex(w[106], w[107])]
+        for row, (p, imag_row, lever, y, xs, xsign, xh, groups) in sorted(V14_15.items()):
+            x = -w[107] if row == 14 else w[106]
+            for col in groups:
+                c, f, g, h = V_FGH[col]
+                m, imag_col = V_BUS[col]
+                e = 1j if imag_col else 1.0
+                d = -sum(z[l] * yy[l][m] * e for l in range(3)) - (e if m == 1 else 0.0)
+                want = (d.imag if imag_row else d.real) + T[64] * T[1584] * c * T[lever] * T[f] \
+                    + 6.0000000000000036 * T[y] * T[g] + 3.0 * x * T[h]
+                last, rest = V14_15_REST[(row, col)]
+                got = T[last]
+                for s, t in rest:
+                    got += s * evaluate(parse(t), w, T)
+                if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                    raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, want))
+
+
 def check_values():
     rnd = random.Random(5)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
@@ -6120,6 +6242,7 @@ def main():
     check_row17_m_pairs()
     check_v_columns()
     check_mokus_groups()
+    check_v_phase2_columns()
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()

@@ -5557,6 +5557,16 @@ def v_phase2_columns():
 v_phase2_columns()
 
 
+# Still open in link 6: row 15's DWEKAS3 columns (T[2264] to T[2268]; they
+# read row 13's products of link 5 as T[2263] reads T[1893]), its HESPOS3
+# columns (T[2270] to T[2288]: lever T[2271] = T[1191] - T[2116], and T[2272],
+# which link 7's T[2581] reads as its lever part) and its VELTUS3 column 343
+# (T[2350] to T[2357]; T[2350] is also the sum that column 349 adds in
+# T[2375], so it must hold products of both columns that 349's written runs
+# leave out). Still open in link 5: row 13's groups from T[1891] on and row
+# 14's DWEKAS3 and HESPOS3 columns (T[2083] to T[2087], T[2096] to T[2106]).
+
+
 def check_v_phase2_columns():
     rnd = random.Random(67)
     for off in (None, 0.0, -0.0):

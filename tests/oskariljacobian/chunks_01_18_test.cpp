@@ -436,7 +436,7 @@ TEST(JacobianChunks01to18, PlainLineSumsMatchComplexArithmetic) {
         EXPECT_NEAR(modelTemps[4697], want, 1e-14);
         EXPECT_NEAR(modelTemps[4698], want, 1e-14);
         EXPECT_TRUE(samebits(modelTemps[4684], -1.0 * w[479]));
-        if (flag == 0.0) EXPECT_TRUE(samebits(modelTemps[4698], 0.0));
+        if (flag == 0.0) { EXPECT_TRUE(samebits(modelTemps[4698], 0.0)); }
     }
 }
 
@@ -618,7 +618,7 @@ TEST(JacobianChunks01to18, SharedPartialGroupsMatchComplexArithmetic) {
                           : g.direct  ? directSum(w, g.z0, g.y0, g.row, g.component)
                                       : chainSum(w, g.z0, g.y0, g.row, g.component);
             EXPECT_NEAR(modelTemps[g.index], want, 1e-14) << g.index << " flag " << flag;
-            if (flag == 0.0) EXPECT_EQ(modelTemps[g.index], 0.0) << g.index;
+            if (flag == 0.0) { EXPECT_EQ(modelTemps[g.index], 0.0) << g.index; }
         }
         EXPECT_TRUE(samebits(modelTemps[4884], -1.0 * w[555]));
         EXPECT_TRUE(samebits(modelTemps[4986], -1.0 * w[593]));

@@ -626,7 +626,7 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
         // residuals 274 and 275 hold minus the positive-sequence current
         const double want[6] = {-pos.real(), -pos.imag(), neg.real(), neg.imag(), zero.real(), zero.imag()};
         for (int r = 0; r < 6; ++r)
-            if (last[r][c]) EXPECT_NEAR(want[r], T[last[r][c]], 1e-12) << "residual " << 274 + r << " component " << c;
+            if (last[r][c]) { EXPECT_NEAR(want[r], T[last[r][c]], 1e-12) << "residual " << 274 + r << " component " << c; }
     }
 }
 
@@ -894,7 +894,7 @@ TEST(OskarilJacobianLink54, LineWithoutEndCurrentFollowsZTimesY) {
         if (!on)
             for (int t = 14187; t <= 14280; ++t) {
                 EXPECT_EQ(0.0, T[t]) << "T[" << t << "]";
-                if (t == 14199 || t == 14268) EXPECT_FALSE(std::signbit(T[t]));
+                if (t == 14199 || t == 14268) { EXPECT_FALSE(std::signbit(T[t])); }
             }
     }
 }

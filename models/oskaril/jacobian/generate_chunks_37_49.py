@@ -2644,7 +2644,9 @@ def checkLink43Blocks():
 # (t[11769] to t[11817] but the written-out t[11770], t[11772] and
 # t[11781] to t[11783]; their sums also take the mirror values of link 43
 # and the switched values of lines VELTUS3_DWEKAS3_1, R_VEMS3_DWEKAS3_1 and
-# DWEKAS3_GURTES3_1). dIm and dRe are checked here against central
+# DWEKAS3_GURTES3_1; DWEKAS3_PRODUCTS below gives, checked against the
+# model's row, the series x shunt products each of these columns must
+# add up to). dIm and dRe are checked here against central
 # differences of the load relations, the columns against the model's row.
 LINK44_LOADS = {
     # column: (bus, phase 0-based, re 0 / im 1, dIm, dRe)
@@ -2980,6 +2982,69 @@ def checkLink44Fimras():
                     if abs(got - want) > 1e-4:
                         raise ValueError("link 44: row 168, column %d: %s x shunt slot %d of %s is %r, model %r"
                                          % (col, SERIES_NAMES[z], b + 28 + k, name, got, want))
+
+
+# Row 168's DWEKAS3 columns 215 to 219 and 225 (slots of DWEKAS3's V):
+# every product of a series value of line FIMRAS3_VOKUS3_0 with a shunt
+# admittance of the five lines at DWEKAS3 and its coefficient in the entry
+# (the link's sums, link 43's mirror values and the assembly's terms
+# together). The same pattern holds for each of the five lines; MURVES3's
+# two lines and the GORPAS3_FIMRAS3 lines do not enter. These are what the
+# columns' sums still have to add up to.
+DWEKAS3_SLOTS = {215: 1678, 216: 1676, 217: 1679, 218: 1675, 219: 1680, 225: 1677}
+DWEKAS3_LINES = {80: "VELTUS3_DWEKAS3_1", 118: "R_VEMS3_DWEKAS3_1", 492: "DWEKAS3_GORPAS3_1",
+                 644: "FIMRAS3_DWEKAS3_1", 796: "DWEKAS3_GURTES3_1"}
+DWEKAS3_PRODUCTS = {
+    215: "+1 Xm Gs, +1 Rm Bs, +1 Xs Gm, +1 Xm Gm, +1 Rs Bm, +1 Rm Bm",
+    216: "+1 Xs Gs, +1 Rs Bs, +2 Xm Gm, +2 Rm Bm",
+    217: "-1 Rm Gs, +1 Xm Bs, -1 Rs Gm, -1 Rm Gm, +1 Xs Bm, +1 Xm Bm",
+    218: "-1 Rs Gs, +1 Xs Bs, -2 Rm Gm, +2 Xm Bm",
+    219: "+1 Xm Gs, +1 Rm Bs, +1 Xs Gm, +1 Xm Gm, +1 Rs Bm, +1 Rm Bm",
+    225: "-1 Rm Gs, +1 Xm Bs, -1 Rs Gm, -1 Rm Gm, +1 Xs Bm, +1 Xm Bm",
+}
+
+
+def checkLink44DwekasProducts():
+    """The coefficient table above against the mixed differences of the
+    derivative of the model's row (series value x shunt slot b + 28 + k,
+    k = Gs, Bs, Gm, Bm), over the lines at DWEKAS3 and the lines at
+    FIMRAS3 and GORPAS3 that must not enter."""
+    import random
+    row = tornRow168()
+    lines = dict(DWEKAS3_LINES)
+    lines.update({156: "MURVES3_DWEKAS3_1", 194: "MURVES3_DWEKAS3_2", 1100: "FIMRAS3_VOKUS3_0",
+                  1214: "GORPAS3_FIMRAS3_0", 1252: "GORPAS3_FIMRAS3_1"})
+    rnd = random.Random(215)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in lines:
+        w0[b] = 1.0
+    series = {v: k for k, v in SERIES_NAMES.items()}
+    kinds = ("Gs", "Bs", "Gm", "Bm")
+
+    def dRow(w, slot, h=1e-5):
+        hi, lo = list(w), list(w)
+        hi[slot] += h
+        lo[slot] -= h
+        return -(row(hi) - row(lo)) / (2 * h)
+    for col, slot in sorted(DWEKAS3_SLOTS.items()):
+        want = {}
+        for term in DWEKAS3_PRODUCTS[col].split(", "):
+            c, z, y = term.split()
+            want[(series[z], kinds.index(y))] = int(c)
+        for b, name in sorted(lines.items()):
+            for k in range(4):
+                for z in (1124, 1125, 1126, 1127):
+                    m = []
+                    for dz, dy in ((1, 1), (1, 0), (0, 1), (0, 0)):
+                        w = list(w0)
+                        w[z] += dz
+                        w[b + 28 + k] += dy
+                        m.append(dRow(w, slot))
+                    got = m[0] - m[1] - m[2] + m[3]
+                    exp = want.get((z, k), 0) if b in DWEKAS3_LINES else 0
+                    if abs(got - exp) > 1e-4:
+                        raise ValueError("link 44: row 168, column %d: %s x %s of %s is %r in the model, table %d"
+                                         % (col, SERIES_NAMES[z], kinds[k], name, got, exp))
 
 
 def checkLink44Gorpas():
@@ -3672,6 +3737,7 @@ def main():
     checkLink44Gorpas()
     checkLink44Fimras()
     checkLink44Full()
+    checkLink44DwekasProducts()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

@@ -3047,6 +3047,80 @@ def checkLink44DwekasProducts():
                                          % (col, SERIES_NAMES[z], kinds[k], name, got, exp))
 
 
+# Column 215 (DWEKAS3 V[2, 1].im) between its written-out statements: the
+# six products with line VELTUS3_DWEKAS3_1's switched shunt values where the
+# later links read them (t[11771], t[11773], t[11775], t[11776], t[11778],
+# t[11779]), line DWEKAS3_GORPAS3_1's Rm (-Bs) and three seven-term sums,
+# one per kind of product. Not emitted yet: columns 216 to 219 are still
+# to be placed.
+LINK44_COL215 = {
+    11769: "w[1126] * t[4800]",
+    11771: "w[1124] * t[1216]",
+    11773: "w[1127] * t[1214]",
+    11774: "t[11772] + t[11773] - t[11769] + t[11591] + t[11380] + t[11400] + t[11627]",
+    11775: "w[1126] * t[1216]",
+    11776: "w[1126] * t[1220]",
+    11777: "t[11774] - t[11775] - t[11776] - t[11594] - t[11388] - t[11408] - t[11630]",
+    11778: "w[1127] * t[1222]",
+    11779: "w[1125] * t[1214]",
+    11780: "t[11777] + t[11778] + t[11779] + t[11767] + t[11379] + t[11399] + t[11657]",
+}
+# The entry (168, 215): t[11783] (its line terms t[11780], t[11401],
+# t[11409], t[11389]) and what the assembly adds.
+LINK44_COL215_ENTRY = [(1, 11780), (-1, 11401), (1, 11409), (1, 11389), (-1, 11387), (-1, 11659), (1, 11656)]
+
+
+def checkLink44Col215():
+    """Column 215's sums expanded down to products of a series value with
+    a switched shunt value, against the product table checked above."""
+    src = {}
+    for c in range(1, 44):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
+                src[int(m.group(1))] = m.group(2).replace("T[", "t[")
+    src.update(link44Fixed())
+    src.update(LINK44_SUMS)
+    src.update(LINK44_COL215)
+    series = {"w[%d]" % k: v for k, v in SERIES_NAMES.items()}
+    kinds = ("Gs", "Bs", "Gm", "Bm")
+    sw = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \((-?)\(?w\[(\d+)\]\)?\)\)")
+    term = re.compile(r"\s*([+-]?)\s*t\[(\d+)\]")
+
+    def expand(i):
+        text = src[i]
+        m = re.fullmatch(r"(w\[112[4-7]\]) \* t\[(\d+)\]", text)
+        if m:
+            n = sw.fullmatch(src[int(m.group(2))])
+            b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
+            if b not in DWEKAS3_LINES or not 0 <= k < 4:
+                raise ValueError("link 44: t[%d] is no product with a line at DWEKAS3" % i)
+            return {(series[m.group(1)], DWEKAS3_LINES[b], kinds[k]): -1 if n.group(2) else 1}
+        pos, out = 0, {}
+        while pos < len(text):
+            m = term.match(text, pos)
+            if not m:
+                raise ValueError("link 44: t[%d] = %s is no signed sum" % (i, text))
+            for key, c in expand(int(m.group(2))).items():
+                out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
+            pos = m.end()
+        return out
+    if not (src[11783].startswith("t[11780] - t[11401] + t[11409] + ") and src[11783].endswith(" + t[11389]")):
+        raise ValueError("link 44: t[11783] changed")
+    got = {}
+    for sg, i in LINK44_COL215_ENTRY:
+        for key, c in expand(i).items():
+            got[key] = got.get(key, 0) + sg * c
+    want = {}
+    for line in DWEKAS3_LINES.values():
+        for t in DWEKAS3_PRODUCTS[215].split(", "):
+            c, z, y = t.split()
+            want[(z, line, y)] = int(c)
+    got = {k: v for k, v in got.items() if v}
+    if got != want:
+        raise ValueError("link 44: column 215 sums %r, model %r"
+                         % (sorted(set(got.items()) - set(want.items())), sorted(set(want.items()) - set(got.items()))))
+
+
 def checkLink44Gorpas():
     """Columns 212, 213, 214 and 220 of row 168 without the load terms
     (the load inputs held at zero), against central differences of the
@@ -3738,6 +3812,7 @@ def main():
     checkLink44Fimras()
     checkLink44Full()
     checkLink44DwekasProducts()
+    checkLink44Col215()
     generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
     table = []
     for c in range(FIRST, LAST + 1):

@@ -3064,10 +3064,24 @@ LINK44_COL215 = {
     11778: "w[1127] * t[1222]",
     11779: "w[1125] * t[1214]",
     11780: "t[11777] + t[11778] + t[11779] + t[11767] + t[11379] + t[11399] + t[11657]",
+    # Column 216 (V[1, 1].im): VELTUS3_DWEKAS3_1's Rs (-Bs) and Xs Gs where
+    # the later links read them, four sums, then the DWEKAD row statement
+    # with h = 0.1111111111111111 and (t[6077], t[6084], t[6087]).
+    11784: "t[11773] + t[11400] + t[11591] + t[11627] + t[11380] + t[11583] + t[11629]",
+    11785: "w[1124] * t[1220]",
+    11786: "t[11784] - t[11785] - t[11466] - t[11587] - t[11626] - t[11472] + t[11773]",
+    11787: "t[11786] - t[11775] - t[11408] - t[11594] - t[11630] - t[11388] + t[11400]",
+    11788: "w[1125] * t[1222]",
+    11789: "t[11787] + t[11788] + t[11471] + t[11476] - t[11775] - t[11408] - t[11594]",
+    11790: "0.1111111111111111 * t[11781] * t[6077]",
+    11791: ("t[11789] - t[11630] + t[11591] + t[422] * t[6055] * t[11790] + 6.0000000000000036 * t[11367]"
+            " * t[6084] - 3.0 * w[1125] * t[6087] + t[11380]"),
 }
 # The entry (168, 215): t[11783] (its line terms t[11780], t[11401],
 # t[11409], t[11389]) and what the assembly adds.
 LINK44_COL215_ENTRY = [(1, 11780), (-1, 11401), (1, 11409), (1, 11389), (-1, 11387), (-1, 11659), (1, 11656)]
+# Likewise (168, 216): t[11791]'s line terms and the assembly's two.
+LINK44_COL216_ENTRY = [(1, 11789), (-1, 11630), (1, 11591), (1, 11380), (1, 11627), (-1, 11388)]
 
 
 def checkLink44Col215():
@@ -3104,21 +3118,23 @@ def checkLink44Col215():
                 out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
             pos = m.end()
         return out
-    if not (src[11783].startswith("t[11780] - t[11401] + t[11409] + ") and src[11783].endswith(" + t[11389]")):
-        raise ValueError("link 44: t[11783] changed")
-    got = {}
-    for sg, i in LINK44_COL215_ENTRY:
-        for key, c in expand(i).items():
-            got[key] = got.get(key, 0) + sg * c
-    want = {}
-    for line in DWEKAS3_LINES.values():
-        for t in DWEKAS3_PRODUCTS[215].split(", "):
-            c, z, y = t.split()
-            want[(z, line, y)] = int(c)
-    got = {k: v for k, v in got.items() if v}
-    if got != want:
-        raise ValueError("link 44: column 215 sums %r, model %r"
-                         % (sorted(set(got.items()) - set(want.items())), sorted(set(want.items()) - set(got.items()))))
+    for col, last, entry in ((215, 11783, LINK44_COL215_ENTRY), (216, 11791, LINK44_COL216_ENTRY)):
+        head = "t[%d] - t[%d] + t[%d] + " % (entry[0][1], entry[1][1], entry[2][1])
+        if not (src[last].startswith(head) and src[last].endswith(" + t[%d]" % entry[3][1])):
+            raise ValueError("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col))
+        got = {}
+        for sg, i in entry:
+            for key, c in expand(i).items():
+                got[key] = got.get(key, 0) + sg * c
+        want = {}
+        for line in DWEKAS3_LINES.values():
+            for t in DWEKAS3_PRODUCTS[col].split(", "):
+                c, z, y = t.split()
+                want[(z, line, y)] = int(c)
+        got = {k: v for k, v in got.items() if v}
+        if got != want:
+            raise ValueError("link 44: column %d sums %r, model %r" % (col, sorted(set(got.items()) - set(want.items())),
+                                                                        sorted(set(want.items()) - set(got.items()))))
 
 
 def checkLink44Gorpas():

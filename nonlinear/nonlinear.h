@@ -223,6 +223,12 @@ struct NonlinearContinuation {
 #define NONLINEAR_CONTINUATION_UNSAVED (-2.0)
 #define NONLINEAR_CONTINUATION_SAVED (-1.0)
 
+// A system's continuation record at entry of its call (c = -2); the call's
+// SimulationInfo gives the Jacobian-evaluation entry and the quiet flag.
+void nonlinearContinuationSetUp(NonlinearContinuation* k, int32_t n, int32_t retries,
+                                int32_t followsHomotopy, const int32_t* simulationInfo,
+                                int32_t* status, int32_t* QiErr, double* residuals,
+                                double* savedResiduals, int32_t* offsetActive);
 // The start of one solve: c from the homotopy, and the integrator offset
 // taken from the residuals of the last evaluation (or dropped).
 void nonlinearContinuationStart(NonlinearContinuation* k);

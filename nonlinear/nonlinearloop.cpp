@@ -100,6 +100,23 @@ double nonlinearStrictTolerance(void) {
     return !(a > b) ? a : b;
 }
 
+void nonlinearContinuationSetUp(NonlinearContinuation* k, int32_t n, int32_t retries,
+                                int32_t followsHomotopy, const int32_t* simulationInfo,
+                                int32_t* status, int32_t* QiErr, double* residuals,
+                                double* savedResiduals, int32_t* offsetActive) {
+    k->n = n;
+    k->retries = retries;
+    k->followsHomotopy = followsHomotopy;
+    k->jacobianEvaluation = simulationInfo[simJacobianEvaluation];
+    k->quiet = (simulationInfo[simFlagWord] & flagQuiet) != 0;
+    k->status = status;
+    k->QiErr = QiErr;
+    k->residuals = residuals;
+    k->savedResiduals = savedResiduals;
+    k->offsetActive = offsetActive;
+    k->value = NONLINEAR_CONTINUATION_UNSAVED;
+}
+
 void nonlinearContinuationStart(NonlinearContinuation* k) {
     if (k->followsHomotopy && homotopyActive) k->value = 1.0 - homotopyLambda;
     if (k->jacobianEvaluation != 0 && *k->offsetActive == 0) {

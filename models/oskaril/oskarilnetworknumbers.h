@@ -8,17 +8,18 @@
 #include "messages.h"
 #include "nonlinear.h"
 #include "oskaril.h"
+#include "oskarilsupport.h"
 
 inline double networkPower(const char* baseText, double base, const char* exponentText,
                            double exponent) {
     return checkedPower(baseText, base, exponentText, exponent);
 }
 
-// A zero denominator (either sign) is a model error; a NaN is divided by.
+// The model's guarded division: a zero denominator (either sign) is a
+// model error; a NaN is divided by.
 inline double networkDivide(double numerator, const char* numeratorText, double denominator,
                             const char* denominatorText) {
-    if (denominator == 0.0) divisionByZero(numeratorText, numerator, denominatorText, denominator);
-    return numerator / denominator;
+    return checkedDivision(numerator, numeratorText, denominator, denominatorText);
 }
 
 // Flags and switches: exactly 0 (or -0.0) is zero, anything else (NaN too)

@@ -95,17 +95,10 @@ void oskarilSolveSystem(const OskarilSystem* system, OSKARIL_BLOCK_PARAMETERS) {
         FrameContext k;
         k.system = system;
         k.args = &args;
-        k.continuation.n = system->n;
-        k.continuation.retries = system->continuation;
-        k.continuation.followsHomotopy = system->homotopy;
-        k.continuation.jacobianEvaluation = simulationInfo[simJacobianEvaluation];
-        k.continuation.quiet = (simulationInfo[simFlagWord] & flagQuiet) != 0;
-        k.continuation.status = &memory.state->status;
-        k.continuation.QiErr = QiErr;
-        k.continuation.residuals = memory.residuals;
-        k.continuation.savedResiduals = memory.savedResiduals;
-        k.continuation.offsetActive = &memory.state->residualOffsetActive;
-        k.continuation.value = NONLINEAR_CONTINUATION_UNSAVED;
+        nonlinearContinuationSetUp(&k.continuation, system->n, system->continuation,
+                                   system->homotopy, simulationInfo, &memory.state->status,
+                                   QiErr, memory.residuals, memory.savedResiduals,
+                                   &memory.state->residualOffsetActive);
         const int32_t countChanged = initializationCount != memory.state->lastInitializationCount;
         if (countChanged) clearMemory(system);
         for (;;) {

@@ -290,17 +290,8 @@ void nonlinearSystem1(PELMAREST_BLOCK_PARAMETERS) {
     NonlinearSystemCall call;
     SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
     NonlinearContinuation c;
-    c.n = pelmarestSystem1Size;
-    c.retries = 1;
-    c.followsHomotopy = 1;
-    c.jacobianEvaluation = simulationInfo[simJacobianEvaluation];
-    c.quiet = (simulationInfo[simFlagWord] & flagQuiet) != 0;
-    c.status = &m->status;
-    c.QiErr = QiErr;
-    c.residuals = m->f;
-    c.savedResiduals = m->backupF;
-    c.offsetActive = &m->jacobianBackup;
-    c.value = NONLINEAR_CONTINUATION_UNSAVED;
+    nonlinearContinuationSetUp(&c, pelmarestSystem1Size, 1, 1, simulationInfo, &m->status,
+                               QiErr, m->f, m->backupF, &m->jacobianBackup);
     const int32_t newInitialization = initializationCount != m->seenInitializationCount;
     if (newInitialization) clearMemory(m);
     for (;;) {

@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = set(range(44, 50))
+PENDING = {44}
 
 EXPECTED = {
     37: {
@@ -976,7 +976,7 @@ def main():
         return 2
     folder = sys.argv[1]
     byIndex = {}
-    for c in range(37, 50):
+    for c in range(37, 45):
         byIndex.update(checkChunk(folder, c))
     checkValues(folder, byIndex)
     checkMakeUp(byIndex)

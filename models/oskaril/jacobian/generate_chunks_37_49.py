@@ -28,6 +28,9 @@ import re
 import sys
 
 FIRST, LAST = 37, 49
+# Links 45 to 49 have generators of their own (generate_chunks_45.py,
+# generate_chunks_46_47.py, generate_chunks_48_49.py).
+LAST_OWN = 44
 
 
 def chunkRange(c):
@@ -3837,7 +3840,7 @@ def main():
             writeChunk(c, stmts)
             for idx in sorted(meanings):
                 table.append((idx, c, meanings[idx]))
-        else:
+        elif c <= LAST_OWN:
             writeChunk(c, None)
     for i, (idx, c, what) in enumerate(table):
         if idx in EXTRA_ENTRIES:

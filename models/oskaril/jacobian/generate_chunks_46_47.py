@@ -1,0 +1,657 @@
+#!/usr/bin/env python3
+"""Writes jacobianchunk46.cpp and jacobianchunk47.cpp, links 46 and 47 of
+the network Jacobian chain (modelTemps[12124] to [12623]): row 169 of line
+FIMRAS3_VOKUS3_0 (phase 1 imaginary) from column 108 on, then row 170
+(phase 2 real) up to the first statements of column 211.
+
+Run from this folder. Statements are data in the model's own notation,
+parsed with the expression reader of generate_chunks_37_49.py (imported,
+not changed). What is here:
+
+- the statements whose index and text are fixed (the written-out ones:
+  the load factors and load statements, the VOKUS3 products and switched
+  couplings, the node-current constants, TIRKOS3's node-current block of
+  row 170, the heads of the sums that later links and the assembly read);
+- what later links say they read from these two links (READ_LATER), so
+  the free positions can be placed where they are read;
+- checks: the switched couplings against complex Z Y, the node-current
+  constants against the written edge values and against central
+  differences of the model's row 170 through the whole torn part, the load
+  factors against the row pair they are built from.
+
+A link is emitted only when all 250 of its statements are placed and
+checked; until then its file stays the pass-through link it is now. The
+position table (positions/chunks_46_47.tsv) lists every placed temporary
+with its meaning and, for the others, what the link's layout holds there.
+"""
+import cmath
+import os
+import random
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import generate_chunks_37_49 as base  # noqa: E402  (reader and evaluator only)
+
+parse, emit, reads, evalTree, cToPython = base.parse, base.emit, base.reads, base.evalTree, base.cToPython
+
+FIRST, LAST = 46, 47
+
+
+def chunkRange(c):
+    first = 874 + 250 * (c - 1)
+    return first, first + 249
+
+
+# Series values of line FIMRAS3_VOKUS3_0 (switch w[1100]) and of line
+# TIRKOS3_VIRP_S3_1.
+RS, XS, RM, XM = 1124, 1125, 1126, 1127
+GS, BS, GM, BM = 1128, 1129, 1130, 1131
+SWITCH = 1100
+
+# ------------------------------------------------------------ fixed statements
+# index -> (statement, meaning). Row 169 first (link 46 and the start of
+# link 47), then row 170.
+FIXED = {}
+
+
+def fix(idx, text, what):
+    if idx in FIXED:
+        raise ValueError("t[%d] fixed twice" % idx)
+    FIXED[idx] = (text, what)
+
+
+# Column 108 (R_VEMS3 V[3, 1].im), begun in link 45.
+fix(12124, "w[1125] * t[979]", "Xs x switched -Bs of VELTUS3_R_VEMS3_1")
+fix(12125, "w[1127] * t[2671]", "Xm x switched -Bs of R_VEMS3_DWEKAS3_1")
+fix(12126, "t[12121] - t[12122] - t[12123] - t[12124] - t[11442] - t[11438] - t[12125]",
+    "row 169, column 108: line terms, partial sum")
+fix(12127, "t[2678] * w[1124]", "R_VEMD row-169 load factor: u Rs")
+fix(12128, "t[2680] * t[12100]", "R_VEMD row-169 load factor: v y")
+fix(12129, "-0.3333333333333333 * t[12127] - 0.6666666666666671 * t[12128]", "R_VEMD row-169 load factor L")
+fix(12130, "t[392] * t[2688] * 0.5 * t[12129] * t[2686]", "row 169, column 108: R_VEMD load statement")
+fix(12131, "t[12100] * t[2701]", "row 169, column 108: y G (the assembly scales it by 6.0000000000000036)")
+fix(12132, "w[1127] * t[2667]", "Xm x switched -Bm of R_VEMS3_DWEKAS3_1")
+# GURTES3 columns 110 to 112.
+fix(12133, "-1.0 * t[11389]", "row 169, GURTES3 columns: negated head")
+fix(12136, "t[12133] - t[12134] - t[12135] + t[331] * t[5835] * 0.5 * t[12113] * t[5869]",
+    "row 169, column 110: GURTED load statement")
+fix(12137, "6.0000000000000036 * t[12100] * t[5877]", "row 169, column 110: 6 y G")
+fix(12138, "w[1124] * t[5887]", "row 169, column 110: Rs H (the assembly adds 3.0 times it)")
+# R_VEMS3 columns 114 to 118: the three negations the layout writes out.
+fix(12148, "-1.0 * t[12147]", "negated product (read by row 169's VELTUS3 column 344)")
+fix(12158, "-1.0 * t[12150]", "negated product")
+fix(12169, "-1.0 * t[11430]", "negated product of link 43")
+# GURTES3 columns 120 and 121.
+fix(12180, "w[1125] * t[5843]", "Xs x switched -Bs of DWEKAS3_GURTES3_1")
+# Node and load currents of FIMRAS3 in row 169.
+fix(12187, "-0.4999999999999997 * w[1125] - w[1127]", "row 169, FIMRAS3 currents: -0.4999999999999997 Xs - Xm")
+# VOKUS3's voltages in row 169.
+fix(12188, "w[1127] * t[11484]", "Xm x switched -Bm of FIMRAS3_VOKUS3_0")
+fix(12189, "t[11500] + t[12188]", "row 169, VOKUS3 column 188: sum")
+fix(12190, "w[1127] * t[11490]", "Xm x switched -Bs of FIMRAS3_VOKUS3_0")
+fix(12191, "w[1125] * t[11484]", "Xs x switched -Bm of FIMRAS3_VOKUS3_0")
+fix(12192, "t[11505] + t[12188] + t[11510]", "row 169, VOKUS3 column 194: sum")
+fix(12193, "w[1125] * t[11490]", "Xs x switched -Bs of FIMRAS3_VOKUS3_0")
+fix(12194, "(w[1100] == 0.0 ? 0.0 : -(w[1124] * w[1131] + w[1125] * w[1130] + w[1126] * w[1131] + w[1127] * w[1130]"
+           " + w[1126] * w[1129] + w[1127] * w[1128]))", "switched -Im(Zs Ym + Zm Ym + Zm Ys); entries (169, 195), (171, 195)")
+fix(12195, "w[1126] * t[11498]", "Rm x switched Bm of FIMRAS3_VOKUS3_0")
+fix(12196, "t[12195] + t[11483]", "row 169, VOKUS3 column 195: sum")
+fix(12197, "w[1124] * t[11498]", "Rs x switched Bm of FIMRAS3_VOKUS3_0")
+fix(12198, "w[1126] * t[11503]", "Rm x switched Bs of FIMRAS3_VOKUS3_0")
+fix(12199, "(w[1100] == 0.0 ? 0.0 : -(w[1124] * w[1129] + w[1125] * w[1128] + w[1126] * w[1131] + w[1127] * w[1130]"
+           " + w[1126] * w[1131] + w[1127] * w[1130]))", "switched -Im(Zs Ys + Zm Ym + Zm Ym); entries (169, 196), (171, 223)")
+fix(12200, "t[12195] + t[11489]", "row 169, VOKUS3 column 196: sum")
+fix(12201, "w[1124] * t[11503]", "Rs x switched Bs of FIMRAS3_VOKUS3_0")
+# GORPAS3, FIMRAS3 and DWEKAS3 columns 206 to 225.
+fix(12202, "-0.3333333333333333 * t[11518] * w[1124] - 0.6666666666666671 * t[11519] * t[12100]",
+    "GORPAD row-169 load factor L")
+fix(12203, "t[12202] * t[11522]", "row 169, column 206: L K")
+fix(12205, "t[147] * t[11525] * 0.5 * t[12203] + 6.0000000000000036 * t[12100] * t[11537] + 3.0 * w[1124] * t[11542]"
+           " - t[12204]", "row 169, column 206: GORPAD load statement")
+fix(12226, "0.3849001794597505 * t[11606] * t[12187] + 0.3333333333333333 * t[11607] * w[1125]",
+    "FIMRASD row-169 load factor L")
+fix(12227, "0.1111111111111111 * t[12226] * t[11610]", "row 169, column 208: c1 L K")
+fix(12228, "t[180] * t[11613] * t[12227] - 3.464101615137755 * t[12187] * t[11621] - 3.0 * w[1125] * t[11624]"
+           " - t[12218] - t[12220]", "row 169, column 208: FIMRASD load statement")
+fix(12234, "t[12226] * t[11633]", "row 169, column 209: L K")
+fix(12236, "t[180] * t[11613] * 0.5 * t[12234] - 3.464101615137755 * t[12187] * t[11644] - 3.0 * w[1125] * t[11649]"
+           " - t[12235]", "row 169, column 209: FIMRASD load statement")
+fix(12284, "-0.3333333333333333 * t[6048] * w[1124] - 0.6666666666666671 * t[6049] * t[12100]",
+    "DWEKAD row-169 load factor L")
+fix(12285, "0.5 * t[12284] * t[6052]", "row 169, column 215: c1 L K")
+fix(12286, "t[12283] - t[12125] - t[11434] + t[422] * t[6055] * t[12285] + 6.0000000000000036 * t[12100] * t[6065]"
+           " + 3.0 * w[1124] * t[6070] - t[11410]", "row 169, column 215: closing statement with the DWEKAD load term")
+fix(12325, "t[11505] + t[12190]", "row 169, VOKUS3 column 222: sum")
+fix(12326, "(w[1100] == 0.0 ? 0.0 : -(w[1124] * w[1131] + w[1125] * w[1130] + w[1126] * w[1129] + w[1127] * w[1128]"
+           " + w[1126] * w[1131] + w[1127] * w[1130]))", "switched -Im(Zs Ym + Zm Ys + Zm Ym); entries (169, 223), (171, 196)")
+fix(12327, "t[12198] + t[11489]", "row 169, VOKUS3 column 223: sum")
+# HESPOS3 columns 294 to 303.
+fix(12338, "-1.0 * t[11892]", "row 169, HESPOS3: negated head")
+fix(12339, "t[11270] - t[11376]", "row 169, HESPOS3 currents: -Xm - 0.4999999999999997 Xs")
+fix(12340, "0.3849001794597505 * t[1259] * t[12339] + 0.3333333333333333 * t[1262] * w[1125]",
+    "HESPOD row-169 load factor L")
+fix(12341, "t[12338] - t[11895] + t[127] * t[1267] * 0.5 * t[12340] * t[1265] - 3.464101615137755 * t[12339] * t[1279]",
+    "row 169, column 294: HESPOD load statement (the assembly subtracts 3.0 Xs H)")
+fix(12346, "-1.0 * t[12345]", "negated product")
+fix(12350, "-1.0 * t[12349]", "negated product")
+fix(12352, "-1.0 * t[11894]", "negated product of link 45")
+# M_OKUS3 columns 311 to 321.
+fix(12359, "t[12346] - t[12358]", "row 169, column 311: start sum (also column 321)")
+fix(12360, "-0.3333333333333333 * t[1401] * w[1124] - 0.6666666666666671 * t[1402] * t[12100]",
+    "M_OKUD row-169 load factor L")
+fix(12361, "t[94] * t[1407] * 0.5 * t[12360] * t[1405] + t[12359] + 6.0000000000000036 * t[12100] * t[1419]",
+    "row 169, column 311: M_OKUD load statement")
+fix(12362, "3.0 * w[1124] * t[1425]", "row 169, column 311: 3 Rs H")
+fix(12364, "t[12361] + t[12362] - t[12347] - t[12363] - t[11877] - t[11923] - t[12349]",
+    "row 169, column 311: seven-term sum")
+fix(12366, "t[12350] - t[12365]", "row 169, column 314: start sum")
+fix(12370, "t[12338] - t[11914]", "row 169, column 315: start sum")
+fix(12381, "t[12352] - t[11917]", "row 169, M_OKUS3: start sum")
+# TIRKOS3 and VELTUS3 columns 329 to 350.
+fix(12389, "-0.3333333333333333 * t[1536] * t[12084] - 0.6666666666666671 * t[1537] * t[12090]",
+    "TIRKOD row-169 load factor L")
+fix(12390, "t[12389] * t[1540]", "row 169, column 329: L K")
+fix(12391, "t[33] * t[1543] * 0.5 * t[12390] + 6.0000000000000036 * t[12090] * t[1555] + 3.0 * t[12084] * t[1560]"
+           " - t[12049] * t[1561]", "row 169, column 329: TIRKOD load statement")
+fix(12392, "t[12037] * t[1563]", "row 169, column 329: cross product")
+fix(12393, "t[12391] - t[12392] - t[12061] * t[1561] - t[12073] * t[1563] + t[12077] * t[1565] - t[12082] * t[1566]"
+           " - t[11280]", "row 169, column 329: closing statement")
+fix(12394, "-1.0 * t[11914] - t[11285] - t[11433]", "row 169, VELTUS3 columns 330 and 337: negation-led sum")
+fix(12395, "-0.3333333333333333 * t[1575] * w[1124]", "VELTUD row-169 load factor: u part")
+fix(12396, "0.6666666666666671 * t[1577] * t[12100]", "VELTUD row-169 load factor: v part")
+fix(12397, "t[12395] - t[12396]", "VELTUD row-169 load factor L")
+fix(12398, "t[64] * t[1584] * 0.5 * t[12397] * t[1582] + t[12394]", "row 169, column 330: VELTUD load statement")
+fix(12399, "6.0000000000000036 * t[12100] * t[1597]", "row 169, column 330: 6 y G")
+fix(12400, "w[1124] * t[1603]", "row 169, column 330: Rs H")
+fix(12401, "t[12398] + t[12399] + 3.0 * t[12400] - t[11918] - t[11338] - t[11435] - t[12373]",
+    "row 169, column 330: first seven-term sum")
+fix(12424, "-1.0 * t[12358] - t[12029] - t[12150]", "row 169, VELTUS3 columns 343 and 349: negation-led sum")
+fix(12431, "-1.0 * t[12365] - t[12066] - t[12147]", "row 169, VELTUS3 column 344: negation-led sum")
+fix(12454, "-1.0 * t[11917] - t[11336] - t[11430]", "row 169, VELTUS3 column 350: negation-led sum")
+
+# TIRKOS3's node currents in row 170: the six path sums P1 to P6 of chunk-42
+# products, their products with TIRKOS3_VIRP_S3_1's series values and the
+# fixed combination with the rotation constants.
+P_SUMS = {
+    'P1': (12465, [(12461, "t[11328] + t[11329] + t[11330]"),
+                   (12462, "t[12461] + t[11324] + t[11325]"),
+                   (12463, "t[12462] + t[11326] - t[11280] - t[11334] - t[11335] - t[11331] - t[11332]"),
+                   (12464, "t[12463] - t[11338] + t[11273] + t[11272] + t[11274] - t[11283] - t[11285]"),
+                   (12465, "t[12464] - t[11336]")]),
+    'P2': (12470, [(12466, "t[11310] + t[11312] + t[11313]"),
+                   (12467, "t[12466] + t[11306] + t[11307]"),
+                   (12468, "t[12467] + t[11308] - t[11297] - t[11316] - t[11318] - t[11314] - t[11315]"),
+                   (12469, "t[12468] - t[11321] + t[11290] + t[11289] + t[11291] - t[11300] - t[11302]"),
+                   (12470, "t[12469] - t[11319]")]),
+    'P3': (12474, [(12471, "t[11293] + t[11294] + t[11296] + t[11289]"),
+                   (12472, "t[12471] + t[11290] + t[11291] - t[11297] - t[11300] - t[11297] - t[11298]"),
+                   (12473, "t[12472] - t[11299] - t[11304] + t[11290] + t[11289] + t[11291] - t[11300]"),
+                   (12474, "t[12473] - t[11302] - t[11302]")]),
+    'P4': (12479, [(12476, "t[11276] + t[11277] + t[11279]"),
+                   (12477, "t[12476] + t[11272] + t[11273] + t[11274] - t[11280] - t[11283] - t[11280]"),
+                   (12478, "t[12477] - t[11281] - t[11282] - t[11287] + t[11273] + t[11272] + t[11274]"),
+                   (12479, "t[12478] - t[11283] - t[11285] - t[11285]")]),
+    'P5': (12483, [(12481, "t[12466] + t[11289] + t[11290] + t[11291] - t[11318] - t[11300]"),
+                   (12482, "t[12481] - t[11297] - t[11314] - t[11315] - t[11321] + t[11307] + t[11306]"),
+                   (12483, "t[12482] + t[11308] - t[11316] - t[11319] - t[11302]")]),
+    'P6': (12488, [(12486, "t[12461] + t[11272] + t[11273] + t[11274] - t[11335]"),
+                   (12487, "t[12486] - t[11283] - t[11280] - t[11331] - t[11332] - t[11338] + t[11325]"),
+                   (12488, "t[12487] + t[11324] + t[11326] - t[11334] - t[11336] - t[11285]")]),
+}
+# The terms each path sum must hold, as the layout lists them (sign, chunk-42 index).
+P_TERMS = {
+    'P1': "+11328 +11329 +11330 +11324 +11325 +11326 -11280 -11334 -11335 -11331 -11332 -11338 +11273 +11272 +11274"
+          " -11283 -11285 -11336",
+    'P2': "+11310 +11312 +11313 +11306 +11307 +11308 -11297 -11316 -11318 -11314 -11315 -11321 +11290 +11289 +11291"
+          " -11300 -11302 -11319",
+    'P3': "+11293 +11294 +11296 +11289 +11290 +11291 -11297 -11300 -11297 -11298 -11299 -11304 +11290 +11289 +11291"
+          " -11300 -11302 -11302",
+    'P4': "+11276 +11277 +11279 +11272 +11273 +11274 -11280 -11283 -11280 -11281 -11282 -11287 +11273 +11272 +11274"
+          " -11283 -11285 -11285",
+    'P5': "+11310 +11312 +11313 +11289 +11290 +11291 -11318 -11300 -11297 -11314 -11315 -11321 +11307 +11306 +11308"
+          " -11316 -11319 -11302",
+    'P6': "+11328 +11329 +11330 +11272 +11273 +11274 -11335 -11283 -11280 -11331 -11332 -11338 +11325 +11324 +11326"
+          " -11334 -11336 -11285",
+}
+for name, (_, parts) in sorted(P_SUMS.items()):
+    for k, (idx, text) in enumerate(parts):
+        fix(idx, text, "row 170, TIRKOS3 path sum %s%s" % (name, "" if k == len(parts) - 1 else ", partial sum"))
+P = {name: "t[%d]" % last for name, (last, _) in P_SUMS.items()}
+TIRKOS3_BLOCK = [
+    (12475, "w[442] * %(P3)s", "TIRKOS3_VIRP_S3_1 Rm x P3"),
+    (12480, "w[443] * %(P4)s", "TIRKOS3_VIRP_S3_1 Xm x P4"),
+    (12484, "w[442] * %(P5)s", "TIRKOS3_VIRP_S3_1 Rm x P5"),
+    (12485, "w[441] * %(P1)s - w[440] * %(P2)s - t[12475] + t[12480] - t[12484]", "row 170, TIRKOS3 pair: partial sum"),
+    (12489, "w[443] * %(P6)s", "TIRKOS3_VIRP_S3_1 Xm x P6"),
+    (12490, "t[12485] + t[12489] - w[1127]", "row 170, TIRKOS3 pair: first member"),
+    (12491, "w[443] * %(P2)s", "TIRKOS3_VIRP_S3_1 Xm x P2"),
+    (12492, "w[442] * %(P1)s", "TIRKOS3_VIRP_S3_1 Rm x P1"),
+    (12493, "w[443] * %(P5)s", "TIRKOS3_VIRP_S3_1 Xm x P5"),
+    (12494, "-0.8660254037844386 * t[12490] - t[12491] - t[12492] - w[441] * %(P3)s - w[440] * %(P4)s - t[12493]",
+     "row 170, TIRKOS3 pair: partial sum"),
+    (12495, "w[442] * %(P6)s", "TIRKOS3_VIRP_S3_1 Rm x P6"),
+    (12496, "t[12494] - t[12495] + w[1124]", "row 170, TIRKOS3 pair: second member"),
+    (12497, "0.8660254037844383 * t[12490] - 1.000000000000001 * t[12496] - t[12491] - t[12492]",
+     "row 170, column 9 (TIRKOS3 I[3, 1].re): head of the assembly's statement"),
+    (12498, "%(P3)s * w[443]", "P3 x Xm of TIRKOS3_VIRP_S3_1"),
+    (12499, "%(P4)s * w[442]", "P4 x Rm of TIRKOS3_VIRP_S3_1"),
+    (12500, "2.000000000000001 * t[12496] - %(P2)s * w[441] - %(P1)s * w[440]",
+     "row 170, column 10 (TIRKOS3 I[1, 1].re): head of the assembly's statement"),
+    (12501, "%(P2)s * w[442]", "P2 x Rm of TIRKOS3_VIRP_S3_1"),
+    (12502, "%(P1)s * w[443]", "P1 x Xm of TIRKOS3_VIRP_S3_1"),
+    (12503, "0.4999999999999997 * t[12490] - 1.7320508075688783 * t[12496] - t[12501] + t[12502]",
+     "row 170, column 15 (TIRKOS3 I[2, 1].im): head of the assembly's statement"),
+    (12504, "%(P3)s * w[440]", "P3 x Rs of TIRKOS3_VIRP_S3_1"),
+    (12505, "1.7320508075688776 * t[12496] + 0.5000000000000003 * t[12490] - t[12501] + t[12502]",
+     "row 170, column 16 (TIRKOS3 I[3, 1].im): head of the assembly's statement"),
+]
+for idx, text, what in TIRKOS3_BLOCK:
+    fix(idx, text % P, what)
+
+# Row 170's node-current constants: index -> (statement, entries that take it whole).
+NODE_CONSTANTS = [
+    (12506, "0.8660254037844386 * w[1127]", ()),
+    (12507, "t[12506] + w[1124]", ()),
+    (12508, "1.7320508075688776 * t[12507]", ()),
+    (12509, "0.5000000000000003 * w[1127]", ()),
+    (12510, "t[12508] - t[12509] - w[1127]", (21, 202, 312)),
+    (12511, "0.8660254037844383 * w[1127]", ()),
+    (12512, "2.000000000000001 * t[12507] + w[1126]", (78, 83, 122, 200, 229, 322)),
+    (12513, "t[12508] - w[1127] - t[12509]", (79, 86, 124)),
+    (12514, "-1.000000000000001 * t[12507] - t[12511] + w[1126]", (87, 127, 198, 310, 323)),
+    (12515, "0.4999999999999997 * w[1127]", ()),
+    (12516, "t[12025] - 1.7320508075688783 * t[12507] - t[12515]", (100, 109, 123, 313, 331)),
+]
+for idx, text, cols in NODE_CONSTANTS:
+    what = "row 170 node currents: constant"
+    if idx == 12507:
+        what = "row 170 pair: y = 0.8660254037844386 Xm + Rs"
+    if cols:
+        what += "; whole value of the entries " + ", ".join("(170, %d)" % c for c in cols)
+    fix(idx, text, what)
+
+# GURTES3's and R_VEMS3's voltages in row 170.
+fix(12517, "6.0000000000000036 * t[12507] * t[5819] - t[11388] + t[11379] + t[11389]",
+    "row 170, column 101: 6 y G and line terms")
+fix(12518, "t[5829] * w[1127]", "GURTED row-170 load factor: u Xm")
+fix(12519, "0.3333333333333333 * t[12518]", "GURTED row-170 load factor: u part")
+fix(12520, "t[5831] * t[12507]", "GURTED row-170 load factor: v y")
+fix(12521, "t[12519] - 0.6666666666666671 * t[12520]", "GURTED row-170 load factor L")
+fix(12525, "t[11392] - t[11398] + t[11394]", "row 170, R_VEMS3 column: three-term sum")
+fix(12526, "t[12525] - t[11396] - t[11408] - t[11393] + t[11399] + t[11409] - t[11401]",
+    "row 170, R_VEMS3 column: seven-term sum")
+fix(12527, "t[2678] * w[1127]", "R_VEMD row-170 load factor: u Xm")
+fix(12528, "0.3333333333333333 * t[12527]", "R_VEMD row-170 load factor: u part")
+fix(12529, "t[2680] * t[12507]", "R_VEMD row-170 load factor: v y")
+fix(12530, "t[12528] - 0.6666666666666671 * t[12529]", "R_VEMD row-170 load factor L")
+fix(12531, "t[392] * t[2688] * 0.5 * t[12530] * t[2686]", "row 170, column 108: R_VEMD load statement")
+fix(12532, "t[12507] * t[2701]", "row 170, column 108: y G (the assembly scales it by 6.0000000000000036)")
+fix(12533, "3.0 * w[1127] * t[2707]", "row 170, column 108: 3 Xm H (the assembly subtracts it)")
+fix(12534, "6.0000000000000036 * t[12507] * t[5877] - t[11417] + t[11411] + t[11418]",
+    "row 170, column 110: 6 y G and line terms")
+fix(12535, "t[331] * t[5835] * 0.5 * t[12521] * t[5869]", "row 170, column 110: GURTED load statement")
+fix(12536, "w[1127] * t[5887]", "row 170, column 110: Xm H")
+fix(12537, "3.0 * t[12536]", "row 170, column 110: 3 Xm H")
+# FIMRAS3's load and node currents, VOKUS3's voltages in row 170.
+for idx, text, what in [
+        (12579, "-0.4999999999999997 * w[1126] - w[1124]", "row 170, FIMRAS3 currents: -0.4999999999999997 Rm - Rs"),
+        (12580, "0.5000000000000003 * w[1126]", "row 170 node currents: constant"),
+        (12581, "t[11495] - t[11485]", "row 170, VOKUS3 column 188: sum"),
+        (12582, "t[11488] - t[11485]", "row 170, VOKUS3 column 194: sum"),
+        (12583, "t[11502] - t[11500]", "row 170, VOKUS3 column 195: sum"),
+        (12584, "t[11502] - t[11505]", "row 170, VOKUS3 column 196: sum"),
+        (12585, "0.8660254037844383 * w[1126]", "row 170 node currents: constant"),
+        (12586, "0.8660254037844386 * w[1126]", "row 170 node currents: constant")]:
+    fix(idx, text, what)
+# GORPAS3 and FIMRAS3 in row 170.
+fix(12587, "0.3333333333333333 * t[11518] * w[1127]", "GORPAD row-170 load factor: u part")
+fix(12588, "t[12587] - 0.6666666666666671 * t[11519] * t[12507]", "GORPAD row-170 load factor L")
+fix(12589, "t[12588] * t[11522]", "row 170, column 206: L K")
+fix(12590, "3.0 * w[1127] * t[11542]", "row 170, column 206: 3 Xm H")
+fix(12591, "t[147] * t[11525] * 0.5 * t[12589] + 6.0000000000000036 * t[12507] * t[11537] - t[12590] + t[11552]",
+    "row 170, column 206: GORPAD load statement")
+fix(12599, "0.3333333333333333 * t[11607] * w[1126]", "FIMRASD row-170 load factor: v part")
+fix(12600, "0.3849001794597505 * t[11606] * t[12579] + t[12599]", "FIMRASD row-170 load factor L")
+fix(12601, "t[12600] * t[11610]", "row 170, column 208: L K")
+fix(12602, "3.0 * w[1126] * t[11624]", "row 170, column 208: 3 Rm H")
+fix(12603, "t[180] * t[11613] * 0.1111111111111111 * t[12601] - 3.464101615137755 * t[12579] * t[11621] - t[12602]"
+           " - t[11664]", "row 170, column 208: FIMRASD load statement")
+
+# What later links and the assembly read from these two links, as their
+# listings give it (index -> reader's statement or use).
+READ_LATER = {
+    12124: "row 171: t[12886], t[13122]", 12125: "row 171: t[12887]", 12132: "row 171: t[12887], t[13036]",
+    12149: "row 171: 3.0 * t[12149] (columns 115, 116)", 12150: "row 171: t[12163] - t[12150] - t[11463] - t[12150]",
+    12163: "row 171 (columns 114 to 118)", 12175: "row 171: t[13011]", 12188: "row 171: t[12945], t[12946]",
+    12190: "row 171: t[13053]", 12197: "row 171: t[12947], t[12948]", 12201: "row 171: t[13054]",
+    12206: "row 171: t[12954]", 12207: "row 171: t[12954] and GORPAS3's load statement",
+    12208: "row 171: t[12954]", 12222: "row 171: t[13036]", 12223: "row 171: FIMRAS3 column 209",
+    12224: "row 171: FIMRAS3 column 209", 12243: "row 171: FIMRAS3 column 208",
+    12280: "row 171: t[13123]", 12345: "row 171: t[13091]", 12347: "row 171: 3.0 * t[12347] (296, 302)",
+    12349: "row 171: t[13091]", 12356: "row 171: 3.0 * t[12356] (298)", 12358: "row 171: t[13091]",
+    12363: "row 171: t[13086]", 12373: "row 169: t[12401]; row 171: t[13123]", 12375: "link 49",
+    12379: "row 171: t[13123]", 12380: "row 171: t[13121]", 12387: "link 49",
+    12465: "link 48 (P1)", 12470: "link 48 (P2)", 12474: "link 48 (P3)", 12479: "link 48 (P4)",
+    12483: "link 48 (P5)", 12488: "link 48 (P6)", 12490: "link 48 (TIRKOS3 pair)", 12496: "link 48 (TIRKOS3 pair)",
+    12507: "links 48, 49 (row 170's y)", 12515: "link 49", 12579: "link 48", 12580: "link 48", 12585: "link 49",
+    12586: "link 48", 12588: "link 48 (GORPAD's row-170 L)", 12600: "link 48 (FIMRASD's row-170 L)",
+    12623: "link 48: entry (170, 211)",
+}
+
+# Layout of the runs: (first, last, entries, what the run holds). Every
+# index belongs to one run; within a run the written-out statements above
+# stand at their indices and the rest is still to be placed.
+RUNS = [
+    (12124, 12132, "(169, 108)", "end of column 108"),
+    (12133, 12146, "(169, 110..112)", "GURTES3 columns"),
+    (12147, 12179, "(169, 114..118)", "R_VEMS3 columns"),
+    (12180, 12186, "(169, 120, 121)", "GURTES3 columns"),
+    (12187, 12187, "(169, 136, 137, 204, 205)", "FIMRAS3 currents"),
+    (12188, 12201, "(169, 188, 194, 195, 196)", "VOKUS3 columns"),
+    (12202, 12337, "(169, 206..225)", "GORPAS3, FIMRAS3, DWEKAS3, VOKUS3 222 and 223"),
+    (12338, 12357, "(169, 294..303)", "HESPOS3"),
+    (12358, 12373, "(169, 311, 314, 315)", "M_OKUS3"),
+    (12374, 12388, "(169, 315, 316, 320, 321)", "M_OKUS3"),
+    (12389, 12460, "(169, 329..350)", "TIRKOS3 and VELTUS3"),
+    (12461, 12505, "(170, 9, 10, 15, 16)", "TIRKOS3 node currents"),
+    (12506, 12516, "(170, node currents)", "constants"),
+    (12517, 12578, "(170, 101..121)", "GURTES3 and R_VEMS3"),
+    (12579, 12586, "(170, 136, 137, 204, 205, 188, 194..196)", "FIMRAS3 currents, VOKUS3"),
+    (12587, 12623, "(170, 206..211)", "GORPAS3 and FIMRAS3"),
+]
+
+# Statements placed beyond the written-out ones (index -> (text, meaning)),
+# each checked before it is added here.
+PLACED = {}
+
+
+# ------------------------------------------------------------------- checks
+def checkLayout():
+    """Every fixed or placed statement inside its link, in one run, reading
+    nothing at or above its own index and nothing of a later link."""
+    lo, hi = chunkRange(FIRST)[0], chunkRange(LAST)[1]
+    covered = set()
+    for first, last, _, _ in RUNS:
+        run = set(range(first, last + 1))
+        if run & covered:
+            raise ValueError("runs overlap at %d" % first)
+        covered |= run
+    if covered != set(range(lo, hi + 1)):
+        raise ValueError("runs do not cover t[%d] to t[%d]" % (lo, hi))
+    for idx, (text, _) in list(FIXED.items()) + list(PLACED.items()):
+        if not lo <= idx <= hi:
+            raise ValueError("t[%d] lies outside links 46 and 47" % idx)
+        tree = parse(text)
+        for r in reads(tree, 't'):
+            if r >= idx:
+                raise ValueError("t[%d] reads t[%d]" % (idx, r))
+        if emit(parse(emit(tree).replace("T[", "t["))) != emit(tree):
+            raise ValueError("t[%d] does not read back" % idx)
+    for idx, (text, _) in FIXED.items():
+        for r in reads(parse(text), 't'):
+            if lo <= r < idx and r not in FIXED and r not in PLACED and r not in OPEN_READ_OK:
+                OPEN_READS.setdefault(idx, []).append(r)
+
+
+OPEN_READ_OK = set()
+OPEN_READS = {}
+
+
+def checkPathSums():
+    """Each of P1 to P6 holds exactly the terms the layout lists, in that
+    order, as a chain of partial sums of at most seven terms each (P5 and P6
+    go on from the first statements of P2 and P1)."""
+    term = re.compile(r"\s*([+-]?)\s*t\[(\d+)\]")
+    texts = {idx: text for _, parts in P_SUMS.values() for idx, text in parts}
+
+    def flat(i):
+        out, pos, text = [], 0, texts[i]
+        while pos < len(text):
+            m = term.match(text, pos)
+            k = int(m.group(2))
+            if pos == 0 and k in texts:
+                out += flat(k)
+            else:
+                out.append((-1 if m.group(1) == "-" else 1, k))
+            pos = m.end()
+        return out
+    for name, (last, parts) in P_SUMS.items():
+        got = " ".join("%s%d" % ("+" if s > 0 else "-", k) for s, k in flat(last))
+        if got != P_TERMS[name]:
+            raise ValueError("TIRKOS3 path sum %s holds %s, the layout %s" % (name, got, P_TERMS[name]))
+        for _, text in parts:
+            if len(re.findall(r"t\[\d+\]", text)) > 7:
+                raise ValueError("%s: more than seven terms in %s" % (name, text))
+
+
+def runFixed(w, T, only=None):
+    for idx in sorted(FIXED):
+        if only is None or idx in only:
+            T[idx] = evalTree(parse(FIXED[idx][0]), w, T)
+
+
+def checkSwitched():
+    """t[12194], t[12199] and t[12326] against -Im of complex Zs Ym + Zm Ym
+    + Zm Ys and its relatives; +0.0 with the switch at 0.0 or -0.0 even when
+    the line values are NaN, the expression with a NaN switch."""
+    rnd = random.Random(46)
+    for trial in range(20):
+        w = [rnd.uniform(-1.0, 1.0) for _ in range(1200)]
+        for sw in (1.0, 0.0, -0.0, float("nan"), 2.5):
+            w[SWITCH] = sw
+            if trial == 0 and sw == 0.0:
+                for s in range(RS, BM + 1):
+                    w[s] = float("nan")
+            zs, zm = complex(w[RS], w[XS]), complex(w[RM], w[XM])
+            ys, ym = complex(w[GS], w[BS]), complex(w[GM], w[BM])
+            want = {12194: -(zs * ym + zm * ym + zm * ys).imag,
+                    12199: -(zs * ys + zm * ym + zm * ym).imag,
+                    12326: -(zs * ym + zm * ys + zm * ym).imag}
+            for idx, val in want.items():
+                got = evalTree(parse(FIXED[idx][0]), w, [0.0])
+                if sw == 0.0:
+                    if got != 0.0 or str(got) != "0.0":
+                        raise ValueError("t[%d] is %r with the switch at %r" % (idx, got, sw))
+                elif abs(got - val) > 1e-12:
+                    raise ValueError("t[%d] is %r, complex Z Y gives %r" % (idx, got, val))
+
+
+def constantsAt(rs, xs, rm, xm):
+    w = [0.0] * 1200
+    w[RS], w[XS], w[RM], w[XM] = rs, xs, rm, xm
+    T = [0.0] * 12700
+    T[12025] = -1.0 * xs
+    runFixed(w, T, only=set(range(12506, 12517)) | set(range(12579, 12587)))
+    return T
+
+
+def checkConstants():
+    """The node-current constants at the edge values the layout gives: with
+    Rs = 1 and the rest 0, and with Xm = 1 and the rest 0."""
+    T = constantsAt(1.0, 0.0, 0.0, 0.0)
+    want = {12507: 1.0, 12510: 1.7320508075688776, 12512: 2.000000000000001, 12514: -1.000000000000001,
+            12516: -1.7320508075688783, 12579: -1.0}
+    for idx, val in want.items():
+        if T[idx] != val:
+            raise ValueError("t[%d] is %r with Rs = 1, not %r" % (idx, T[idx], val))
+    T = constantsAt(0.0, 0.0, 0.0, 1.0)
+    if T[12510] != -1.1102230246251565e-16:
+        raise ValueError("t[12510] is %r with Xm = 1" % T[12510])
+    if T[12510] != 1.7320508075688776 * 0.8660254037844386 - 0.5000000000000003 - 1.0:
+        raise ValueError("t[12510] does not keep the constants' last bits")
+
+
+# ------------------------------------------------- the model's rows 169, 170
+def modelRows():
+    """Rows 169 and 170 of the model through the whole torn part (the
+    model's own equations) as a function of w, and the w slot of each
+    network column."""
+    with open(os.path.join(HERE, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    cut = src.index("// Residuals 0")
+    torn, resid = src[:cut], src[cut:]
+
+    def conv(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        if e.startswith("networkIsZero("):
+            e = "(" + e + ")"
+        return re.sub(r"\bT\(", "(", cToPython(e))
+    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
+    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
+    rows = {}
+    for r in (169, 170):
+        rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def f(w, r):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 3000
+        exec(code, env)
+        return eval(rows[r], env)
+    with open(os.path.join(HERE, "..", "oskarilnetworkdata.cpp")) as fh:
+        data = fh.read()
+    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
+    body = body[body.index("{") + 1:body.index("};")]
+    slots = [int(s) for s in re.findall(r"\d+", body)]
+    if len(slots) != 354:
+        raise ValueError("network slots: %d, not 354" % len(slots))
+    return f, slots
+
+
+def checkNodeConstantsAgainstModel():
+    """Row 170's node-current entries that the constants give whole,
+    against central differences of the model's row 170 (the node currents
+    enter linearly, so the difference is exact up to rounding), with the
+    shunt switches on and off."""
+    f, slots = modelRows()
+    rnd = random.Random(170)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    h = 1e-4
+    for sw in (1.0, 0.0):
+        w = list(w0)
+        w[SWITCH] = sw
+        T = [0.0] * 12700
+        T[12025] = -1.0 * w[XS]
+        runFixed(w, T, only=set(range(12506, 12517)))
+        for idx, _, cols in NODE_CONSTANTS:
+            for col in cols:
+                hi, lo = list(w), list(w)
+                hi[slots[col]] += h
+                lo[slots[col]] -= h
+                fd = (f(hi, 170) - f(lo, 170)) / (2 * h)
+                if abs(fd - T[idx]) > 1e-8 * max(1.0, abs(fd)):
+                    raise ValueError("entry (170, %d): t[%d] = %r, the model's row %r" % (col, idx, T[idx], fd))
+
+
+def checkLoadFactors():
+    """Each row's load factor L against its definition from the load-block
+    pair (A, B) and the row's pair (x, y), and row 170's y against
+    0.8660254037844386 Xm + Rs, on random values."""
+    rnd = random.Random(47)
+    w = [rnd.uniform(-1.0, 1.0) for _ in range(1200)]
+    T = [rnd.uniform(-1.0, 1.0) for _ in range(12700)]
+    T[12100] = w[XM] - 0.8660254037844386 * w[RS]
+    T[12025] = -1.0 * w[XS]
+    T[11270], T[11376] = -1.0 * w[XM], 0.4999999999999997 * w[XS]
+    runFixed(w, T, only=set(range(12124, 12624)) - set(range(12461, 12506)))
+    y169, y170 = T[12100], T[12507]
+    if y170 != 0.8660254037844386 * w[XM] + w[RS]:
+        raise ValueError("row 170's y")
+    cases = [  # (L index, A, B, row)
+        (12129, 2678, 2680, 169), (12202, 11518, 11519, 169), (12284, 6048, 6049, 169),
+        (12360, 1401, 1402, 169), (12397, 1575, 1577, 169),
+        (12521, 5829, 5831, 170), (12530, 2678, 2680, 170), (12588, 11518, 11519, 170)]
+    for idx, a, b, row in cases:
+        if row == 169:
+            want = -0.3333333333333333 * T[a] * w[RS] - 0.6666666666666671 * T[b] * y169
+        else:
+            want = 0.3333333333333333 * T[a] * w[XM] - 0.6666666666666671 * T[b] * y170
+        if abs(T[idx] - want) > 1e-14:
+            raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
+    s169 = -0.4999999999999997 * w[XS] - w[XM]
+    for idx, s, a, b, x in ((12226, 12187, 11606, 11607, XS), (12340, 12339, 1259, 1262, XS),
+                            (12600, 12579, 11606, 11607, RM)):
+        if abs(T[s] - (s169 if s != 12579 else -0.4999999999999997 * w[RM] - w[RS])) > 1e-15:
+            raise ValueError("t[%d]" % s)
+        want = 0.3849001794597505 * T[a] * T[s] + 0.3333333333333333 * T[b] * w[x]
+        if abs(T[idx] - want) > 1e-14:
+            raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
+
+
+# ------------------------------------------------------------------- output
+def writeChunk(c, stmts):
+    first, last = chunkRange(c)
+    successor = "oskarilJacobianChunk%d" % (c + 1)
+    if stmts is None:
+        lines = ["// Link %d of the network Jacobian chain (its temporaries are not generated" % c,
+                 "// yet).",
+                 '#include "jacobianchain.h"',
+                 "",
+                 "int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c,
+                 "    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor,
+                 "}"]
+    else:
+        if sorted(stmts) != list(range(first, last + 1)):
+            raise ValueError("link %d: stores are not %d..%d" % (c, first, last))
+        lines = ["// Generated by generate_chunks_46_47.py: link %d of the network Jacobian" % c,
+                 "// chain, modelTemps[%d] to [%d]." % (first, last),
+                 '#include "jacobianchain.h"',
+                 "",
+                 "int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c,
+                 "    double* const T = modelTemps;"]
+        for idx in range(first, last + 1):
+            lines.append("    T[%d] = %s;" % (idx, emit(parse(stmts[idx]))))
+        lines += ["    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor, "}"]
+    with open("jacobianchunk%02d.cpp" % c, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def positionsTable():
+    rows = []
+    for first, last, entries, what in RUNS:
+        for idx in range(first, last + 1):
+            c = 46 if idx < chunkRange(47)[0] else 47
+            if idx in FIXED:
+                text, meaning = FIXED[idx]
+                state = "fixed"
+            elif idx in PLACED:
+                text, meaning = PLACED[idx]
+                state = "placed"
+            else:
+                text, meaning, state = "", "%s %s: still to be placed" % (entries, what), "open"
+            if idx in READ_LATER:
+                meaning += "; read by " + READ_LATER[idx]
+            rows.append((idx, c, state, meaning, text))
+    return rows
+
+
+def main():
+    os.chdir(HERE)
+    checkLayout()
+    checkPathSums()
+    checkSwitched()
+    checkConstants()
+    checkLoadFactors()
+    checkNodeConstantsAgainstModel()
+    done = {}
+    for c in (FIRST, LAST):
+        first, last = chunkRange(c)
+        stmts = {i: (FIXED.get(i) or PLACED.get(i))[0] for i in range(first, last + 1) if i in FIXED or i in PLACED}
+        done[c] = len(stmts)
+        # A link is written out only when every statement is placed.
+        writeChunk(c, stmts if len(stmts) == 250 else None)
+    os.makedirs("positions", exist_ok=True)
+    with open(os.path.join("positions", "chunks_46_47.tsv"), "w") as f:
+        f.write("index\tchunk\tstate\tmeaning\tstatement\n")
+        for row in positionsTable():
+            f.write("%d\t%d\t%s\t%s\t%s\n" % row)
+    for c in (FIRST, LAST):
+        print("link %d: %d of 250 statements placed%s" % (c, done[c], "" if done[c] == 250 else " (pass-through)"))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

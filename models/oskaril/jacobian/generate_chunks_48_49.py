@@ -1,0 +1,912 @@
+#!/usr/bin/env python3
+"""Writes jacobianchunk48.cpp and jacobianchunk49.cpp, links 48 and 49 of the
+network Jacobian chain (modelTemps[12624] to [13123]): the end of row 170 and
+most of row 171, the phase-2 rows of line FIMRAS3_VOKUS3_0.
+
+Run from this folder. Statements are data in the model's own notation
+(t[k], w[s]), parsed with the links 37 to 49 generator's reader. Three kinds:
+
+- transcribed statements, kept as they stand;
+- layout statements of a load column (the product of the load factor with
+  the column's direction value, the 3.0 x H product, the load statement),
+  formed from the bus's (K, G, H) triple;
+- chain sums: products of a series value of the line with a switched shunt
+  value of a line whose balance reaches FIMRAS3. Which products an entry
+  needs is the region rule of the line's rows: the derivative by a voltage
+  of bus B holds -Z K_B, K_B the switched shunt admittances of the lines at
+  B (checked here against mixed differences of the model's own row). A
+  chain sum is filled from the temporaries of the earlier links that hold
+  exactly one such product; what a column still lacks is left to the
+  assembly (at most six terms) and written to the position table.
+
+A link is emitted only when all 250 of its statements are known and every
+column's products add up; until then its file stays a pass-through link.
+Also writes positions/chunks_48_49.tsv (index, meaning, entry reads).
+"""
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+import generate_chunks_37_49 as base  # noqa: E402  (reader, emitter, link 44 data)
+
+parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
+
+FIRST, LAST = 48, 49
+
+
+def chunkRange(c):
+    first = 874 + 250 * (c - 1)
+    return first, first + 249
+
+
+SERIES = {1124: "Rs", 1125: "Xs", 1126: "Rm", 1127: "Xm"}
+# Lines whose balances reach FIMRAS3: switch slot -> (name, first shunt
+# slot); the shunt values Gs, Bs, Gm, Bm stand in four consecutive slots.
+LINES = {644: ("FIMRAS3_DWEKAS3_1", 672), 1214: ("GORPAS3_FIMRAS3_0", 1242),
+         1252: ("GORPAS3_FIMRAS3_1", 1280), 80: ("VELTUS3_DWEKAS3_1", 108),
+         118: ("R_VEMS3_DWEKAS3_1", 146), 796: ("DWEKAS3_GURTES3_1", 824),
+         492: ("DWEKAS3_GORPAS3_1", 520), 42: ("VELTUS3_R_VEMS3_1", 70),
+         270: ("VELTUS3_M_OKUS3_1", 298), 308: ("HESPOS3_M_OKUS3_1", 330),
+         340: ("VELTUS3_VIRP_S3_1", 374), 422: ("TIRKOS3_VIRP_S3_1", 444),
+         384: ("VIRP_S3_NOLAKS3_1", 412), 1100: ("FIMRAS3_VOKUS3_0", 1128)}
+KINDS = ("Gs", "Bs", "Gm", "Bm")
+# The switched shunt admittances at each region bus (K_B), the own line
+# with them at FIMRAS3 (its current at the FIMRAS3 end carries Y V_FIMRAS3).
+K_LINES = {
+    "FIMRAS3": (1100, 644, 1214, 1252),
+    "DWEKAS3": (644, 80, 118, 796, 492),
+    "VELTUS3": (80, 42, 270, 340),
+    "M_OKUS3": (270, 308),
+    "HESPOS3": (308,),
+    "R_VEMS3": (118, 42),
+    "GURTES3": (796,),
+    "GORPAS3": (492, 1214, 1252),
+}
+# Voltage columns by bus, in the order V[1].re, V[1].im, V[2].re, V[2].im,
+# V[3].re, V[3].im.
+VCOLS = {
+    "R_VEMS3": (116, 118, 114, 117, 115, 108),
+    "GURTES3": (111, 120, 112, 121, 110, 101),
+    "VOKUS3": (196, 194, 223, 188, 195, 222),
+    "FIMRAS3": (210, 208, 224, 209, 211, 221),
+    "GORPAS3": (213, 207, 206, 214, 212, 220),
+    "DWEKAS3": (218, 216, 225, 215, 217, 219),
+    "HESPOS3": (302, 300, 298, 299, 296, 294),
+    "M_OKUS3": (321, 315, 314, 320, 311, 316),
+    "NOLKAS3": (347, 352, 328, 351, 341, 326),
+    "TIRKOS3": (346, 338, 345, 339, 340, 329),
+    "VELTUS3": (349, 337, 344, 350, 343, 330),
+}
+COLBUS = {c: (bus, n) for bus, cols in VCOLS.items() for n, c in enumerate(cols)}
+
+# (K, G, H) of each load column (the load's direction value, and the two
+# current derivatives the torn part scales by 6.0000000000000036 or
+# -3.464101615137755 and by 3.0), and the load's M, N, A, B.
+LOADS = {
+    "GORPAS3": ((147, 11525, 11518, 11519), {206: (11522, 11537, 11542), 207: (11572, 11579, 11582),
+                212: (11714, 11725, 11730), 213: (11734, 11741, 11744),
+                214: (11750, 11759, 11762), 220: (11818, 11827, 11830)}),
+    "DWEKAS3": ((422, 6055, 6048, 6049), {215: (6052, 6065, 6070), 216: (6077, 6084, 6087),
+                217: (6098, 6107, 6112), 218: (6119, 6126, 6129), 219: (6133, 6140, 6143),
+                225: (6151, 6158, 6161)}),
+    "FIMRAS3": ((180, 11613, 11606, 11607), {208: (11610, 11621, 11624), 209: (11633, 11644, 11649),
+                210: (11666, 11672, 11676), 211: (11689, 11700, 11705),
+                221: (11834, 11843, 11846), 224: (11855, 11864, 11867)}),
+    "HESPOS3": ((127, 1267, 1259, 1262), {294: (1265, 1279, 1293), 296: (1300, 1308, 1318),
+                298: (1322, 1332, 1340), 299: (1342, 1350, 1356), 300: (1359, 1366, 1371),
+                302: (1375, 1382, 1387)}),
+    "M_OKUS3": ((94, 1407, 1401, 1402), {311: (1405, 1419, 1425), 314: (1439, 1449, 1455),
+                315: (1460, 1467, 1471), 316: (1479, 1487, 1491), 320: (1499, 1507, 1511),
+                321: (1514, 1521, 1525)}),
+    "TIRKOS3": ((33, 1543, 1536, 1537), {329: (1540, 1555, 1560), 338: (1624, 1631, 1634),
+                339: (1646, 1657, 1662), 340: (1666, 1675, 1678), 345: (1729, 1738, 1741),
+                346: (1750, 1757, 1760)}),
+    "VELTUS3": ((64, 1584, 1575, 1577), {330: (1582, 1597, 1603), 337: (1608, 1615, 1619),
+                343: (1687, 1696, 1700), 344: (1707, 1718, 1724), 349: (1765, 1772, 1776),
+                350: (1783, 1792, 1796)}),
+    "GURTES3": ((331, 5835, 5829, 5831), {101: (5805, 5819, 5841), 110: (5869, 5877, 5887),
+                111: (5892, 5898, 5904), 112: (5909, 5919, 5926), 120: (5973, 5979, 5985),
+                121: (5990, 5998, 6003)}),
+    "R_VEMS3": ((392, 2688, 2678, 2680), {108: (2686, 2701, 2707), 114: (2720, 2731, 2737),
+                115: (2743, 2752, 2756), 116: (2759, 2766, 2770), 117: (2776, 2785, 2789),
+                118: (2792, 2798, 2802)}),
+}
+
+
+def c1(col):
+    """0.1111111111111111 for the phase-1 columns, 0.5 for the others."""
+    return "0.1111111111111111" if COLBUS[col][1] < 2 else "0.5"
+
+
+# ---------------------------------------------------------------- region rule
+def regionProducts(row, col):
+    """The series x shunt products of entry (row, col) for a voltage column
+    of a region bus B: the real form of -Z K_B in the row's phase 2 part.
+    Returns {(series slot, shunt slot): coefficient}."""
+    bus, n = COLBUS[col]
+    q, im = n // 2, n % 2
+    p = (row - 168) // 2
+    rowIm = (row - 168) % 2
+    out = {}
+
+    def add(key, c):
+        out[key] = out.get(key, 0) + c
+        if out[key] == 0:
+            del out[key]
+    for b in K_LINES[bus]:
+        for k in range(3):
+            r, x = (1124, 1125) if p == k else (1126, 1127)
+            y = LINES[b][1]
+            g, bb = (y, y + 1) if k == q else (y + 2, y + 3)
+            # -(R + jX)(G + jB) = -(RG - XB) - j(XG + RB)
+            re_ = [((r, g), -1), ((x, bb), 1)]
+            imv = [((x, g), -1), ((r, bb), -1)]
+            if rowIm == 0:
+                terms = re_ if im == 0 else [(key, -c) for key, c in imv]
+            else:
+                terms = imv if im == 0 else re_
+            for key, c in terms:
+                add(key, c)
+    return out
+
+
+# ---------------------------------------------------------------- earlier links
+def earlierStatements():
+    """Every statement the earlier links hold or that is known for links
+    still being written: the generated files, the links 37 to 44
+    generator's data of link 44 and the products of link 45 the layout
+    writes out."""
+    src = {}
+    for c in range(1, 48):
+        name = os.path.join(HERE, "jacobianchunk%02d.cpp" % c)
+        with open(name) as f:
+            text = f.read()
+        for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
+            src[int(m.group(1))] = m.group(2).replace("T[", "t[")
+    here = os.getcwd()
+    os.chdir(HERE)
+    try:
+        for part in (base.link44Fixed(), base.LINK44_SUMS, base.LINK44_COL215,
+                     base.link44RuleColumns()):
+            for i, v in part.items():
+                if i not in src:
+                    src[i] = v if isinstance(v, str) else v[0]
+    finally:
+        os.chdir(here)
+    for i, text in LINK45_KNOWN.items():
+        src.setdefault(i, text)
+    return src
+
+
+# Products of link 45 that its layout writes out.
+LINK45_KNOWN = {
+    11877: "w[1127] * t[1249]", 11878: "w[1125] * t[1249]", 11879: "t[11877] + t[11878]",
+    11884: "w[1126] * t[1281]", 11885: "w[1127] * t[1283]", 11886: "w[1126] * t[1285]",
+    11887: "w[1124] * t[1281]", 11907: "w[1124] * t[1283]", 11908: "w[1127] * t[1392]",
+    11946: "w[1124] * t[1433]", 12025: "-1.0 * w[1125]", 12109: "w[1125] * t[5820]",
+    12117: "w[1127] * t[5843]", 12118: "w[1127] * t[5820]", 12120: "w[1127] * t[979]",
+    12122: "w[1127] * t[983]", 12123: "w[1125] * t[2667]",
+}
+
+SW = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)$")
+PROD = re.compile(r"^w\[(112[4-7])\] \* t\[(\d+)\]$|^t\[(\d+)\] \* w\[(112[4-7])\]$")
+
+
+class Products:
+    """Expansion of temporaries into series x shunt products."""
+
+    def __init__(self, src):
+        self.src = src
+        self.memo = {}
+
+    def shunt(self, k):
+        m = SW.match(self.src.get(k, ""))
+        if not m:
+            return None
+        return int(m.group(3)), (-1 if m.group(2) else 1)
+
+    def single(self, k):
+        """(series slot, shunt slot, sign) when t[k] is one product."""
+        m = PROD.match(self.src.get(k, ""))
+        if not m:
+            return None
+        z, s = (int(m.group(1)), int(m.group(2))) if m.group(1) else (int(m.group(4)), int(m.group(3)))
+        sh = self.shunt(s)
+        if sh is None:
+            return None
+        return z, sh[0], sh[1]
+
+    def expand(self, k):
+        if k in self.memo:
+            return self.memo[k]
+        one = self.single(k)
+        if one:
+            out = {(one[0], one[1]): one[2]}
+        else:
+            text = self.src.get(k)
+            if text is None or not re.fullmatch(r"-?\s*t\[\d+\](\s*[-+]\s*t\[\d+\])*", text):
+                raise KeyError("t[%d] is no product sum: %s" % (k, text))
+            out = {}
+            for sg, i in re.findall(r"([-+]?)\s*t\[(\d+)\]", text):
+                for key, c in self.expand(int(i)).items():
+                    out[key] = out.get(key, 0) + (-c if sg == "-" else c)
+            out = {key: c for key, c in out.items() if c}
+        self.memo[k] = out
+        return out
+
+    def holders(self):
+        """(series, shunt) -> [(index, sign)] of the single products."""
+        out = {}
+        for k in sorted(self.src):
+            one = self.single(k)
+            if one:
+                out.setdefault((one[0], one[1]), []).append((k, one[2]))
+        return out
+
+
+def productName(key):
+    z, s = key
+    for name, y in LINES.values():
+        if y <= s <= y + 3:
+            return "%s %s of %s" % (SERIES[z], KINDS[s - y], name)
+    return "%s w[%d]" % (SERIES[z], s)
+
+
+# ---------------------------------------------------------------- link 48
+def terms(text):
+    """[(sign, index)] of the bare terms of a signed sum (a Negation head
+    counts as -); products inside the sum are skipped."""
+    out = []
+    parts = re.split(r" ([-+]) ", text)
+    signs = ["+"] + parts[1::2]
+    for sg, part in zip(signs, parts[0::2]):
+        m = re.fullmatch(r"(-1\.0 \* )?t\[(\d+)\]", part.strip())
+        if m:
+            out.append((-1 if (sg == "-") != bool(m.group(1)) else 1, int(m.group(2))))
+    return out
+
+
+def sumText(head, items):
+    """A Signed sum: head (a temporary or None) and the signed terms."""
+    parts = []
+    for n, (sg, i) in enumerate(items):
+        if n == 0 and head is None:
+            parts.append(("-1.0 * t[%d]" if sg < 0 else "t[%d]") % i)
+        else:
+            parts.append(("- t[%d]" if sg < 0 else "+ t[%d]") % i)
+    text = " ".join(parts)
+    return text if head is None else "t[%d] %s" % (head, text)
+
+
+# Written out as they stand (row 170's columns 211, 212, 215 and the
+# telling statements of the others, HESPOS3, TIRKOS3, VELTUS3 column 330,
+# the TIRKOS3 path sums of row 171 and the line-constant pieces).
+LINK48_FIXED = {
+    12624: "t[12623] - t[11568] - t[11571] - t[11500] + t[11551] + t[11554] + t[11499]",
+    12625: "t[12588] * t[11714]",
+    12626: "3.0 * w[1127] * t[11730]",
+    12627: "t[147] * t[11525] * 0.5 * t[12625] + 6.0000000000000036 * t[12507] * t[11725] - t[12626] + t[11552]",
+    12628: "t[12627] - t[11562] - t[11556] - t[11563] + t[11559] + t[11557] + t[11561]",
+    12629: "t[12628] - t[11569] + t[11543] + t[11565] + t[11566] - t[11568] - t[11571]",
+    12640: "t[11591] - t[11594] - t[11388] - t[11408]",
+    12641: "t[12640] - t[11775] - t[11630]",
+    12642: "t[12641] + t[11591] + t[11380] + t[11400] + t[11773]",
+    12643: "t[12642] + t[11627] - t[11594] - t[11775] - t[11785] + t[11583] + t[11476]",
+    12644: "t[12643] + t[11471] + t[11788] + t[11773] - t[11388] - t[11472] - t[11408]",
+    12645: "0.3333333333333333 * t[6048] * w[1127]",
+    12646: "t[12645] - 0.6666666666666671 * t[6049] * t[12507]",
+    12647: "0.5 * t[12646] * t[6052]",
+    12648: "3.0 * w[1127] * t[6070]",
+    12649: "t[12644] - t[11466] + t[11400] + t[422] * t[6055] * t[12647] + 6.0000000000000036 * t[12507] * t[6065] - t[12648] + t[11380]",
+    12674: "t[12641] + t[11767] + t[11379] + t[11399] + t[11778]",
+    12685: "t[12600] * t[11834]",
+    12686: "3.0 * w[1126] * t[11846]",
+    12687: "t[180] * t[11613] * 0.5 * t[12685] - 3.464101615137755 * t[12579] * t[11843] - t[12686] - t[11596]",
+    12691: "t[11488] - t[11491]",
+    12692: "t[11508] - t[11505] + t[11499]",
+    12693: "0.5 * t[12600] * t[11855]",
+    12694: "3.0 * w[1126] * t[11867]",
+    12695: "t[180] * t[11613] * t[12693] - 3.464101615137755 * t[12579] * t[11864] - t[12694] - t[11562] - t[11563]",
+    12699: "t[12659] + t[11552] + t[11412] + t[11436] + t[11800]",
+    12705: "0.4999999999999997 * w[1126]",
+    12706: "t[11371] - t[12705]",
+    12707: "0.3333333333333333 * t[1262] * w[1126]",
+    12708: "0.3849001794597505 * t[1259] * t[12706] + t[12707]",
+    12721: "t[11889] + t[11913]",
+    12722: "0.3333333333333333 * t[1401] * w[1127]",
+    12723: "t[12722] - 0.6666666666666671 * t[1402] * t[12507]",
+    12724: "t[94] * t[1407] * 0.5 * t[12723] * t[1405] + t[12721] + 6.0000000000000036 * t[12507] * t[1419]",
+    12725: "3.0 * w[1127] * t[1425]",
+    12726: "t[12724] - t[12725] + t[11888] + t[11908] - t[11895] - t[11918] + t[11893]",
+    12730: "t[11878] + t[11933]",
+    12743: "-0.3333333333333333 * t[1536] * t[12490] - 0.6666666666666671 * t[1537] * t[12496]",
+    12744: "t[12743] * t[1540]",
+    12745: "t[33] * t[1543] * 0.5 * t[12744] + 6.0000000000000036 * t[12496] * t[1555] + 3.0 * t[12490] * t[1560] - t[12470] * t[1561]",
+    12746: "t[12465] * t[1563]",
+    12747: "t[12745] - t[12746] - t[12474] * t[1561] - t[12479] * t[1563] + t[12483] * t[1565] - t[12488] * t[1566] + t[11312]",
+    12748: "t[11933] + t[11313] + t[11391]",
+    12749: "0.3333333333333333 * t[1575] * w[1127]",
+    12750: "0.6666666666666671 * t[1577] * t[12507]",
+    12751: "t[12749] - t[12750]",
+    12752: "t[64] * t[1584] * 0.5 * t[12751] * t[1582] + t[12748]",
+    12753: "6.0000000000000036 * t[12507] * t[1597]",
+    12754: "w[1127] * t[1603]",
+    12755: "3.0 * t[12754]",
+    12756: "t[12752] + t[12753] - t[12755] + t[11923] + t[11291] + t[11390] - t[11937]",
+    12757: "t[12756] - t[11321] - t[11398] + t[11308] + t[11935] + t[11394] - t[11319]",
+    12758: "t[12757] - t[11936] - t[11396] - t[11928] - t[11302] - t[11393] - t[11775]",
+    12766: "t[12743] * t[1624]",
+    12767: "t[33] * t[1543] * 0.1111111111111111 * t[12766] + 6.0000000000000036 * t[12496] * t[1631] + 3.0 * t[12490] * t[1634] + t[12470] * t[1635]",
+    12768: "t[12465] * t[1637]",
+    12769: "t[12483] * t[1641]",
+    12770: "t[12488] * t[1643]",
+    12771: "t[12767] - t[12768] - t[12474] * t[1639] - t[12479] * t[1640] - t[12769] - t[12770] + t[11312]",
+    12772: "t[12743] * t[1646]",
+    12773: "t[33] * t[1543] * 0.5 * t[12772] + 6.0000000000000036 * t[12496] * t[1657] + 3.0 * t[12490] * t[1662] - t[12470] * t[1639]",
+    12774: "t[12465] * t[1640]",
+    12775: "t[12773] - t[12774] + t[12474] * t[1635] - t[12479] * t[1637] - t[12769] - t[12770] + t[11294]",
+    12776: "t[12743] * t[1666]",
+    12777: "t[33] * t[1543] * 0.5 * t[12776] + 6.0000000000000036 * t[12496] * t[1675] + 3.0 * t[12490] * t[1678] - t[12470] * t[1679]",
+    12778: "t[12465] * t[1561]",
+    12779: "t[12777] - t[12778] - t[12474] * t[1679] - t[12479] * t[1561] - t[12483] * t[1682] + t[12488] * t[1565] + t[11329]",
+    12780: "t[11913] + t[11330] + t[11428]",
+    12795: "t[12743] * t[1729]",
+    12796: "t[33] * t[1543] * 0.5 * t[12795] + 6.0000000000000036 * t[12496] * t[1738] + 3.0 * t[12490] * t[1741] - t[12470] * t[1742]",
+    12797: "t[12465] * t[1639]",
+    12798: "t[12483] * t[1746]",
+    12799: "t[12488] * t[1641]",
+    12800: "t[12796] - t[12797] - t[12474] * t[1745] + t[12479] * t[1635] - t[12798] - t[12799] + t[11277]",
+    12801: "t[12743] * t[1750]",
+    12802: "t[33] * t[1543] * 0.1111111111111111 * t[12801] + 6.0000000000000036 * t[12496] * t[1757] + 3.0 * t[12490] * t[1760] - t[12470] * t[1745]",
+    12803: "t[12465] * t[1635]",
+    12804: "t[12802] + t[12803] - t[12474] * t[1742] - t[12479] * t[1639] - t[12798] - t[12799] + t[11329]",
+    # Row 171: the TIRKOS3 path through line TIRKOS3_VIRP_S3_1.
+    12836: "w[442] * t[12835]",
+    12842: "w[443] * t[12841]",
+    12846: "w[442] * t[12845]",
+    12847: "w[441] * t[12824] - w[440] * t[12830] - t[12836] + t[12842] - t[12846]",
+    12851: "w[443] * t[12850]",
+    12852: "t[12847] + t[12851] + w[1126]",
+    12853: "w[443] * t[12830]",
+    12854: "w[442] * t[12824]",
+    12855: "w[443] * t[12845]",
+    12856: "-0.8660254037844386 * t[12852] - t[12853] - t[12854] - w[441] * t[12835] - w[440] * t[12841] - t[12855]",
+    12857: "w[442] * t[12850]",
+    12858: "t[12856] - t[12857] + w[1125]",
+    12859: "0.8660254037844383 * t[12852] - 1.000000000000001 * t[12858] - t[12853] - t[12854]",
+    12860: "t[12835] * w[443]",
+    12861: "t[12841] * w[442]",
+    12862: "2.000000000000001 * t[12858] - t[12830] * w[441] - t[12824] * w[440]",
+    12863: "t[12830] * w[442]",
+    12864: "t[12824] * w[443]",
+    12865: "0.4999999999999997 * t[12852] - 1.7320508075688783 * t[12858] - t[12863] + t[12864]",
+    12866: "t[12835] * w[440]",
+    12867: "1.7320508075688776 * t[12858] + 0.5000000000000003 * t[12852] - t[12863] + t[12864]",
+    12868: "w[1125] - t[12586]",
+    12869: "1.7320508075688776 * t[12868]",
+    12870: "t[12869] + t[12580] + w[1126]",
+    12871: "1.000000000000001 * t[12868]",
+    12872: "2.000000000000001 * t[12868] + w[1127]",
+    12873: "w[1126] + t[12869] + t[12580]",
+}
+
+# The six path sums of row 171: (terms in order, partial-sum temporaries
+# with the number of terms summed so far). S5 and S6 go on from the
+# partial sums of S2 and S1 after three terms.
+PATH_SUMS = [
+    ([12068, 12069, 12070, 12063, 12065, 12066, 11290, 11306, 11307, 11310, 11312, 11313, 12028, 12026,
+      12029, 11289, 11291, 11308], [(12819, 1), (12820, 3), (12821, 5), (12822, 11), (12823, 17), (12824, 18)]),
+    ([11331, 11332, 11338, 11334, 11335, 11336, 12041, 12055, 12057, 12053, 12054, 12060, 11280, 11283,
+      11285, 12044, 12046, 12058], [(12825, 1), (12826, 3), (12827, 5), (12828, 11), (12829, 17), (12830, 18)]),
+    ([11281, 11282, 11287, 11283, 11280, 11285, 12041, 12044, 12041, 12042, 12043, 12048, 11280, 11283,
+      11285, 12044, 12046, 12046], [(12831, 1), (12832, 4), (12833, 10), (12834, 16), (12835, 18)]),
+    ([12031, 12032, 12034, 12026, 12028, 12029, 11290, 11289, 11290, 11293, 11294, 11296, 12028, 12026,
+      12029, 11289, 11291, 11291], [(12837, 1), (12838, 3), (12839, 9), (12840, 15), (12841, 18)]),
+    ([11331, 11332, 11338, 11283, 11280, 11285, 12057, 12044, 12041, 12053, 12054, 12060, 11335, 11334,
+      11336, 12055, 12058, 12046], [(12826, 3), (12843, 8), (12844, 14), (12845, 18)]),
+    ([12068, 12069, 12070, 12026, 12028, 12029, 11307, 11289, 11290, 11310, 11312, 11313, 12065, 12063,
+      12066, 11306, 11308, 11291], [(12820, 3), (12848, 7), (12849, 13), (12850, 18)]),
+]
+
+
+def pathSums():
+    out = {}
+    for seq, parts in PATH_SUMS:
+        done, head = 0, None
+        for idx, upto in parts:
+            if head is None and done == 0 and upto == 1:
+                out[idx] = "-1.0 * t[%d]" % seq[0]
+            elif idx in out:
+                pass      # a shared partial sum of another path sum
+            else:
+                out[idx] = "t[%d] " % head + " ".join("- t[%d]" % k for k in seq[done:upto])
+            head, done = idx, upto
+    return out
+
+
+def hespos170():
+    """HESPOS3 in row 170: per column the load statement with its chain
+    term and the 3.0 x Rm x H product (family Q)."""
+    out = {}
+    chain = {294: 11879, 296: 11890, 298: 11905, 299: 11901, 300: 11898, 302: 11896}
+    idx = 12709
+    for col in (294, 296, 298, 299, 300, 302):
+        k, gg, h = LOADS["HESPOS3"][1][col]
+        out[idx] = ("t[127] * t[1267] * %s * t[12708] * t[%d] + t[%d] - 3.464101615137755 * t[12706] * t[%d]"
+                    % (c1(col), k, chain[col], gg))
+        out[idx + 1] = "3.0 * w[1126] * t[%d]" % h
+        idx += 2
+    return out
+
+
+# Open column groups of row 170: (column, first index, statement kinds).
+# 'lk' L x K, 'c1lk' c1 x L x K, 'h' 3.0 x x_r x H, 'load' the load
+# statement with n chain terms, 'sum' a Signed sum with n chain terms,
+# 'fixed' a transcribed statement, 'piece' the DWEKAS3 piece.
+ROW170_OPEN = {
+    213: (12630, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
+    214: (12635, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
+    216: (12650, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
+    217: (12658, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
+    218: (12666, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
+    219: (12674, "DWEKAS3", [("fixed",), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
+    220: (12680, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
+    221: (12685, "FIMRAS3", [("fixed",), ("fixed",), ("fixed",), ("sum", 6), ("sum", 6), ("sum", 6)]),
+    224: (12693, "FIMRAS3", [("fixed",), ("fixed",), ("fixed",), ("sum", 6), ("sum", 6), ("sum", 6)]),
+    225: (12699, "DWEKAS3", [("fixed",), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
+}
+
+
+def expandTerms(P, items):
+    out = {}
+    for sg, k in items:
+        for key, c in P.expand(k).items():
+            out[key] = out.get(key, 0) + sg * c
+    return {k: v for k, v in out.items() if v}
+
+
+def remainder(want, got, where, cancel=None):
+    """What the entry still needs after the terms got. A transcribed term
+    that the region rule does not hold (cancel given) is taken back by a
+    term of the opposite sign; cancel collects those products."""
+    rest = {}
+    for key in set(want) | set(got):
+        d = want.get(key, 0) - got.get(key, 0)
+        if d and (want.get(key, 0) == 0 or d * want[key] < 0):
+            if cancel is None:
+                raise ValueError("%s: %s has coefficient %d, the region rule %d"
+                                 % (where, productName(key), got.get(key, 0), want.get(key, 0)))
+            cancel.append((key, d))
+        if d:
+            rest[key] = d
+    return rest
+
+
+class Filler:
+    """Chooses the temporaries of the chain terms: one holder per product
+    (a temporary already read by the link first, then the lowest index)."""
+
+    def __init__(self, P):
+        self.P = P
+        self.hold = P.holders()
+        self.used = set()
+
+    def pick(self, key):
+        cands = self.hold.get(key)
+        if not cands:
+            return None
+        cands = sorted(cands, key=lambda c: (c[0] not in self.used, c[0]))
+        return cands[0]
+
+    def items(self, rest, prefer=()):
+        """Signed chain terms for the products of rest (with multiplicity),
+        those in prefer first, negative ones first within each; products
+        without a holder are returned apart."""
+        have, lack = [], []
+        keys = sorted(rest, key=lambda k: (k not in prefer, rest[k] > 0, k))
+        for key in keys:
+            c = rest[key]
+            for _ in range(abs(c)):
+                h = self.pick(key)
+                if h is None:
+                    lack.append((1 if c > 0 else -1, key))
+                else:
+                    have.append(((1 if c > 0 else -1) * h[1], h[0], key))
+        return have, lack
+
+
+def sizes(total, caps, mins):
+    """Split total over the statements: at most caps, at least mins."""
+    if total < sum(mins):
+        raise ValueError("too few chain terms (%d) for the layout" % total)
+    out = list(mins)
+    left = total - sum(mins)
+    while left:
+        room = [i for i in range(len(out)) if out[i] < caps[i]]
+        if not room:
+            raise ValueError("too many chain terms (%d) for the layout" % total)
+        i = min(room, key=lambda i: (out[i] - mins[i], i))
+        out[i] += 1
+        left -= 1
+    return out
+
+
+# Products that a transcribed term adds to an entry although the region
+# rule does not hold them, and that the column's sums take back.
+CANCELLED = {}
+
+
+def row170Column(col, fixed, P, F, stmts, firstOf=None):
+    """Fills one open column of row 170; returns (statements, the last
+    piece, the assembly's terms)."""
+    first, bus, kinds = ROW170_OPEN[col]
+    (m, n, a, b), triples = LOADS[bus]
+    k, gg, h = triples[col]
+    want = regionProducts(170, col)
+    idx = first
+    fixedTerms = []
+    for kind in kinds:
+        if kind[0] == "fixed":
+            text = fixed[idx]
+            fixedTerms += [(sg, i) for sg, i in terms(text) if i < first]
+            idx += 1
+        else:
+            idx += 1
+    # heads taken from earlier partial sums of this link
+    flat = []
+    for sg, i in fixedTerms:
+        if i >= 12624:
+            flat += [(sg * s2, j) for s2, j in expandChain(i, stmts)]
+        else:
+            flat.append((sg, i))
+    cancel = []
+    rest = remainder(want, expandTerms(P, flat), "row 170, column %d" % col, cancel)
+    CANCELLED[(170, col)] = cancel
+    prefer = ()
+    if firstOf is not None:
+        prefer = set(k2 for k2, c in regionProducts(170, firstOf).items()
+                     if rest.get(k2, 0) and (rest[k2] > 0) == (c > 0))
+    have, lack = F.items(rest, prefer)
+    slots = [kd for kd in kinds if len(kd) > 1 and kd[0] in ("load", "sum", "sum0", "piece")]
+    caps = [kd[1] for kd in slots]
+    mins = [2 if kd[0] == "sum0" else (1 if kd[0] == "sum" else 0) for kd in slots]
+    if firstOf is not None:
+        common = sum(1 for it in have if it[2] in prefer)
+        caps[0], caps[1] = min(caps[0], 2), min(caps[1], max(1, common - 2))
+    total = min(len(have), sum(caps))
+    parts = sizes(total, caps, mins)
+    take, spare = have[:total], have[total:]
+    for it in take:
+        F.used.add(it[1])
+    out = {}
+    idx = first
+    pos = 0
+    slot = 0
+    prev = None
+    for kind in kinds:
+        if kind[0] == "fixed":
+            out[idx] = fixed[idx]
+        elif kind[0] == "lk":
+            out[idx] = "t[12588] * t[%d]" % k
+        elif kind[0] == "c1lk":
+            out[idx] = "%s * t[12646] * t[%d]" % (c1(col), k)
+        elif kind[0] == "h":
+            out[idx] = "3.0 * w[%d] * t[%d]" % (1126 if bus == "FIMRAS3" else 1127, h)
+        else:
+            cnt = parts[slot]
+            chunkItems = [(it[0], it[1]) for it in take[pos:pos + cnt]]
+            pos += cnt
+            slot += 1
+            if kind[0] == "load":
+                tail = "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in chunkItems)
+                out[idx] = ("t[%d] * t[%d] * %s * t[%d] + 6.0000000000000036 * t[12507] * t[%d] - t[%d]%s"
+                            % (m, n, c1(col), first, gg, first + 1, tail))
+            elif kind[0] == "sum0":
+                out[idx] = sumText(None, chunkItems)
+            elif kind[0] == "sum":
+                out[idx] = sumText(prev, chunkItems)
+            else:
+                before, after = chunkItems[:2], chunkItems[2:]
+                text = "t[%d]" % prev + "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in before)
+                text += (" + t[%d] * t[%d] * t[%d] + 6.0000000000000036 * t[12507] * t[%d] - t[%d]"
+                         % (m, n, idx - 2, gg, idx - 1))
+                text += "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in after)
+                out[idx] = text
+        if kind[0] in ("fixed", "sum", "sum0", "load"):
+            prev = idx
+        idx += 1
+    assembly = [(it[0], "t[%d]" % it[1]) for it in spare] + \
+        [(sg, productName(key)) for sg, key in lack]
+    if len(assembly) > 6:
+        raise ValueError("row 170, column %d: %d products left to the assembly: %s"
+                         % (col, len(assembly), assembly))
+    return out, idx - 1, assembly
+
+
+def expandChain(i, stmts):
+    """A partial sum of this link as signed earlier temporaries."""
+    out = []
+    for sg, j in terms(stmts[i]):
+        if j >= 12624:
+            out += [(sg * s2, k) for s2, k in expandChain(j, stmts)]
+        else:
+            out.append((sg, j))
+    return out
+
+
+def link48(report=False):
+    """Link 48's statements known so far: {index: text}, the entries'
+    assembly terms, and what is still open."""
+    src = earlierStatements()
+    P = Products(src)
+    F = Filler(P)
+    stmts = dict(LINK48_FIXED)
+    stmts.update(pathSums())
+    stmts.update(hespos170())
+    for text in stmts.values():
+        for _, i in terms(text):
+            F.used.add(i)
+    entries = {}
+    open_ = {}
+    for col in (213, 214, 216, 217, 218, 219, 220, 221, 224, 225):
+        try:
+            out, last, asm = row170Column(col, stmts, P, F, stmts, firstOf=225 if col == 217 else None)
+        except (KeyError, ValueError) as e:
+            open_[col] = str(e)
+            continue
+        stmts.update(out)
+        entries[(170, col)] = (last, asm)
+    # The written-out columns: what their pieces leave to the assembly.
+    for col, last in ((212, 12629), (215, 12649)):
+        flat = []
+        for sg, i in terms(stmts[last]) + [(1, 0)]:
+            pass
+        items = []
+        for sg, i in expandChain(last, stmts):
+            items.append((sg, i))
+        loadChain = [(sg, i) for sg, i in terms(stmts[last - 2 if col == 212 else last]) if i < 12624]
+        want = regionProducts(170, col)
+        got = expandTerms(P, [(sg, i) for sg, i in chainOf(last, stmts)])
+        rest = remainder(want, got, "row 170, column %d" % col)
+        entries[(170, col)] = (last, assemblyTerms(F, rest))
+    missing = [i for i in range(12624, 12874) if i not in stmts]
+    if report:
+        for col, why in sorted(open_.items()):
+            print("row 170, column %d open: %s" % (col, why))
+        print("link 48: %d of 250 statements known" % (250 - len(missing)))
+    return stmts, entries, missing, open_
+
+
+def chainOf(last, stmts):
+    """Every chain term (an earlier link's temporary) that a piece adds,
+    through the link's own partial sums and load statements."""
+    out = []
+    for sg, j in terms(stmts[last]):
+        if j >= 12624:
+            out += [(sg * s2, k) for s2, k in chainOf(j, stmts)]
+        else:
+            out.append((sg, j))
+    return out
+
+
+def assemblyTerms(F, rest):
+    out = []
+    for key, c in sorted(rest.items()):
+        h = F.pick(key)
+        for _ in range(abs(c)):
+            out.append((1 if c > 0 else -1, "t[%d]" % h[0] if h and h[1] > 0 else productName(key)))
+    return out
+
+
+# ---------------------------------------------------------------- the model
+def networkSlots():
+    with open(os.path.join(HERE, "..", "oskarilnetworkdata.cpp")) as f:
+        text = f.read()
+    body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
+    body = body[body.index("{") + 1:body.index("};")]
+    return [int(v) for v in re.findall(r"\d+", body)]
+
+
+def modelRows(rows):
+    """The model's residuals rows through its whole torn part, as a
+    function of w (the network equations' own text, run in Python)."""
+    with open(os.path.join(HERE, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    cut = src.index("// Residuals 0")
+    torn, resid = src[:cut], src[cut:]
+
+    def conv(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        if e.startswith("networkIsZero("):
+            e = "(" + e + ")"
+        return re.sub(r"\bT\(", "(", base.cToPython(e))
+    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
+    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
+    exprs = [compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
+             for r in rows]
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def value(w):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 3000
+        exec(code, env)
+        return [eval(e, env) for e in exprs]
+    return value
+
+
+def checkRegionRule(cases):
+    """The region rule against mixed differences of the derivative of the
+    model's rows: for (row, column), every product of a series value of the
+    line with a shunt value of a line in LINES (switches 1)."""
+    import random
+    rows = sorted(set(r for r, _ in cases))
+    f = modelRows(rows)
+    slots = networkSlots()
+    rnd = random.Random(170)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b, (_, y) in LINES.items():
+        w0[b] = 1.0
+        for s in range(y, y + 4):
+            w0[s] = 0.0
+    for z in SERIES:
+        w0[z] = 0.0
+
+    def d(w, col, h=1e-5):
+        hi, lo = list(w), list(w)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        a, b = f(hi), f(lo)
+        return [(x - y) / (2 * h) for x, y in zip(a, b)]
+    for z in SERIES:
+        wz = list(w0)
+        wz[z] = 1.0
+        for col in sorted(set(c for _, c in cases)):
+            ref = d(wz, col)
+            for b, (name, y) in sorted(LINES.items()):
+                for s in range(y, y + 4):
+                    ws = list(wz)
+                    ws[s] = 1.0
+                    got = d(ws, col)
+                    for n, r in enumerate(rows):
+                        if (r, col) not in cases:
+                            continue
+                        mixed = got[n] - ref[n]
+                        want = regionProducts(r, col).get((z, s), 0)
+                        if abs(mixed - want) > 1e-4:
+                            raise ValueError("row %d, column %d: %s has coefficient %r in the model, the rule %d"
+                                             % (r, col, productName((z, s)), mixed, want))
+
+
+# ---------------------------------------------------------------- checks
+def checkWrittenColumns():
+    """The transcribed chain terms of row 170's columns 212 and 215 and of
+    row 171's VOKUS3-free columns are products the region rule holds, with
+    their signs, and leave at most six to the assembly."""
+    src = earlierStatements()
+    P = Products(src)
+    stmts = dict(LINK48_FIXED)
+    for col, last in ((212, 12629), (215, 12649)):
+        rest = remainder(regionProducts(170, col), expandTerms(P, chainOf(last, stmts)),
+                         "row 170, column %d" % col)
+        if sum(abs(c) for c in rest.values()) > 6:
+            raise ValueError("row 170, column %d: more than six products left" % col)
+
+
+def checkLinePieces():
+    """The pieces of link 48 that hold line constants only, against the
+    derivative of the model's row 171 by node currents (rule: Z D(x) of
+    the node-current table), with Rm = Xm = 0 giving the multiples of Xs
+    and Rs the layout names."""
+    import random
+    rnd = random.Random(48)
+    f = modelRows([171])
+    slots = networkSlots()
+    w = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    T = [0.0] * 13200
+    T[12586] = 0.8660254037844386 * w[1126]
+    T[12580] = 0.5000000000000003 * w[1126]
+    T[12585] = 0.8660254037844383 * w[1126]
+    T[12705] = 0.4999999999999997 * w[1126]
+    for i in range(12868, 12874):
+        T[i] = evalTree(parse(LINK48_FIXED[i]), w, T)
+    T[12874] = T[12585] - T[12871] + w[1127]
+    T[12875] = 1.7320508075688783 * T[12868]
+    T[12876] = w[1124] - T[12875] + T[12705]
+    h = 1e-6
+
+    def d(col):
+        hi, lo = list(w), list(w)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        return (f(hi)[0] - f(lo)[0]) / (2 * h)
+    # node-current columns of the four-component buses and the piece
+    # that is their whole entry
+    for cols, idx in (((21, 202, 312), 12870), ((78, 83, 122, 200, 229, 322), 12872),
+                      ((79, 86, 124), 12873), ((87, 127, 198, 310, 323), 12874),
+                      ((100, 109, 123, 313, 331), 12876)):
+        for col in cols:
+            if abs(d(col) - T[idx]) > 1e-6:
+                raise ValueError("row 171, column %d: t[%d] = %r, model %r" % (col, idx, T[idx], d(col)))
+    w[1126] = w[1127] = 0.0
+    T[12586] = T[12580] = T[12585] = T[12705] = 0.0
+    for i in range(12868, 12874):
+        T[i] = evalTree(parse(LINK48_FIXED[i]), w, T)
+    if not (T[12870] == T[12873] == 1.7320508075688776 * w[1125] and T[12872] == 2.000000000000001 * w[1125]):
+        raise ValueError("link 48: the node-current pieces with Rm = Xm = 0")
+
+
+# ---------------------------------------------------------------- output
+PASS_THROUGH = """// Link %d of the network Jacobian chain (its temporaries are not generated
+// yet).
+#include "jacobianchain.h"
+
+int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {
+    return chainResult(oskarilJacobianChunk%d(OSKARIL_CHAIN_ARGUMENTS));
+}
+"""
+
+
+def writeChunk(c, stmts):
+    first, last = chunkRange(c)
+    name = os.path.join(HERE, "jacobianchunk%02d.cpp" % c)
+    if stmts is None:
+        text = PASS_THROUGH % (c, c, c + 1)
+    else:
+        if sorted(stmts) != list(range(first, last + 1)):
+            raise ValueError("link %d: stores are not %d..%d" % (c, first, last))
+        lines = ["// Generated by generate_chunks_48_49.py: link %d of the network Jacobian" % c,
+                 "// chain, modelTemps[%d] to [%d]." % (first, last),
+                 '#include "jacobianchain.h"', "",
+                 "int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {" % c,
+                 "    double* const T = modelTemps;"]
+        for idx in range(first, last + 1):
+            tree = parse(stmts[idx])
+            for r in reads(tree, 't'):
+                if r >= idx:
+                    raise ValueError("t[%d] reads t[%d]" % (idx, r))
+            lines.append("    T[%d] = %s;" % (idx, emit(tree)))
+        lines.append("    return chainResult(oskarilJacobianChunk%d(OSKARIL_CHAIN_ARGUMENTS));" % (c + 1))
+        lines.append("}")
+        text = "\n".join(lines) + "\n"
+    with open(name, "w") as f:
+        f.write(text)
+
+
+def positions(stmts, entries):
+    """index, link, meaning; the last piece of an entry also names what the
+    assembly adds to it."""
+    out = []
+    for idx in sorted(stmts):
+        what = stmts[idx]
+        for (r, col), (last, asm) in entries.items():
+            if last == idx:
+                what += "; entry (%d, %d) = T%s" % (r, col, "".join(
+                    (" + " if sg > 0 else " - ") + t for sg, t in asm)) if asm else \
+                    "; entry (%d, %d)" % (r, col)
+        out.append((idx, 48 if idx < 12874 else 49, what))
+    return out
+
+
+def main():
+    checkWrittenColumns()
+    checkLinePieces()
+    checkRegionRule({(170, c) for c in (212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 224, 225)} |
+                    {(171, c) for c in (206, 208, 215, 224)})
+    stmts, entries, missing, open_ = link48(report=True)
+    # A link is emitted only when every statement is known.
+    writeChunk(48, None if missing else {i: stmts[i] for i in range(12624, 12874)})
+    writeChunk(49, None)
+    os.makedirs(os.path.join(HERE, "positions"), exist_ok=True)
+    with open(os.path.join(HERE, "positions", "chunks_48_49.tsv"), "w") as f:
+        f.write("index\tchunk\tmeaning\n")
+        for idx, c, what in positions(stmts, entries):
+            f.write("%d\t%d\t%s\n" % (idx, c, what))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -63,7 +63,7 @@ def fix(idx, text, what):
 
 
 # Column 108 (R_VEMS3 V[3, 1].im), begun in link 45.
-fix(12124, "w[1125] * t[979]", "Xs x switched -Bs of VELTUS3_R_VEMS3_1")
+fix(12124, "w[1125] * t[979]", "Xs x switched -Bm of VELTUS3_R_VEMS3_1")
 fix(12125, "w[1127] * t[2671]", "Xm x switched -Bs of R_VEMS3_DWEKAS3_1")
 fix(12126, "t[12121] - t[12122] - t[12123] - t[12124] - t[11442] - t[11438] - t[12125]",
     "row 169, column 108: line terms, partial sum")
@@ -367,6 +367,94 @@ RUNS = [
 PLACED = {}
 
 
+def place(idx, text, what):
+    if idx in FIXED or idx in PLACED:
+        raise ValueError("t[%d] placed twice" % idx)
+    PLACED[idx] = (text, what)
+
+
+# Row 169, GURTES3 columns 110 to 112 (line DWEKAS3_GURTES3_1, switch
+# w[796]: t[5879] Bs, t[5881] Bm switched).
+place(12134, "w[1126] * t[5879]", "Rm x switched Bs of DWEKAS3_GURTES3_1")
+place(12135, "w[1126] * t[5881]", "Rm x switched Bm of DWEKAS3_GURTES3_1")
+place(12139, "w[1124] * t[5879]", "Rs x switched Bs of DWEKAS3_GURTES3_1")
+place(12140, "t[11388] - t[12139] - t[12135] + t[331] * t[5835] * 0.1111111111111111 * t[12113] * t[5892]",
+      "row 169, column 111: GURTED load statement")
+place(12141, "6.0000000000000036 * t[12100] * t[5898]", "row 169, column 111: 6 y G")
+place(12142, "w[1124] * t[5904]", "row 169, column 111: Rs H (the assembly adds 3.0 times it)")
+place(12143, "w[1124] * t[5881]", "Rs x switched Bm of DWEKAS3_GURTES3_1")
+place(12144, "t[12133] - t[12143] - t[12134] + t[331] * t[5835] * 0.5 * t[12113] * t[5909]",
+      "row 169, column 112: GURTED load statement")
+place(12145, "6.0000000000000036 * t[12100] * t[5919]", "row 169, column 112: 6 y G")
+place(12146, "w[1124] * t[5926]", "row 169, column 112: Rs H (the assembly adds 3.0 times it)")
+
+# Row 169, R_VEMS3 columns 114 to 118 (lines VELTUS3_R_VEMS3_1, switch
+# w[42]: t[983] -Bs, t[987] Bs, t[989] Bm; R_VEMS3_DWEKAS3_1, w[118]:
+# t[2671] -Bs, t[2711] Bm, t[2714] Bs). Each entry: a four-term and a
+# seven-term sum of line products, the R_VEMD load statement and y G; the
+# assembly adds 6.0000000000000036 y G, 3.0 Rs H and two line products.
+def rvemsLoad(idx, col, c1, k, g):
+    place(idx, "t[392] * t[2688] * %s * t[12129] * t[%d]" % (c1, k), "row 169, column %d: R_VEMD load statement" % col)
+    place(idx + 1, "t[12100] * t[%d]" % g, "row 169, column %d: y G" % col)
+
+
+place(12147, "w[1124] * t[989]", "Rs x switched Bm of VELTUS3_R_VEMS3_1")
+place(12149, "w[1126] * t[987]", "Rm x switched Bs of VELTUS3_R_VEMS3_1")
+place(12150, "w[1126] * t[989]", "Rm x switched Bm of VELTUS3_R_VEMS3_1")
+place(12151, "t[12148] - t[12149] - t[12150] - t[11391]", "row 169, column 114: four-term sum")
+place(12152, "w[1124] * t[2711]", "Rs x switched Bm of R_VEMS3_DWEKAS3_1")
+place(12153, "w[1126] * t[2711]", "Rm x switched Bm of R_VEMS3_DWEKAS3_1")
+place(12154, "w[1126] * t[2714]", "Rm x switched Bs of R_VEMS3_DWEKAS3_1")
+place(12155, "t[12151] - t[12152] - t[12153] - t[12154] - t[11409] - t[11390] - t[11394]",
+      "row 169, column 114: seven-term sum")
+rvemsLoad(12156, 114, "0.5", 2720, 2731)
+place(12159, "t[12158] - t[12147] - t[12149] - t[12152]", "row 169, column 115: four-term sum")
+place(12160, "t[12159] - t[12153] - t[12154] - t[11391] - t[11409] - t[11390] - t[11394]",
+      "row 169, column 115: seven-term sum")
+rvemsLoad(12161, 115, "0.5", 2743, 2752)
+place(12163, "w[1124] * t[987]", "Rs x switched Bs of VELTUS3_R_VEMS3_1")
+place(12164, "w[1124] * t[2714]", "Rs x switched Bs of R_VEMS3_DWEKAS3_1")
+place(12165, "t[12158] - t[12150] - t[12163] - t[12164]", "row 169, column 116: four-term sum")
+place(12166, "t[12165] - t[12153] - t[12153] - t[11463] - t[11471] - t[11390] - t[11390]",
+      "row 169, column 116: seven-term sum")
+rvemsLoad(12167, 116, "0.1111111111111111", 2759, 2766)
+place(12170, "t[12169] - t[11435] - t[11434] + t[11428]", "row 169, column 117: four-term sum")
+place(12171, "t[12170] + t[11443] - t[11433] - t[11442] - t[11438] + t[11431] + t[11427]",
+      "row 169, column 117: seven-term sum")
+rvemsLoad(12172, 117, "0.5", 2776, 2785)
+place(12174, "w[1125] * t[983]", "Xs x switched -Bs of VELTUS3_R_VEMS3_1")
+place(12175, "w[1125] * t[2671]", "Xs x switched -Bs of R_VEMS3_DWEKAS3_1")
+place(12176, "t[11431] - t[12174] - t[12175] - t[11453]", "row 169, column 118: four-term sum")
+place(12177, "t[12176] - t[11452] - t[11433] - t[11433] - t[11438] - t[11438] + t[11431]",
+      "row 169, column 118: seven-term sum")
+rvemsLoad(12178, 118, "0.1111111111111111", 2792, 2798)
+
+# Row 169, GURTES3 columns 120 and 121 (t[5843] switched -Bs).
+place(12181, "t[11412] - t[12180] - t[11419] + t[331] * t[5835] * 0.1111111111111111 * t[12113] * t[5973]",
+      "row 169, column 120: GURTED load statement")
+place(12182, "6.0000000000000036 * t[12100] * t[5979]", "row 169, column 120: 6 y G")
+place(12183, "w[1124] * t[5985]", "row 169, column 120: Rs H (the assembly adds 3.0 times it)")
+place(12184, "t[11418] + t[11412] - t[11410] + t[331] * t[5835] * 0.5 * t[12113] * t[5990]",
+      "row 169, column 121: GURTED load statement")
+place(12185, "6.0000000000000036 * t[12100] * t[5998]", "row 169, column 121: 6 y G")
+place(12186, "w[1124] * t[6003]", "row 169, column 121: Rs H (the assembly adds 3.0 times it)")
+
+# Entries whose last piece is placed: (row, column) -> the assembly's
+# statement, the last partial sum first.
+ENTRIES = {
+    (169, 110): "t[12136] + t[12137] + 3.0 * t[12138] + t[11378] - t[11379] - t[11380]",
+    (169, 111): "t[12140] + t[12141] + 3.0 * t[12142] - t[11476] - t[11380] - t[11380]",
+    (169, 112): "t[12144] + t[12145] + 3.0 * t[12146] + t[11388] - t[11380] - t[11379]",
+    (169, 114): "t[12155] + t[12156] + 6.0000000000000036 * t[12157] + 3.0 * w[1124] * t[2737] - t[11400] - t[11399]",
+    (169, 115): "t[12160] + t[12161] + 6.0000000000000036 * t[12162] + 3.0 * w[1124] * t[2756] - t[11400] - t[11399]",
+    (169, 116): "t[12166] + t[12167] + 6.0000000000000036 * t[12168] + 3.0 * w[1124] * t[2770] - t[11400] - t[11400]",
+    (169, 117): "t[12171] + t[12172] + 6.0000000000000036 * t[12173] + 3.0 * w[1124] * t[2789] + t[11436] + t[11437]",
+    (169, 118): "t[12177] + t[12178] + 6.0000000000000036 * t[12179] + 3.0 * w[1124] * t[2802] + t[11436] + t[11436]",
+    (169, 120): "t[12181] + t[12182] + 3.0 * t[12183] - t[11417] - t[11417] + t[11412]",
+    (169, 121): "t[12184] + t[12185] + 3.0 * t[12186] - t[11417] - t[11416] + t[11411]",
+}
+
+
 # ------------------------------------------------------------------- checks
 def checkLayout():
     """Every fixed or placed statement inside its link, in one run, reading
@@ -501,7 +589,7 @@ def modelRows():
     stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
     code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
     rows = {}
-    for r in (169, 170):
+    for r in (169, 170, 171):
         rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
     env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
                 networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
@@ -510,6 +598,8 @@ def modelRows():
         env = dict(env0)
         env["w"], env["mt"] = list(w), [0.0] * 3000
         exec(code, env)
+        if r is None:
+            return env["w"], env["mt"]
         return eval(rows[r], env)
     with open(os.path.join(HERE, "..", "oskarilnetworkdata.cpp")) as fh:
         data = fh.read()
@@ -519,6 +609,229 @@ def modelRows():
     if len(slots) != 354:
         raise ValueError("network slots: %d, not 354" % len(slots))
     return f, slots
+
+
+_CHAIN = {}
+
+
+def chainStatements():
+    """The statements of the links generated so far (1 to 45), read back
+    from their sources: index -> parsed tree, or for a checked power or
+    division (kind, base or numerator, exponent or divisor, factor)."""
+    if _CHAIN:
+        return _CHAIN
+    block = re.compile(r"    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n"
+                       r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
+                       r"        T\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
+    for c in range(1, 46):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            text = f.read()
+        for m in block.finditer(text):
+            kind = "pow" if m.group(3) == "checkedPower" else "div"
+            fac = parse(m.group(5).replace("T[", "t[")) if m.group(5) else None
+            _CHAIN[int(m.group(4))] = (kind, parse(m.group(1).replace("T[", "t[")),
+                                       parse(m.group(2).replace("T[", "t[")), fac)
+        for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
+            _CHAIN[int(m.group(1))] = parse(m.group(2).replace("T[", "t["))
+    return _CHAIN
+
+
+def chainState(w0, f=None):
+    """w and the temporaries of one evaluation: the torn part (the model's
+    own equations), then the generated links in order, then the written-out
+    statements of links 46 and 47 whose inputs are there. Temporaries of
+    links not generated yet hold NaN, except the few of link 45 that the
+    layout gives by formula."""
+    if f is None:
+        f = modelRows()[0]
+    w, mt = f(w0, None)
+    T = [float("nan")] * 19740
+    T[:874] = mt[:874]
+    chain = chainStatements()
+    for idx in sorted(chain):
+        st = chain[idx]
+        if isinstance(st, tuple) and st[0] in ("pow", "div"):
+            a, b = evalTree(st[1], w, T), evalTree(st[2], w, T)
+            r = a ** b if st[0] == "pow" else a / b
+            T[idx] = r if st[3] is None else r * evalTree(st[3], w, T)
+        else:
+            T[idx] = evalTree(st, w, T)
+    # Link 45's values given by formula: row 169's y, -Xs, GURTED's row-169
+    # load factor.
+    T[12100] = w[XM] - 0.8660254037844386 * w[RS]
+    T[12025] = -1.0 * w[XS]
+    T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
+    for idx in sorted(set(FIXED) | set(PLACED)):
+        text = (FIXED.get(idx) or PLACED.get(idx))[0]
+        T[idx] = evalTree(parse(text), w, T)
+    return w, T
+
+
+# Line blocks of the network: switch slot -> first shunt slot (Gs; then Bs,
+# Gm, Bm). Two blocks keep their values elsewhere.
+LINE_SWITCHES = (4, 42, 80, 118, 156, 194, 232, 270, 308, 340, 384, 422, 454, 492, 530, 568, 606, 644, 682,
+                 720, 758, 796, 834, 872, 910, 948, 986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328)
+SHUNT_BASE = {b: b + 28 for b in LINE_SWITCHES}
+SHUNT_BASE.update({340: 374, 422: 444})
+KINDS = ("Gs", "Bs", "Gm", "Bm")
+SERIES_NAMES = {RS: "Rs", XS: "Xs", RM: "Rm", XM: "Xm"}
+
+
+def productTable(row, col, f=None, slots=None, seed=169):
+    """The coefficient of every product of a series value of line
+    FIMRAS3_VOKUS3_0 with a shunt admittance of a line in the entry
+    (row, col): the mixed difference in the two values of the derivative of
+    the model's row (exact for the bilinear line terms; the load terms hold
+    no shunt admittance and drop out). Returns {(series slot, switch slot,
+    kind): coefficient}."""
+    if f is None:
+        f, slots = modelRows()
+    rnd = random.Random(seed)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in LINE_SWITCHES:
+        w0[b] = 1.0
+    h = 1e-5
+
+    def d(w):
+        hi, lo = list(w), list(w)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        return (f(hi, row) - f(lo, row)) / (2 * h)
+    base = d(w0)
+    out = {}
+    for z in (RS, XS, RM, XM):
+        wz = list(w0)
+        wz[z] += 1.0
+        dz = d(wz)
+        for b in LINE_SWITCHES:
+            for k in range(4):
+                y = SHUNT_BASE[b] + k
+                wy = list(w0)
+                wy[y] += 1.0
+                wzy = list(wz)
+                wzy[y] += 1.0
+                m = d(wzy) - dz - d(wy) + base
+                c = round(m)
+                if abs(m - c) > 1e-4:
+                    raise ValueError("(%d, %d): %s x %s of line %d has coefficient %r" % (row, col, SERIES_NAMES[z],
+                                                                                      KINDS[k], b, m))
+                if c:
+                    out[(z, b, KINDS[k])] = c
+    return out
+
+
+SWITCHED_VALUE = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : (-?)w\[(\d+)\]\)$")
+_LINE = {}
+
+
+def shuntOf(b, slot):
+    base = SHUNT_BASE.get(b)
+    if base is None or not base <= slot < base + 4:
+        raise ValueError("w[%d] is no shunt value of line %d" % (slot, b))
+    return KINDS[slot - base]
+
+
+def lineTerms(idx, texts=None):
+    """A temporary's series x shunt products: {(series slot, switch slot,
+    kind): coefficient}, expanding signed sums, products of a series value
+    of line FIMRAS3_VOKUS3_0 with a switched shunt value, negations and
+    scaled terms; terms that hold no such product (load terms, constants)
+    give nothing. texts: extra statements (index -> text) over the chain's."""
+    key = (idx, id(texts))
+    if key in _LINE:
+        return _LINE[key]
+    if texts and idx in texts:
+        tree = parse(texts[idx])
+    elif idx in FIXED or idx in PLACED:
+        tree = parse((FIXED.get(idx) or PLACED.get(idx))[0])
+    else:
+        tree = chainStatements().get(idx)
+        if tree is None or (isinstance(tree, tuple) and tree[0] in ("pow", "div")):
+            _LINE[key] = {}
+            return {}
+    out = _expandLine(tree, texts)
+    _LINE[key] = out
+    return out
+
+
+def _switchedShunt(e):
+    """(switch, kind, sign) of a switched shunt value tree, else None."""
+    if e[0] == 'sw' and e[2][0] == 'w':
+        return e[1], shuntOf(e[1], e[2][1]), 1
+    if e[0] == 'sw' and e[2][0] == 'neg' and e[2][1][0] == 'w':
+        return e[1], shuntOf(e[1], e[2][1][1]), -1
+    return None
+
+
+def _statementTree(k, texts):
+    if texts and k in texts:
+        return parse(texts[k])
+    if k in FIXED or k in PLACED:
+        return parse((FIXED.get(k) or PLACED.get(k))[0])
+    return chainStatements().get(k)
+
+
+def _expandLine(e, texts):
+    kind = e[0]
+    if kind in ('+', '-'):
+        a, b = _expandLine(e[1], texts), _expandLine(e[2], texts)
+        out = dict(a)
+        for k, v in b.items():
+            out[k] = out.get(k, 0) + (v if kind == '+' else -v)
+        return {k: v for k, v in out.items() if v}
+    if kind == 'neg':
+        return {k: -v for k, v in _expandLine(e[1], texts).items()}
+    if kind == 't':
+        return lineTerms(e[1], texts)
+    if kind == '*':
+        a, b = e[1], e[2]
+        # series value x switched shunt value (a temporary or the term itself)
+        for z, s in ((a, b), (b, a)):
+            if z[0] == 'w' and z[1] in SERIES_NAMES:
+                st = s
+                if s[0] == 't':
+                    st = _statementTree(s[1], texts)
+                    if st is None or isinstance(st, tuple) and st[0] in ("pow", "div"):
+                        return {}
+                sh = _switchedShunt(st)
+                if sh:
+                    return {(z[1], sh[0], sh[1]): sh[2]}
+                return {}
+        # constant x something
+        for c, s in ((a, b), (b, a)):
+            if c[0] == 'c':
+                v = float(c[1])
+                inner = _expandLine(s, texts)
+                if inner and v != round(v):
+                    raise ValueError("non-integer scale %s of line products" % c[1])
+                return {k: int(round(v)) * x for k, x in inner.items()}
+        return {}
+    if kind == 'sw':
+        # a switched six-product sum over the line's own slots
+        return _sixProducts(e[1], e[2])
+    return {}
+
+
+def _sixProducts(b, e):
+    kind = e[0]
+    if kind in ('+', '-'):
+        a, c = _sixProducts(b, e[1]), _sixProducts(b, e[2])
+        out = dict(a)
+        for k, v in c.items():
+            out[k] = out.get(k, 0) + (v if kind == '+' else -v)
+        return {k: v for k, v in out.items() if v}
+    if kind == 'neg':
+        return {k: -v for k, v in _sixProducts(b, e[1]).items()}
+    if kind == '*' and e[1][0] == 'w' and e[2][0] == 'w' and e[1][1] in SERIES_NAMES:
+        return {(e[1][1], b, shuntOf(b, e[2][1])): 1}
+    if kind == '*' and e[2][0] == 'c':
+        v = float(e[2][1])
+        return {k: int(round(v)) * x for k, x in _sixProducts(b, e[1]).items()}
+    return {}
+
+
+def describe(terms):
+    return ", ".join("%+d %s %s(%d)" % (v, SERIES_NAMES[z], k, b) for (z, b, k), v in sorted(terms.items()))
 
 
 def checkNodeConstantsAgainstModel():
@@ -581,6 +894,37 @@ def checkLoadFactors():
             raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
 
 
+def checkEntries():
+    """Every entry whose last piece is placed, as the assembly would form
+    it: its series x shunt products against the model's product table, and
+    its value (load terms included) against central differences of the
+    model's row through the whole torn part, at two points."""
+    f, slots = modelRows()
+    for seed in (1, 2):
+        rnd = random.Random(seed)
+        w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+        w, T = chainState(w0, f)
+        h = 1e-6
+        for (row, col), text in sorted(ENTRIES.items()):
+            tree = parse(text)
+            for r in reads(tree, 't'):
+                if chunkRange(FIRST)[0] <= r and r not in FIXED and r not in PLACED:
+                    raise ValueError("entry (%d, %d) reads t[%d], not placed" % (row, col, r))
+            hi, lo = list(w0), list(w0)
+            hi[slots[col]] += h
+            lo[slots[col]] -= h
+            want = (f(hi, row) - f(lo, row)) / (2 * h)
+            got = evalTree(tree, w, T)
+            if not abs(got - want) <= 1e-6 * max(1.0, abs(want)):
+                raise ValueError("entry (%d, %d) is %r, central difference of the model's row %r"
+                                 % (row, col, got, want))
+            if seed == 1:
+                terms, table = _expandLine(tree, None), productTable(row, col, f, slots)
+                if terms != table:
+                    raise ValueError("entry (%d, %d): line products %s, the model's %s"
+                                     % (row, col, describe(terms), describe(table)))
+
+
 # ------------------------------------------------------------------- output
 def writeChunk(c, stmts):
     first, last = chunkRange(c)
@@ -624,6 +968,9 @@ def positionsTable():
                 text, meaning, state = "", "%s %s: still to be placed" % (entries, what), "open"
             if idx in READ_LATER:
                 meaning += "; read by " + READ_LATER[idx]
+            for (r, col), form in sorted(ENTRIES.items()):
+                if form.startswith("t[%d] " % idx):
+                    meaning += "; entry (%d, %d) = %s" % (r, col, form)
             rows.append((idx, c, state, meaning, text))
     return rows
 
@@ -636,6 +983,7 @@ def main():
     checkConstants()
     checkLoadFactors()
     checkNodeConstantsAgainstModel()
+    checkEntries()
     done = {}
     for c in (FIRST, LAST):
         first, last = chunkRange(c)

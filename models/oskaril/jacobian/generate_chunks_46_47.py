@@ -439,6 +439,66 @@ place(12184, "t[11418] + t[11412] - t[11410] + t[331] * t[5835] * 0.5 * t[12113]
 place(12185, "6.0000000000000036 * t[12100] * t[5998]", "row 169, column 121: 6 y G")
 place(12186, "w[1124] * t[6003]", "row 169, column 121: Rs H (the assembly adds 3.0 times it)")
 
+# Row 170, GURTES3's voltages (line DWEKAS3_GURTES3_1): per column the
+# four-term sum that opens with 6 y G, the GURTED load statement, Xm H and
+# 3.0 times it; the assembly adds the load statement, subtracts 3 Xm H and
+# adds three line products.
+GURTES3_KGH = {101: (5805, 5819, 5841), 110: (5869, 5877, 5887), 111: (5892, 5898, 5904),
+               112: (5909, 5919, 5926), 120: (5973, 5979, 5985), 121: (5990, 5998, 6003)}
+PHASE1 = {101: False, 110: False, 111: True, 112: False, 120: True, 121: False,
+          108: False, 114: False, 115: False, 116: True, 117: False, 118: True}
+
+
+def c1Of(col):
+    return "0.1111111111111111" if PHASE1[col] else "0.5"
+
+
+def gurtes170(first, col, sumText):
+    k, g, h = GURTES3_KGH[col]
+    if sumText is not None:
+        place(first, "6.0000000000000036 * t[12507] * t[%d] %s" % (g, sumText),
+              "row 170, column %d: 6 y G and line products" % col)
+    place(first + 1, "t[331] * t[5835] * %s * t[12521] * t[%d]" % (c1Of(col), k),
+          "row 170, column %d: GURTED load statement" % col)
+    place(first + 2, "w[1127] * t[%d]" % h, "row 170, column %d: Xm H" % col)
+    place(first + 3, "3.0 * t[%d]" % (first + 2), "row 170, column %d: 3 Xm H" % col)
+
+
+# Column 101: t[12517] is written out, the load factor stands between it
+# and the load statement.
+place(12522, "t[331] * t[5835] * 0.5 * t[12521] * t[5805]", "row 170, column 101: GURTED load statement")
+place(12523, "w[1127] * t[5841]", "row 170, column 101: Xm H")
+place(12524, "3.0 * t[12523]", "row 170, column 101: 3 Xm H")
+for first, col, text in ((12538, 111, "- t[11417] + t[11411] + t[11418]"),
+                         (12542, 112, "- t[11417] - t[11417] + t[11423]"),
+                         (12571, 120, "- t[11388] + t[11379] + t[11389]"),
+                         (12575, 121, "- t[11388] - t[11388] + t[11476]")):
+    gurtes170(first, col, text)
+# Column 110's four statements: the four-term sum, the load statement, Xm H
+# and 3 Xm H are written out (t[12534] to t[12537]).
+
+# Row 170, R_VEMS3's voltages (lines VELTUS3_R_VEMS3_1, R_VEMS3_DWEKAS3_1):
+# a three-term and a seven-term sum of link 43's products, the R_VEMD load
+# statement, y G and 3 Xm H.
+RVEMS3_KGH = {114: (2720, 2731, 2737), 115: (2743, 2752, 2756), 116: (2759, 2766, 2770),
+              117: (2776, 2785, 2789), 118: (2792, 2798, 2802)}
+RVEMS170 = [
+    (114, "t[11450] - t[11453] - t[11433]", "- t[11433] - t[11452] + t[11457] - t[11438] - t[11438] + t[11431]"),
+    (115, "t[11429] - t[11435] - t[11434]", "+ t[11443] - t[11433] - t[11430] - t[11438] - t[11442] + t[11431]"),
+    (116, "t[11444] - t[11435] - t[11434]", "+ t[11443] - t[11430] - t[11433] - t[11442] - t[11438] + t[11427]"),
+    (117, "t[11464] - t[11467] - t[11466]", "+ t[11471] - t[11393] - t[11393] - t[11408] - t[11408] + t[11390]"),
+    (118, "t[11458] - t[11398] - t[11397]", "+ t[11409] - t[11393] - t[11396] - t[11408] - t[11401] + t[11390]"),
+]
+for n, (col, three, seven) in enumerate(RVEMS170):
+    first = 12546 + 5 * n
+    k, g, h = RVEMS3_KGH[col]
+    place(first, three, "row 170, column %d: three-term sum" % col)
+    place(first + 1, "t[%d] %s" % (first, seven), "row 170, column %d: seven-term sum" % col)
+    place(first + 2, "t[392] * t[2688] * %s * t[12530] * t[%d]" % (c1Of(col), k),
+          "row 170, column %d: R_VEMD load statement" % col)
+    place(first + 3, "t[12507] * t[%d]" % g, "row 170, column %d: y G" % col)
+    place(first + 4, "3.0 * w[1127] * t[%d]" % h, "row 170, column %d: 3 Xm H" % col)
+
 # Entries whose last piece is placed: (row, column) -> the assembly's
 # statement, the last partial sum first.
 ENTRIES = {
@@ -452,6 +512,18 @@ ENTRIES = {
     (169, 118): "t[12177] + t[12178] + 6.0000000000000036 * t[12179] + 3.0 * w[1124] * t[2802] + t[11436] + t[11436]",
     (169, 120): "t[12181] + t[12182] + 3.0 * t[12183] - t[11417] - t[11417] + t[11412]",
     (169, 121): "t[12184] + t[12185] + 3.0 * t[12186] - t[11417] - t[11416] + t[11411]",
+    (170, 101): "t[12517] + t[12522] - t[12524] - t[11378] - t[11387] + t[11380]",
+    (170, 108): "t[12526] + t[12531] + 6.0000000000000036 * t[12532] - t[12533] - t[11397] + t[11400]",
+    (170, 110): "t[12534] + t[12535] - t[12537] - t[11410] - t[11416] + t[11412]",
+    (170, 111): "t[12538] + t[12539] - t[12541] - t[11410] - t[11416] + t[11412]",
+    (170, 112): "t[12542] + t[12543] - t[12545] - t[11419] + t[11412] + t[11412]",
+    (170, 114): "t[12547] + t[12548] + 6.0000000000000036 * t[12549] - t[12550] + t[11436] + t[11436]",
+    (170, 115): "t[12552] + t[12553] + 6.0000000000000036 * t[12554] - t[12555] + t[11436] + t[11437]",
+    (170, 116): "t[12557] + t[12558] + 6.0000000000000036 * t[12559] - t[12560] + t[11437] + t[11436]",
+    (170, 117): "t[12562] + t[12563] + 6.0000000000000036 * t[12564] - t[12565] + t[11400] + t[11400]",
+    (170, 118): "t[12567] + t[12568] + 6.0000000000000036 * t[12569] - t[12570] + t[11400] + t[11399]",
+    (170, 120): "t[12571] + t[12572] - t[12574] - t[11378] - t[11387] + t[11380]",
+    (170, 121): "t[12575] + t[12576] - t[12578] - t[11472] + t[11380] + t[11380]",
 }
 
 

@@ -1600,9 +1600,9 @@ TIRKOS_BLOCKS = {
     172: [("V31im", range(13395, 13399), "+ T[11290]"), ("V11im", range(13411, 13417), "+ T[11290]"),
           ("V21im", range(13417, 13421), "+ T[11307]"), ("V31re", range(13421, 13425), "+ T[11273]"),
           ("V21re", range(13435, 13441), "+ T[11325]"), ("V11re", range(13441, 13445), "+ T[11273]")],
-    173: [("V31im", range(13663, 13667), "− T[11280]"), ("V11im", range(13679, 13685), None),
-          ("V21im", range(13685, 13689), None), ("V31re", range(13689, 13693), None),
-          ("V21re", range(13703, 13709), None), ("V11re", range(13709, 13713), None)],
+    173: [("V31im", range(13663, 13667), "− T[11280]"), ("V11im", range(13679, 13685), "− T[11280]"),
+          ("V21im", range(13685, 13689), "− T[11335]"), ("V31re", range(13689, 13693), "+ T[11297]"),
+          ("V21re", range(13703, 13709), "+ T[11318]"), ("V11re", range(13709, 13713), "+ T[11297]")],
 }
 
 
@@ -1936,6 +1936,323 @@ def rows171to173(cs):
     cs.statements(WRITTEN_171_173)
     for text in st:
         cs.statements(text)
+
+
+# ------------------------------------------------------------ rows 171 to 173: path products
+# A path term of rows 168 to 173 is a product of a series value of line
+# FIMRAS3_VOKUS3_0 (w[1124] to w[1127]) with a switched shunt value of a line
+# at a bus of the torn path. The derivative of the line's row by a voltage
+# component of bus B holds -Z K_B, K_B the switched shunt admittances of the
+# lines at B ("region" below); the chain sums take those products from the
+# single-product temporaries of the earlier links.
+
+SERIES_1100 = (1124, 1125, 1126, 1127)
+SHUNT_KINDS = ("Gs", "Bs", "Gm", "Bm")
+# The lines at bus VIRP_S3 (the TIRKOS3 path): switch slot, Gs slot.
+VIRP_LINES = ((340, 374), (384, 412), (422, 444))
+# Which VIRP_S3 voltage component each row sum of the TIRKOS3 block holds.
+VIRP_SUM_COMPONENTS = (("a", 0, 0), ("b", 0, 1), ("c", 1, 1), ("d", 1, 0), ("e", 2, 1), ("f", 2, 0))
+SWITCHED = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \((-?)\(?w\[(\d+)\]\)?\)\)$")
+SINGLE = re.compile(r"^w\[(112[4-7])\] \* T\[(\d+)\]$|^T\[(\d+)\] \* w\[(112[4-7])\]$")
+
+
+def regionProducts(row, q, im, lines):
+    """{(series slot, shunt slot): coefficient} of -Z K in the real form of
+    row (168 to 173) for the voltage component (q, im) of a bus whose lines
+    are given as (switch, Gs slot)."""
+    p, rowIm = (row - 168) // 2, (row - 168) % 2
+    out = {}
+    for _, y in lines:
+        for k in range(3):
+            r, x = (1124, 1125) if p == k else (1126, 1127)
+            g, bb = (y, y + 1) if k == q else (y + 2, y + 3)
+            re_ = [((r, g), -1), ((x, bb), 1)]
+            imv = [((x, g), -1), ((r, bb), -1)]
+            if rowIm == 0:
+                terms = re_ if im == 0 else [(key, -c) for key, c in imv]
+            else:
+                terms = imv if im == 0 else re_
+            for key, c in terms:
+                out[key] = out.get(key, 0) + c
+                if out[key] == 0:
+                    del out[key]
+    return out
+
+
+def regionTerms(row, q, im, lines):
+    """The same as a list of ((series, shunt), +1 or -1), repeated terms
+    standing as often as they occur, in the order the lines and phases give."""
+    p, rowIm = (row - 168) // 2, (row - 168) % 2
+    out = []
+    for _, y in lines:
+        for k in range(3):
+            r, x = (1124, 1125) if p == k else (1126, 1127)
+            g, bb = (y, y + 1) if k == q else (y + 2, y + 3)
+            re_ = [((r, g), -1), ((x, bb), 1)]
+            imv = [((x, g), -1), ((r, bb), -1)]
+            if rowIm == 0:
+                out += re_ if im == 0 else [(key, -c) for key, c in imv]
+            else:
+                out += imv if im == 0 else re_
+    return out
+
+
+_EARLIER = {}
+
+
+def earlierStatements():
+    """Statements of the generated earlier links (1 to 49), C text."""
+    if not _EARLIER:
+        for c in range(1, FIRST_CHUNK):
+            with open("jacobianchunk%02d.cpp" % c) as f:
+                for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
+                    _EARLIER[int(m.group(1))] = m.group(2)
+    return _EARLIER
+
+
+def productHolders():
+    """(series slot, shunt slot) -> [(index, sign)] of the earlier
+    temporaries that hold exactly one product z * g(x) or z * g(-x)."""
+    src = earlierStatements()
+    copies = {}
+    for k, text in src.items():
+        m = SWITCHED.match(text)
+        if m:
+            copies[k] = (int(m.group(3)), -1 if m.group(2) else 1)
+    out = {}
+    for k, text in sorted(src.items()):
+        m = SINGLE.match(text)
+        if not m:
+            continue
+        z, t = (int(m.group(1)), int(m.group(2))) if m.group(1) else (int(m.group(4)), int(m.group(3)))
+        if t in copies:
+            y, sg = copies[t]
+            out.setdefault((z, y), []).append((k, sg))
+    return out
+
+
+def holderTerm(holders, key, coef):
+    """The signed earlier temporary for coef * z * g(x): a holder of z g(x)
+    with the sign, else one of z g(-x) with the sign changed."""
+    cands = holders.get(key)
+    if not cands:
+        raise KeyError("no earlier temporary holds %s * shunt w[%d]" % (SERIES_NAME[key[0]], key[1]))
+    k, sg = cands[0]
+    return coef * sg, k
+
+
+SERIES_NAME = {1124: "Rs", 1125: "Xs", 1126: "Rm", 1127: "Xm"}
+
+
+def chainSum(first, count, terms, lastCount):
+    """A signed sum of terms [(sign, index)] in count temporaries from
+    first on: the last link holds lastCount terms, the middle links six,
+    the front link what remains (one to seven)."""
+    front = len(terms) - lastCount - 6 * (count - 2)
+    if count == 1:
+        front = len(terms)
+    if not 1 <= front <= 7:
+        raise ValueError("a chain of %d at T[%d] cannot hold %d terms" % (count, first, len(terms)))
+    out = []
+    head = None
+    pos = 0
+    for n in range(count):
+        size = front if n == 0 else (lastCount if n == count - 1 else 6)
+        part = terms[pos:pos + size]
+        pos += size
+        text = "" if head is None else "T[%d]" % head
+        for i, (sg, k) in enumerate(part):
+            if head is None and i == 0:
+                text = ("(−1.0)·T[%d]" if sg < 0 else "T[%d]") % k
+            else:
+                text += (" − T[%d]" if sg < 0 else " + T[%d]") % k
+        out.append("T[%d] = %s" % (first + n, text))
+        head = first + n
+    return out
+
+
+# The row sums of the TIRKOS3 block: row -> sum letter -> (first, count).
+VIRP_SUMS = {
+    172: {"b": (13188, 4), "c": (13192, 4), "d": (13197, 3), "e": (13201, 3), "f": (13206, 3)},
+    173: {"a": (13456, 4), "b": (13460, 4), "c": (13464, 4), "d": (13469, 3), "e": (13473, 3),
+          "f": (13478, 3)},
+}
+
+
+def virpSums(cs):
+    """Rows 172 and 173: the sums Sigma a to Sigma f, each the products of
+    the row with the switched shunt values of the three lines at VIRP_S3 for
+    one voltage component of VIRP_S3."""
+    holders = productHolders()
+    st = []
+    for row, sums_ in sorted(VIRP_SUMS.items()):
+        for letter, q, im in VIRP_SUM_COMPONENTS:
+            if letter not in sums_:
+                continue
+            first, count = sums_[letter]
+            terms = [holderTerm(holders, key, c) for key, c in regionTerms(row, q, im, VIRP_LINES)]
+            # Sigma b and Sigma c hold the same products (phases 1 and 2 are
+            # both mutual to phase 3), and row 173's sums those of row 172
+            # (up to sign): c, and row 173, take them in reverse order so that
+            # no sum repeats an earlier one
+            if (letter == "c") != (row == 173):
+                terms = terms[::-1]
+            st.extend(chainSum(first, count, terms, 1 if count == 4 else 6))
+    cs.group = "rows 171 to 173: voltage drop of line FIMRAS3_VOKUS3_0"
+    for text in st:
+        cs.statements(text)
+
+
+# ------------------------------------------------------------ rows 171 to 173: checks
+_STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
+
+
+def _cConditional(e):
+    """(x == 0.0 ? a : b) -> ((a) if x == 0.0 else (b))."""
+    pat = re.compile(r"\((w\[\d+\]|T\[\d+\]) == 0\.0 \? ")
+    while True:
+        m = pat.search(e)
+        if not m:
+            return e
+        p, depth = m.end(), 0
+        while not (e[p] == ":" and depth == 0):
+            depth += {"(": 1, ")": -1}.get(e[p], 0)
+            p += 1
+        q, depth = p + 1, 1
+        while depth:
+            depth += {"(": 1, ")": -1}.get(e[q], 0)
+            q += 1
+        e = e[:m.start()] + "((%s) if %s == 0.0 else (%s))" % (e[m.end():p], m.group(1), e[p + 1:q - 1]) + e[q:]
+
+
+def _modelCode(e):
+    """A statement of the network equations as Python (the links 37 to 49
+    generator's reader of the model's conditionals)."""
+    import generate_chunks_37_49 as g37
+    e = _STRING.sub("0", e)
+    if e.startswith("networkIsZero("):
+        e = "(" + e + ")"
+    return re.sub(r"\bT\(", "(", g37.cToPython(e)).replace("mt[", "T[")
+
+
+def modelRows(rows):
+    """Residuals rows of the model through its whole torn part (the network
+    equations' own text run in Python) as a function of w, and the torn
+    part alone (w and temporaries)."""
+    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    cut = src.index("// Residuals 0")
+    torn, resid = src[:cut], src[cut:]
+    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
+    code = compile("\n".join("%s = %s" % (l.replace("mt[", "T["), _modelCode(r)) for l, r in stmts), "torn", "exec")
+    exprs = {r: compile(_modelCode(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f", "eval")
+             for r in rows}
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def run(w):
+        env = dict(env0)
+        env["w"], env["T"] = list(w), [0.0] * 19740
+        exec(code, env)
+        return env
+
+    def value(w):
+        env = run(w)
+        return {r: eval(e, env) for r, e in exprs.items()}
+    return value, run
+
+
+def networkSlots():
+    with open(os.path.join("..", "oskarilnetworkdata.cpp")) as f:
+        text = f.read()
+    body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
+    body = body[body.index("{") + 1:body.index("};")]
+    return [int(v) for v in re.findall(r"\d+", body)]
+
+
+def earlierLinksCode(last):
+    """The generated links 1 to last as one Python program (pass-through
+    links hold nothing)."""
+    out = []
+    for c in range(1, last + 1):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            for line in f.read().splitlines():
+                m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
+                if not m:
+                    continue
+                rhs = _STRING.sub("0", m.group(3))
+                rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
+                rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
+                out.append("%s = %s" % (m.group(1) or "T[%s]" % m.group(2), _cConditional(rhs)))
+    return compile("\n".join(out), "links", "exec")
+
+
+def evalNode(n, w, T):
+    kind = n[0]
+    if kind == "num":
+        return float(n[1])
+    if kind == "ref":
+        m = re.match(r"(T|w|dp)\[(\d+)\]", n[1])
+        return (T if m.group(1) == "T" else w)[int(m.group(2))]
+    if kind == "neg":
+        return -evalNode(n[1], w, T)
+    if kind == "bin":
+        a, b = evalNode(n[2], w, T), evalNode(n[3], w, T)
+        return a + b if n[1] == "+" else a - b if n[1] == "-" else a * b
+    return evalNode(n[2], w, T) if evalNode(n[1], w, T) == 0.0 else evalNode(n[3], w, T)
+
+
+TIRKOS3_COLUMNS = {"V11re": (346, 0, 0), "V11im": (338, 0, 1), "V21re": (345, 1, 0),
+                   "V21im": (339, 1, 1), "V31re": (340, 2, 0), "V31im": (329, 2, 1)}
+
+
+def checkTirkos(cs):
+    """Rows 172 and 173, the six TIRKOS3 voltage columns: the block's result
+    plus the five products with the switched shunt values of line
+    TIRKOS3_VIRP_S3_1 that the assembly adds (the sixth is the block's last
+    term) against central differences of the model's row, at a random
+    point with every switch on, with the lines at VIRP_S3 alone and with
+    every switch off."""
+    import random
+    value, torn = modelRows((172, 173))
+    slots = networkSlots()
+    links = earlierLinksCode(43)
+    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
+        flags = set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)", f.read()))
+    held = {k: (z, y, sg) for (z, y), hs in productHolders().items() for k, sg in hs}
+    rnd = random.Random(173)
+    base = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for case, on in (("every switch on", flags), ("the VIRP_S3 lines on", {340, 384, 422}), ("off", set())):
+        w0 = list(base)
+        for s in flags:
+            w0[s] = 1.0 if s in on else 0.0
+        env = torn(w0)
+        w, T = env["w"], env["T"]
+        exec(links, {"T": T, "w": w})
+        for k in range(FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1), 13730):
+            if k in cs.stmt:
+                T[k] = evalNode(Parser(cs.stmt[k]).parse(), w, T)
+        for row in (172, 173):
+            for comp, idx, last in TIRKOS_BLOCKS[row]:
+                col, q, im = TIRKOS3_COLUMNS[comp]
+                h = 1e-6
+                hi, lo = list(w0), list(w0)
+                hi[slots[col]] += h
+                lo[slots[col]] -= h
+                fd = (value(hi)[row] - value(lo)[row]) / (2 * h)
+                lastTerm = evalNode(Parser(last.replace("−", "-").replace("+", "")).parse(), w, T)
+                sign, k = (-1 if last.startswith("−") else 1), int(last.split("[")[1][:-1])
+                z, y, sg = held[k]
+                if regionProducts(row, q, im, VIRP_LINES[2:]).get((z, y), 0) * sign * sg <= 0:
+                    raise ValueError("row %d, TIRKOS3 %s: the last term %s is no product of line "
+                                     "TIRKOS3_VIRP_S3_1 of the column" % (row, comp, last))
+                line = 0.0
+                for (z, y), c in regionProducts(row, q, im, VIRP_LINES[2:]).items():
+                    line += c * w[z] * (0.0 if w[422] == 0.0 else w[y])
+                got = T[idx[-1]] - lastTerm + line
+                if abs(got - fd) > 1e-6 * max(1.0, abs(fd)):
+                    raise ValueError("row %d, TIRKOS3 %s (%s): %r, central difference of the model's row %r"
+                                     % (row, comp, case, got, fd))
 
 
 # ------------------------------------------------------------ link 52
@@ -3915,6 +4232,8 @@ def main():
     os.chdir(here)
     cs = Chunkset()
     rows171to173(cs)
+    virpSums(cs)
+    checkTirkos(cs)
     link52(cs)
     links53and54(cs)
     link55(cs)

@@ -108,24 +108,37 @@ def main(argv):
         return 2
     folder = argv[1]
     failures = []
+    bodies = {}
     for c in (48, 49):
-        census(folder, c, failures)
+        bodies[c] = census(folder, c, failures)
     table = os.path.join(folder, "positions", "chunks_48_49.tsv")
     seen = set()
     with open(table) as f:
         head = f.readline().rstrip("\n").split("\t")
-        if head != ["index", "chunk", "meaning"]:
+        if head != ["index", "chunk", "state", "meaning", "statement"]:
             failures.append("position table: header %s" % head)
-        for line in f:
-            i, c, what = line.rstrip("\n").split("\t")
-            i, c = int(i), int(c)
-            if c not in (48, 49) or not 874 + 250 * (c - 1) <= i < 874 + 250 * c:
-                failures.append("position table: T[%d] is not in link %d" % (i, c))
-            if i in seen:
-                failures.append("position table: T[%d] twice" % i)
-            seen.add(i)
-            if not what:
-                failures.append("position table: T[%d] has no meaning" % i)
+        rows = [line.rstrip("\n").split("\t") for line in f]
+    for cells in rows:
+        if len(cells) != 5:
+            failures.append("position table: line %s" % cells)
+            continue
+        i, c, state, what, stmt = int(cells[0]), int(cells[1]), cells[2], cells[3], cells[4]
+        if c not in (48, 49) or not 874 + 250 * (c - 1) <= i < 874 + 250 * c:
+            failures.append("position table: T[%d] is not in link %d" % (i, c))
+        if i in seen:
+            failures.append("position table: T[%d] twice" % i)
+        seen.add(i)
+        if state not in ("written", "placed", "open") or (state == "open") != (stmt == ""):
+            failures.append("position table: T[%d] is %s with statement %r" % (i, state, stmt))
+        if not what:
+            failures.append("position table: T[%d] has no meaning" % i)
+        body = bodies.get(c)
+        if body is not None and state != "open":
+            want = stmt.replace("t[", "T[")
+            if re.sub(r"[() ]", "", body.get(i, "")) != re.sub(r"[() ]", "", want):
+                failures.append("position table: T[%d] differs from the link" % i)
+    if seen != set(range(12624, 13124)):
+        failures.append("position table: does not list T[12624] .. T[13123]")
     for msg in failures:
         print("FAIL", msg)
     print("census of links 48 and 49: %s" % ("ok" if not failures else "%d faults" % len(failures)))

@@ -178,7 +178,37 @@ def earlierStatements():
         os.chdir(here)
     for i, text in LINK45_KNOWN.items():
         src.setdefault(i, text)
+    for i, text in laterGeneratorStatements().items():
+        src.setdefault(i, text)
     return src
+
+
+def laterGeneratorStatements():
+    """The statements that the generators of links 45 to 47 have placed so
+    far: their position tables' fixed statements, and link 45's products of
+    its row-169 path sums."""
+    out = {}
+    for name in ("chunks_45.tsv", "chunks_46_47.tsv"):
+        path = os.path.join(HERE, "positions", name)
+        if not os.path.exists(path):
+            continue
+        with open(path) as f:
+            head = f.readline().rstrip("\n").split("\t")
+            if "statement" not in head or "state" not in head:
+                continue
+            for line in f:
+                cells = line.rstrip("\n").split("\t")
+                row = dict(zip(head, cells))
+                if row.get("state") == "fixed" and row.get("statement"):
+                    out[int(row["index"])] = row["statement"]
+    try:
+        import generate_chunks_45 as g45
+        for (kind, z), where in g45.P45.items():
+            for line, i in where.items():
+                out.setdefault(i, "t[%d] * w[%d]" % (g45.VIRP[line][kind], g45.SER[z]))
+    except Exception:      # link 45's generator not there yet or changing
+        pass
+    return out
 
 
 # Products of link 45 that its layout writes out.
@@ -442,24 +472,6 @@ def hespos170():
     return out
 
 
-# Open column groups of row 170: (column, first index, statement kinds).
-# 'lk' L x K, 'c1lk' c1 x L x K, 'h' 3.0 x x_r x H, 'load' the load
-# statement with n chain terms, 'sum' a Signed sum with n chain terms,
-# 'fixed' a transcribed statement, 'piece' the DWEKAS3 piece.
-ROW170_OPEN = {
-    213: (12630, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
-    214: (12635, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
-    216: (12650, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
-    217: (12658, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
-    218: (12666, "DWEKAS3", [("sum0", 7), ("sum", 6), ("sum", 6), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
-    219: (12674, "DWEKAS3", [("fixed",), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
-    220: (12680, "GORPAS3", [("lk",), ("h",), ("load", 1), ("sum", 6), ("sum", 6)]),
-    221: (12685, "FIMRAS3", [("fixed",), ("fixed",), ("fixed",), ("sum", 6), ("sum", 6), ("sum", 6)]),
-    224: (12693, "FIMRAS3", [("fixed",), ("fixed",), ("fixed",), ("sum", 6), ("sum", 6), ("sum", 6)]),
-    225: (12699, "DWEKAS3", [("fixed",), ("sum", 6), ("sum", 6), ("c1lk",), ("h",), ("piece", 3)]),
-}
-
-
 def expandTerms(P, items):
     out = {}
     for sg, k in items:
@@ -539,93 +551,6 @@ def sizes(total, caps, mins):
 CANCELLED = {}
 
 
-def row170Column(col, fixed, P, F, stmts, firstOf=None):
-    """Fills one open column of row 170; returns (statements, the last
-    piece, the assembly's terms)."""
-    first, bus, kinds = ROW170_OPEN[col]
-    (m, n, a, b), triples = LOADS[bus]
-    k, gg, h = triples[col]
-    want = regionProducts(170, col)
-    idx = first
-    fixedTerms = []
-    for kind in kinds:
-        if kind[0] == "fixed":
-            text = fixed[idx]
-            fixedTerms += [(sg, i) for sg, i in terms(text) if i < first]
-            idx += 1
-        else:
-            idx += 1
-    # heads taken from earlier partial sums of this link
-    flat = []
-    for sg, i in fixedTerms:
-        if i >= 12624:
-            flat += [(sg * s2, j) for s2, j in expandChain(i, stmts)]
-        else:
-            flat.append((sg, i))
-    cancel = []
-    rest = remainder(want, expandTerms(P, flat), "row 170, column %d" % col, cancel)
-    CANCELLED[(170, col)] = cancel
-    prefer = ()
-    if firstOf is not None:
-        prefer = set(k2 for k2, c in regionProducts(170, firstOf).items()
-                     if rest.get(k2, 0) and (rest[k2] > 0) == (c > 0))
-    have, lack = F.items(rest, prefer)
-    slots = [kd for kd in kinds if len(kd) > 1 and kd[0] in ("load", "sum", "sum0", "piece")]
-    caps = [kd[1] for kd in slots]
-    mins = [2 if kd[0] == "sum0" else (1 if kd[0] == "sum" else 0) for kd in slots]
-    if firstOf is not None:
-        common = sum(1 for it in have if it[2] in prefer)
-        caps[0], caps[1] = min(caps[0], 2), min(caps[1], max(1, common - 2))
-    total = min(len(have), sum(caps))
-    parts = sizes(total, caps, mins)
-    take, spare = have[:total], have[total:]
-    for it in take:
-        F.used.add(it[1])
-    out = {}
-    idx = first
-    pos = 0
-    slot = 0
-    prev = None
-    for kind in kinds:
-        if kind[0] == "fixed":
-            out[idx] = fixed[idx]
-        elif kind[0] == "lk":
-            out[idx] = "t[12588] * t[%d]" % k
-        elif kind[0] == "c1lk":
-            out[idx] = "%s * t[12646] * t[%d]" % (c1(col), k)
-        elif kind[0] == "h":
-            out[idx] = "3.0 * w[%d] * t[%d]" % (1126 if bus == "FIMRAS3" else 1127, h)
-        else:
-            cnt = parts[slot]
-            chunkItems = [(it[0], it[1]) for it in take[pos:pos + cnt]]
-            pos += cnt
-            slot += 1
-            if kind[0] == "load":
-                tail = "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in chunkItems)
-                out[idx] = ("t[%d] * t[%d] * %s * t[%d] + 6.0000000000000036 * t[12507] * t[%d] - t[%d]%s"
-                            % (m, n, c1(col), first, gg, first + 1, tail))
-            elif kind[0] == "sum0":
-                out[idx] = sumText(None, chunkItems)
-            elif kind[0] == "sum":
-                out[idx] = sumText(prev, chunkItems)
-            else:
-                before, after = chunkItems[:2], chunkItems[2:]
-                text = "t[%d]" % prev + "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in before)
-                text += (" + t[%d] * t[%d] * t[%d] + 6.0000000000000036 * t[12507] * t[%d] - t[%d]"
-                         % (m, n, idx - 2, gg, idx - 1))
-                text += "".join((" - t[%d]" if sg < 0 else " + t[%d]") % i for sg, i in after)
-                out[idx] = text
-        if kind[0] in ("fixed", "sum", "sum0", "load"):
-            prev = idx
-        idx += 1
-    assembly = [(it[0], "t[%d]" % it[1]) for it in spare] + \
-        [(sg, productName(key)) for sg, key in lack]
-    if len(assembly) > 6:
-        raise ValueError("row 170, column %d: %d products left to the assembly: %s"
-                         % (col, len(assembly), assembly))
-    return out, idx - 1, assembly
-
-
 def expandChain(i, stmts):
     """A partial sum of this link as signed earlier temporaries."""
     out = []
@@ -635,49 +560,6 @@ def expandChain(i, stmts):
         else:
             out.append((sg, j))
     return out
-
-
-def link48(report=False):
-    """Link 48's statements known so far: {index: text}, the entries'
-    assembly terms, and what is still open."""
-    src = earlierStatements()
-    P = Products(src)
-    F = Filler(P)
-    stmts = dict(LINK48_FIXED)
-    stmts.update(pathSums())
-    stmts.update(hespos170())
-    for text in stmts.values():
-        for _, i in terms(text):
-            F.used.add(i)
-    entries = {}
-    open_ = {}
-    for col in (213, 214, 216, 217, 218, 219, 220, 221, 224, 225):
-        try:
-            out, last, asm = row170Column(col, stmts, P, F, stmts, firstOf=225 if col == 217 else None)
-        except (KeyError, ValueError) as e:
-            open_[col] = str(e)
-            continue
-        stmts.update(out)
-        entries[(170, col)] = (last, asm)
-    # The written-out columns: what their pieces leave to the assembly.
-    for col, last in ((212, 12629), (215, 12649)):
-        flat = []
-        for sg, i in terms(stmts[last]) + [(1, 0)]:
-            pass
-        items = []
-        for sg, i in expandChain(last, stmts):
-            items.append((sg, i))
-        loadChain = [(sg, i) for sg, i in terms(stmts[last - 2 if col == 212 else last]) if i < 12624]
-        want = regionProducts(170, col)
-        got = expandTerms(P, [(sg, i) for sg, i in chainOf(last, stmts)])
-        rest = remainder(want, got, "row 170, column %d" % col)
-        entries[(170, col)] = (last, assemblyTerms(F, rest))
-    missing = [i for i in range(12624, 12874) if i not in stmts]
-    if report:
-        for col, why in sorted(open_.items()):
-            print("row 170, column %d open: %s" % (col, why))
-        print("link 48: %d of 250 statements known" % (250 - len(missing)))
-    return stmts, entries, missing, open_
 
 
 def chainOf(last, stmts):
@@ -876,36 +758,510 @@ def writeChunk(c, stmts):
         f.write(text)
 
 
-def positions(stmts, entries):
-    """index, link, meaning; the last piece of an entry also names what the
-    assembly adds to it."""
+# What the temporaries of the two links hold, by range: (first, last, text).
+RANGES = [
+    (12624, 12624, "row 170, column 211: last piece"),
+    (12625, 12704, None),
+    (12705, 12706, "HESPOS3 row 170: 0.4999999999999997 Rm and s_170 (the piece of (170, 295), (170, 297), (170, 301), (170, 303)); t[12705] also of (171, 201), (173, 201)"),
+    (12707, 12708, "HESPOS3 row-170 load factor"),
+    (12709, 12720, None),
+    (12721, 12723, "M_OKUS3 row 170: chain head of columns 311 and 321; load factor"),
+    (12724, 12818, None),
+    (12819, 12850, "row 171: TIRKOS3 path sums S1 to S6 and their partial sums (NOLKAS3 entries)"),
+    (12836, 12867, "row 171: path sums through line TIRKOS3_VIRP_S3_1; t[12852], t[12858] the TIRKOS3 pair; pieces of (171, 9), (171, 10), (171, 15), (171, 16)"),
+    (12868, 12876, "row 171: line-constant pieces (y_171 = t[12868]; node-current entries)"),
+    (12877, 13123, None),
+]
+
+
+def roleOf(idx, groups):
+    for row, col, first, temps, _ in groups:
+        if first <= idx < first + len(temps):
+            return "row %d, column %d" % (row, col)
+    for first, last, text in RANGES:
+        if first <= idx <= last and text:
+            return text
+    return None
+
+
+WRITTEN_COLUMNS = [(170, 212, 12625, 12629), (170, 215, 12640, 12649), (170, 294, 12709, 12710),
+                   (170, 296, 12711, 12712), (170, 298, 12713, 12714), (170, 299, 12715, 12716),
+                   (170, 300, 12717, 12718), (170, 302, 12719, 12720), (170, 311, 12724, 12726),
+                   (170, 329, 12743, 12747), (170, 330, 12748, 12758), (170, 338, 12766, 12771),
+                   (170, 339, 12772, 12775), (170, 340, 12776, 12779), (170, 345, 12795, 12800),
+                   (170, 346, 12801, 12804), (171, 101, 12877, 12884), (171, 108, 12885, 12894),
+                   (171, 222, 13053, 13053), (171, 223, 13054, 13054), (171, 294, 13067, 13072),
+                   (171, 311, 13086, 13091), (171, 329, 13108, 13112), (171, 330, 13113, 13123),
+                   (171, 188, 12945, 12945), (171, 194, 12946, 12946), (171, 195, 12947, 12947),
+                   (171, 196, 12948, 12948)]
+
+
+def positions(stmts, entries, groups):
+    """index, link, state (written: as the layout writes it; placed: its
+    chain terms chosen here; open), meaning, statement."""
+    written = set(LINK48_FIXED) | set(LINK49_FIXED) | set(pathSums()) | set(hespos170())
+    lasts = {}
+    for (r, col), (last, asm) in entries.items():
+        text = "entry (%d, %d)" % (r, col)
+        if asm:
+            text += " = this" + "".join((" + " if sg > 0 else " - ") + t for sg, t in asm)
+        lasts.setdefault(last, []).append(text)
     out = []
-    for idx in sorted(stmts):
-        what = stmts[idx]
-        for (r, col), (last, asm) in entries.items():
-            if last == idx:
-                what += "; entry (%d, %d) = T%s" % (r, col, "".join(
-                    (" + " if sg > 0 else " - ") + t for sg, t in asm)) if asm else \
-                    "; entry (%d, %d)" % (r, col)
-        out.append((idx, 48 if idx < 12874 else 49, what))
+    for idx in range(12624, 13124):
+        what = roleOf(idx, groups)
+        if what is None:
+            for r, col, a, b in WRITTEN_COLUMNS:
+                if a <= idx <= b:
+                    what = "row %d, column %d" % (r, col)
+        what = what or "row 170 or 171"
+        if idx in lasts:
+            what += "; last piece: " + "; ".join(lasts[idx])
+        state = "written" if idx in written else ("placed" if idx in stmts else "open")
+        out.append((idx, 48 if idx < 12874 else 49, state, what, stmts.get(idx, "")))
     return out
 
 
 def main():
     checkWrittenColumns()
     checkLinePieces()
-    checkRegionRule({(170, c) for c in (212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 224, 225)} |
-                    {(171, c) for c in (206, 208, 215, 224)})
-    stmts, entries, missing, open_ = link48(report=True)
-    # A link is emitted only when every statement is known.
-    writeChunk(48, None if missing else {i: stmts[i] for i in range(12624, 12874)})
-    writeChunk(49, None)
+    checkRegionRule({(170, c) for c in (212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 224, 225,
+                                        294, 296, 298, 299, 300, 302, 311, 314, 315, 316, 320, 321,
+                                        330, 337, 343, 344, 349, 350)} |
+                    {(171, c) for c in (101, 108, 110, 111, 112, 114, 115, 116, 117, 118, 120, 121,
+                                        206, 207, 208, 209, 210, 211, 212, 213, 214, 215, 216, 217,
+                                        218, 219, 220, 221, 224, 225, 294, 296, 298, 299, 300, 302,
+                                        311, 314, 315, 316, 320, 321)})
+    stmts, entries, open_ = buildLinks(report=True)
+    checkLoadParts(stmts, entries)
+    groups = groupsRow170() + groupsRow170Far() + groupsRow171()
+    # A link is emitted only when every statement is known and checked.
+    for c in (48, 49):
+        first, last = chunkRange(c)
+        done = all(i in stmts for i in range(first, last + 1))
+        writeChunk(c, {i: stmts[i] for i in range(first, last + 1)} if done and c == 48 else None)
     os.makedirs(os.path.join(HERE, "positions"), exist_ok=True)
     with open(os.path.join(HERE, "positions", "chunks_48_49.tsv"), "w") as f:
-        f.write("index\tchunk\tmeaning\n")
-        for idx, c, what in positions(stmts, entries):
-            f.write("%d\t%d\t%s\n" % (idx, c, what))
+        f.write("index\tchunk\tstate\tmeaning\tstatement\n")
+        for row in positions(stmts, entries, groups):
+            f.write("%d\t%d\t%s\t%s\t%s\n" % row)
     return 0
+
+
+
+
+# ---------------------------------------------------------------- layouts
+# A column group is a list of statement templates. Fields: {K} {G} {H}
+# (the column's triple), {c1}, {i-n} (the statement n places before),
+# and chain slots: {c:n} exactly n chain terms, {s:n} at most n (at least
+# one), {start:n} a sum's first terms (at least two, the first bare or
+# negated). FIXED takes the transcribed statement.
+FIXED = "FIXED"
+SUM6 = "t[{i-1}]{s:6}"
+
+
+def groupsRow170():
+    gor = ["t[12588] * t[{K}]", "3.0 * w[1127] * t[{H}]",
+           "t[147] * t[11525] * {c1} * t[{i-2}] + 6.0000000000000036 * t[12507] * t[{G}] - t[{i-1}]{c:1}",
+           SUM6, SUM6]
+    dwe = ["{start:7}", SUM6, SUM6, SUM6, SUM6, "{c1} * t[12646] * t[{K}]", "3.0 * w[1127] * t[{H}]",
+           "t[{i-3}]{c:2} + t[422] * t[6055] * t[{i-2}] + 6.0000000000000036 * t[12507] * t[{G}] - t[{i-1}]{c:1}"]
+    dweShort = [FIXED, SUM6, SUM6] + dwe[5:]
+    fim = [FIXED, FIXED, FIXED, SUM6, SUM6, SUM6]
+    return [
+        (170, 213, 12630, gor, None), (170, 214, 12635, gor, None),
+        (170, 216, 12650, dwe, None), (170, 217, 12658, dwe, (225, 2)), (170, 218, 12666, dwe, None),
+        (170, 219, 12674, dweShort, None), (170, 220, 12680, gor, None),
+        (170, 221, 12685, fim, None), (170, 224, 12693, fim, None), (170, 225, 12699, dweShort, None),
+    ]
+
+
+def groupsRow170Far():
+    """M_OKUS3 and VELTUS3 in row 170 (the products of lines
+    VELTUS3_M_OKUS3_1 and HESPOS3_M_OKUS3_1 are link 45's)."""
+    load = "t[94] * t[1407] * {c1} * t[12723] * t[{K}]"
+    mok = {
+        314: ["{c:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
+        315: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
+        316: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
+        320: ["{c:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
+        321: [load + " + t[12721] + 6.0000000000000036 * t[12507] * t[{G}]"],
+    }
+    out = []
+    first = {314: 12727, 315: 12731, 316: 12734, 320: 12737, 321: 12740}
+    for col, head in mok.items():
+        out.append((170, col, first[col], head + ["3.0 * w[1127] * t[{H}]", "t[{i-2}] - t[{i-1}]{c:5}"], None))
+    vload = "t[64] * t[1584] * {c1} * t[12751] * t[{K}]"
+    vtail = ["6.0000000000000036 * t[12507] * t[{G}]", "w[1127] * t[{H}]", "3.0 * t[{i-1}]",
+             "t[{i-4}] + t[{i-3}] - t[{i-1}]{c:4}", SUM6, SUM6]
+    vel = {337: (12759, [vload + " + t[12748]"]), 343: (12781, [vload + " + t[12780]"]),
+           344: (12788, ["{c:3} + " + vload]), 349: (12805, [vload + " + t[12780]"]),
+           350: (12812, ["{c:3} + " + vload])}
+    for col, (first_, head) in vel.items():
+        out.append((170, col, first_, head + vtail, None))
+    return out
+
+
+def groupsRow171():
+    gor = ["t[12950] * t[{K}]", "3.0 * w[1126] * t[{H}]",
+           "t[147] * t[11525] * {c1} * t[{i-2}] + 6.0000000000000036 * t[12868] * t[{G}] + t[{i-1}]{c:1}",
+           SUM6, SUM6]
+    fim = ["t[12962] * t[{K}]", "3.0 * w[1127] * t[{H}]",
+           "t[180] * t[11613] * {c1} * t[{i-2}] - 3.464101615137755 * t[12944] * t[{G}] - t[{i-1}]{c:1}",
+           SUM6, SUM6, SUM6]
+    dwe = ["{start:7}", SUM6, SUM6, SUM6, SUM6, "{c1} * t[13008] * t[{K}]", "3.0 * w[1126] * t[{H}]",
+           "t[{i-3}]{c:2} + t[422] * t[6055] * t[{i-2}] + 6.0000000000000036 * t[12868] * t[{G}] + t[{i-1}]{c:1}"]
+    out = [
+        (171, 206, 12949, [FIXED] * 6 + [SUM6], None),
+        (171, 207, 12956, gor, None),
+        (171, 208, 12961, [FIXED] * 5 + [SUM6] * 3, None),
+        (171, 209, 12969, [FIXED] * 3 + [SUM6] * 3, None),
+        (171, 210, 12975, fim, None), (171, 211, 12981, fim, None),
+        (171, 212, 12987, gor, None), (171, 213, 12992, gor, None), (171, 214, 12997, gor, None),
+        (171, 215, 13002, [FIXED] + [SUM6] * 4 + [FIXED] * 5, (219, 1)),
+        (171, 216, 13012, dwe, None), (171, 217, 13020, dwe, (225, 2)), (171, 218, 13028, dwe, None),
+        (171, 219, 13036, ["t[13003]{s:6}", SUM6, SUM6] + dwe[5:], None), (171, 220, 13042, gor, None), (171, 221, 13047, fim, None),
+        (171, 224, 13055, fim, None), (171, 225, 13061, ["t[13021]{s:6}", SUM6, SUM6] + dwe[5:], None),
+    ]
+    gload = "t[331] * t[5835] * {c1} * t[12880] * t[{K}]"
+    gtail = ["6.0000000000000036 * t[12868] * t[{G}]", "w[1126] * t[{H}]", "3.0 * t[{i-1}]"]
+    out += [(171, 110, 12896, ["t[12895]{c:2} + " + gload] + gtail, None),
+            (171, 111, 12901, ["t[12900]{c:2} + " + gload] + gtail, None),
+            (171, 112, 12905, ["t[12895]{c:2} + " + gload] + gtail, None),
+            (171, 120, 12936, ["t[12935]{c:2} + " + gload] + gtail, None),
+            (171, 121, 12940, ["t[12877]{c:2} + " + gload] + gtail, None)]
+    rtail = ["t[392] * t[2688] * {c1} * t[12891] * t[{K}]", "t[12868] * t[{G}]", "3.0 * w[1126] * t[{H}]"]
+    out += [(171, 114, 12910, [SUM6] + rtail, None),
+            (171, 115, 12915, ["t[12914]{s:6}", SUM6] + rtail, None),
+            (171, 116, 12920, ["t[12914]{s:6}", SUM6] + rtail, None),
+            (171, 117, 12925, ["{start:7}", SUM6] + rtail, None),
+            (171, 118, 12930, ["t[12885]{s:6}", SUM6] + rtail, None)]
+    hload = " + t[127] * t[1267] * {c1} * t[13070] * t[{K}] - 3.464101615137755 * t[13068] * t[{G}]"
+    hh = "3.0 * w[1127] * t[{H}]"
+    out += [(171, 296, 13074, ["t[13073]{c:1}" + hload, hh], None),
+            (171, 298, 13077, ["t[13076]{c:1}" + hload, hh], None),
+            (171, 299, 13080, ["t[13079]{c:1}" + hload, hh], None),
+            (171, 300, 13082, ["t[13067]{c:1}" + hload, hh], None),
+            (171, 302, 13084, ["t[13073]{c:1}" + hload, hh], None)]
+    mload = "t[94] * t[1407] * {c1} * t[13088] * t[{K}]"
+    mtail = ["3.0 * w[1126] * t[{H}]", "t[{i-2}] + t[{i-1}]{c:5}"]
+    out += [(171, 314, 13092, ["t[13076]{c:1} + " + mload + " + 6.0000000000000036 * t[12868] * t[{G}]"] + mtail, None),
+            (171, 315, 13096, [mload + " + t[13095] + 6.0000000000000036 * t[12868] * t[{G}]"] + mtail, None),
+            (171, 316, 13099, [mload + " + t[13095] + 6.0000000000000036 * t[12868] * t[{G}]"] + mtail, None),
+            (171, 320, 13102, ["t[13079]{c:1} + " + mload + " + 6.0000000000000036 * t[12868] * t[{G}]"] + mtail, None),
+            (171, 321, 13105, [mload + " + t[13086] + 6.0000000000000036 * t[12868] * t[{G}]"] + mtail, None)]
+    return out
+
+
+SLOT = re.compile(r"\{(c|s|start):(\d+)\}")
+
+
+def fillGroup(row, col, first, temps, reuse, stmts, P, F):
+    """Statements of one column group: the templates with their chain
+    terms chosen so that the column's products (transcribed terms, the
+    link's own partial sums and the chosen terms) stay within the region
+    rule. reuse = (column, n): the first n sums are taken up by that later
+    column's head, so they hold only products both columns need. Returns
+    (statements, last piece, assembly terms)."""
+    bus = COLBUS[col][0]
+    k, gg, h = LOADS[bus][1][col] if bus in LOADS else (0, 0, 0)
+    texts = {}
+    for n, tpl in enumerate(temps):
+        i = first + n
+        if tpl == FIXED:
+            texts[i] = stmts[i]
+            continue
+        t = tpl.replace("{K}", str(k)).replace("{G}", str(gg)).replace("{H}", str(h)).replace("{c1}", c1(col))
+        t = re.sub(r"\{i-(\d+)\}", lambda m: str(i - int(m.group(1))), t)
+        texts[i] = t
+    last = first + len(temps) - 1
+    # products already fixed: the chain terms of the transcribed parts
+    known = dict(stmts)
+    known.update({i: t for i, t in texts.items() if not SLOT.search(t)})
+    flat = []
+    for i, t in texts.items():
+        if SLOT.search(t):
+            flat += [(sg, j) for sg, j in terms(SLOT.sub("", t)) if not first <= j <= last]
+        elif temps[i - first] == FIXED or True:
+            flat += [(sg, j) for sg, j in terms(t) if not first <= j <= last]
+    full = []
+    for sg, j in flat:
+        if j >= 12624 and j in known and j < first:
+            full += [(sg * s2, m) for s2, m in chainOf(j, known)]
+        elif j < 12624:
+            full.append((sg, j))
+        elif j >= 12624 and j not in known:
+            raise KeyError("t[%d] is not placed yet" % j)
+    want = regionProducts(row, col)
+    cancel = []
+    rest = remainder(want, expandTerms(P, full), "row %d, column %d" % (row, col), cancel)
+    CANCELLED[(row, col)] = cancel
+    prefer = ()
+    if reuse is not None:
+        prefer = set(k2 for k2, c in regionProducts(row, reuse[0]).items()
+                     if rest.get(k2, 0) and (rest[k2] > 0) == (c > 0))
+    have, lack = F.items(rest, prefer)
+    slots = []
+    for i in sorted(texts):
+        for m in SLOT.finditer(texts[i]):
+            kind, n = m.group(1), int(m.group(2))
+            slots.append((i, kind, n))
+    caps = [n for _, _, n in slots]
+    mins = [n if kind == "c" else (2 if kind == "start" else 1) for _, kind, n in slots]
+    if reuse is not None:
+        common = sum(1 for it in have if it[2] in prefer)
+        for q in range(reuse[1]):
+            caps[q] = max(mins[q], min(caps[q], common // reuse[1]))
+    total = min(len(have), sum(caps))
+    parts = sizes(total, caps, mins)
+    take, spare = have[:total], have[total:]
+    for it in take:
+        F.used.add(it[1])
+    pos = 0
+    for (i, kind, n), cnt in zip(slots, parts):
+        items = [(it[0], it[1]) for it in take[pos:pos + cnt]]
+        pos += cnt
+        if kind == "start":
+            rep = sumText(None, items)
+        else:
+            rep = "".join((" - t[%d]" if sg < 0 else " + t[%d]") % j for sg, j in items)
+            if texts[i].startswith("{c:") and SLOT.match(texts[i]).start() == 0:
+                rep = sumText(None, items)
+        texts[i] = SLOT.sub(lambda m, r=rep: r, texts[i], count=1)
+    assembly = [(it[0], "t[%d]" % it[1]) for it in spare] + [(sg, productName(key)) for sg, key in lack]
+    if len(assembly) > 6:
+        raise ValueError("row %d, column %d: %d products left to the assembly: %s"
+                         % (row, col, len(assembly), ", ".join(t for _, t in assembly)))
+    if lack:
+        raise ValueError("row %d, column %d: no earlier temporary holds %s yet"
+                         % (row, col, ", ".join(productName(key) for _, key in lack)))
+    return texts, last, assembly
+
+
+# ---------------------------------------------------------------- link 49
+LINK49_FIXED = {
+    12874: "t[12585] - t[12871] + w[1127]",
+    12875: "1.7320508075688783 * t[12868]",
+    12876: "w[1124] - t[12875] + t[12705]",
+    12877: "-1.0 * t[12118]",
+    12878: "-0.3333333333333333 * t[5829] * w[1126]",
+    12879: "0.6666666666666671 * t[5831] * t[12868]",
+    12880: "t[12878] - t[12879]",
+    12881: "t[12877] - t[11416] - t[11410] + t[331] * t[5835] * 0.5 * t[12880] * t[5805]",
+    12882: "6.0000000000000036 * t[12868] * t[5819]",
+    12883: "w[1126] * t[5841]",
+    12884: "3.0 * t[12883]",
+    12885: "-1.0 * t[11435]",
+    12886: "t[12885] - t[11433] - t[12124] - t[11430]",
+    12887: "t[12886] - t[12122] - t[12132] - t[12120] - t[11442] - t[11434] - t[12125]",
+    12888: "t[2678] * w[1126]",
+    12889: "-0.3333333333333333 * t[12888]",
+    12890: "t[2680] * t[12868]",
+    12891: "t[12889] - 0.6666666666666671 * t[12890]",
+    12892: "t[392] * t[2688] * 0.5 * t[12891] * t[2686]",
+    12893: "t[12868] * t[2701]",
+    12894: "3.0 * w[1126] * t[2707]",
+    12895: "-1.0 * t[11380]",
+    12900: "-1.0 * t[11379]",
+    12909: "-1.0 * t[12163] - t[12150] - t[11463] - t[12150]",
+    12914: "-1.0 * t[12149]",
+    12935: "-1.0 * t[12117]",
+    12944: "-0.4999999999999997 * w[1127] - w[1125]",
+    12945: "t[11510] + t[12188] + t[11505]",
+    12946: "t[11506] + t[12188]",
+    12947: "t[12197] + t[11483]",
+    12948: "t[12197] + t[11489]",
+    12949: "-0.3333333333333333 * t[11518] * w[1126]",
+    12950: "t[12949] - 0.6666666666666671 * t[11519] * t[12868]",
+    12951: "t[12950] * t[11522]",
+    12952: "3.0 * w[1126] * t[11542]",
+    12953: "t[147] * t[11525] * 0.5 * t[12951] + 6.0000000000000036 * t[12868] * t[11537] + t[12952] - t[12207]",
+    12954: "t[12953] - t[11590] - t[11591] - t[11592] - t[12206] - t[12207] - t[12208]",
+    12961: "0.3333333333333333 * t[11607] * w[1127]",
+    12962: "0.3849001794597505 * t[11606] * t[12944] + t[12961]",
+    12963: "t[12962] * t[11610]",
+    12964: "3.0 * w[1127] * t[11624]",
+    12965: "t[180] * t[11613] * 0.1111111111111111 * t[12963] - 3.464101615137755 * t[12944] * t[11621] - t[12964] - t[12243]",
+    12969: "0.5 * t[12962] * t[11633]",
+    12970: "3.0 * w[1127] * t[11649]",
+    12971: "t[180] * t[11613] * t[12969] - 3.464101615137755 * t[12944] * t[11644] - t[12970] - t[12223] - t[12224]",
+    13002: "-1.0 * t[11556] - t[12222] - t[12118] - t[12132]",
+    13007: "-0.3333333333333333 * t[6048] * w[1126]",
+    13008: "t[13007] - 0.6666666666666671 * t[6049] * t[12868]",
+    13009: "0.5 * t[13008] * t[6052]",
+    13010: "3.0 * w[1126] * t[6070]",
+    13011: "t[13006] - t[12175] - t[11438] + t[422] * t[6055] * t[13009] + 6.0000000000000036 * t[12868] * t[6065] + t[13010] - t[11417]",
+    13053: "t[11506] + t[12190]",
+    13054: "t[12201] + t[11489]",
+    13067: "-1.0 * t[11895]",
+    13068: "t[12025] - t[12515]",
+    13069: "0.3333333333333333 * t[1262] * w[1127]",
+    13070: "0.3849001794597505 * t[1259] * t[13068] + t[13069]",
+    13071: "t[13067] - t[11892] + t[127] * t[1267] * 0.5 * t[13070] * t[1265] - 3.464101615137755 * t[13068] * t[1279]",
+    13072: "3.0 * w[1127] * t[1293]",
+    13073: "-1.0 * t[12347]",
+    13076: "-1.0 * t[12356]",
+    13079: "-1.0 * t[11907]",
+    13086: "t[13073] - t[12363]",
+    13087: "-0.3333333333333333 * t[1401] * w[1126]",
+    13088: "t[13087] - 0.6666666666666671 * t[1402] * t[12868]",
+    13089: "t[94] * t[1407] * 0.5 * t[13088] * t[1405] + t[13086] + 6.0000000000000036 * t[12868] * t[1419]",
+    13090: "3.0 * w[1126] * t[1425]",
+    13091: "t[13089] + t[13090] - t[12345] - t[12358] - t[11878] - t[11933] - t[12349]",
+    13095: "t[13067] - t[11918]",
+    13108: "-0.3333333333333333 * t[1536] * t[12852] - 0.6666666666666671 * t[1537] * t[12858]",
+    13109: "t[13108] * t[1540]",
+    13110: "t[33] * t[1543] * 0.5 * t[13109] + 6.0000000000000036 * t[12858] * t[1555] + 3.0 * t[12852] * t[1560] - t[12830] * t[1561]",
+    13111: "t[12824] * t[1563]",
+    13112: "t[13110] - t[13111] - t[12835] * t[1561] - t[12841] * t[1563] + t[12845] * t[1565] - t[12850] * t[1566] - t[11332]",
+    13113: "-1.0 * t[11918] - t[11338] - t[11435]",
+    13114: "-0.3333333333333333 * t[1575] * w[1126]",
+    13115: "0.6666666666666671 * t[1577] * t[12868]",
+    13116: "t[13114] - t[13115]",
+    13117: "t[64] * t[1584] * 0.5 * t[13116] * t[1582] + t[13113]",
+    13118: "6.0000000000000036 * t[12868] * t[1597]",
+    13119: "w[1126] * t[1603]",
+    13120: "3.0 * t[13119]",
+    13121: "t[13117] + t[13118] + t[13120] - t[11914] - t[11285] - t[11433] - t[12380]",
+    13122: "t[13121] - t[12060] - t[12124] - t[11336] - t[11917] - t[11430] - t[12058]",
+    13123: "t[13122] - t[12379] - t[12122] - t[12373] - t[12046] - t[12120] - t[12280]",
+}
+
+
+def buildLinks(report=False):
+    """Both links' statements known so far, the entries' pieces and the
+    assembly's terms, and the open groups."""
+    src = earlierStatements()
+    P = Products(src)
+    F = Filler(P)
+    stmts = dict(LINK48_FIXED)
+    stmts.update(pathSums())
+    stmts.update(hespos170())
+    stmts.update(LINK49_FIXED)
+    for text in stmts.values():
+        for _, i in terms(text):
+            F.used.add(i)
+    entries, open_ = {}, {}
+    for col, last in ((212, 12629), (215, 12649)):
+        try:
+            rest = remainder(regionProducts(170, col), expandTerms(P, chainOf(last, stmts)),
+                             "row 170, column %d" % col, [])
+            entries[(170, col)] = (last, assemblyTerms(F, rest))
+        except KeyError as e:
+            open_[(170, col)] = str(e)
+    groups = groupsRow170() + groupsRow170Far() + groupsRow171()
+    for row, col, first, temps, reuse in groups:
+        try:
+            texts, last, asm = fillGroup(row, col, first, temps, reuse, stmts, P, F)
+        except (KeyError, ValueError) as e:
+            open_[(row, col)] = str(e)
+            continue
+        stmts.update(texts)
+        entries[(row, col)] = (last, asm)
+    if report:
+        for key, why in sorted(open_.items()):
+            print("row %d, column %d open: %s" % (key[0], key[1], why))
+        for c in (48, 49):
+            first, last = chunkRange(c)
+            print("link %d: %d of 250 statements known" % (c, sum(1 for i in range(first, last + 1) if i in stmts)))
+    return stmts, entries, open_
+
+
+# ---------------------------------------------------------------- numeric check
+def runEarlierLinks(w, T, links):
+    """Runs the generated links' statements (their checked powers and
+    divisions as plain ones) on w and T."""
+    for c in links:
+        with open(os.path.join(HERE, "jacobianchunk%02d.cpp" % c)) as f:
+            lines = f.read().split("\n")
+        local = {}
+        for line in lines:
+            m = re.match(r"^\s+(?:const double )?(\w+|T\[\d+\]) = (.*);$", line)
+            if not m:
+                continue
+            lhs, rhs = m.group(1), re.sub(r'"(?:[^"\\]|\\.)*"', '""', m.group(2))
+            p = re.match(r'^checkedPower\("", (\w+), "", (\w+)\)$', rhs)
+            q = re.match(r'^checkedDivision\((\w+), "", (\w+), ""\)$', rhs)
+            if p:
+                val = local[p.group(1)] ** local[p.group(2)]
+            elif q:
+                val = local[q.group(1)] / local[q.group(2)]
+            else:
+                for name, v in local.items():
+                    rhs = re.sub(r"\b%s\b" % name, repr(v), rhs)
+                val = evalTree(parse(rhs.replace("T[", "t[")), w, T)
+            if lhs.startswith("T["):
+                T[int(lhs[2:-1])] = val
+            else:
+                local[lhs] = val
+
+
+# Entries whose load part is checked, as signed pieces: row 170 family P
+# pieces hold the H term, HESPOS3's is the assembly's (-3.0 Rm H); row 171's
+# GURTES3 and R_VEMS3 entries are the load statement, the G product (times
+# 6.0000000000000036 for R_VEMS3) and 3.0 Rm H.
+def loadEntries(entries):
+    out = {}
+    for (row, col), (last, _) in entries.items():
+        bus = COLBUS[col][0]
+        if bus == "DWEKAS3":
+            out[(row, col)] = [(1.0, last)]
+        elif bus == "HESPOS3":
+            out[(row, col)] = [(1.0, last - 1), (-1.0, last)]
+        elif bus == "GURTES3":
+            out[(row, col)] = [(1.0, last - 3), (1.0, last - 2), (1.0, last)]
+        elif bus == "R_VEMS3":
+            out[(row, col)] = [(1.0, last - 2), (6.0000000000000036, last - 1), (1.0, last)]
+    for n, col in enumerate((294, 296, 298, 299, 300, 302)):
+        out[(170, col)] = [(1.0, 12709 + 2 * n), (-1.0, 12710 + 2 * n)]
+    out[(171, 294)] = [(1.0, 13071), (-1.0, 13072)]
+    out[(171, 101)] = [(1.0, 12881), (1.0, 12882), (1.0, 12884)]
+    out[(171, 108)] = [(1.0, 12892), (6.0000000000000036, 12893), (1.0, 12894)]
+    return out
+
+
+def checkLoadParts(stmts, entries):
+    """With every line switch at 0 the chain terms are 0 and an entry is
+    the load part Z E_B alone: the pieces of the load columns (through the
+    earlier links' load derivatives, run here on the model's own torn part)
+    against central differences of the model's rows."""
+    import random
+    rnd = random.Random(49)
+    f = modelRows([170, 171])
+    slots = networkSlots()
+    temps = base.tornRow168(True)
+    w0 = [rnd.uniform(0.8, 1.2) for _ in range(3000)]
+    for b in list(LINES) + [4, 156, 194, 232, 454, 530, 568, 606, 682, 720, 758, 834, 872, 910,
+                            948, 986, 1024, 1062, 1138, 1176, 1290, 1328]:
+        w0[b] = 0.0
+    w, mt = temps(w0)
+    T = list(mt) + [0.0] * (13200 - len(mt))
+    runEarlierLinks(w, T, range(1, 23))
+    T[12507] = 0.8660254037844386 * w[1127] + w[1124]
+    T[12586] = 0.8660254037844386 * w[1126]
+    T[11371] = -1.0 * w[1124]
+    T[12025] = -1.0 * w[1125]
+    T[12515] = 0.4999999999999997 * w[1127]
+    known = set()
+    for i in sorted(stmts):
+        try:
+            T[i] = evalTree(parse(stmts[i]), w, T)
+            known.add(i)
+        except (KeyError, IndexError):
+            pass
+    h = 1e-6
+    checked = 0
+    for (row, col), pieces in sorted(loadEntries(entries).items()):
+        if any(i not in known for _, i in pieces):
+            continue
+        hi, lo = list(w0), list(w0)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        fd = (f(hi)[row - 170] - f(lo)[row - 170]) / (2 * h)
+        val = sum(c * T[i] for c, i in pieces)
+        if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
+            raise ValueError("row %d, column %d: load part %r, model %r" % (row, col, val, fd))
+        checked += 1
+    return checked
 
 
 if __name__ == "__main__":

@@ -1271,3 +1271,155 @@ TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexA
 }
 
 }  // namespace
+
+namespace {
+
+// Links 5 and 6 (rows 13 to 15 of line VELTUS3_DWEKAS3_1), run through the
+// whole chain. The line's own shunt columns (DWEKAS3 voltage) cancel to the
+// own component; the bus voltage columns (with the terms the assembly adds)
+// against the row's part of -Z (sum of the switched shunt matrices of the
+// lines met) e plus Z dI, dI the load's bus-current derivative by central
+// differences with the reference voltage following the magnitude.
+struct Row13Dwekas {
+    int row, col;
+    double own;
+    std::vector<int> plus, minus;  // the entry: sum of plus minus sum of minus
+};
+
+const Row13Dwekas dwekasEntries[] = {
+    {13, 215, 0.0, {1247, 1894, 1232}, {}},
+    {13, 216, 1.0, {1243, 1896}, {}},
+    {13, 217, 0.0, {}, {1897, 1899, 1223, 1215, 1900, 1901}},
+    {13, 218, 0.0, {}, {1902, 1904, 1215}},
+    {13, 219, 0.0, {1239, 1905, 1234, 1891, 1235, 1893}, {}},
+    {13, 225, 0.0, {}, {1906, 1907}},
+    {14, 216, 0.0, {1225}, {2083, 1224, 1901, 1900, 1215}},
+    {14, 217, 0.0, {1239, 2084, 1232, 1892, 1235, 1893}, {}},
+    {14, 225, 1.0, {1243, 2087, 1235, 1893, 1235, 1893}, {}},
+};
+
+double dwekasEntry(const Row13Dwekas& e, const double* T) {
+    double s = e.own;
+    for (int k : e.plus) s += T[k];
+    double m = 0.0;
+    for (int k : e.minus) m += T[k];
+    return s - m;
+}
+
+TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenAndFourteenCancel) {
+    for (double flag : {1.0, 0.0, -0.0, (double)NAN}) {
+        Chain c;
+        c.fillSlots(41);
+        c.m.w[80] = flag;
+        modelTemps[2123] = NAN;
+        c.run(1);  // a later link may stop the run; link 5 has no division or power
+        ASSERT_FALSE(isnan(modelTemps[2123]));
+        const double* T = modelTemps;
+        for (const Row13Dwekas& e : dwekasEntries) {
+            double got = dwekasEntry(e, T);
+            if (flag == 0.0) {
+                EXPECT_EQ(got, e.own) << "row " << e.row << " column " << e.col;
+            } else {
+                EXPECT_NEAR(got, e.own, 1e-14) << "row " << e.row << " column " << e.col << " flag " << flag;
+            }
+        }
+        for (int k : {1897, 1902, 1906, 1894, 1904, 1907}) {
+            if (flag == 0.0) {
+                EXPECT_EQ(T[k], 0.0) << "T[" << k << "]";
+            } else {
+                EXPECT_NE(T[k], 0.0) << "T[" << k << "] flag " << flag;
+            }
+        }
+    }
+}
+
+struct BusColumn {
+    int col, phase;  // the column's component of the bus voltage
+    bool imag;
+    int bus;         // 0: M_OKUS3 (lines VM, HM), 1: HESPOS3 (HM), 2: VELTUS3 (VD, VR, VM, VJ)
+    int last;
+    std::vector<int> rest;  // signed indices the assembly adds (negative: subtracted)
+};
+
+const BusColumn row13Columns[] = {
+    {311, 2, false, 0, 1936, {-1937}},
+    {315, 0, true, 0, 1947, {-1948}},
+    {316, 2, true, 0, 1953, {}},
+    {294, 2, true, 1, 1915, {}},
+    {300, 0, true, 1, 1926, {1912, 1912}},
+    {298, 1, false, 1, 1922, {1917, -1920, -1284}},
+    {350, 1, true, 2, 2032, {-1893, -1204, -1880, -1429, 1393, -1098, 1079}},
+    {343, 2, false, 2, 2002, {-1224, 1197, -1196, 1496, -1495, -1843, -1128}},
+};
+
+// The load's share of the bus current per unit of bus voltage component k:
+// (d I[1].im, d I[2].re) for M_OKUD and VELTUD, (d pin I[1].re, d pin I[2].re)
+// for HESPOD, with Vo following the magnitude.
+void loadDerivative(const Load& l, const double* w, const double* x, int k, double Wg, double Wd,
+                    double* d1, double* d2) {
+    const double h = 1e-6;
+    double f[2][2];
+    for (int s = 0; s < 2; ++s) {
+        double v[6];
+        memcpy(v, x, sizeof v);
+        v[k] += s == 0 ? h : -h;
+        double A = LoadModel::a(v), B = LoadModel::b(v);
+        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
+        LoadModel m{w[l.alpha], w[l.beta], w[l.Po], w[l.Qo], Wg, Wd, V};
+        m.shares(v, &f[s][0], &f[s][1]);
+    }
+    double df1 = (f[0][0] - f[1][0]) / (2 * h), df2 = (f[0][1] - f[1][1]) / (2 * h);
+    if (&l == &hespod) {
+        // pin current: l2 = (3 (-df2) ...) / 0.866, l1 = 3 df1 + 0.5 l2
+        *d2 = (-3.0 * df2) / 0.8660254037844387;
+        *d1 = 3.0 * df1 + 0.4999999999999998 * *d2;
+    } else {
+        *d2 = 6.0000000000000036 * df1;
+        *d1 = -0.8660254037844387 * *d2 + 3.0 * df2;
+    }
+}
+
+TEST(JacobianChunks01to18, RowThirteenBusVoltageColumnsMatchComplexArithmeticAndTheLoads) {
+    const int flags[] = {80, 42, 270, 308, 340, 384, 422};
+    const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+    const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+    const double xh[6] = {0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+    // bus voltage component (1.re .. 3.im) of each column
+    auto component = [](const BusColumn& b) { return 2 * b.phase + (b.imag ? 1 : 0); };
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(43);
+        double* w = c.m.w;
+        for (int f : flags) w[f] = flag;
+        modelTemps[2123] = NAN;
+        c.run(1);  // a later link may stop the run; link 5 has no division or power
+        ASSERT_FALSE(isnan(modelTemps[2123]));
+        const double* T = modelTemps;
+        auto y = [&](int first) {
+            return flag == 0.0 ? lineMatrix(0.0, 0.0)
+                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+        };
+        Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
+        Matrix3 shunts[3] = {times(zVd, plus(y(298), y(330))), times(zVd, y(330)),
+                             times(zVd, plus(plus(y(108), y(70)), plus(y(298), y(374))))};
+        const Load* loads[3] = {&mOkud, &hespod, &veltud};
+        const double* volts[3] = {xm, xh, xv};
+        const double wg[3] = {1.01, 1.01, 1.02}, wd[3] = {0.98, 0.99, 0.97};
+        for (const BusColumn& b : row13Columns) {
+            Complex e = b.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
+            double shunt = (-(shunts[b.bus][0][b.phase] * e)).imag();
+            if (b.bus == 2 && b.col == 337) shunt -= 1.0;
+            double d1, d2;
+            loadDerivative(*loads[b.bus], w, volts[b.bus], component(b), wg[b.bus], wd[b.bus], &d1, &d2);
+            // Im of phase 1 of Z dI: dI = (i d1, d2, 0) for M_OKUS3 and VELTUS3,
+            // (-d1, -d2, 0) for HESPOS3 (its real parts are minus the pin current)
+            double load = b.bus == 1 ? -w[105] * d1 - w[107] * d2 : w[104] * d1 + w[107] * d2;
+            double got = T[b.last];
+            for (int r : b.rest) got += r > 0 ? T[r] : -T[-r];
+            EXPECT_NEAR(got, shunt + load, 1e-6 * (1.0 + fabs(load)))
+                << "row 13 column " << b.col << " flag " << flag;
+        }
+    }
+}
+
+}  // namespace

@@ -5563,8 +5563,7 @@ v_phase2_columns()
 # which link 7's T[2581] reads as its lever part) and its VELTUS3 column 343
 # (T[2350] to T[2357]; T[2350] is also the sum that column 349 adds in
 # T[2375], so it must hold products of both columns that 349's written runs
-# leave out). Still open in link 5: row 13's groups from T[1891] on and row
-# 14's DWEKAS3 and HESPOS3 columns (T[2083] to T[2087], T[2096] to T[2106]).
+# leave out).
 
 
 def check_v_phase2_columns():
@@ -5604,6 +5603,688 @@ def check_v_phase2_columns():
                     got += s * evaluate(parse(t), w, T)
                 if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
                     raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, want))
+
+
+# ---------------------------------------------------------------------------
+# Links 5 and 6: the members the row layout leaves to us (row 13 from T[1891],
+# row 14's DWEKAS3 and HESPOS3 columns, row 15's DWEKAS3, HESPOS3 and column
+# 343). Later links read some of them (link 7's rows 15 to 17), which fixes
+# what those hold:
+# - DWEKAS3 (the line's own shunt): row 13 forms the products of Z_VD with
+#   its switched admittance that Part of the line's Z Y still lacks,
+#   T[1893] = Xm (-Bm) (row 15's T[2263] and row 17 read it), T[1894] the
+#   products of Re (Z Y)[1, 2] but Rm Gs (row 17's 216 adds T[1232]), T[1895]
+#   = Xs (-Bs) and T[1904] those of Im (Z Y)[1, 1] but one Xm Gm (row 17's
+#   217 adds T[1215]). The other group is the closed form, row 12's switched
+#   terms for the imaginary columns and T[1897], T[1902], T[1906] for the real.
+# - HESPOS3: the shunt terms of HESPOS3_M_OKUS3_1 go in pairs of one row
+#   component of -Z_VD Y_HM e (T[1909] = -Re Zs Ym, T[1912] = -Re Zm Ym,
+#   T[1917] = -Im Zm Ym, T[1921] = -Im Zs Ym, T[1923] = -Re Zm Ys ...), and
+#   T[1916] = Rm Bm, T[1920] = Rm Bs are the products row 17 reads.
+# - M_OKUS3: T[1930], T[1937] = Rs Bm and Rm Bm, T[1946] = Xm (-Bm) and
+#   T[1948] = Xs (-Bs) of line VELTUS3_M_OKUS3_1, which row 15's VELTUS3
+#   columns 349 and 350 subtract.
+# The assembly adds what a column's temporaries leave out (each statement's
+# meaning in the positions table names those terms).
+
+Q_LINES = dict(SHUNT_LINES)
+Q_LINES['HM'] = M_LINES['HM']
+Q_ROW = {13: (0, True), 14: (1, False), 15: (1, True)}   # row -> (phase 0..2, imaginary part)
+Q_REST = {}      # (row, column) -> (expression text of the entry, or of what the chain holds of it)
+Q_GIVEN = []     # (index, text, meaning)
+
+
+def q_atoms(row, m, imag_col, lines):
+    """Signed atoms (sign, flag, z slot, shunt slot) of the row's part of
+    -Z_VD Y_line e over the lines, e the unit of component (m, imag_col)."""
+    p, imag_row = Q_ROW[row]
+    out = []
+    for l in range(3):
+        rz, xz = (VD_Z[0], VD_Z[1]) if l == p else (VD_Z[2], VD_Z[3])
+        for line in lines:
+            flag, gs, bs, gm, bm = Q_LINES[line]
+            gy, by = (gs, bs) if l == m else (gm, bm)
+            if not imag_row:
+                out += [(1, flag, rz, by), (1, flag, xz, gy)] if imag_col else \
+                    [(-1, flag, rz, gy), (1, flag, xz, by)]
+            else:
+                out += [(-1, flag, rz, gy), (1, flag, xz, by)] if imag_col else \
+                    [(-1, flag, rz, by), (-1, flag, xz, gy)]
+    return out
+
+
+def q_signed(atoms, prefer=None):
+    """Each atom as (sign, 'T[k]') of a stored product (the preferred ones
+    first), or as an inline product where none is stored."""
+    values, products = switched_values(), stored_products()
+    out = []
+    for s, flag, z, slot in atoms:
+        hit = None
+        for k, v in values[(flag, slot)]:
+            if prefer and (z, k) in prefer:
+                hit = (s * v, 'T[%d]' % prefer[(z, k)])
+                break
+        out.append(hit or product_text(flag, s, z, slot, values, products))
+    return out
+
+
+def q_put(k, text, meaning=None):
+    store(k, text, meaning)
+    Q_GIVEN.append((k, text, meaning))
+    return k
+
+
+def q_link(k):
+    return (k - FIRST) // SIZE + 1
+
+
+def q_runs(first, n, head, terms, rest_extra=(), what=''):
+    """Temporaries first .. first + n - 1 after the head statements: partial
+    sums of the signed terms, each adding at most six and only products
+    stored before it; what no run takes is left to the assembly."""
+    k = first
+    for text, meaning in head:
+        q_put(k, text, meaning)
+        k += 1
+    left = list(terms)
+    prev = None
+    while k < first + n:
+        if prev is None:
+            raise ValueError("%s: no head" % what)
+        take = []
+        for t in list(left):
+            idx = int(t[1][2:-1]) if t[1].startswith('T[') and ' ' not in t[1] else None
+            if idx is not None and idx < k and len(take) < prev[1]:
+                take.append(t)
+                left.remove(t)
+        text = signed_sum(prev[0], take)
+        last = k == first + n - 1
+        q_put(k, text, 'link %d, %s: partial sum' % (q_link(k), what) if not last else None)
+        prev = ('T[%d]' % k, 6)
+        k += 1
+    return prev[0] if prev else None, left + list(rest_extra)
+
+
+def q_record(row, col, last, rest, what):
+    Q_REST[(row, col)] = signed_sum(last, rest)
+    positions.append((int(last[2:-1]), 'link %d, %s: the entry less the assembly\'s terms %s'
+                      % (q_link(int(last[2:-1])), what, signed_sum('', rest).strip() or 'none')))
+
+
+# --- Row 13's DWEKAS3 columns: products of the line's own switched admittance
+# and the sums the entries take; entries as the assembly forms them (the
+# closed form of the switched term and the sum of products cancel).
+ROW13_DWEKAS = """
+1891	w[105] × T[1216]	Xs (-Bm) of VELTUS3_DWEKAS3_1
+1892	w[107] × T[1220]	Xm (-Bs) of VELTUS3_DWEKAS3_1
+1893	w[107] × T[1216]	Xm (-Bm) of VELTUS3_DWEKAS3_1
+1894	T[1893] + T[1892] + T[1891] + T[1234] + T[1235]	row 13, column 215: Re (Z Y)[1, 2] of the line less Rm Gs
+1895	w[105] × T[1220]	Xs (-Bs) of VELTUS3_DWEKAS3_1
+1896	T[1895] + T[1240] + T[1893] + T[1893] + T[1235] + T[1235]	row 13, column 216: Re (Z Y)[1, 1] of the line
+1903	w[104] × T[1230]	Rs Bs of VELTUS3_DWEKAS3_1
+1904	T[1903] + T[1228] + T[1900] + T[1900] + T[1215]	row 13, column 218: Im (Z Y)[1, 1] of the line less one Xm Gm
+1905	T[1232] + T[1892]	row 13, column 219: Re Zm Ys of the line
+1907	T[1899] + T[1223] + T[1215] + T[1900] + T[1901]	row 13, column 225: Im (Z Y)[1, 2] of the line
+"""
+# row -> column -> (the entry as the assembly forms it, the own component)
+DWEKAS_ENTRIES = {
+    13: {215: ('T[1247] + T[1894] + T[1232]', 0.0), 216: ('1.0 + T[1243] + T[1896]', 1.0),
+         217: ('-(T[1897] + T[1899] + T[1223] + T[1215] + T[1900] + T[1901])', 0.0),
+         218: ('-(T[1902] + T[1904] + T[1215])', 0.0),
+         219: ('T[1239] + T[1905] + T[1234] + T[1891] + T[1235] + T[1893]', 0.0),
+         225: ('-(T[1906] + T[1907])', 0.0)},
+}
+
+# --- Row 13's HESPOS3 columns (load HESPOD): pair x_H = T[1910], y_H = Xs.
+ROW13_HESPOS = """
+1909	T[1298] − T[1319]	-Re Zs Ym of HESPOS3_M_OKUS3_1 (rows 13 to 17)
+1911	(0.3849001794597505 × T[1259]) × T[1910] + (0.3333333333333333 × T[1262]) × w[105]	row 13: HESPOD load lever
+1912	T[1297] − T[1310]	-Re Zm Ym of HESPOS3_M_OKUS3_1
+1913	((((T[127] × T[1267]) × 0.5) × T[1911]) × T[1265]) + T[1909] − (3.464101615137755 × T[1910]) × T[1279]	row 13, column 294: load term and -Re Zs Ym
+1914	(3.0 × w[105]) × T[1293]	row 13, column 294: 3 y H
+1915	T[1913] − T[1914] + T[1912] + T[1312] − T[1313]	row 13, column 294: the entry
+1916	w[106] × T[1296]	Rm Bm of HESPOS3_M_OKUS3_1
+1917	-1.0 × T[1250] − T[1916]	-Im Zm Ym of HESPOS3_M_OKUS3_1
+1918	((((T[127] × T[1267]) × 0.5) × T[1911]) × T[1300]) + T[1917] − (3.464101615137755 × T[1910]) × T[1308]	row 13, column 296: load term and -Im Zm Ym
+1919	(3.0 × w[105]) × T[1318]	row 13, column 296: 3 y H
+1920	w[106] × T[1311]	Rm Bs of HESPOS3_M_OKUS3_1
+1921	T[1294] − T[1251]	-Im Zs Ym of HESPOS3_M_OKUS3_1
+1922	((((T[127] × T[1267]) × 0.5) × T[1911]) × T[1322]) + T[1921] − (3.464101615137755 × T[1910]) × T[1332] − (3.0 × w[105]) × T[1340]	row 13, column 298: load term and -Im Zs Ym
+1923	T[1312] − T[1313]	-Re Zm Ys of HESPOS3_M_OKUS3_1
+1924	((((T[127] × T[1267]) × 0.5) × T[1911]) × T[1342]) + T[1923] − (3.464101615137755 × T[1910]) × T[1350] − (3.0 × w[105]) × T[1356]	row 13, column 299: load term and -Re Zm Ys
+1925	T[1373] − T[1388]	-Re Zs Ys of HESPOS3_M_OKUS3_1
+1926	((((T[127] × T[1267]) × 0.1111111111111111) × T[1911]) × T[1359]) + T[1925] − (3.464101615137755 × T[1910]) × T[1366] − (3.0 × w[105]) × T[1371]	row 13, column 300: load term and -Re Zs Ys
+1927	T[1372] − T[1357]	-Im Zs Ys of HESPOS3_M_OKUS3_1
+1928	((((T[127] × T[1267]) × 0.1111111111111111) × T[1911]) × T[1375]) + T[1927] − (3.464101615137755 × T[1910]) × T[1382] − (3.0 × w[105]) × T[1387]	row 13, column 302: load term and -Im Zs Ys
+"""
+# row -> column -> the entry
+HESPOS_ENTRIES = {
+    13: {294: 'T[1915]', 296: 'T[1918] − T[1919] − T[1920] − T[1284] + T[1294] − T[1251]',
+         298: 'T[1922] + T[1917] − T[1920] − T[1284]', 299: 'T[1924] + T[1909] + T[1912]',
+         300: 'T[1926] + T[1912] + T[1912]', 302: 'T[1928] + T[1917] + T[1917]'},
+}
+# column -> (c, F, G, H) of load HESPOD
+H_FGH = {294: (0.5, 1265, 1279, 1293), 296: (0.5, 1300, 1308, 1318), 298: (0.5, 1322, 1332, 1340),
+         299: (0.5, 1342, 1350, 1356), 300: (0.1111111111111111, 1359, 1366, 1371),
+         302: (0.1111111111111111, 1375, 1382, 1387)}
+H_COMPONENT = {294: (2, True), 296: (2, False), 298: (1, False), 299: (1, True), 300: (0, True), 302: (0, False)}
+# the HESPOS3 pair sums by meaning (those a later HESPOS3 group may open with)
+H_PAIRS = (1909, 1912, 1917, 1921, 1923, 1925, 1927)
+
+
+def q_row13_fixed():
+    for data in (ROW13_DWEKAS, ROW13_HESPOS):
+        for line in data.strip().splitlines():
+            k, text, meaning = line.split('\t')
+            q_put(int(k), text, 'link 5, ' + meaning)
+
+
+q_row13_fixed()
+
+
+def q_atom_set(text):
+    """{T index: coefficient} of a plain signed sum of temporaries."""
+    out = {}
+
+    def walk(e, s):
+        if e[0] in '+-' and len(e) == 3:
+            walk(e[1], s)
+            walk(e[2], s if e[0] == '+' else -s)
+        elif e[0] == '*' and e[1] == ('num', '-1.0'):
+            walk(e[2], -s)
+        elif e[0] == 'T':
+            out[e[1]] = out.get(e[1], 0) + s
+        else:
+            raise ValueError("not a plain sum: %r" % (e,))
+    walk(parse(text) if isinstance(text, str) else text, 1)
+    return {k: v for k, v in out.items() if v}
+
+
+def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
+    """HESPOS3 groups of rows 14 and 15: a group of three opens with a new
+    sum of two of its shunt products, a group of two with a stored pair sum
+    of row 13 that its terms contain (else a stored product); then the load
+    term with it and 3 y H."""
+    p, imag_row = Q_ROW[row]
+    k = first
+    for col in sorted(sizes):
+        n = sizes[col]
+        c, f, g, h = H_FGH[col]
+        m, imag_col = H_COMPONENT[col]
+        signed = q_signed(q_atoms(row, m, imag_col, ('HM',)))
+        have = {}
+        for s, t in signed:
+            have[int(t[2:-1])] = have.get(int(t[2:-1]), 0) + s
+        what = 'row %d, column %d' % (row, col)
+        lead = None
+        if n == 3:
+            two = [t for t in signed if t[0] > 0][:2]
+            if len(two) < 2:
+                two = signed[:2]
+            q_put(k, signed_sum(('' if two[0][0] > 0 else '-1.0 × ') + two[0][1], two[1:]),
+                  'link %d, %s: sum of two shunt products' % (q_link(k), what))
+            lead, used = (1, 'T[%d]' % k), two
+            k += 1
+        else:
+            for pk in H_PAIRS:
+                atoms = q_atom_set(temps[pk])
+                for sign in (1, -1):
+                    if lead is None and all(have.get(a, 0) * sign * v > 0 and abs(have[a]) >= 1
+                                            for a, v in atoms.items()):
+                        lead = (sign, 'T[%d]' % pk)
+                        used = [(sign * v, 'T[%d]' % a) for a, v in atoms.items()]
+            if lead is None:
+                t = next(t for t in signed if t[0] > 0)
+                lead, used = t, [t]
+        rest = list(signed)
+        for t in used:
+            rest.remove(t)
+        q_put(k, '((((T[127] × T[1267]) × %r) × T[%d]) × T[%d]) %s %s − (3.464101615137755 × T[%d]) × T[%d]'
+              % (c, lever, f, '+' if lead[0] > 0 else '−', lead[1], x, g),
+              'link %d, %s: load term and shunt products; the entry less the assembly\'s terms %s'
+              % (q_link(k), what, signed_sum('', [(-1, 'T[%d]' % (k + 1))] + rest).strip()))
+        q_put(k + 1, '(3.0 × %s) × T[%d]' % (y, h), 'link %d, %s: 3 y H' % (q_link(k + 1), what))
+        HESPOS_ENTRIES.setdefault(row, {})[col] = signed_sum('T[%d] − T[%d]' % (k, k + 1), rest)
+        k += 2
+
+
+# --- Row 13's M_OKUS3 voltage columns (load M_OKUD; x = Rs, y = T[1877]):
+# the load term with the first shunt product, 3 x H, then runs of the
+# stored products of -Z_VD (Y_VM + Y_HM) e. Column 311 holds the lever.
+ROW13_M = {311: (1930, 8), 314: (1939, 4), 315: (1943, 6), 316: (1949, 5), 320: (1954, 4), 321: (1958, 4)}
+ROW13_M_FGH = {col: ROW17_M[col][1:5] for col in ROW17_M}
+# new products of VELTUS3_M_OKUS3_1 -> index (they come before the stored ones)
+ROW13_M_NEW = {1930: (104, 1392, 'Rs Bm'), 1937: (106, 1392, 'Rm Bm'), 1946: (107, 1474, 'Xm (-Bm)'),
+               1948: (105, 1477, 'Xs (-Bs)')}
+
+
+def q_row13_mokus():
+    prefer = {}
+    for col, (k, n) in sorted(ROW13_M.items()):
+        c, f, g, h = ROW13_M_FGH[col]
+        m, imag_col = M_COMPONENT[col]
+        what = 'row 13, column %d' % col
+        head = []
+        at = k
+        news = [j for j in sorted(ROW13_M_NEW) if k <= j < k + n]
+        for j in news:
+            z, gk, name = ROW13_M_NEW[j]
+            prefer[(z, gk)] = j
+        signed = q_signed(q_atoms(13, m, imag_col, ('HM', 'VM')), prefer)
+        if col == 311:
+            q_put(k, 'w[%d] × T[%d]' % ROW13_M_NEW[k][:2], 'link 5, %s of VELTUS3_M_OKUS3_1' % ROW13_M_NEW[k][2])
+            q_put(k + 1, '(-0.3333333333333333 × T[1401]) × w[104]', 'link 5, row 13: M_OKUD lever, P part')
+            q_put(k + 2, 'T[%d] − (0.6666666666666671 × T[1402]) × T[1877]' % (k + 1), 'link 5, row 13: M_OKUD lever')
+            at = k + 3
+        # the first product the load term takes: stored before the group
+        lead = next(t for t in signed if int(t[1][2:-1]) < k)
+        signed.remove(lead)
+        load = ('((((T[94] × T[1407]) × %r) × T[1932]) × T[%d]) %s %s + (6.0000000000000036 × T[1877]) × T[%d]'
+                % (c, f, '+' if lead[0] > 0 else '−', lead[1], g))
+        q_put(at, load, 'link 5, %s: load term and first shunt product' % what)
+        q_put(at + 1, '(3.0 × w[104]) × T[%d]' % h, 'link 5, %s: 3 x H of load M_OKUD' % what)
+        first_sum = 'T[%d] + T[%d]' % (at, at + 1)
+        k2 = at + 2
+        # the new products inside the runs
+        inner = [j for j in news if j >= k2]
+        runs_end = k + n
+        last, rest = None, list(signed)
+        prev = first_sum
+        limit = 4
+        j = k2
+        while j < runs_end:
+            if j in inner:
+                q_put(j, 'w[%d] × T[%d]' % ROW13_M_NEW[j][:2], 'link 5, %s of VELTUS3_M_OKUS3_1' % ROW13_M_NEW[j][2])
+                j += 1
+                continue
+            take = []
+            for t in list(rest):
+                if int(t[1][2:-1]) < j and len(take) < limit:
+                    take.append(t)
+                    rest.remove(t)
+            q_put(j, signed_sum(prev, take), None)
+            last, prev, limit = 'T[%d]' % j, 'T[%d]' % j, 6
+            j += 1
+        q_record(13, col, last, rest, what)
+
+
+q_row13_mokus()
+
+
+# --- Row 13's TIRKOS3 voltage columns: row 14's form through row 13's core
+# (junction sums of link 4, pair T[1861], T[1867]) and lever T[1962].
+ROW13_S = {'S1': 1814, 'S2': 1826, 'S3': 1838, 'S4': 1850, 'S5': 1854, 'S6': 1859}
+ROW13_X, ROW13_Y, ROW13_T_LEVER = 1861, 1867, 1962
+
+
+def row13_t_shunt_terms(line, col):
+    """Signed products (sign, z slot, shunt slot) of Im of phase 1 of
+    -Z_VD Y_line e for the unit e of TIRKOS3 column col."""
+    m, imag_col = T_COMPONENT[col]
+    return SHUNT_LINES[line][0], [a[:1] + a[2:] for a in q_atoms(13, m, imag_col, (line,))]
+
+
+ROW13_TIRKOS = {col: (first,) + (ROW17_TIRKOS[329] if col == 329 else ROW16_TIRKOS[col])[1:]
+                for col, first in ((329, 1963), (338, 1982), (339, 1988), (340, 1992), (345, 2010), (346, 2016))}
+ROW13_T_REST = {}
+
+
+# --- Row 13's VELTUS3 voltage columns (load VELTUD, lever T[1970] of x = Rs
+# and y = T[1877]), interleaved with the TIRKOS3 columns: rows 14's form of
+# column 343, column 330 opening with a sum of three shunt products and the
+# lever.
+ROW13_V = {330: (1967, 10), 337: (1977, 5), 343: (1996, 7), 344: (2003, 7), 349: (2020, 6), 350: (2026, 7)}
+
+
+def q_row13_veltus(col):
+    k, n = ROW13_V[col]
+    c, f, g, h = V_FGH[col]
+    m, imag_col = V_BUS[col]
+    what = 'row 13, column %d' % col
+    signed = q_signed(q_atoms(13, m, imag_col, ('VD', 'VR', 'VM', 'VJ')))
+    plus = [t for t in signed if t[0] > 0 and int(t[1][2:-1]) < k]
+    at = k
+    if col == 330:
+        q_put(k, '%s + %s + %s' % tuple(t[1] for t in plus[:3]), 'link 5, %s: sum of three shunt products' % what)
+        for t in plus[:3]:
+            signed.remove(t)
+        q_put(k + 1, '(-0.3333333333333333 × T[1575]) × w[104]', 'link 5, row 13: VELTUD lever, P part')
+        q_put(k + 2, '(0.6666666666666671 × T[1577]) × T[1877]', 'link 5, row 13: VELTUD lever, Q part')
+        q_put(k + 3, 'T[%d] − T[%d]' % (k + 1, k + 2), 'link 5, row 13: VELTUD lever')
+        lead = 'T[%d]' % k
+        at = k + 4
+    else:
+        lead = plus[0][1]
+        signed.remove(plus[0])
+    q_put(at, '(((T[64] × T[1584]) × %r) × T[1970]) × T[%d] + %s' % (c, f, lead),
+          'link 5, %s: load term and first shunt products' % what)
+    q_put(at + 1, '(6.0000000000000036 × T[1877]) × T[%d]' % g, 'link 5, %s: 6 y G' % what)
+    q_put(at + 2, 'w[104] × T[%d]' % h, 'link 5, %s: x H of load VELTUD' % what)
+    q_put(at + 3, '3.0 × T[%d]' % (at + 2), 'link 5, %s: 3 x H' % what)
+    prev, limit, rest = 'T[%d] + T[%d] + T[%d]' % (at, at + 1, at + 3), 4, list(signed)
+    last = None
+    for j in range(at + 4, k + n):
+        take = []
+        for t in list(rest):
+            if int(t[1][2:-1]) < j and len(take) < limit:
+                take.append(t)
+                rest.remove(t)
+        q_put(j, signed_sum(prev, take), None)
+        last, prev, limit = 'T[%d]' % j, 'T[%d]' % j, 6
+    if col == 337:
+        rest.append((-1, '1.0'))
+    q_record(13, col, last, rest, what)
+
+
+def q_row13_voltage_columns():
+    q_put(1962, '(-0.3333333333333333 × T[1536]) × T[1861] − (0.6666666666666671 × T[1537]) × T[1867]',
+          'link 5, row 13: TIRKOD load lever')
+    tirkos_columns(13, {329: ROW13_TIRKOS[329]}, ROW13_S, ROW13_X, ROW13_Y, ROW13_T_LEVER, row13_t_shunt_terms,
+                   ROW13_T_REST)
+    for col in (330, 337):
+        q_row13_veltus(col)
+    tirkos_columns(13, {col: ROW13_TIRKOS[col] for col in (338, 339, 340)}, ROW13_S, ROW13_X, ROW13_Y,
+                   ROW13_T_LEVER, row13_t_shunt_terms, ROW13_T_REST)
+    for col in (343, 344):
+        q_row13_veltus(col)
+    tirkos_columns(13, {col: ROW13_TIRKOS[col] for col in (345, 346)}, ROW13_S, ROW13_X, ROW13_Y,
+                   ROW13_T_LEVER, row13_t_shunt_terms, ROW13_T_REST)
+    for col in (349, 350):
+        q_row13_veltus(col)
+
+
+q_row13_voltage_columns()
+
+
+# --- Row 14's DWEKAS3 columns after 215 (one temporary each: a pair of the
+# switched products, one row component of Z_VD Y_VD) and HESPOS3 columns
+# after 294 (load term with a stored pair sum, 3 y H).
+ROW14_DWEKAS = """
+2083	T[1898] + T[1223]	row 14, column 216: Rm Bs + Xs Gm of the line
+2084	T[1234] + T[1891]	row 14, column 217: Re Zs Ym of the line
+2085	T[1235] + T[1893]	row 14, column 218: Re Zm Ym of the line
+2086	T[1215] + T[1900]	row 14, column 219: Im Zm Ym of the line
+2087	T[1240] + T[1895]	row 14, column 225: Re Zs Ys of the line
+"""
+DWEKAS_ENTRIES[14] = {
+    215: ('T[1229] − T[2082] − T[1228] − T[1903] − T[1900] − T[1215]', 0.0),
+    216: ('T[1225] − T[2083] − T[1224] − T[1901] − T[1900] − T[1215]', 0.0),
+    217: ('T[1239] + T[2084] + T[1232] + T[1892] + T[1235] + T[1893]', 0.0),
+    218: ('T[1247] + T[2085] + T[1232] + T[1892] + T[1234] + T[1891]', 0.0),
+    219: ('T[1245] − T[2086] − T[1223] − T[1901] − T[1224] − T[1898]', 0.0),
+    225: ('1.0 + T[1243] + T[2087] + T[1235] + T[1893] + T[1235] + T[1893]', 1.0),
+}
+
+
+def q_row14():
+    for line in ROW14_DWEKAS.strip().splitlines():
+        k, text, meaning = line.split('\t')
+        q_put(int(k), text, 'link 5, ' + meaning)
+    q_hespos_pairs(14, 2092, 2090, 'w[106]', 2096, {296: 2})
+    q_hespos_pairs(14, 2092, 2090, 'w[106]', 2099, {298: 2, 299: 2, 300: 2, 302: 2})
+    HESPOS_ENTRIES[14][294] = 'T[2093] − T[2094] − T[1282] − T[1294] − T[1286] + T[1284]'
+
+
+q_row14()
+
+
+def q_dwekas_check():
+    """The DWEKAS3 entries of rows 13 to 15 come out as the own component
+    up to rounding with the line's switch on, and exactly with it at 0.0 or
+    -0.0; their sums of products and closed forms are those of complex
+    Z_VD Y_VD, and a NaN switch takes the products."""
+    for flag in (None, 0.0, -0.0, float('nan')):
+        rnd = random.Random(71)
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        if flag is not None:
+            w[80] = flag
+        T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+        for k in sorted(temps):
+            if k < 2374:
+                T[k] = evaluate(temps[k], w, T)
+        z = [[complex(w[104], w[105]) if i == j else complex(w[106], w[107]) for j in range(3)] for i in range(3)]
+        y = [[complex(w[108], w[109]) if i == j else complex(w[110], w[111]) for j in range(3)] for i in range(3)]
+        zy = [[sum(z[i][l] * y[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+        on = flag is None or flag != 0.0
+        for k, want in ((1894, zy[0][1].real - w[106] * w[108]), (1896, zy[0][0].real),
+                        (1904, zy[0][0].imag - w[107] * w[110]), (1905, w[106] * w[108] - w[107] * w[109]),
+                        (1907, zy[0][1].imag)):
+            if on and flag == flag and abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
+                raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            if not on and T[k] != 0.0:
+                raise ValueError("T[%d] with the switch at %r is %r" % (k, flag, T[k]))
+        for row, entries in sorted(DWEKAS_ENTRIES.items()):
+            for col, (text, own) in sorted(entries.items()):
+                got = evaluate(parse(text), w, T)
+                if flag == flag and (got != own if not on else abs(got - own) > 1e-12):
+                    raise ValueError("row %d, DWEKAS3 column %d is %r, not %r" % (row, col, got, own))
+                if flag != flag and got != got:
+                    raise ValueError("row %d, DWEKAS3 column %d with a NaN switch" % (row, col))
+
+
+def q_shunt_want(row, col, lines, w):
+    """The row's part of -Z_VD (the lines' switched shunt sum) e, complex."""
+    p, imag_row = Q_ROW[row]
+    m, imag_col = {**H_COMPONENT, **M_COMPONENT, **V_BUS, **T_COMPONENT}[col]
+    e = 1j if imag_col else 1.0
+    total = 0j
+    for line in lines:
+        flag, gs, bs, gm, bm = Q_LINES[line]
+        if w[flag] == 0.0:
+            continue
+        for l in range(3):
+            zz = complex(w[104], w[105]) if l == p else complex(w[106], w[107])
+            yy = complex(w[gs], w[bs]) if l == m else complex(w[gm], w[bm])
+            total -= zz * yy * e
+    return total.imag if imag_row else total.real
+
+
+def q_voltage_check():
+    """Every HESPOS3, M_OKUS3, VELTUS3 and TIRKOS3 voltage column written
+    here, with the terms the assembly adds, against the row's part of the
+    complex shunt terms of the lines met on the way (and -1 for the own
+    component) plus the load term of the row's lever, with every switch on,
+    at 0.0 and at -0.0."""
+    for off in (None, 0.0, -0.0):
+        rnd = random.Random(73)
+        w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+        if off is not None:
+            for line in Q_LINES:
+                w[Q_LINES[line][0]] = off
+            w[384] = off
+        T = [rnd.uniform(0.3, 1.7) for _ in range(874)] + [float('nan')] * 18866
+        for k in sorted(temps):
+            if k < 2374:
+                try:
+                    T[k] = evaluate(temps[k], w, T)
+                except Exception:
+                    T[k] = float('nan')
+        cases = []
+        levers = {13: (1911, 1910, w[105], 1932, 1970, w[104], 1877), 14: (2092, 2090, w[106], 2112, 2142, -w[107], 2079)}
+        for row, entries in sorted(HESPOS_ENTRIES.items()):
+            lam, xh, yh = levers[row][:3]
+            for col, text in sorted(entries.items()):
+                c, f, g, h = H_FGH[col]
+                load = T[127] * T[1267] * c * T[lam] * T[f] - 3.464101615137755 * T[xh] * T[g] - 3.0 * yh * T[h]
+                cases.append((row, col, text, ('HM',), load))
+        lam, x, y = 1932, w[104], 1877
+        for col in ROW13_M:
+            c, f, g, h = ROW13_M_FGH[col]
+            load = T[94] * T[1407] * c * T[lam] * T[f] + 6.0000000000000036 * T[y] * T[g] + 3.0 * x * T[h]
+            cases.append((13, col, Q_REST[(13, col)], ('HM', 'VM'), load))
+        for col in ROW13_V:
+            c, f, g, h = V_FGH[col]
+            load = T[64] * T[1584] * c * T[1970] * T[f] + 6.0000000000000036 * T[1877] * T[g] + 3.0 * x * T[h]
+            cases.append((13, col, Q_REST[(13, col)], ('VD', 'VR', 'VM', 'VJ'), load))
+        for row, col, text, lines, load in cases:
+            got = evaluate(parse(text), w, T)
+            own = -1.0 if (row, col) in ((13, 337), (14, 344), (15, 350)) else 0.0
+            want = q_shunt_want(row, col, lines, w) + load + own
+            if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                raise ValueError("row %d, column %d is %r, not %r (switches %r)" % (row, col, got, want, off))
+        # TIRKOS3: -Z_VD (Y_J (1 + Z_T Y_T) + Y_T) e plus the load term
+        def lm(a, b):
+            return [[a if i == j else b for j in range(3)] for i in range(3)]
+
+        def sw(flag, gs, bs, gm, bm):
+            on = 0.0 if w[flag] == 0.0 else 1.0
+            return lm(on * complex(w[gs], w[bs]), on * complex(w[gm], w[bm]))
+
+        def mul(a, b):
+            return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+
+        def add(*ms):
+            return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
+        z_vd = lm(complex(w[104], w[105]), complex(w[106], w[107]))
+        z_tv = lm(complex(w[440], w[441]), complex(w[442], w[443]))
+        y_tv = sw(*SHUNT_LINES['TV'])
+        y_j = add(sw(*SHUNT_LINES['VJ']), y_tv, sw(384, 412, 413, 414, 415))
+        d = mul(z_vd, add(mul(y_j, add(lm(1.0, 0.0), mul(z_tv, y_tv))), y_tv))
+        for col, (last, rest) in sorted(ROW13_T_REST.items()):
+            k, c, f, g, h = ROW13_TIRKOS[col][:5]
+            phase, imag = T_COMPONENT[col]
+            load = (T[33] * T[1543] * c * (T[ROW13_T_LEVER] * T[f]) + 6.0000000000000036 * T[ROW13_Y] * T[g]
+                    + 3.0 * T[ROW13_X] * T[h])
+            got = T[last] + sum(s * evaluate(parse(t), w, T) for s, t in rest)
+            want = (-d[0][phase] * (1j if imag else 1.0)).imag + load
+            if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
+                raise ValueError("row 13, TIRKOS3 column %d is %r, not %r" % (col, got, want))
+            if off is not None and got != load:
+                raise ValueError("row 13, TIRKOS3 column %d with the switches off is %r, not %r" % (col, got, load))
+        for name, k in ROW13_S.items():
+            want = {'S1': -mul(z_vd, y_j)[0][0].imag, 'S2': -mul(z_vd, y_j)[0][0].real,
+                    'S3': -mul(z_vd, y_j)[0][1].real, 'S4': -mul(z_vd, y_j)[0][1].imag,
+                    'S5': -mul(z_vd, y_j)[0][2].real, 'S6': -mul(z_vd, y_j)[0][2].imag}[name]
+            if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
+                raise ValueError("row 13, junction sum %s (T[%d]) is %r, not %r" % (name, k, T[k], want))
+
+
+
+
+# --- Load terms against central differences: the bus currents of the four
+# loads (the torn components of TIRKOD, VELTUD and M_OKUD from the other
+# four and the bus voltage; HESPOS3's real parts 1e-100 minus HESPOD's pin
+# current, whose phases 1 and 2 are torn) differentiated by central
+# differences in each bus voltage component, with each reference slot
+# holding its bus's magnitude as the torn part stores it; each row's load
+# term must be the row's part of Z_VD dI (of B dI for TIRKOS3, B =
+# Z_VD (1 + Y_J Z_T)).
+Q_LOADS = {'T': (TIRKOD, (346, 338, 345, 339, 340, 329)), 'V': (VELTUD, (349, 337, 344, 350, 343, 330)),
+           'M': (M_OKUD, (321, 315, 314, 320, 311, 316)), 'H': (HESPOD, (302, 300, 298, 299, 296, 294))}
+
+
+def q_load_fixture(seed):
+    rnd = random.Random(seed)
+    w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
+    T = [rnd.uniform(0.3, 1.7) for _ in range(19740)]
+    rot = complex(-0.4999999999999998, 0.8660254037844387)
+    freq = {key: (rnd.uniform(0.8, 1.2), rnd.uniform(0.8, 1.2)) for key in Q_LOADS}
+    volts = {key: [rnd.uniform(-1.0, 1.0) for _ in range(6)] for key in Q_LOADS}
+    given = {key: [rnd.uniform(-1.0, 1.0) for _ in range(4)] for key in Q_LOADS}
+
+    def state(key, v):
+        load = Q_LOADS[key][0]
+        al, be, po, qo = (w[load.slots[n]] for n in ('alpha', 'beta', 'Po', 'Qo'))
+        pos = complex(v[0], v[1]) + rot * complex(v[2], v[3]) + rot * rot * complex(v[4], v[5])
+        a, b = pos.real, pos.imag
+        m9 = (a * a + b * b) * 0.1111111111111111
+        mag = m9 ** 0.5
+        wg, wd = freq[key]
+        p, q = (mag / mag) ** al * po * wg, (mag / mag) ** be * qo * wd
+        return a, b, m9, mag, p, q, p * a + q * b, p * b - q * a
+
+    def current(key, v):
+        a, b, m9, mag, p, q, s1, s2 = state(key, v)
+        if key == 'H':
+            n1, n2, l3 = given[key][:3]
+            n3 = given[key][3]
+            l2 = (s2 / (3 * m9) + n1 - 0.4999999999999998 * n2 + 0.8660254037844384 * l3
+                  - 0.5000000000000003 * n3) / 0.8660254037844387
+            l1 = (s1 / (3 * m9) - 0.8660254037844387 * n2 + 0.4999999999999998 * l2 + 0.8660254037844384 * n3
+                  + 0.5000000000000003 * l3)
+            return [complex(1e-100 - l1, n1), complex(1e-100 - l2, n2), complex(1e-100 - l3, n3)]
+        i1re, i2im, i3re, i3im = given[key]
+        i2re = 6.0000000000000036 * (((1 / m9) * 0.1111111111111111) * s1 - (
+            0.8660254037844387 * i2im - i1re + 0.5000000000000003 * i3re - 0.8660254037844384 * i3im)
+            * 0.3333333333333333)
+        i1im = 3.0 * ((0.4999999999999998 * i2im - 0.8660254037844387 * i2re + 0.5000000000000003 * i3im
+                       + 0.8660254037844384 * i3re) * 0.3333333333333333 + ((1 / m9) * -0.1111111111111111) * s2)
+        return [complex(i1re, i1im), complex(i2re, i2im), complex(i3re, i3im)]
+
+    for key, (load, cols) in Q_LOADS.items():
+        a, b, m9, mag, p, q, s1, s2 = state(key, volts[key])
+        w[load.slots['Vo']] = mag
+        for name, value in zip(('A', 'B', 'V2', 'U', 'iVo', 'Wg', 'P', 'Wd', 'Q', 'S1', 'M9', 'iM9', 'S2'),
+                               (a, b, m9, 1.0, 1.0 / mag, freq[key][0], p, freq[key][1], q, s1, m9, 1.0 / m9, s2)):
+            T[int(load.symbols[name][2:-1])] = value
+    for k in sorted(temps):
+        T[k] = evaluate(temps[k], w, T)
+    h = 1e-6
+    di = {}
+    for key, (load, cols) in Q_LOADS.items():
+        for i, col in enumerate(cols):
+            up, down = list(volts[key]), list(volts[key])
+            up[i] += h
+            down[i] -= h
+            di[col] = [(u - d) / (2 * h) for u, d in zip(current(key, up), current(key, down))]
+    return w, T, di
+
+
+def q_load_terms_check():
+    """Every load term of rows 13 to 15 whose lever is written, against the
+    row's part of Z_VD dI (B dI for TIRKOS3) by central differences."""
+    for seed in (79, 83):
+        w, T, di = q_load_fixture(seed)
+
+        def lm(a, b):
+            return [[a if i == j else b for j in range(3)] for i in range(3)]
+
+        def mul(a, b):
+            return [[sum(a[i][l] * b[l][j] for l in range(3)) for j in range(3)] for i in range(3)]
+        z = lm(complex(w[104], w[105]), complex(w[106], w[107]))
+        y_j = [[0j] * 3 for _ in range(3)]
+        for flag, (gs, bs, gm, bm) in JUNCTION_SHUNTS.items():
+            if w[flag] != 0.0:
+                y_j = [[y_j[i][j] + (complex(w[gs], w[bs]) if i == j else complex(w[gm], w[bm])) for j in range(3)]
+                       for i in range(3)]
+        z_t = lm(complex(w[440], w[441]), complex(w[442], w[443]))
+        b_mat = [[z[i][j] + mul(mul(z, y_j), z_t)[i][j] for j in range(3)] for i in range(3)]
+        levers = {13: {'M': (1932, w[104], 1877), 'V': (1970, w[104], 1877), 'T': (1962, 1861, 1867),
+                       'H': (1911, 1910, w[105])},
+                  14: {'M': (2112, -w[107], 2079), 'V': (2142, -w[107], 2079), 'T': (2134, 2062, 2068),
+                       'H': (2092, 2090, w[106])},
+                  15: {'M': (2292, w[106], 2257), 'V': (2321, w[106], 2257), 'T': (2313, 2241, 2247),
+                       'H': (2273, 2271, w[107])}}
+        fgh = {'M': {col: ROW13_M_FGH[col] for col in ROW13_M_FGH}, 'V': V_FGH, 'H': H_FGH,
+               'T': {col: ROW16_TIRKOS[col][1:5] if col != 329 else ROW17_TIRKOS[329][1:5] for col in T_COMPONENT}}
+        count = 0
+        for row, table in sorted(levers.items()):
+            p, imag = Q_ROW[row]
+            for key, (lever, x, y) in sorted(table.items()):
+                if lever not in temps:
+                    continue
+                for col in Q_LOADS[key][1]:
+                    c, f, g, hh = fgh[key][col]
+                    if key == 'H':
+                        got = T[127] * T[1267] * c * T[lever] * T[f] - 3.464101615137755 * T[x] * T[g] - 3.0 * y * T[hh]
+                    else:
+                        r, s = {'M': (94, 1407), 'V': (64, 1584), 'T': (33, 1543)}[key]
+                        xv = T[x] if key == 'T' else x
+                        got = T[r] * T[s] * c * T[lever] * T[f] + 6.0000000000000036 * T[y] * T[g] + 3.0 * xv * T[hh]
+                    mat = b_mat if key == 'T' else z
+                    d = sum(mat[p][l] * di[col][l] for l in range(3))
+                    want = d.imag if imag else d.real
+                    if abs(got - want) > 1e-6 * max(1.0, abs(want)):
+                        raise ValueError("row %d, load term of column %d is %r, not %r" % (row, col, got, want))
+                    count += 1
+        if count < 60:
+            raise ValueError("only %d load terms checked" % count)
+
+
+def q_check_links_5_6():
+    q_dwekas_check()
+    q_voltage_check()
+    q_load_terms_check()
 
 
 def check_values():
@@ -6256,6 +6937,7 @@ def main():
     check_row_15_core()
     check_row_14_core()
     check_links_5_6_given()
+    q_check_links_5_6()
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "../oskarilnetwork/networkcall.h"
 #include "capture.h"
 #include "jacobianchain.h"
 
@@ -226,21 +227,57 @@ TEST(JacobianAssembly, MagnitudeRowsOfTheVoltageControlledMode) {
     EXPECT_EQ(a.at(220, 143), modelTemps[14893]);
 }
 
+// The whole chain on the network system's own state (start values, torn
+// part, residuals), for the entries that read the chain's temporaries.
+struct ChainRun {
+    NetworkCall m;
+    std::vector<double> jac = std::vector<double>(N * N, sentinel);
+    bool failed = false;
+
+    ChainRun() {
+        m.simulationInfo[simFlagWord] |= flagQuiet;
+        m.startValues();
+    }
+    void run() {
+        m.residuals();
+        int32_t request = 0, QiErr = 0;
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        failed = false;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            failed = true;
+            return;
+        }
+        errorJump = &recovery;
+        const int32_t r = oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp,
+                                                nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
+                                                m.simulationInfo, m.sp, &QiErr, jac.data(), N);
+        errorJump = previous;
+        EXPECT_EQ(r, 0);
+    }
+    double at(int i, int j) const { return jac[i + N * j]; }
+};
+
 TEST(JacobianAssembly, PlainLineInSeriesFormIsItsImpedanceAndTheVoltageDifference) {
     // Line MIRTOKS3_M_OKUS3_0 (rows 0-5): n.I, V of MIRTOKS3 (p end) and of
-    // M_OKUS3 (n end) in component order.
+    // M_OKUS3 (n end) in component order. The chain's sums and direct terms
+    // of the shunt admittance vanish exactly, so the entries are the
+    // impedance (the negated reactances from the chain) and exactly 1, -1, 0.
     const int in[6] = {228, 226, 227, 304, 230, 309};
     const int vp[6] = {307, 318, 306, 319, 305, 317};
     const int vn[6] = {321, 315, 314, 320, 311, 316};
     for (bool shunt : {false, true}) {
-        Assembly a;
-        a.fill(7);
+        ChainRun a;
         if (shunt) {
             for (int s = 32; s < 36; ++s) a.m.w[s] = 0.0;  // Ys = Ym = 0
         } else {
             a.m.w[4] = 0.0;
         }
         a.run();
+        ASSERT_FALSE(a.failed);
         const double* zs = &a.m.w[28];
         for (int k = 0; k < 6; ++k) {
             const int i = k, p = k / 2;
@@ -251,11 +288,32 @@ TEST(JacobianAssembly, PlainLineInSeriesFormIsItsImpedanceAndTheVoltageDifferenc
                 // Real row: (Re Z, -Im Z); imaginary row: (Im Z, Re Z).
                 const double want = !im ? (m % 2 ? -xi : re) : (m % 2 ? re : xi);
                 EXPECT_EQ(a.at(i, in[m]), want) << shunt << " row " << i << " col " << in[m];
-                EXPECT_NEAR(a.at(i, vp[m]), m == k ? 1.0 : 0.0, 1e-15) << i;
-                EXPECT_NEAR(a.at(i, vn[m]), m == k ? -1.0 : 0.0, 1e-15) << i;
+                EXPECT_EQ(a.at(i, vp[m]), m == k ? 1.0 : 0.0) << shunt << " row " << i << " col " << vp[m];
+                EXPECT_EQ(a.at(i, vn[m]), m == k ? -1.0 : 0.0) << shunt << " row " << i << " col " << vn[m];
             }
         }
     }
+}
+
+// With the shunts on, the p-end voltage entries of a plain line are the
+// chain sum less the direct term, which cancel: 0 and 1 up to rounding, for
+// both parallel lines MURVES3_DWEKAS3_1 and _2 (rows 24-35, the same
+// voltage columns) and a line whose p end is not its first bus
+// (DWEKAS3_GORPAS3_1, rows 72-77, p end GORPAS3).
+TEST(JacobianAssembly, PlainLineSendingVoltageEntriesCancelToTheIdentity) {
+    ChainRun a;
+    a.run();
+    ASSERT_FALSE(a.failed);
+    struct Group {
+        int first;
+        int vp[6];
+    };
+    for (const Group& g : {Group{24, {65, 63, 61, 64, 66, 62}}, Group{30, {65, 63, 61, 64, 66, 62}},
+                           Group{72, {213, 207, 206, 214, 212, 220}}})
+        for (int k = 0; k < 6; ++k)
+            for (int m = 0; m < 6; ++m)
+                EXPECT_NEAR(a.at(g.first + k, g.vp[m]), m == k ? 1.0 : 0.0, 1e-15)
+                    << "row " << g.first + k << " col " << g.vp[m];
 }
 
 TEST(JacobianAssembly, SubstitutedLineCurrentColumns) {

@@ -27,7 +27,6 @@ import re
 import sys
 
 LD = 354
-FILE_LINES = 9000
 
 # ---------------------------------------------------------------------------
 # Values: a float is a constant, a str a C++ expression or local name.
@@ -713,6 +712,437 @@ def balance_rows(f):
 
 
 # ---------------------------------------------------------------------------
+# Reading the chain. The entries read the chain's temporaries where the
+# links that hold them are emitted: the links are parsed from their
+# generated files (a pass-through link has no store), the meaning of a
+# chosen position from the generators' positions tables. An entry whose
+# temporaries lie in a link still passing through, or read one that does,
+# keeps its closed form until that link is emitted.
+
+FIRST_CHUNK_TEMP, CHUNK_SIZE, LAST_CHUNK_TEMP = 874, 250, 19623
+CHAIN_STORE = re.compile(r'^\s*T\[(\d+)\] = (.*);\s*$')
+CHAIN_TOKEN = re.compile(r'\s*(?:(\d+\.\d*(?:e[-+]?\d+)?|\d+(?:e[-+]?\d+)?)|([wT])\[(\d+)\]|(==|[-+*()?:]))')
+
+
+class Unreadable(Exception):
+    pass
+
+
+def link_of(k):
+    return (k - FIRST_CHUNK_TEMP) // CHUNK_SIZE + 1
+
+
+class ExprParser:
+    """C expressions over w[k], T[k], literals, + - *, unary minus and
+    (c == r ? a : b); anything else is unreadable."""
+
+    def __init__(self, text):
+        self.toks, pos, text = [], 0, text.strip()
+        while pos < len(text):
+            m = CHAIN_TOKEN.match(text, pos)
+            if not m or m.end() == pos:
+                raise Unreadable(text[pos:pos + 20])
+            if m.group(1):
+                self.toks.append(('num', float(m.group(1))))
+            elif m.group(2):
+                self.toks.append((m.group(2), int(m.group(3))))
+            else:
+                self.toks.append(('op', m.group(4)))
+            pos = m.end()
+        self.i = 0
+
+    def peek(self):
+        return self.toks[self.i] if self.i < len(self.toks) else ('end', None)
+
+    def take(self, op=None):
+        tok = self.peek()
+        if op is not None and tok != ('op', op):
+            raise Unreadable('expected %s' % op)
+        self.i += 1
+        return tok
+
+    def parse(self):
+        e = self.cond()
+        if self.i != len(self.toks):
+            raise Unreadable('trailing text')
+        return e
+
+    def cond(self):
+        e = self.sum()
+        if self.peek() == ('op', '=='):
+            self.take()
+            r = self.sum()
+            self.take('?')
+            a = self.cond()
+            self.take(':')
+            return ('?', e, r, a, self.cond())
+        return e
+
+    def sum(self):
+        e = self.prod()
+        while self.peek() in (('op', '+'), ('op', '-')):
+            e = (self.take()[1], e, self.prod())
+        return e
+
+    def prod(self):
+        e = self.unary()
+        while self.peek() == ('op', '*'):
+            self.take()
+            e = ('*', e, self.unary())
+        return e
+
+    def unary(self):
+        if self.peek() == ('op', '-'):
+            self.take()
+            return ('neg', self.unary())
+        tok = self.take()
+        if tok[0] == 'num':
+            return tok
+        if tok[0] in 'wT':
+            return tok
+        if tok == ('op', '('):
+            e = self.cond()
+            self.take(')')
+            return e
+        raise Unreadable('operand %r' % (tok,))
+
+
+def parse_expr(text):
+    return ExprParser(text).parse()
+
+
+def expr_reads(e, kind='T'):
+    if e[0] == kind:
+        return [e[1]]
+    if e[0] in ('num', 'w', 'T'):
+        return []
+    out = []
+    for sub in e[1:]:
+        out += expr_reads(sub, kind)
+    return out
+
+
+# Polynomials in the w slots: {(flags, monomial): coefficient}, flags the
+# set of shunt flags whose test (F == 0 ? 0 : ...) gates the term.
+POLY_LIMIT = 400
+
+
+def poly_add(a, b, s=1.0):
+    out = dict(a)
+    for k, v in b.items():
+        out[k] = out.get(k, 0.0) + s * v
+    return {k: v for k, v in out.items() if v != 0.0}
+
+
+def poly_mul(a, b):
+    out = {}
+    for (ga, ma), va in a.items():
+        for (gb, mb), vb in b.items():
+            k = (ga | gb, tuple(sorted(ma + mb)))
+            out[k] = out.get(k, 0.0) + va * vb
+    if len(out) > POLY_LIMIT:
+        raise Unreadable('polynomial too large')
+    return {k: v for k, v in out.items() if v != 0.0}
+
+
+def poly_neg(a):
+    return {k: -v for k, v in a.items()}
+
+
+def poly_same(a, b, tol=1e-12):
+    if a is None or b is None:
+        return False
+    for k in set(a) | set(b):
+        x, y = a.get(k, 0.0), b.get(k, 0.0)
+        if abs(x - y) > tol * max(1.0, abs(x), abs(y)):
+            return False
+    return True
+
+
+class Chain:
+    def __init__(self, folder='.'):
+        self.text, self.expr, self.stubs = {}, {}, []
+        for path in sorted(glob.glob(os.path.join(folder, 'jacobianchunk[0-9][0-9].cpp'))):
+            link = int(re.search(r'(\d+)\.cpp$', path).group(1))
+            stores, block = 0, []
+            for line in open(path):
+                m = CHAIN_STORE.match(line)
+                if m:
+                    stores += 1
+                    k, text = int(m.group(1)), m.group(2)
+                    self.text[k] = ' '.join(block + [text])
+                    try:
+                        self.expr[k] = None if block else parse_expr(text)
+                    except Unreadable:
+                        self.expr[k] = None
+                    block = []
+                elif line.strip().startswith('const double'):
+                    block.append(line.strip())  # operands of a guarded call
+            if stores == 0:
+                self.stubs.append(link)
+        # A temporary is waiting when no emitted link writes it or it reads
+        # one that is waiting (temporaries only read lower indices).
+        self.waiting = {}
+        for k in sorted(self.text):
+            self.waiting[k] = any(self.is_waiting(r) for r in map(int, re.findall(r'T\[(\d+)\]', self.text[k])))
+        self.poly = {}
+        for k in sorted(self.text):
+            try:
+                self.poly[k] = None if self.expr[k] is None else self.expand(self.expr[k])
+            except Unreadable:
+                self.poly[k] = None
+        self.meaning = {}
+        for path in sorted(glob.glob(os.path.join(folder, 'positions', 'chunks_*.tsv'))):
+            for line in open(path):
+                parts = line.rstrip('\n').split('\t')
+                if parts[0].isdigit():
+                    self.meaning[int(parts[0])] = parts[-1]
+
+    def is_waiting(self, k):
+        if k < FIRST_CHUNK_TEMP or k > LAST_CHUNK_TEMP:
+            return False
+        return self.waiting.get(k, True)
+
+    def expand(self, e):
+        kind = e[0]
+        if kind == 'num':
+            return {(frozenset(), ()): e[1]} if e[1] != 0.0 else {}
+        if kind == 'w':
+            return {(frozenset(), (e[1],)): 1.0}
+        if kind == 'T':
+            p = self.poly.get(e[1])
+            if p is None:
+                raise Unreadable('T[%d]' % e[1])
+            return p
+        if kind == 'neg':
+            return poly_neg(self.expand(e[1]))
+        if kind in '+-':
+            return poly_add(self.expand(e[1]), self.expand(e[2]), 1.0 if kind == '+' else -1.0)
+        if kind == '*':
+            return poly_mul(self.expand(e[1]), self.expand(e[2]))
+        _, c, r, a, b = e
+        if c[0] == 'w' and r == ('num', 0.0) and a == ('num', 0.0):
+            return {(g | {c[1]}, m): v for (g, m), v in self.expand(b).items()}
+        raise Unreadable('condition')
+
+    def label_forms(self):
+        """(row, column) -> (temporary, C text) of the entries that the
+        positions tables write out ('T' standing for the row's own index)."""
+        forms = {}
+        for k in sorted(self.meaning):
+            for seg in re.split(r';\s*', self.meaning[k]):
+                seg = seg.strip()
+                found = []
+                m = re.match(r'.*?\bentry \((\d+), (\d+)\) = (.*)$', seg)
+                if m and 'partial of entry' not in seg and 'direct sum of entry' not in seg:
+                    found.append(m.groups())
+                else:
+                    m = re.match(r'.*?\bentries (.*)$', seg)
+                    if m:
+                        found = re.findall(r'\((\d+), (\d+)\) = (.*?)(?=, \(\d+, \d+\) = |$)', m.group(1))
+                for i, j, form in found:
+                    text = form.replace('\u00d7', '*').replace(' x ', ' * ')
+                    text = re.sub(r'\bT\b(?!\[)', 'T[%d]' % k, text)
+                    try:
+                        e = parse_expr(text)
+                    except Unreadable:
+                        continue
+                    forms.setdefault((int(i), int(j)), (k, text, e))
+        return forms
+
+
+# The plain line groups (every quantity an iteration variable or the p-end
+# current) and the chain temporaries they read.
+PLAIN_RANGES = {
+    0: (874, 972), 1: (973, 1071), 4: (2959, 3059), 5: (3060, 3160), 6: (3161, 3277), 11: (4684, 4783),
+    12: (4784, 4883), 13: (4884, 4984), 14: (4985, 5083), 18: (8006, 8096), 21: (8924, 9027),
+    23: (9886, 9987), 24: (9988, 10092), 25: (10093, 10209), 27: (11174, 11269), 29: (13723, 13826),
+    30: (13827, 13921), 32: (14185, 14280),
+}
+COMPONENT_NAMES = ('1re', '1im', '2re', '2im', '3re', '3im')
+
+
+def flagged_m(line, k, m):
+    """Re and Im of M[k][m] = F (Z Y)[k][m] as polynomials."""
+    g = frozenset([line.b])
+    re_p, im_p = {}, {}
+    for l in range(3):
+        zr, zi = (line.z, line.z + 1) if k == l else (line.z + 2, line.z + 3)
+        yr, yi = (line.y, line.y + 1) if l == m else (line.y + 2, line.y + 3)
+        re_p = poly_add(re_p, {(g, tuple(sorted((zr, yr)))): 1.0, (g, tuple(sorted((zi, yi)))): -1.0})
+        im_p = poly_add(im_p, {(g, tuple(sorted((zr, yi)))): 1.0, (g, tuple(sorted((zi, yr)))): 1.0})
+    return re_p, im_p
+
+
+def real_block(q, c, d):
+    """Entry (c, d) of the 2 x 2 real form of the complex q = (re, im)."""
+    re_p, im_p = q
+    return {(0, 0): re_p, (0, 1): poly_neg(im_p), (1, 0): im_p, (1, 1): re_p}[(c, d)]
+
+
+def plain_group_forms(chain, g, notes):
+    """(row, column) -> C text of the plain group's entries that read the
+    chain: the impedance slot or the negated reactance, P and P - 1 (-P and
+    (-1) - P) for the n-end voltages, P - D and 1 + P - D (-(D + P) and
+    1 - (D + P)) for the p-end voltages, and the two written-out flag
+    terms. P is the chain sum of the row and voltage component (both ends'
+    columns read it), held with either sign; sums and direct terms of the
+    same polynomial are taken in order of first use, where the positions
+    tables name no row."""
+    line = LINES[g]
+    lo, hi = PLAIN_RANGES[g]
+    rng = [k for k in range(lo, hi + 1) if chain.poly.get(k) is not None]
+    late = sorted(set(link_of(k) for k in range(lo, hi + 1)) & set(chain.stubs))
+    waiting = 'WAIT:' + ','.join(str(l) for l in late) if late else None
+    pcols, ncols = BUS_V[line.p][1], BUS_V[line.n][1]
+    cols = {}
+    for comp in range(6):
+        cols[line.ncols[comp]] = ('I', comp)
+        cols[pcols[comp]] = ('P', comp)
+        cols[ncols[comp]] = ('N', comp)
+    used_sums, used_direct, out = set(), set(), {}
+    for r in range(6):
+        i = 6 * g + r
+        k, c = r // 2, r % 2
+        sum_of = {}
+        for j in sorted(cols):
+            kind, comp = cols[j]
+            m, d = comp // 2, comp % 2
+            own = k == m and c == d
+            if kind == 'I':
+                z = line.z if k == m else line.z + 2
+                if c == d:
+                    out[(i, j)] = 'w[%d]' % z
+                elif c == 1:
+                    out[(i, j)] = 'w[%d]' % (z + 1)
+                else:
+                    want = {(frozenset(), (z + 1,)): -1.0}
+                    cand = [x for x in rng if poly_same(chain.poly[x], want)]
+                    if cand:
+                        out[(i, j)] = 'T[%d]' % cand[0]
+                    elif waiting:
+                        out[(i, j)] = waiting
+                    else:
+                        notes.append((i, j, None, 'no chain temporary (-1) * w[%d]' % (z + 1)))
+                continue
+            t = poly_neg(real_block(flagged_m(line, k, m), c, d))
+            if comp not in sum_of:
+                cand = [x for x in rng if chain.expr[x][0] != '?' and x not in used_sums and
+                        (poly_same(chain.poly[x], t) or poly_same(chain.poly[x], poly_neg(t)))]
+                named = [x for x in cand if re.search(r'\bsum [PS] of row %d, %s\b' % (r, COMPONENT_NAMES[comp]),
+                                                      chain.meaning.get(x, ''))]
+                if not cand and waiting:
+                    sum_of[comp] = 'WAIT'
+                elif not cand:
+                    sum_of[comp] = None
+                    notes.append((i, j, None, 'no chain sum of row %d, %s' % (r, COMPONENT_NAMES[comp])))
+                else:
+                    x = (named or cand)[0]
+                    used_sums.add(x)
+                    sum_of[comp] = (x, poly_same(chain.poly[x], t))
+            if sum_of[comp] is None:
+                continue
+            if sum_of[comp] == 'WAIT':
+                out[(i, j)] = waiting
+                continue
+            x, real_form = sum_of[comp]
+            if kind == 'N':
+                if real_form:
+                    out[(i, j)] = 'T[%d] - 1.0' % x if own else 'T[%d]' % x
+                else:
+                    out[(i, j)] = '(-1.0) - T[%d]' % x if own else '-T[%d]' % x
+                continue
+            if r == 4 and comp == 5:
+                if real_form:
+                    out[(i, j)] = 'T[%d] - %s' % (x, shunt_q(line, 'minus'))
+                else:
+                    notes.append((i, j, x, 'chain sum T[%d] held with the sign of an imaginary row' % x))
+                continue
+            if r == 5 and comp == 4:
+                if real_form:
+                    out[(i, j)] = 'T[%d] - %s' % (x, shunt_q(line, 'plus'))
+                else:
+                    out[(i, j)] = '-(%s + T[%d])' % (shunt_q(line, 'plus'), x)
+                continue
+            cand = [y for y in rng if chain.expr[y][0] == '?' and poly_same(chain.poly[y], t)]
+            named = [y for y in cand if re.search(r'\b(closed form D|direct sum) of row %d, %s\b' % (
+                r, COMPONENT_NAMES[comp]), chain.meaning.get(y, ''))]
+            fresh = [y for y in cand if y not in used_direct]
+            if not cand and waiting:
+                out[(i, j)] = waiting
+                continue
+            if not cand:
+                notes.append((i, j, x, 'no direct term D of the sign that cancels P = T[%d]' % x))
+                continue
+            y = (named or fresh or cand)[0]
+            used_direct.add(y)
+            if real_form:
+                out[(i, j)] = '1.0 + T[%d] - T[%d]' % (x, y) if own else 'T[%d] - T[%d]' % (x, y)
+            else:
+                out[(i, j)] = '1.0 - (T[%d] + T[%d])' % (y, x) if own else '-(T[%d] + T[%d])' % (y, x)
+    return out
+
+
+# Chain forms that disagree with the model's derivative (dual numbers of the
+# residuals through the torn part, at several iterates and settings): the
+# entry keeps its closed form. (row, column): (temporary, its link, finding).
+CHAIN_FORM_FAULTS = {
+}
+
+CONDITION_TEST = re.compile(r'((?:w|T)\[\d+\]) == 0\.0')
+
+
+def chain_forms(chain, notes):
+    """(row, column) -> C text of every entry formed from the chain: the
+    plain groups by their rule, the others as the positions tables write
+    them."""
+    forms = {}
+    for g in sorted(PLAIN_RANGES):
+        forms.update(plain_group_forms(chain, g, notes))
+    for (i, j), (k, text, e) in sorted(chain.label_forms().items()):
+        if i // 6 not in PLAIN_RANGES or i >= 216:
+            continue
+        rule = forms.get((i, j))
+        if rule is not None and not rule.startswith('WAIT:') and \
+                sorted(CONDITION_TEST.findall(rule)) != sorted(CONDITION_TEST.findall(text)):
+            continue  # the written-out flag term stays in the entry
+        forms[(i, j)] = text
+    return forms
+
+
+class EntryChoice:
+    """Which entries read the chain; the rest keep their closed form."""
+
+    def __init__(self, folder='.'):
+        self.chain = Chain(folder)
+        self.notes = []
+        self.forms = chain_forms(self.chain, self.notes)
+        self.used, self.closed, self.waiting = {}, {}, {}
+
+    def choose(self, i, j, closed_code):
+        form = self.forms.get((i, j))
+        if form is None or closed_code.startswith('BLOCK:'):
+            self.closed[(i, j)] = 'no chain form'
+            return closed_code
+        if form.startswith('WAIT:'):
+            self.waiting[(i, j)] = [int(l) for l in form[5:].split(',')]
+            return closed_code
+        reads = [int(k) for k in re.findall(r'T\[(\d+)\]', form)]
+        late = sorted(k for k in reads if self.chain.is_waiting(k))
+        if late:
+            self.waiting[(i, j)] = sorted(set(link_of(k) for k in late))
+            return closed_code
+        if (i, j) in CHAIN_FORM_FAULTS:
+            self.closed[(i, j)] = 'fault'
+            return closed_code
+        if sorted(CONDITION_TEST.findall(form)) != sorted(CONDITION_TEST.findall(closed_code)):
+            self.closed[(i, j)] = 'condition differs'
+            return closed_code
+        self.used[(i, j)] = form
+        return form
+
+
+# ---------------------------------------------------------------------------
 # The final temporaries (the node-balance rows' last shared sums).
 
 STEP1 = [
@@ -822,16 +1252,26 @@ def sections():
     return s
 
 
-def emit_function(name, build):
+def emit_function(name, build, choice):
     f = Func(name)
     rows = build(f)
-    body = list(f.lines)
+    rows = {i: [(j, choice.choose(i, j, code)) for j, code in rows[i]] for i in rows}
+    stores = []
     for i in sorted(rows):
         for j, code in rows[i]:
             if code.startswith('BLOCK:'):
-                body.append('    ' + code[len('BLOCK:'):])
+                stores.append('    ' + code[len('BLOCK:'):])
             else:
-                body.append('    %s = %s;' % (store(i, j), code))
+                stores.append('    %s = %s;' % (store(i, j), code))
+    # Only the locals that the closed forms still read.
+    needed = set(re.findall(r'\bv\d+\b', '\n'.join(stores)))
+    body = []
+    for line in reversed(f.lines):
+        m = re.match(r'    const double (v\d+) = (.*);$', line)
+        if m.group(1) in needed:
+            needed.update(re.findall(r'\bv\d+\b', m.group(2)))
+            body.append(line)
+    body = list(reversed(body)) + stores
     uses_t = any('T[' in l for l in body)
     head = ['void %s(const double* w, double* jac) {' % name]
     if uses_t:
@@ -839,32 +1279,110 @@ def emit_function(name, build):
     return head + body + ['}', ''], rows
 
 
+FAMILIES = [  # rows, name, for the summary
+    (range(0, 216), 'line rows'), (range(216, 316), 'load and machine rows'), (range(316, 322), 'slack rows'),
+    (range(322, 342), 'load and machine rows'), (range(342, 354), 'node-balance rows'),
+]
+
+# The row stretches of each file, by first function: the split keeps every
+# object quick to compile (sanitizer builds on two cores).
+FILE_STARTS = ['oskarilJacobianLineRows00', 'oskarilJacobianLineRows07', 'oskarilJacobianLineRows13',
+               'oskarilJacobianLineRows16', 'oskarilJacobianLineRows19', 'oskarilJacobianLineRows26',
+               'oskarilJacobianLineRows28', 'oskarilJacobianLineRows29', 'oskarilJacobianMachineRows292',
+               'oskarilJacobianSlackRows', 'oskarilJacobianMachineRows322']
+
+
+def summary(choice, allrows):
+    total = sum(len(v) for v in allrows.values())
+    used = len(choice.used)
+    reads = set()
+    for form in choice.used.values():
+        reads.update(int(k) for k in re.findall(r'T\[(\d+)\]', form))
+    chain_reads = sorted(k for k in reads if FIRST_CHUNK_TEMP <= k <= LAST_CHUNK_TEMP)
+    print('entries: %d; reading the chain: %d; closed form: %d (%d waiting for links %s, %d listed as faults)'
+          % (total, used, total - used, len(choice.waiting),
+             ', '.join(str(l) for l in sorted(set(l for v in choice.waiting.values() for l in v))) or 'none',
+             sum(1 for v in choice.closed.values() if v == 'fault')))
+    print('chain temporaries read by the entries: %d' % len(chain_reads))
+    by_family = {}
+    for rows, name in FAMILIES:
+        n = sum(len(allrows[i]) for i in rows)
+        u = sum(1 for (i, j) in choice.used if i in rows)
+        a, b = by_family.get(name, (0, 0))
+        by_family[name] = (a + u, b + n)
+    for name, (u, n) in by_family.items():
+        print('  %s: %d of %d read the chain' % (name, u, n))
+    for i, j, k, what in choice.notes:
+        print('  note (%d, %d): %s' % (i, j, what))
+    return chain_reads
+
+
+def write_reads(choice, funcs):
+    """positions/assembly_reads.tsv: every temporary below the assembly's own
+    range that the generated code reads, with its meaning and its rows."""
+    old = {}
+    for line in open('positions/assembly_reads.tsv').read().splitlines()[1:]:
+        parts = line.split('\t')
+        if parts[0].isdigit():
+            old[int(parts[0])] = parts[1]
+    readers = {}
+    for name, text in funcs:
+        rows = [int(i) for i in re.findall(r'jac\[(\d+) \+', '\n'.join(text))]
+        for line in text:
+            m = re.search(r'jac\[(\d+) \+', line)
+            where = [int(m.group(1))] if m else rows
+            for k in re.findall(r'T\[(\d+)\]', line):
+                readers.setdefault(int(k), set()).update(where)
+    for k, e in STEP1:
+        for r in re.findall(r'T\[(\d+)\]', e):
+            readers.setdefault(int(r), set()).add('final temporaries')
+    lines = ['index\tmeaning\treaders']
+    for k in sorted(readers):
+        if k >= 19624:
+            continue
+        meaning = old.get(k) or choice.chain.meaning.get(k) or 'link %d: %s' % (
+            link_of(k), re.sub(r'\s+', ' ', choice.chain.text.get(k, ''))[:160])
+        rows = sorted(r for r in readers[k] if isinstance(r, int))
+        who = ['rows ' + ', '.join(str(r) for r in rows)] if rows else []
+        if 'final temporaries' in readers[k]:
+            who.append('final temporaries')
+        lines.append('%d\t%s\t%s' % (k, meaning.replace('\t', ' '), '; '.join(who)))
+    lines.append('# Every temporary that the assembly reads; an entry whose chain temporaries wait')
+    lines.append('# for a link still passing through keeps its closed form and is not listed here.')
+    with open('positions/assembly_reads.tsv', 'w') as out:
+        out.write('\n'.join(lines) + '\n')
+
+
 def main():
+    choice = EntryChoice('.')
     secs = sections()
     funcs = []
     allrows = {}
     for name, first, build in secs:
-        text, rows = emit_function(name, build)
+        text, rows = emit_function(name, build, choice)
         funcs.append((name, text))
         for i in rows:
             assert i not in allrows, i
             allrows[i] = rows[i]
     assert sorted(allrows) == list(range(LD)), 'rows missing'
-    total = sum(len(v) for v in allrows.values())
-    print('entries:', total, file=sys.stderr)
+    summary(choice, allrows)
+    write_reads(choice, funcs)
+    if len(sys.argv) > 2 and sys.argv[1] == '--forms':
+        # every chain form, also those kept back, for checking against the model
+        with open(sys.argv[2], 'w') as out:
+            for (i, j), form in sorted(choice.forms.items()):
+                out.write('%d\t%d\t%s\t%s\n' % (i, j, form, 'waiting' if (i, j) in choice.waiting else
+                                                  choice.closed.get((i, j), 'used')))
 
-    # Split the stretches over files of at most about FILE_LINES lines, in
-    # row order, so that no object takes long to compile (sanitizer builds
-    # on two cores); a larger stretch gets a file of its own.
-    files, cur, acc = [], [], 0
+    files, cur = [], []
     for name, text in funcs:
-        if cur and acc + len(text) > FILE_LINES:
+        if cur and name in FILE_STARTS:
             files.append(cur)
-            cur, acc = [], 0
+            cur = []
         cur.append((name, text))
-        acc += len(text)
     if cur:
         files.append(cur)
+    assert len(files) == len(FILE_STARTS)
 
     hdr = ['// Generated by generate_assembly.py: the row stretches of the network',
            '// Jacobian assembly, called in row order by oskarilJacobianAssembly.',

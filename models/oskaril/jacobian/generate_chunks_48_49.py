@@ -30,7 +30,32 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-import generate_chunks_37_49 as base  # noqa: E402  (reader, emitter, link 44 data)
+
+
+def committed(name):
+    """Another owner's file as committed (the working copy may be in the
+    middle of an edit); the working file where there is no repository.
+    name is relative to this folder."""
+    import subprocess
+    try:
+        return subprocess.run(["git", "show", "HEAD:./" + name], cwd=HERE, check=True,
+                              capture_output=True, text=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        with open(os.path.join(HERE, name)) as f:
+            return f.read()
+
+
+def committedModule(name):
+    """A generator of other links as committed, for its reader and data."""
+    import types
+    mod = types.ModuleType(name)
+    mod.__file__ = os.path.join(HERE, name + ".py")
+    sys.modules[name] = mod
+    exec(compile(committed(name + ".py"), mod.__file__, "exec"), mod.__dict__)
+    return mod
+
+
+base = committedModule("generate_chunks_37_49")   # reader, emitter, link 44 data
 
 parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
 
@@ -161,9 +186,7 @@ def earlierStatements():
     writes out."""
     src = {}
     for c in range(1, 48):
-        name = os.path.join(HERE, "jacobianchunk%02d.cpp" % c)
-        with open(name) as f:
-            text = f.read()
+        text = committed("jacobianchunk%02d.cpp" % c)
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             src[int(m.group(1))] = m.group(2).replace("T[", "t[")
     here = os.getcwd()
@@ -189,20 +212,23 @@ def laterGeneratorStatements():
     its row-169 path sums."""
     out = {}
     for name in ("chunks_45.tsv", "chunks_46_47.tsv"):
-        path = os.path.join(HERE, "positions", name)
-        if not os.path.exists(path):
+        try:
+            lines = committed("positions/" + name).split("\n")
+        except (OSError, IOError):
             continue
-        with open(path) as f:
-            head = f.readline().rstrip("\n").split("\t")
+        if True:
+            head = lines[0].rstrip("\n").split("\t")
             if "statement" not in head or "state" not in head:
                 continue
-            for line in f:
+            for line in lines[1:]:
+                if not line:
+                    continue
                 cells = line.rstrip("\n").split("\t")
                 row = dict(zip(head, cells))
                 if row.get("state") == "fixed" and row.get("statement"):
                     out[int(row["index"])] = row["statement"]
     try:
-        import generate_chunks_45 as g45
+        g45 = committedModule("generate_chunks_45")
         for (kind, z), where in g45.P45.items():
             for line, i in where.items():
                 out.setdefault(i, "t[%d] * w[%d]" % (g45.VIRP[line][kind], g45.SER[z]))
@@ -585,18 +611,17 @@ def assemblyTerms(F, rest):
 
 # ---------------------------------------------------------------- the model
 def networkSlots():
-    with open(os.path.join(HERE, "..", "oskarilnetworkdata.cpp")) as f:
-        text = f.read()
+    text = committed("../oskarilnetworkdata.cpp")
     body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
     return [int(v) for v in re.findall(r"\d+", body)]
 
 
-def modelRows(rows):
+def modelRows(rows, withTemps=False):
     """The model's residuals rows through its whole torn part, as a
-    function of w (the network equations' own text, run in Python)."""
-    with open(os.path.join(HERE, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
+    function of w (the network equations' own text, run in Python); with
+    withTemps, a function giving the torn part's w and temporaries."""
+    src = committed("../oskarilnetworkequations.h")
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
 
@@ -617,7 +642,13 @@ def modelRows(rows):
         env["w"], env["mt"] = list(w), [0.0] * 3000
         exec(code, env)
         return [eval(e, env) for e in exprs]
-    return value
+
+    def temps(w):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 13200
+        exec(code, env)
+        return env["w"], env["mt"]
+    return temps if withTemps else value
 
 
 def checkRegionRule(cases):
@@ -1171,8 +1202,7 @@ def runEarlierLinks(w, T, links):
     """Runs the generated links' statements (their checked powers and
     divisions as plain ones) on w and T."""
     for c in links:
-        with open(os.path.join(HERE, "jacobianchunk%02d.cpp" % c)) as f:
-            lines = f.read().split("\n")
+        lines = committed("jacobianchunk%02d.cpp" % c).split("\n")
         local = {}
         for line in lines:
             m = re.match(r"^\s+(?:const double )?(\w+|T\[\d+\]) = (.*);$", line)
@@ -1228,7 +1258,7 @@ def checkLoadParts(stmts, entries):
     rnd = random.Random(49)
     f = modelRows([170, 171])
     slots = networkSlots()
-    temps = base.tornRow168(True)
+    temps = modelRows([], True)
     w0 = [rnd.uniform(0.8, 1.2) for _ in range(3000)]
     for b in list(LINES) + [4, 156, 194, 232, 454, 530, 568, 606, 682, 720, 758, 834, 872, 910,
                             948, 986, 1024, 1062, 1138, 1176, 1290, 1328]:

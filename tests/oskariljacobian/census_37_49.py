@@ -15,7 +15,7 @@ import re
 import sys
 
 # Links not generated yet: pass-through links with no stores.
-PENDING = {44}
+PENDING = set()
 
 EXPECTED = {
     37: {
@@ -461,6 +461,83 @@ EXPECTED[43] = {
                  11567: (1252, "w[1280]"), 11570: (1214, "w[1242]"),
                  11585: (1252, "-w[1281]"), 11597: (1214, "-w[1245]")},
 }
+# Link 44: row 168's FIMRAS3, GORPAS3, DWEKAS3 and VOKUS3 voltage columns
+# (the FIMRASD and GORPAD load columns, DWEKAD's from links 21 and 22's
+# pieces, the lines' series x shunt products, two switched Z Y terms).
+EXPECTED[44] = {
+    'w': set([1100] + list(range(1124, 1132)) + [2226, 2227, 2325, 2326]),
+    'earlier': None,
+    'earlierBelow': {
+        (12, 873): {130, 133, 136, 137, 138, 140, 141, 143, 147, 157, 160, 163, 169, 170, 171, 173, 174,
+                    176, 180, 183, 422},
+        (1124, 1373): {1214, 1216, 1220, 1222, 1230, 1236},
+        (4624, 4873): {4788, 4793, 4795, 4800, 4804},
+        (5874, 6123): {6005, 6007, 6010, 6012, 6021, 6025, 6048, 6049, 6052, 6055, 6065, 6070, 6077,
+                       6084, 6087, 6098, 6107, 6112, 6119},
+        (6124, 6373): {6126, 6129, 6133, 6140, 6143},
+        (11124, 11373): {11367},
+        (11374, 11623): set(range(11378, 11624)),
+    },
+    # every producer above is read in full, and no other one
+    'earlierExact': [(12, 873), (1124, 1373), (4624, 4873), (5874, 6123), (6124, 6373), (11124, 11373)],
+    'earlierOnly': True,
+    'torn': {130, 133, 136, 137, 138, 140, 141, 143, 147, 157, 160, 163, 169, 170, 171, 173, 174, 176,
+             180, 183, 422},
+    'flags': {1100},
+    'power': 0,
+    'division': 0,
+    # the two switched Z Y terms of run 11, the sums of columns 222, 223, 225
+    'runs': [(11851, 11854, 0, 0, 0, 2, 2, 0), (11872, 11873, 0, 0, 0, 0, 2, 0)],
+    'spots': {
+        11624: "(T[180] * T[11622]) - (T[11620] * T[11623])",
+        11625: "(((((T[180] * T[11613]) * 0.1111111111111111) * T[11611]) - ((3.464101615137755 * T[11480]) * T[11621]))"
+               " - ((3.0 * w[1124]) * T[11624])) - T[11586]",
+        11628: "(((((T[11625] - T[11589]) - T[11626]) + T[11590]) + T[11592]) + T[11627]) + T[11590]",
+        11633: "((-0.19245008972987523 * T[160]) - (0.11111111111111105 * T[163])) * T[11609]",
+        11641: "(T[180] * -0.1111111111111111) * (((((T[169] * 0.5) * T[11636]) - T[11637]) + T[11638])"
+               " - ((T[169] * 0.5) * T[11640]))",
+        11651: "(((((T[180] * T[11613]) * 0.5) * T[11634]) - ((3.464101615137755 * T[11480]) * T[11644]))"
+               " - ((3.0 * w[1124]) * T[11649])) - T[11650]",
+        11663: "(((((T[11660] - T[11596]) - T[11598]) - T[11485]) + T[11661]) + T[11662]) + T[11488]",
+        11672: "((T[180] * -0.1111111111111111) * (((T[169] * 0.1111111111111111) * T[11669]) - ((T[169] * T[11671])"
+               " + T[174]))) - (((T[11620] * -0.024691358024691357) * T[176]) * T[160])",
+        11682: "(((((T[11679] - T[11680]) + T[11551]) + T[11554]) + T[11681]) + T[11551]) + T[11554]",
+        11731: "(((((T[147] * T[11525]) * 0.5) * T[11715]) + ((6.0000000000000036 * T[11367]) * T[11725]))"
+               " - ((3.0 * w[1125]) * T[11730])) + T[11543]",
+        11732: "(((((T[11731] - T[11546]) - T[11547]) - T[11549]) + T[11559]) + T[11557]) + T[11561]",
+        11733: "(((((T[11732] - T[11569]) + T[11552]) + T[11551]) + T[11554]) - T[11568]) - T[11571]",
+        11742: "((((T[136] * 0.1111111111111111) * T[133]) * T[11736]) - ((((T[136] * 0.1111111111111111) * T[130])"
+               " * T[11738]) + T[141])) * -0.1111111111111111",
+        11745: "w[1125] * T[4793]", 11747: "w[1124] * T[4795]", 11763: "w[1125] * T[4788]",
+        11765: "w[1124] * T[4804]", 11767: "w[1127] * T[4795]",
+        11770: "((T[11763] - T[11765]) - T[11378]) - T[11397]",
+        11772: "(T[11770] - T[11771]) - T[11653]",
+        11781: "((0.3333333333333333 * T[6048]) * w[1125]) - ((0.6666666666666671 * T[6049]) * T[11367])",
+        11782: "(0.5 * T[11781]) * T[6052]",
+        11783: "(((((T[11780] - T[11401]) + T[11409]) + ((T[422] * T[6055]) * T[11782])) + ((6.0000000000000036"
+               " * T[11367]) * T[6065])) - ((3.0 * w[1125]) * T[6070])) + T[11389]",
+        11828: "(((((T[136] * 0.5) * T[133]) * T[11820]) - T[11718]) - ((((T[136] * 0.5) * T[130]) * T[11822])"
+               " + T[11721])) * -0.1111111111111111",
+        11840: "(T[180] * -0.1111111111111111) * ((((T[169] * 0.5) * T[11837]) - T[11701]) - (((T[169] * 0.5)"
+               " * T[11839]) + T[11702]))",
+        11851: "T[11489] - T[11491]",
+        11852: "(w[1100] == 0.0 ? 0.0 : ((((((w[1124] * w[1131]) + (w[1125] * w[1130])) + (w[1126] * w[1131]))"
+               " + (w[1127] * w[1130])) + (w[1126] * w[1129])) + (w[1127] * w[1128])))",
+        11853: "T[11504] - T[11505]",
+        11854: "(w[1100] == 0.0 ? 0.0 : ((((((w[1125] * w[1131]) - (w[1124] * w[1130])) + (w[1127] * w[1129]))"
+               " - (w[1126] * w[1128])) + (w[1127] * w[1131])) - (w[1126] * w[1130])))",
+        11872: "(((T[11794] + T[11552]) + T[11412]) + T[11436]) + T[11800]",
+        11873: "(((((T[11872] + T[11681]) - T[11556]) - T[11798]) - T[11797]) + T[11557]) + T[11411]",
+    },
+    'switched': {},
+    # the unusual constants and how often each stands in the link
+    'constants': {"6.0000000000000036": 9, "3.464101615137755": 6, "3.0": 15, "0.3333333333333333": 1,
+                  "0.6666666666666671": 1, "0.012345679012345678": 7, "-0.012345679012345678": 7,
+                  "0.024691358024691357": 2, "-0.024691358024691357": 2, "0.5": 38,
+                  "0.1111111111111111": 22, "-0.1111111111111111": 9, "0.4999999999999998": 2,
+                  "0.8660254037844387": 2, "0.5000000000000003": 4, "0.8660254037844384": 4},
+}
+
 # The order of the checks of link 43: the GORPAS3 Vo^2, its D2^2 twice,
 # then the same for FIMRAS3; each load's powers (beta, alpha, -0.5) first.
 ORDER43 = ["pow gORPAS3.GORPAD.pQ_Load_base.beta-1.0", "pow gORPAS3.GORPAD.pQ_Load_base.alpha-1.0",
@@ -579,6 +656,12 @@ def checkChunk(folder, c):
             seen = {t for t in earlier if lo <= t <= hi}
             if not seen <= allowed:
                 fail("chunk %d: reads %s of T[%d]..T[%d]" % (c, sorted(seen - allowed), lo, hi))
+            if producer in exp.get('earlierExact', ()) and seen != allowed:
+                fail("chunk %d: does not read %s of T[%d]..T[%d]" % (c, sorted(allowed - seen), lo, hi))
+        if exp.get('earlierOnly'):
+            stray = {t for t in earlier if not any(lo <= t <= hi for lo, hi in exp['earlierBelow'])}
+            if stray:
+                fail("chunk %d: reads %s of other producers" % (c, sorted(stray)))
     if {t for t in earlier if 12 <= t <= 873} != exp['torn']:
         fail("chunk %d: torn-part temporaries read" % c)
     if set(flags) != exp['flags']:
@@ -591,6 +674,14 @@ def checkChunk(folder, c):
     for k, text in exp['spots'].items():
         if byIndex.get(k) != text:
             fail("chunk %d: T[%d] is %r" % (c, k, byIndex.get(k)))
+    if 'constants' in exp:
+        body = "\n".join(e for _, e in got)
+        for const, n in exp['constants'].items():
+            pat = r"(?<![\w.\]])" + re.escape(const) + r"(?![\d])"
+            if const[0] != "-":
+                pat = r"(?<!-)" + pat
+            if len(re.findall(pat, body)) != n:
+                fail("chunk %d: %s stands %d times, not %d" % (c, const, len(re.findall(pat, body)), n))
     for k, (b, v) in exp['switched'].items():
         if byIndex.get(k) != "(w[%d] == 0.0 ? 0.0 : %s)" % (b, v):
             fail("chunk %d: switched value T[%d]" % (c, k))
@@ -970,6 +1061,70 @@ def checkRunE(byIndex):
             fail("line FIMRAS3_VOKUS3_0: T[%d] = %r, expected %r" % (k, T[k], v))
 
 
+# Row 168's voltage columns at FIMRAS3, GORPAS3, DWEKAS3 (links 43 and 44):
+# the part of each entry that the lines' switched shunts make is a part of
+# -Z Y_bus, Y_bus the sum of the shunt admittances of the lines that meet at
+# the column's bus; at VOKUS3 the shunt current of the line's own VOKUS3
+# end enters twice and cancels.
+ROW168_BUSES = {
+    'FIMRAS3': ([1214, 1252, 644, 1100], {208: 'Im dg', 209: 'Im od', 210: '-Re dg', 211: '-Re od',
+                                          221: 'Im od', 224: '-Re od'}),
+    'GORPAS3': ([492, 1214, 1252], {206: '-Re od', 207: 'Im dg', 212: '-Re od', 213: '-Re dg',
+                                    214: 'Im od', 220: 'Im od'}),
+    'DWEKAS3': ([80, 118, 492, 644, 796], {215: 'Im od', 216: 'Im dg', 217: '-Re od', 218: '-Re dg',
+                                           219: 'Im od'}),
+    'VOKUS3': ([], {188: '0', 194: '0', 195: '0', 196: '0', 222: '0', 223: '0'}),
+}
+# The switched shunt values of earlier links that the row reads.
+ROW168_SWITCHED = {
+    80: {1214: 'Gm', 1216: '-Bm', 1220: '-Bs', 1222: 'Gs', 1230: 'Bs', 1236: 'Bm'},
+    118: {2665: 'Gs', 2667: '-Bm', 2669: 'Gm', 2671: '-Bs', 2711: 'Bm', 2714: 'Bs'},
+    492: {4786: 'Bm', 4788: 'Gm', 4793: 'Bs', 4795: 'Gs', 4800: '-Bs', 4804: '-Bm'},
+    796: {5820: '-Bm', 5822: 'Gs', 5824: 'Gm', 5843: '-Bs', 5879: 'Bs', 5881: 'Bm'},
+    644: {6005: 'Gm', 6007: '-Bs', 6010: 'Gs', 6012: '-Bm', 6021: 'Bm', 6025: 'Bs'},
+}
+
+
+def checkRow168Lines(folder, byIndex):
+    positions = readPositions(folder)
+    forms = {}
+    for idx, (chunk, meaning) in positions.items():
+        if chunk in (43, 44) and "; entries " in meaning:
+            for mm in ENTRY.finditer(meaning.split("; entries ", 1)[1]):
+                forms[(int(mm.group(1)), int(mm.group(2)))] = (idx, mm.group(3))
+    rng = random.Random(168)
+    w = {s_: rng.uniform(0.1, 2.0) for s_ in range(3000)}
+    base = {k: rng.uniform(-1.0, 1.0) for k in range(0, 20000)}
+    base.update({134: 0.64, 135: 1.0, 146: 0.58, 164: 0.81, 168: 1.0, 179: 0.73})
+    w[2341], w[2242] = 0.8, 0.9
+    link = {k: e for k, e in byIndex.items() if 11374 <= k <= 11873}
+    lines = sorted(set(ROW168_SWITCHED) | {1100, 1214, 1252})
+    values = {}
+    for flag in (1.0, 0.0):
+        T = dict(base)
+        for b in lines:
+            w[b] = flag
+        for b, temps in ROW168_SWITCHED.items():
+            y = {'Gs': w[b + 28], 'Bs': w[b + 29], 'Gm': w[b + 30], 'Bm': w[b + 31]}
+            for k, name in temps.items():
+                T[k] = (-y[name[1:]] if name[0] == '-' else y[name]) if flag else 0.0
+        evaluate(link, w, T)
+        values[flag] = {key: entryValue(form, T[idx], T, w) for key, (idx, form) in forms.items()}
+    zs, zm = complex(w[1124], w[1125]), complex(w[1126], w[1127])
+    for bus, (buses, cols) in ROW168_BUSES.items():
+        ys = sum(complex(w[b + 28], w[b + 29]) for b in buses)
+        ym = sum(complex(w[b + 30], w[b + 31]) for b in buses)
+        dg, od = zs * ys + 2 * zm * ym, zs * ym + zm * ys + zm * ym
+        for col, kind in cols.items():
+            want = {'Im dg': dg.imag, '-Re dg': -dg.real, 'Im od': od.imag, '-Re od': -od.real, '0': 0.0}[kind]
+            if (168, col) not in forms:
+                fail("row 168: entry (168, %d) has no temporary" % col)
+                continue
+            got = values[1.0][(168, col)] - values[0.0][(168, col)]
+            if not abs(got - want) <= 1e-12 * (1.0 + abs(want)):
+                fail("row 168, %s: the lines' part of entry (168, %d) is %r, -Z Y gives %r" % (bus, col, got, want))
+
+
 def main():
     if len(sys.argv) != 2:
         print("usage: census_37_49.py <jacobian folder>")
@@ -984,6 +1139,7 @@ def main():
     checkZavunsBlock(byIndex)
     checkRunE(byIndex)
     checkOrder43(byIndex)
+    checkRow168Lines(folder, byIndex)
     for f in failures:
         print("FAIL:", f)
     print("%d passed, %d failed" % (0 if failures else 1, len(failures)))

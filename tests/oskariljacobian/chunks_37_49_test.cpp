@@ -576,4 +576,149 @@ TEST(JacobianChunks37to49, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCance
     EXPECT_NEAR(t[11507], -(zs * ym + zm * ym + zm * ys).real(), 1e-14);
 }
 
+
+// Link 44: row 168's voltage columns at FIMRAS3, GORPAS3, DWEKAS3 and VOKUS3.
+const int first44 = 11624, last44 = 11873;
+
+// The switched shunt values of the lines at DWEKAS3 that links 2 to 21
+// leave (index, line block, shunt kind 0 Gs .. 3 Bm, negated).
+struct Shunt {
+    int index, block, kind;
+    bool negated;
+};
+const Shunt dwekasShunts[] = {
+    {1214, 80, 2, false},  {1216, 80, 3, true},   {1220, 80, 1, true},   {1222, 80, 0, false},
+    {1230, 80, 1, false},  {1236, 80, 3, false},  {2665, 118, 0, false}, {2667, 118, 3, true},
+    {2669, 118, 2, false}, {2671, 118, 1, true},  {2711, 118, 3, false}, {2714, 118, 1, false},
+    {4786, 492, 3, false}, {4788, 492, 2, false}, {4793, 492, 1, false}, {4795, 492, 0, false},
+    {4800, 492, 1, true},  {4804, 492, 3, true},  {5820, 796, 3, true},  {5822, 796, 0, false},
+    {5824, 796, 2, false}, {5843, 796, 1, true},  {5879, 796, 1, false}, {5881, 796, 3, false},
+    {6005, 644, 2, false}, {6007, 644, 1, true},  {6010, 644, 0, false}, {6012, 644, 3, true},
+    {6021, 644, 3, false}, {6025, 644, 1, false},
+};
+
+// One entry of row 168: its last temporary and what the assembly adds.
+struct Row168Entry {
+    int column, last;
+    std::vector<int> plus, minus;
+    const char* kind;  // the part of -Z Y_bus it holds: "Im dg", "-Re dg", "Im od", "-Re od"
+    std::vector<int> blocks;  // the lines that meet at the column's bus
+};
+
+double entryOf(const Row168Entry& e) {
+    double v = modelTemps[e.last];
+    for (int k : e.plus) v += modelTemps[k];
+    for (int k : e.minus) v -= modelTemps[k];
+    return v;
+}
+
+// With the lines' shunts switched on and then off (everything else the
+// same), an entry changes by the lines' part of -Z Y_bus: with dg = Zs Ys
+// + 2 Zm Ym and od = Zs Ym + Zm Ys + Zm Ym over the shunts of the lines at
+// the column's bus.
+TEST(JacobianChunks37to49, Link44LinePartsOfRow168AreMinusZTimesTheBusShunts) {
+    const std::vector<int> dwekas = {80, 118, 492, 644, 796}, gorpas = {492, 1214, 1252},
+                           fimras = {1214, 1252, 644, 1100};
+    const std::vector<Row168Entry> entries = {
+        {209, 11663, {11489}, {11486, 11664, 11665, 11491}, "Im od", fimras},
+        {210, 11688, {11499, 11499}, {11505, 11510}, "-Re dg", fimras},
+        {212, 11733, {11565, 11566}, {11562, 11563, 11556}, "-Re od", gorpas},
+        {213, 11749, {11552, 11554, 11551}, {11563, 11562}, "-Re dg", gorpas},
+        {215, 11783, {11656}, {11387, 11659}, "Im od", dwekas},
+        {216, 11791, {11627}, {11388}, "Im dg", dwekas},
+        {217, 11804, {11710}, {11442, 11417, 11416}, "-Re od", dwekas},
+        {218, 11812, {}, {11556, 11417}, "-Re dg", dwekas},
+        {219, 11817, {11779, 11656}, {11659, 11387}, "Im od", dwekas},
+    };
+    std::vector<double> on, off;
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(47);
+        loadsOf43(c);
+        double* w = c.m.w;
+        for (int b : {80, 118, 492, 644, 796, 1100, 1214, 1252}) w[b] = flag;
+        for (const Shunt& s : dwekasShunts) {
+            const double y = w[s.block + 28 + s.kind];
+            modelTemps[s.index] = flag == 0.0 ? 0.0 : (s.negated ? -y : y);
+        }
+        modelTemps[last44] = -98765.25;
+        c.run37();
+        ASSERT_NE(modelTemps[last44], -98765.25);
+        for (const Row168Entry& e : entries) (flag == 0.0 ? off : on).push_back(entryOf(e));
+    }
+    Chain c;
+    c.fillSlots(47);
+    const double* w = c.m.w;
+    const std::complex<double> zs(w[1124], w[1125]), zm(w[1126], w[1127]);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        std::complex<double> ys, ym;
+        for (int b : entries[i].blocks) {
+            ys += std::complex<double>(w[b + 28], w[b + 29]);
+            ym += std::complex<double>(w[b + 30], w[b + 31]);
+        }
+        const std::complex<double> dg = zs * ys + 2.0 * zm * ym, od = zs * ym + zm * ys + zm * ym;
+        const std::string kind = entries[i].kind;
+        const double want = kind == "Im dg" ? dg.imag() : kind == "-Re dg" ? -dg.real()
+                            : kind == "Im od" ? od.imag() : -od.real();
+        EXPECT_NEAR(on[i] - off[i], want, 1e-12 * (1.0 + fabs(want))) << "column " << entries[i].column;
+    }
+}
+
+// The line's own switched Z Y terms of columns 222 and 223: +0.0 with the
+// switch at 0.0 or -0.0 whatever the shunt slots hold; the products
+// otherwise, a NaN switch included.
+TEST(JacobianChunks37to49, Link44SwitchedZYTermsOfTheVokus3Columns) {
+    for (double flag : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(48);
+        loadsOf43(c);
+        c.m.w[1100] = flag;
+        for (int s = 1128; s <= 1131; ++s) c.m.w[s] = NAN;
+        modelTemps[last44] = -98765.25;
+        c.run37();
+        ASSERT_NE(modelTemps[last44], -98765.25);
+        EXPECT_TRUE(samebits(modelTemps[11852], 0.0));
+        EXPECT_TRUE(samebits(modelTemps[11854], 0.0));
+    }
+    for (double flag : {1.0, -2.0, (double)NAN}) {
+        Chain c;
+        c.fillSlots(49);
+        loadsOf43(c);
+        c.m.w[1100] = flag;
+        modelTemps[last44] = -98765.25;
+        c.run37();
+        ASSERT_NE(modelTemps[last44], -98765.25);
+        const double* w = c.m.w;
+        const std::complex<double> zs(w[1124], w[1125]), zm(w[1126], w[1127]);
+        const std::complex<double> ys(w[1128], w[1129]), ym(w[1130], w[1131]);
+        const std::complex<double> od = zs * ym + zm * ys + zm * ym;
+        EXPECT_NEAR(modelTemps[11852], od.imag(), 1e-14);
+        EXPECT_NEAR(modelTemps[11854], -od.real(), 1e-14);
+        // (168, 222): the shunt current of the VOKUS3 end enters through the
+        // line's current and directly, and cancels.
+        const double* t = modelTemps;
+        const double e222 = t[11851] - t[11486] + t[11488] - t[11485] + t[11483] - t[11852];
+        EXPECT_NEAR(e222, 0.0, 1e-14);
+    }
+}
+
+// A load whose power bases are zero (Po_eff = effective Qo = 0, so P = Q
+// = 0 at its bus): its dIm and dRe are zero in every column.
+TEST(JacobianChunks37to49, Link44LoadWithoutPowerHasNoCurrentDerivatives) {
+    Chain c;
+    c.fillSlots(50);
+    loadsOf43(c);
+    c.m.w[2226] = 0.0;  // FIMRASD
+    c.m.w[2227] = 0.0;
+    c.m.w[2325] = 0.0;  // GORPAD
+    c.m.w[2326] = 0.0;
+    for (int k : {138, 141, 143, 157, 171, 174, 176, 183}) modelTemps[k] = 0.0;
+    modelTemps[last44] = -98765.25;
+    c.run37();
+    ASSERT_NE(modelTemps[last44], -98765.25);
+    const int derivatives[] = {11621, 11624, 11644, 11649, 11672, 11676, 11700, 11705, 11843, 11846,
+                               11864, 11867, 11730, 11725, 11744, 11741, 11762, 11759, 11830, 11827};
+    for (int k : derivatives) EXPECT_EQ(modelTemps[k], 0.0) << k;
+}
+
 }  // namespace

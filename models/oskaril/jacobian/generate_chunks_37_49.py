@@ -2789,8 +2789,8 @@ def link44Fixed():
 # written out), from link 43's and this link's products of the series
 # values with the switched shunt values of the three lines at GORPAS3.
 LINK44_SUMS = {
-    11748: "t[11746] - t[11747] - t[11563] - t[11556] - t[11547] + t[11565] + t[11554]",
-    11749: "t[11748] + t[11551] - t[11678] - t[11677] + t[11687] + t[11686] - t[11563]",
+    11748: "t[11746] - t[11747] - t[11556] - t[11563] - t[11562] + t[11552] + t[11554]",
+    11749: "t[11748] + t[11551] - t[11678] - t[11677] + t[11687] + t[11686] - t[11556]",
     11766: "t[11764] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
     11768: "t[11766] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
     11832: "t[11831] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
@@ -2810,31 +2810,29 @@ LINK44_SUMS = {
     11658: "w[1127] * t[11570]",
     11659: "w[1126] * t[6007]",
     11660: "t[11655] + t[11656] + t[11657] + t[11483] + t[11658] - t[11659] - t[11630]",
-    11685: "t[11682] + t[11683] - t[11684] - t[11684] + t[11681] - t[11547] - t[11547]",
-    11688: "t[11685] - t[11556] - t[11556] + t[11686] + t[11687] + t[11508] - t[11505]",
+    11685: "t[11682] + t[11683] - t[11684] - t[11684] + t[11681] - t[11562] - t[11562]",
+    11688: "t[11685] - t[11563] - t[11563] + t[11686] + t[11687] + t[11508] - t[11505]",
     11707: "w[1124] * t[6005]",
     11708: "w[1127] * t[6025]",
-    11709: "t[11706] - t[11549] - t[11707] - t[11684] - t[11556] - t[11547] + t[11708]",
+    11709: "t[11706] - t[11549] - t[11707] - t[11684] - t[11563] - t[11562] + t[11708]",
     11710: "w[1125] * t[6021]",
     11711: "w[1126] * t[6010]",
-    11712: "t[11709] + t[11681] + t[11554] + t[11551] + t[11710] + t[11557] - t[11711]",
-    11713: "t[11712] + t[11552] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
+    11712: "t[11709] + t[11681] + t[11554] + t[11551] + t[11710] + t[11566] - t[11711]",
+    11713: "t[11712] + t[11565] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
     11848: "t[11847] - t[11653] - t[11652] - t[11630] - t[11598] - t[11596] + t[11627]",
     11849: "t[11848] + t[11592] + t[11590] - t[11659] - t[11665] - t[11664] + t[11657]",
     11850: "t[11849] + t[11658] + t[11654] + t[11656] + t[11662] + t[11661] + t[11483]",
-    11869: "t[11868] - t[11549] - t[11707] - t[11684] - t[11556] - t[11547] + t[11708]",
-    11870: "t[11869] + t[11681] + t[11554] + t[11551] + t[11710] + t[11557] - t[11711]",
-    11871: "t[11870] + t[11552] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
+    11869: "t[11868] - t[11549] - t[11707] - t[11684] - t[11563] - t[11562] + t[11708]",
+    11870: "t[11869] + t[11681] + t[11554] + t[11551] + t[11710] + t[11566] - t[11711]",
+    11871: "t[11870] + t[11565] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
 }
-# What the assembly adds to a column's last sum (a text is a product that
-# no temporary holds yet).
+# What the assembly adds to a column's last sum (Rm Bs of line
+# DWEKAS3_GORPAS3_1 as minus t[11769], Rm (-Bs)).
 LINK44_ENTRY = {
     212: (11733, [(-1, 11562), (-1, 11563), (1, 11565), (1, 11566), (-1, 11556)]),
-    213: (11749, [(-1, 11556), (-1, 11547), (1, 11565), (1, 11554), (1, 11551)]),
-    214: (11768, [(-1, 11665), (-1, 11664), (1, "w[1126] * t[4793]"), (1, "w[1127] * t[11570]"),
-                  (-1, 11598)]),
-    220: (11833, [(-1, 11665), (-1, 11664), (1, "w[1126] * t[4793]"), (1, "w[1127] * t[11570]"),
-                  (-1, 11598)]),
+    213: (11749, [(-1, 11563), (-1, 11562), (1, 11552), (1, 11554), (1, 11551)]),
+    214: (11768, [(-1, 11665), (-1, 11664), (-1, 11769), (1, 11658), (-1, 11598)]),
+    220: (11833, [(-1, 11665), (-1, 11664), (-1, 11769), (1, 11658), (-1, 11598)]),
     208: (11632, [(-1, 11485), (-1, 11485), (-1, 11494), (1, 11489), (1, 11489)]),
     209: (11663, [(-1, 11486), (-1, 11664), (-1, 11665), (-1, 11491), (1, 11489)]),
     210: (11688, [(-1, 11505), (-1, 11510), (1, 11499), (1, 11499)]),
@@ -2899,7 +2897,7 @@ def checkLink44Full():
     sh, _ = link43Shunts()
     for i, v in sh.items():
         st.setdefault(i, (v if isinstance(v, str) else v[0], None))
-    for part in (link44Fixed(), LINK44_SUMS):
+    for part in (link44Fixed(), LINK44_SUMS, LINK44_COL215, LINK44_COL217_219):
         for i, text in part.items():
             st[i] = (text, None)
     for i in sorted(st):
@@ -2949,6 +2947,7 @@ def checkLink44Fimras():
     stmts.update({i: (v if isinstance(v, str) else v[0]) for i, v in sh.items()})
     stmts.update(link44Fixed())
     stmts.update(LINK44_SUMS)
+    stmts.update(LINK44_COL215)
     order = sorted(i for i in stmts if i >= 11378)
     parsed = {i: parse(stmts[i]) for i in order}
 
@@ -3054,8 +3053,7 @@ def checkLink44DwekasProducts():
 # six products with line VELTUS3_DWEKAS3_1's switched shunt values where the
 # later links read them (t[11771], t[11773], t[11775], t[11776], t[11778],
 # t[11779]), line DWEKAS3_GORPAS3_1's Rm (-Bs) and three seven-term sums,
-# one per kind of product. Not emitted yet: columns 216 to 219 are still
-# to be placed.
+# one per kind of product.
 LINK44_COL215 = {
     11769: "w[1126] * t[4800]",
     11771: "w[1124] * t[1216]",
@@ -3086,10 +3084,135 @@ LINK44_COL215_ENTRY = [(1, 11780), (-1, 11401), (1, 11409), (1, 11389), (-1, 113
 # Likewise (168, 216): t[11791]'s line terms and the assembly's two.
 LINK44_COL216_ENTRY = [(1, 11789), (-1, 11630), (1, 11591), (1, 11380), (1, 11627), (-1, 11388)]
 
+# Columns 217 (V[3, 1].re), 218 (V[1, 1].re) and 219 (V[3, 1].im). Column
+# 217 takes the products of VELTUS3_DWEKAS3_1's switched shunt values that
+# columns 217, 218 and 225 need and no earlier temporary holds, each just
+# before its first sum: the Rs Gm products of the five lines first (the sum
+# t[11794] opens column 225 too, whose products are column 217's), then
+# Xm Bs, Rm Gm and Rm Gs, Xm Bm and Xs Bm. Column 218 adds Rs Gs and Xs Bs
+# of that line; column 219 has column 215's products and goes on from its
+# second sum. The row statements take one Rm and one Xs product of line
+# R_VEMS3_DWEKAS3_1 and one Xs product of DWEKAS3_GURTES3_1, as column
+# 215's does.
+LINK44_COL217_219 = {
+    11792: "t[11543] - t[11547] - t[11410] - t[11434]",
+    11793: "w[1124] * t[1214]",
+    11794: "t[11792] - t[11793] - t[11707]",
+    11795: "w[1127] * t[1230]",
+    11796: "t[11794] + t[11795] + t[11557] + t[11708] + t[11437] + t[11411]",
+    11797: "w[1126] * t[1214]",
+    11798: "w[1126] * t[1222]",
+    11799: "t[11796] - t[11797] - t[11798] - t[11556] - t[11569] - t[11684] - t[11711]",
+    11800: "w[1127] * t[1236]",
+    11801: "w[1125] * t[1236]",
+    11802: "t[11799] + t[11800] + t[11801] + t[11552] + t[11681] + t[11436] + t[11412]",
+    11803: "0.5 * t[11781] * t[6098]",
+    11804: ("t[11802] - t[11438] + t[11443] + t[422] * t[6055] * t[11803] + 6.0000000000000036 * t[11367]"
+            " * t[6107] - 3.0 * w[1125] * t[6112] + t[11418]"),
+    11805: "t[11800] + t[11436] + t[11552] + t[11681] + t[11412] + t[11745] + t[11683]",
+    11806: "w[1124] * t[1222]",
+    11807: "t[11805] - t[11806] - t[11747] - t[11680] - t[11452] - t[11419] + t[11800]",
+    11808: "t[11807] - t[11797] - t[11438] - t[11556] - t[11684] - t[11417] + t[11436]",
+    11809: "w[1125] * t[1230]",
+    11810: "t[11808] + t[11809] + t[11457] + t[11423] + t[11681] - t[11797] - t[11438]",
+    11811: "0.1111111111111111 * t[11781] * t[6119]",
+    11812: ("t[11810] - t[11684] + t[11552] + t[422] * t[6055] * t[11811] + 6.0000000000000036 * t[11367]"
+            " * t[6126] - 3.0 * w[1125] * t[6129] + t[11412]"),
+    11813: "t[11772] + t[11767] + t[11379] + t[11399] + t[11778] + t[11657]",
+    11814: "t[11813] + t[11773] + t[11591] + t[11627] + t[11400] + t[11380] - t[11775]",
+    11815: "t[11814] - t[11594] - t[11630] - t[11408] - t[11388] - t[11776] - t[11769]",
+    11816: "0.5 * t[11781] * t[6133]",
+    11817: ("t[11815] - t[11401] + t[11409] + t[422] * t[6055] * t[11816] + 6.0000000000000036 * t[11367]"
+            " * t[6140] - 3.0 * w[1125] * t[6143] + t[11389]"),
+}
+# Per DWEKAS3 column: its last statement of this link and the terms that
+# make up the line part of the entry (168, column): the row statement's
+# four line terms (for 225 link 45's sum and its row statement's three),
+# then what the assembly adds.
+DWEKAS_ENTRY = {
+    215: (11783, LINK44_COL215_ENTRY),
+    216: (11791, LINK44_COL216_ENTRY),
+    217: (11804, [(1, 11802), (-1, 11438), (1, 11443), (1, 11418),
+                  (1, 11710), (-1, 11442), (-1, 11417), (-1, 11416)]),
+    218: (11812, [(1, 11810), (-1, 11684), (1, 11552), (1, 11412),
+                  (-1, 11556), (-1, 11417)]),
+    219: (11817, [(1, 11815), (-1, 11401), (1, 11409), (1, 11389),
+                  (-1, 11659), (-1, 11387), (1, 11779), (1, 11656)]),
+    225: (None, [(1, 11874), (-1, 11442), (1, 11443), (1, 11418),
+                 (-1, 11569), (-1, 11711), (1, 11708), (-1, 11684), (1, 11710)]),
+}
+# Link 45's written-out continuation of column 225 (for the checks only).
+LINK45_COL225 = {
+    11874: "t[11873] + t[11437] + t[11795] + t[11801] - t[11417] - t[11416] - t[11438]",
+    11875: "0.5 * t[11781] * t[6151]",
+    11876: ("t[11874] - t[11442] + t[11443] + t[422] * t[6055] * t[11875] + 6.0000000000000036 * t[11367]"
+            " * t[6158] - 3.0 * w[1125] * t[6161] + t[11418]"),
+}
+
+
+def earlierLinks(last):
+    """The statements of links 1 to last read back from their sources:
+    index -> tree, or (kind, operand, operand, factor) for a checked power
+    or division."""
+    block = re.compile(r"    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n"
+                       r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
+                       r"        t\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
+    out = {}
+    for c in range(1, last + 1):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            text = f.read().replace("T[", "t[")
+        for m in block.finditer(text):
+            kind = "pow" if m.group(3) == "checkedPower" else "div"
+            out[int(m.group(4))] = (kind, parse(m.group(1)), parse(m.group(2)),
+                                    parse(m.group(5)) if m.group(5) else None)
+        for m in re.finditer(r"^    t\[(\d+)\] = (.*);$", text, re.M):
+            out[int(m.group(1))] = parse(m.group(2))
+    return out
+
+
+def checkLink44DwekasFull():
+    """Row 168's DWEKAS3 columns in full (the DWEKAD load terms on the
+    pieces of links 21 and 22, the line products, the assembly's terms;
+    column 225 with link 45's written-out statements) against central
+    differences of the model's row, the torn part and links 1 to 43
+    evaluated on the same point."""
+    import random
+    row = tornRow168()
+    rnd = random.Random(217)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in list(DWEKAS3_LINES) + [156, 194, 1100, 1214, 1252]:
+        w0[b] = 1.0
+    w, T = tornRow168(True)(w0)
+    T = list(T) + [0.0] * (20000 - len(T))
+    for i, st in sorted(earlierLinks(43).items()):
+        if isinstance(st, tuple) and st[0] in ("pow", "div"):
+            a, b = evalTree(st[1], w, T), evalTree(st[2], w, T)
+            r = a ** b if st[0] == "pow" else a / b
+            T[i] = r if st[3] is None else r * evalTree(st[3], w, T)
+        else:
+            T[i] = evalTree(st, w, T)
+    stmts = {}
+    for part in (link44Fixed(), LINK44_SUMS, LINK44_COL215, LINK44_COL217_219, LINK45_COL225):
+        stmts.update(part)
+    for i in sorted(stmts):
+        T[i] = evalTree(parse(stmts[i]), w, T)
+    h = 1e-6
+    for col, (last, entry) in sorted(DWEKAS_ENTRY.items()):
+        hi, lo = list(w0), list(w0)
+        hi[DWEKAS3_SLOTS[col]] += h
+        lo[DWEKAS3_SLOTS[col]] -= h
+        fd = -(row(hi) - row(lo)) / (2 * h)
+        val = T[last if last is not None else 11876]
+        val += sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in entry[4:])
+        if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
+            raise ValueError("link 44: row 168, column %d is %r, central difference of the model's row %r"
+                             % (col, val, fd))
+
 
 def checkLink44Col215():
-    """Column 215's sums expanded down to products of a series value with
-    a switched shunt value, against the product table checked above."""
+    """The DWEKAS3 columns' sums (215 to 219, and 225 with link 45's
+    written-out continuation) expanded down to products of a series value
+    with a switched shunt value, against the product table checked above."""
     src = {}
     for c in range(1, 44):
         with open("jacobianchunk%02d.cpp" % c) as f:
@@ -3098,20 +3221,30 @@ def checkLink44Col215():
     src.update(link44Fixed())
     src.update(LINK44_SUMS)
     src.update(LINK44_COL215)
+    src.update(LINK44_COL217_219)
+    src.update(LINK45_COL225)
     series = {"w[%d]" % k: v for k, v in SERIES_NAMES.items()}
     kinds = ("Gs", "Bs", "Gm", "Bm")
     sw = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \((-?)\(?w\[(\d+)\]\)?\)\)")
     term = re.compile(r"\s*([+-]?)\s*t\[(\d+)\]")
 
-    def expand(i):
-        text = src[i]
+    def product(text):
         m = re.fullmatch(r"(w\[112[4-7]\]) \* t\[(\d+)\]", text)
-        if m:
-            n = sw.fullmatch(src[int(m.group(2))])
-            b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
-            if b not in DWEKAS3_LINES or not 0 <= k < 4:
-                raise ValueError("link 44: t[%d] is no product with a line at DWEKAS3" % i)
-            return {(series[m.group(1)], DWEKAS3_LINES[b], kinds[k]): -1 if n.group(2) else 1}
+        if not m:
+            return None
+        n = sw.fullmatch(src[int(m.group(2))])
+        b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
+        if b not in DWEKAS3_LINES or not 0 <= k < 4:
+            raise ValueError("link 44: %s is no product with a line at DWEKAS3" % text)
+        return {(series[m.group(1)], DWEKAS3_LINES[b], kinds[k]): -1 if n.group(2) else 1}
+
+    def expand(i):
+        if isinstance(i, str):
+            return product(i)
+        text = src[i]
+        p = product(text)
+        if p is not None:
+            return p
         pos, out = 0, {}
         while pos < len(text):
             m = term.match(text, pos)
@@ -3121,10 +3254,11 @@ def checkLink44Col215():
                 out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
             pos = m.end()
         return out
-    for col, last, entry in ((215, 11783, LINK44_COL215_ENTRY), (216, 11791, LINK44_COL216_ENTRY)):
-        head = "t[%d] - t[%d] + t[%d] + " % (entry[0][1], entry[1][1], entry[2][1])
-        if not (src[last].startswith(head) and src[last].endswith(" + t[%d]" % entry[3][1])):
-            raise ValueError("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col))
+    for col, (last, entry) in sorted(DWEKAS_ENTRY.items()):
+        if last is not None:
+            head = "t[%d] - t[%d] + t[%d] + " % (entry[0][1], entry[1][1], entry[2][1])
+            if not (src[last].startswith(head) and src[last].endswith(" + t[%d]" % entry[3][1])):
+                raise ValueError("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col))
         got = {}
         for sg, i in entry:
             for key, c in expand(i).items():
@@ -3160,6 +3294,7 @@ def checkLink44Gorpas():
     stmts.update({i: v[0] for i, v in link43Gorpas().items()})
     stmts.update(link44Fixed())
     stmts.update(LINK44_SUMS)
+    stmts.update(LINK44_COL215)
     for i in sorted(stmts):
         if i >= 11378:
             T[i] = evalTree(parse(stmts[i]), w, T)
@@ -3479,8 +3614,8 @@ def link43Shunts():
                       "network_QBX.FIMRAS3_VOKUS3_0: short sum of row 168, column %d" % col)
             out[d] = ("(w[1100] == 0.0 ? 0.0 : %s)" % six,
                       "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column %d" % col)
-            rest = "".join(ref(*terms[k]) for k in (0, 1, 2, 5))
-            out[s] = (out[s][0], out[s][1] + "; entries (168, %d) = %sT%s - t[%d]"
+            rest = "".join(ref(*terms[k]) for k in (0, 1, 2, 5)).replace("t[", "T[")
+            out[s] = (out[s][0], out[s][1] + "; entries (168, %d) = %sT%s - T[%d]"
                       % (col, "1.0 + " if col == 196 else "", rest, d))
     return out, Y
 
@@ -3599,10 +3734,10 @@ GORPAS_SW = {
 }
 # product index -> (series slot, shunt value index)
 GORPAS_PROD = {
-    11546: (1124, 11545), 11547: (1126, 11545), 11549: (1124, 11548), 11551: (1127, 11550),
-    11552: (1125, 11550), 11554: (1127, 11553), 11556: (1126, 11548), 11557: (1125, 11553),
-    11559: (1127, 11558), 11561: (1127, 11560), 11562: (1124, 4788), 11563: (1126, 4788),
-    11565: (1127, 4786), 11566: (1127, 4793), 11568: (1126, 11567), 11569: (1126, 4795),
+    11546: (1124, 11545), 11547: (1124, 4788), 11549: (1124, 11548), 11551: (1127, 11550),
+    11552: (1127, 4786), 11554: (1127, 11553), 11556: (1126, 4788), 11557: (1127, 4793),
+    11559: (1127, 11558), 11561: (1127, 11560), 11562: (1126, 11545), 11563: (1126, 11548),
+    11565: (1125, 11550), 11566: (1125, 11553), 11568: (1126, 11567), 11569: (1126, 4795),
     11571: (1126, 11570),
     11586: (1124, 11585), 11587: (1124, 4800), 11589: (1124, 11588), 11590: (1127, 11545),
     11591: (1127, 4788), 11592: (1127, 11548), 11594: (1126, 4804), 11596: (1126, 11595),
@@ -3638,7 +3773,7 @@ def link43Gorpas():
     out[11600] = ("w[1125] * t[11567]", "network_QBX.FIMRAS3_VOKUS3_0: Xs * GORPAS3_FIMRAS3_1 switched Gs")
     out[11601] = ("w[1125] * t[11570]", "network_QBX.FIMRAS3_VOKUS3_0: Xs * GORPAS3_FIMRAS3_0 switched Gs")
     for col, (last, rest) in GORPAS_ENTRY.items():
-        text = "".join((" + " if s > 0 else " - ") + ("t[%d]" % i if isinstance(i, int) else i)
+        text = "".join((" + " if s > 0 else " - ") + ("T[%d]" % i if isinstance(i, int) else i)
                        for s, i in rest)
         out[last] = (out[last][0], out[last][1] + ", column %d; entries (168, %d) = T%s" % (col, col, text))
     return out
@@ -3760,6 +3895,146 @@ def finishChunk43():
     return stmts, meanings
 
 
+# Link 44's columns in order (first temporary of each), the VOKUS3
+# columns' own switched Z Y terms, and what the columns' entries are made of.
+LINK44_COLUMNS = [(11624, 208), (11633, 209), (11664, 210), (11689, 211), (11714, 212), (11734, 213),
+                  (11750, 214), (11769, 215), (11784, 216), (11792, 217), (11805, 218), (11813, 219),
+                  (11818, 220), (11834, 221), (11851, 222), (11853, 223), (11855, 224), (11872, 225)]
+LINK44_VOKUS = {222: (11851, 11852), 223: (11853, 11854)}
+LOAD_OF_COLUMN = {}
+for _c in (208, 209, 210, 211, 221, 224):
+    LOAD_OF_COLUMN[_c] = "fIMRAS3.FIMRASD.pQ_Load_base"
+for _c in (212, 213, 214, 220):
+    LOAD_OF_COLUMN[_c] = "gORPAS3.GORPAD.pQ_Load_base"
+for _c in (215, 216, 217, 218, 219, 225):
+    LOAD_OF_COLUMN[_c] = "dWEKAS3.DWEKAD.pQ_Load_base"
+COLUMN_UNKNOWN = {208: "FIMRAS3.V[1, 1].im", 209: "FIMRAS3.V[2, 1].im", 210: "FIMRAS3.V[1, 1].re",
+                  211: "FIMRAS3.V[3, 1].re", 212: "GORPAS3.V[3, 1].re", 213: "GORPAS3.V[1, 1].re",
+                  214: "GORPAS3.V[2, 1].im", 215: "DWEKAS3.V[2, 1].im", 216: "DWEKAS3.V[1, 1].im",
+                  217: "DWEKAS3.V[3, 1].re", 218: "DWEKAS3.V[1, 1].re", 219: "DWEKAS3.V[3, 1].im",
+                  220: "GORPAS3.V[3, 1].im", 221: "FIMRAS3.V[3, 1].im", 222: "VOKUS3.V[3, 1].im",
+                  223: "VOKUS3.V[2, 1].re", 224: "FIMRAS3.V[2, 1].re", 225: "DWEKAS3.V[2, 1].re"}
+
+
+def vokusEntry(col, short, direct):
+    """The entry (168, col) of a VOKUS3 column from its short sum: the
+    other four -P terms of the row and the direct term."""
+    Y = shuntTable1100()
+    n = VOK_COLS[col]
+    terms = [(-cs, PROD1100[(z, Y[k][n])]) for k, (z, cs) in enumerate(ROW168_C)]
+    return [(s_, i) for s_, i in (terms[k] for k in (0, 1, 2, 5))] + [(-1, direct)]
+
+
+def checkLink44Vokus():
+    """Entries (168, 222) and (168, 223) (the short sums, the other -P
+    terms and the switched Z Y terms) and link 43's four VOKUS3 entries
+    against central differences of the model's row."""
+    import random
+    row = tornRow168()
+    rnd = random.Random(222)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in (1100, 1214, 1252, 644, 492):
+        w0[b] = 1.0
+    w, T = tornRow168(True)(w0)
+    T = list(T) + [0.0] * (20000 - len(T))
+    sh, _ = link43Shunts()
+    stmts = {i: (v if isinstance(v, str) else v[0]) for i, v in sh.items()}
+    stmts[11493] = link43Fixed()[11493][0]
+    fixed = link44Fixed()
+    for i in (11851, 11852, 11853, 11854):
+        stmts[i] = fixed[i]
+    for i in sorted(stmts):
+        T[i] = evalTree(parse(stmts[i]), w, T)
+    h = 1e-6
+    cases = {col: (short, vokusEntry(col, short, direct)) for col, (short, direct) in LINK44_VOKUS.items()}
+    for col, short in SHORT1100.items():
+        cases[col] = (short, vokusEntry(col, short, DIRECT1100[col]))
+    for col, (short, rest) in sorted(cases.items()):
+        slot = 1495 + VOK_COLS[col]
+        hi, lo = list(w0), list(w0)
+        hi[slot] += h
+        lo[slot] -= h
+        fd = (row(hi) - row(lo)) / (2 * h)
+        # the row is V_VOKUS3 - ... - mt[625]: V[1, 1].re adds 1.0
+        want = (1.0 if col == 196 else 0.0) - fd
+        val = (1.0 if col == 196 else 0.0) + T[short] + sum(sg * T[i] for sg, i in rest)
+        if abs(val - want) > 1e-7 * max(1.0, abs(want)):
+            raise ValueError("row 168, column %d is %r, central difference of the model's row %r" % (col, val, want))
+
+
+def entryText(col, rest):
+    return "entries (168, %d) = T%s" % (col, "".join(
+        (" + " if sg > 0 else " - ") + ("T[%d]" % i if isinstance(i, int) else i.replace("t[", "T["))
+        for sg, i in rest))
+
+
+def finishChunk44():
+    first, last = chunkRange(44)
+    fixed = link44Fixed()
+    texts = {}
+    for part in (LINK44_SUMS, LINK44_COL215, LINK44_COL217_219):
+        for i, text in part.items():
+            if i in fixed or i in texts:
+                raise ValueError("link 44: t[%d] placed twice" % i)
+            texts[i] = text
+    texts.update(fixed)
+    src = {}
+    for c in range(1, 44):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
+                src[int(m.group(1))] = m.group(2)
+    lineName = {b: name for b, name in DWEKAS3_LINES.items()}
+    lineName.update({1214: "GORPAS3_FIMRAS3_0", 1252: "GORPAS3_FIMRAS3_1", 1100: "FIMRAS3_VOKUS3_0"})
+    kinds = ("Gs", "Bs", "Gm", "Bm")
+    sw = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)")
+    entries = {}
+    for col, (lastSum, rest) in LINK44_ENTRY.items():
+        entries[lastSum] = entryText(col, rest)
+    for col, (lastSum, rest) in DWEKAS_ENTRY.items():
+        if lastSum is not None:
+            entries[lastSum] = entryText(col, rest[4:])
+    for col, (short, direct) in LINK44_VOKUS.items():
+        entries[short] = entryText(col, vokusEntry(col, short, direct))
+    dWhat = {}
+    for col, (bus, ph, im, dIm, dRe) in LINK44_LOADS.items():
+        dWhat[dIm] = "dIm of the load's positive-sequence current by network_QBX.%s (column %d)" % (
+            COLUMN_UNKNOWN[col], col)
+        dWhat[dRe] = "dRe of the load's positive-sequence current by network_QBX.%s (column %d)" % (
+            COLUMN_UNKNOWN[col], col)
+    stmts, meanings = [], {}
+    for k in range(first, last + 1):
+        if k not in texts:
+            raise ValueError("link 44: t[%d] has no statement" % k)
+        text = texts[k]
+        stmts.append((k, parse(text), None))
+        col = [c for i, c in LINK44_COLUMNS if i <= k][-1]
+        where = "row 168, column %d (network_QBX.%s)" % (col, COLUMN_UNKNOWN[col])
+        m = re.fullmatch(r"w\[(112[4-7])\] \* t\[(\d+)\]", text)
+        n = sw.fullmatch(src.get(int(m.group(2)), "")) if m else None
+        if k in dWhat:
+            what = "%s: %s" % (LOAD_OF_COLUMN[col], dWhat[k])
+        elif n:
+            b, kk = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
+            what = "network_QBX.FIMRAS3_VOKUS3_0: %s * %s switched %s%s" % (
+                SERIES_NAMES[int(m.group(1))], lineName[b], n.group(2), kinds[kk])
+        elif k in (11852, 11854):
+            what = "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column %d" % col
+        elif k == 11781:
+            what = "dWEKAS3.DWEKAD.pQ_Load_base: prologue of row 168 (columns 215 to 219 and 225)"
+        elif k in (11872, 11873):
+            what = "network_QBX.FIMRAS3_VOKUS3_0: chain sum of %s, continued in link 45" % where
+        elif re.fullmatch(r"[-t\[\]\d +]+", text):
+            what = "network_QBX.FIMRAS3_VOKUS3_0: chain sum of %s" % where
+        elif col in LOAD_OF_COLUMN and (k in fixed or k in LINK44_COL217_219):
+            what = "%s: %s" % (LOAD_OF_COLUMN[col], where)
+        else:
+            what = "network_QBX.FIMRAS3_VOKUS3_0: %s" % where
+        if k in entries:
+            what += "; " + entries[k]
+        meanings[k] = what
+    return stmts, meanings
+
+
 # ---------------------------------------------------------------- output
 def cString(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
@@ -3832,7 +4107,10 @@ def main():
     checkLink44Full()
     checkLink44DwekasProducts()
     checkLink44Col215()
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41, 42: finishChunk42, 43: finishChunk43}
+    checkLink44DwekasFull()
+    checkLink44Vokus()
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41,
+                 42: finishChunk42, 43: finishChunk43, 44: finishChunk44}
     table = []
     for c in range(FIRST, LAST + 1):
         if c in generated:

@@ -1296,6 +1296,11 @@ const Row13Dwekas dwekasEntries[] = {
     {14, 216, 0.0, {1225}, {2083, 1224, 1901, 1900, 1215}},
     {14, 217, 0.0, {1239, 2084, 1232, 1892, 1235, 1893}, {}},
     {14, 225, 1.0, {1243, 2087, 1235, 1893, 1235, 1893}, {}},
+    {15, 215, 1.0, {1243, 2263, 1235, 1240, 1895}, {}},
+    {15, 216, 0.0, {1247, 2264, 1234, 1235, 1893}, {}},
+    {15, 217, 0.0, {1897, 2265, 1215, 1223, 1224}, {}},
+    {15, 219, 0.0, {1239, 2267, 1235, 1234, 1232}, {}},
+    {15, 225, 0.0, {1902, 2268, 1228, 1215, 1215}, {}},
 };
 
 double dwekasEntry(const Row13Dwekas& e, const double* T) {
@@ -1306,7 +1311,7 @@ double dwekasEntry(const Row13Dwekas& e, const double* T) {
     return s - m;
 }
 
-TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenAndFourteenCancel) {
+TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenToFifteenCancel) {
     for (double flag : {1.0, 0.0, -0.0, (double)NAN}) {
         Chain c;
         c.fillSlots(41);
@@ -1334,22 +1339,28 @@ TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenAndFourteenCancel) {
 }
 
 struct BusColumn {
-    int col, phase;  // the column's component of the bus voltage
+    int row, col, phase;  // the column's component of the bus voltage
     bool imag;
     int bus;         // 0: M_OKUS3 (lines VM, HM), 1: HESPOS3 (HM), 2: VELTUS3 (VD, VR, VM, VJ)
     int last;
     std::vector<int> rest;  // signed indices the assembly adds (negative: subtracted)
 };
 
-const BusColumn row13Columns[] = {
-    {311, 2, false, 0, 1936, {-1937}},
-    {315, 0, true, 0, 1947, {-1948}},
-    {316, 2, true, 0, 1953, {}},
-    {294, 2, true, 1, 1915, {}},
-    {300, 0, true, 1, 1926, {1912, 1912}},
-    {298, 1, false, 1, 1922, {1917, -1920, -1284}},
-    {350, 1, true, 2, 2032, {-1893, -1204, -1880, -1429, 1393, -1098, 1079}},
-    {343, 2, false, 2, 2002, {-1224, 1197, -1196, 1496, -1495, -1843, -1128}},
+const BusColumn busColumns[] = {
+    {13, 311, 2, false, 0, 1936, {-1937}},
+    {13, 315, 0, true, 0, 1947, {-1948}},
+    {13, 316, 2, true, 0, 1953, {}},
+    {13, 294, 2, true, 1, 1915, {}},
+    {13, 300, 0, true, 1, 1926, {1912, 1912}},
+    {13, 298, 1, false, 1, 1922, {1917, -1920, -1284}},
+    {13, 350, 1, true, 2, 2032, {-1893, -1204, -1880, -1429, 1393, -1098, 1079}},
+    {13, 343, 2, false, 2, 2002, {-1224, 1197, -1196, 1496, -1495, -1843, -1128}},
+    {14, 296, 2, false, 1, 2096, {-2097, -1310, 1297, -1313, 1312}},
+    {15, 294, 2, true, 1, 2274, {-2275, -1310, -1319, 1298, -1313}},
+    {15, 302, 0, false, 1, 2287, {-2288, 1286, -1284, 1282, -1250}},
+    {15, 343, 2, false, 2, 2357, {-1196, 1496, -1495, -1843, -1128}},
+    // link 7's column 349 of row 15, which adds link 6's T[2350]
+    {15, 349, 0, false, 2, 2381, {-1224, -1215, 1198, 1496, -1847}},
 };
 
 // The load's share of the bus current per unit of bus voltage component k:
@@ -1370,7 +1381,7 @@ void loadDerivative(const Load& l, const double* w, const double* x, int k, doub
     }
     double df1 = (f[0][0] - f[1][0]) / (2 * h), df2 = (f[0][1] - f[1][1]) / (2 * h);
     if (&l == &hespod) {
-        // pin current: l2 = (3 (-df2) ...) / 0.866, l1 = 3 df1 + 0.5 l2
+        // the pin current's torn phases: l2 from the I[1].im share, l1 from l2
         *d2 = (-3.0 * df2) / 0.8660254037844387;
         *d1 = 3.0 * df1 + 0.4999999999999998 * *d2;
     } else {
@@ -1379,21 +1390,19 @@ void loadDerivative(const Load& l, const double* w, const double* x, int k, doub
     }
 }
 
-TEST(JacobianChunks01to18, RowThirteenBusVoltageColumnsMatchComplexArithmeticAndTheLoads) {
+TEST(JacobianChunks01to18, RowsThirteenToFifteenBusVoltageColumnsMatchComplexArithmeticAndTheLoads) {
     const int flags[] = {80, 42, 270, 308, 340, 384, 422};
     const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
     const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
     const double xh[6] = {0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
-    // bus voltage component (1.re .. 3.im) of each column
-    auto component = [](const BusColumn& b) { return 2 * b.phase + (b.imag ? 1 : 0); };
     for (double flag : {1.0, 0.0}) {
         Chain c;
         c.fillSlots(43);
         double* w = c.m.w;
         for (int f : flags) w[f] = flag;
-        modelTemps[2123] = NAN;
-        c.run(1);  // a later link may stop the run; link 5 has no division or power
-        ASSERT_FALSE(isnan(modelTemps[2123]));
+        modelTemps[2381] = NAN;
+        c.run(1);  // a later link may stop the run; links 5 to 7 have no division or power
+        ASSERT_FALSE(isnan(modelTemps[2381]));
         const double* T = modelTemps;
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)
@@ -1405,19 +1414,23 @@ TEST(JacobianChunks01to18, RowThirteenBusVoltageColumnsMatchComplexArithmeticAnd
         const Load* loads[3] = {&mOkud, &hespod, &veltud};
         const double* volts[3] = {xm, xh, xv};
         const double wg[3] = {1.01, 1.01, 1.02}, wd[3] = {0.98, 0.99, 0.97};
-        for (const BusColumn& b : row13Columns) {
+        for (const BusColumn& b : busColumns) {
+            int p = b.row == 13 ? 0 : 1;
+            bool imagRow = b.row != 14;
             Complex e = b.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
-            double shunt = (-(shunts[b.bus][0][b.phase] * e)).imag();
-            if (b.bus == 2 && b.col == 337) shunt -= 1.0;
+            Complex shunt = -(shunts[b.bus][p][b.phase] * e);
             double d1, d2;
-            loadDerivative(*loads[b.bus], w, volts[b.bus], component(b), wg[b.bus], wd[b.bus], &d1, &d2);
-            // Im of phase 1 of Z dI: dI = (i d1, d2, 0) for M_OKUS3 and VELTUS3,
-            // (-d1, -d2, 0) for HESPOS3 (its real parts are minus the pin current)
-            double load = b.bus == 1 ? -w[105] * d1 - w[107] * d2 : w[104] * d1 + w[107] * d2;
+            loadDerivative(*loads[b.bus], w, volts[b.bus], 2 * b.phase + (b.imag ? 1 : 0), wg[b.bus],
+                           wd[b.bus], &d1, &d2);
+            // dI = (i d1, d2, 0) at M_OKUS3 and VELTUS3, (-d1, -d2, 0) at HESPOS3
+            // (its real parts are minus the pin current)
+            Complex dI[2] = {b.bus == 1 ? Complex(-d1, 0.0) : Complex(0.0, d1), b.bus == 1 ? -d2 : d2};
+            Complex load = zVd[p][0] * dI[0] + zVd[p][1] * dI[1];
+            double want = imagRow ? shunt.imag() + load.imag() : shunt.real() + load.real();
             double got = T[b.last];
             for (int r : b.rest) got += r > 0 ? T[r] : -T[-r];
-            EXPECT_NEAR(got, shunt + load, 1e-6 * (1.0 + fabs(load)))
-                << "row 13 column " << b.col << " flag " << flag;
+            EXPECT_NEAR(got, want, 1e-6 * (1.0 + fabs(want)))
+                << "row " << b.row << " column " << b.col << " flag " << flag;
         }
     }
 }

@@ -5557,15 +5557,6 @@ def v_phase2_columns():
 v_phase2_columns()
 
 
-# Still open in link 6: row 15's DWEKAS3 columns (T[2264] to T[2268]; they
-# read row 13's products of link 5 as T[2263] reads T[1893]), its HESPOS3
-# columns (T[2270] to T[2288]: lever T[2271] = T[1191] - T[2116], and T[2272],
-# which link 7's T[2581] reads as its lever part) and its VELTUS3 column 343
-# (T[2350] to T[2357]; T[2350] is also the sum that column 349 adds in
-# T[2375], so it must hold products of both columns that 349's written runs
-# leave out).
-
-
 def check_v_phase2_columns():
     rnd = random.Random(67)
     for off in (None, 0.0, -0.0):
@@ -5800,6 +5791,17 @@ def q_atom_set(text):
     return {k: v for k, v in out.items() if v}
 
 
+def q_fresh_pair(signed):
+    """The first two added shunt products whose sum no temporary holds yet."""
+    have = {to_text(e) for e in temps.values()}
+    plus = [t for t in signed if t[0] > 0]
+    for i in range(len(plus)):
+        for j in range(i + 1, len(plus)):
+            if to_text(parse('%s + %s' % (plus[i][1], plus[j][1]))) not in have:
+                return [plus[i], plus[j]]
+    raise ValueError("no new pair of shunt products")
+
+
 def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
     """HESPOS3 groups of rows 14 and 15: a group of three opens with a new
     sum of two of its shunt products, a group of two with a stored pair sum
@@ -5818,9 +5820,7 @@ def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
         what = 'row %d, column %d' % (row, col)
         lead = None
         if n == 3:
-            two = [t for t in signed if t[0] > 0][:2]
-            if len(two) < 2:
-                two = signed[:2]
+            two = q_fresh_pair(signed)
             q_put(k, signed_sum(('' if two[0][0] > 0 else '-1.0 × ') + two[0][1], two[1:]),
                   'link %d, %s: sum of two shunt products' % (q_link(k), what))
             lead, used = (1, 'T[%d]' % k), two
@@ -6100,7 +6100,8 @@ def q_voltage_check():
                 except Exception:
                     T[k] = float('nan')
         cases = []
-        levers = {13: (1911, 1910, w[105], 1932, 1970, w[104], 1877), 14: (2092, 2090, w[106], 2112, 2142, -w[107], 2079)}
+        levers = {13: (1911, 1910, w[105], 1932, 1970, w[104], 1877), 14: (2092, 2090, w[106], 2112, 2142, -w[107], 2079),
+                  15: (2273, 2271, w[107], 2292, 2321, w[106], 2257)}
         for row, entries in sorted(HESPOS_ENTRIES.items()):
             lam, xh, yh = levers[row][:3]
             for col, text in sorted(entries.items()):
@@ -6116,6 +6117,12 @@ def q_voltage_check():
             c, f, g, h = V_FGH[col]
             load = T[64] * T[1584] * c * T[1970] * T[f] + 6.0000000000000036 * T[1877] * T[g] + 3.0 * x * T[h]
             cases.append((13, col, Q_REST[(13, col)], ('VD', 'VR', 'VM', 'VJ'), load))
+        for (row, col), text in sorted(Q_REST.items()):
+            if row == 15:
+                c, f, g, h = V_FGH[col]
+                load = (T[64] * T[1584] * c * T[2321] * T[f] + 6.0000000000000036 * T[2257] * T[g]
+                        + 3.0 * w[106] * T[h])
+                cases.append((15, col, text, ('VD', 'VR', 'VM', 'VJ'), load))
         for row, col, text, lines, load in cases:
             got = evaluate(parse(text), w, T)
             own = -1.0 if (row, col) in ((13, 337), (14, 344), (15, 350)) else 0.0
@@ -6279,6 +6286,150 @@ def q_load_terms_check():
                     count += 1
         if count < 60:
             raise ValueError("only %d load terms checked" % count)
+
+
+# --- Link 6: row 15's DWEKAS3 columns after 215 (one sum each of row 13's
+# products of the line's switched admittance), its HESPOS3 columns (x_H =
+# T[2271], y_H = Xm; T[2272], the Q part of the lever, is what row 17's lever
+# T[2581] starts from) and its VELTUS3 column 343, whose opening sum T[2350]
+# column 349 adds in T[2375]: three products of the line's own switched
+# admittance (Rm (-Bs), Rs (-Bm), Rm (-Bm)), which 349's written runs leave
+# out and both columns share.
+ROW15_DWEKAS = """
+2264	T[1892] + T[1232] + T[1891]	row 15, column 216: Re Zm Ys and Xs (-Bm) of the line
+2265	T[1900] + T[1901] + T[1898]	row 15, column 217: Rm Bm + Rs Bm + Rm Bs of the line
+2266	T[1898] + T[1224] + T[1900]	row 15, column 218: Im Zm Ys and Rm Bm of the line
+2267	T[1893] + T[1891] + T[1892]	row 15, column 219: Xm (-Bm) + Xs (-Bm) + Xm (-Bs) of the line
+2268	T[1903] + T[1900] + T[1900]	row 15, column 225: Rs Bs + 2 Rm Bm of the line
+"""
+DWEKAS_ENTRIES[15] = {
+    215: ('1.0 + T[1243] + T[2263] + T[1235] + T[1240] + T[1895]', 1.0),
+    216: ('T[1247] + T[2264] + T[1234] + T[1235] + T[1893]', 0.0),
+    217: ('T[1897] + T[2265] + T[1215] + T[1223] + T[1224]', 0.0),
+    218: ('T[1906] + T[2266] + T[1215] + T[1901] + T[1223]', 0.0),
+    219: ('T[1239] + T[2267] + T[1235] + T[1234] + T[1232]', 0.0),
+    225: ('T[1902] + T[2268] + T[1228] + T[1215] + T[1215]', 0.0),
+}
+ROW15_V343_SUM = ('T[1221]', 'T[1217]', 'T[1219]')
+
+
+def q_row15():
+    for line in ROW15_DWEKAS.strip().splitlines():
+        k, text, meaning = line.split('\t')
+        q_put(int(k), text, 'link 6, ' + meaning)
+    # column 294: a sum of two shunt products, the lever (T[2271] written
+    # out), the load term with the sum and 3 y H
+    signed = q_signed(q_atoms(15, 2, True, ('HM',)))
+    two = q_fresh_pair(signed)
+    q_put(2270, '%s + %s' % (two[0][1], two[1][1]), 'link 6, row 15, column 294: sum of two shunt products')
+    q_put(2272, '(0.3333333333333333 × T[1262]) × w[107]', 'link 6, row 15: HESPOD lever, Q part')
+    q_put(2273, '(0.3849001794597505 × T[1259]) × T[2271] + T[2272]', 'link 6, row 15: HESPOD load lever')
+    rest = list(signed)
+    for t in two:
+        rest.remove(t)
+    q_put(2274, '((((T[127] × T[1267]) × 0.5) × T[2273]) × T[1265]) + T[2270] − (3.464101615137755 × T[2271]) × T[1279]',
+          'link 6, row 15, column 294: load term and shunt products; the entry less the assembly\'s terms %s'
+          % signed_sum('', [(-1, 'T[2275]')] + rest).strip())
+    q_put(2275, '(3.0 × w[107]) × T[1293]', 'link 6, row 15, column 294: 3 y H')
+    HESPOS_ENTRIES.setdefault(15, {})[294] = signed_sum('T[2274] − T[2275]', rest)
+    q_hespos_pairs(15, 2273, 2271, 'w[107]', 2276, {296: 3, 298: 3, 299: 3, 300: 2, 302: 2})
+    # column 343
+    c, f, g, h = V_FGH[343]
+    signed = q_signed(q_atoms(15, 2, False, ('VD', 'VR', 'VM', 'VJ')))
+    for t in ROW15_V343_SUM:
+        signed.remove((1, t))
+    q_put(2350, ' + '.join(ROW15_V343_SUM), 'link 6, row 15, columns 343 and 349: sum of three shunt products')
+    q_put(2351, '(((T[64] × T[1584]) × %r) × T[2321]) × T[%d] + T[2350]' % (c, f),
+          'link 6, row 15, column 343: load term and the shunt sum')
+    q_put(2352, '(6.0000000000000036 × T[2257]) × T[%d]' % g, 'link 6, row 15, column 343: 6 y G')
+    prev, limit, rest = 'T[2351] + T[2352] + T[2354]', 4, list(signed)
+    for j in (2355, 2356, 2357):
+        take = []
+        for t in list(rest):
+            if int(t[1][2:-1]) < j and len(take) < limit:
+                take.append(t)
+                rest.remove(t)
+        q_put(j, signed_sum(prev, take), None)
+        prev, limit = 'T[%d]' % j, 6
+    Q_REST[(15, 343)] = signed_sum('T[2357]', rest)
+    positions.append((2357, 'link 6, row 15, column 343: the entry less the assembly\'s terms %s'
+                      % signed_sum('', rest).strip()))
+
+
+q_row15()
+
+
+def q_link_7_readers_check():
+    """Link 7's statements that read links 5 and 6 (row 15's VELTUS3
+    columns 349 and 350, row 17's HESPOS3 and DWEKAS3 columns) expand, through
+    the sums of links 5 to 7, into atoms of their column's shunt products
+    only, each no more often than the column has it."""
+    def atom_of(k):
+        e = temps[k]
+        if e[0] == '*':
+            a, b = e[1], e[2]
+            if a[0] == 'T' and b[0] == 'w':
+                a, b = b, a
+            if a[0] == 'w' and a[1] in VD_Z and b[0] == 'T' and temps.get(b[1], ('x',))[0] == 'guard':
+                ge = temps[b[1]]
+                inner, s = ge[2], 1
+                if inner[0] == 'neg':
+                    inner, s = inner[1], -1
+                if inner[0] == 'w':
+                    return (a[1], ge[1], inner[1]), s
+        return None
+
+    def expand(e, s, out, stop):
+        if e[0] in '+-' and len(e) == 3:
+            expand(e[1], s, out, stop)
+            expand(e[2], s if e[0] == '+' else -s, out, stop)
+        elif e[0] == '*' and e[1][0] == 'num' and e[2][0] == 'T':
+            expand(e[2], s * float(e[1][1]), out, stop)
+        elif e[0] == 'T' and atom_of(e[1]):
+            key, sign = atom_of(e[1])
+            # opposite signs are kept apart, so a product added and taken away shows
+            out[(key, s * sign > 0)] = out.get((key, s * sign > 0), 0) + s * sign
+        elif e[0] == 'T' and e[1] >= stop and e[1] in temps:
+            expand(temps[e[1]], s, out, stop)
+        elif e[0] == 'T' and 1874 <= e[1] < 2374 and e[1] in temps:
+            expand(temps[e[1]], s, out, stop)
+    cases = [(15, 349, 2381, ('VD', 'VR', 'VM', 'VJ')), (15, 350, 2386, ('VD', 'VR', 'VM', 'VJ'))]
+    for col, k in zip((294, 296, 298, 299, 300, 302), range(2582, 2588)):
+        cases.append((17, col, k, ('HM',)))
+    for col, k in ((215, 2573), (216, 2574), (217, 2575), (218, 2577), (219, 2578), (225, 2579)):
+        cases.append((17, col, k, ('VD',)))
+    Q_ROW.setdefault(17, (2, True))
+    for row, col, k, lines in cases:
+        got = {}
+        expand(temps[k], 1, got, 2374)
+        m, imag_col = {**H_COMPONENT, **V_BUS, 215: (1, True), 216: (0, True), 217: (2, False), 218: (0, False),
+                       219: (2, True), 225: (1, False)}[col]
+        want = {}
+        flip = -1 if col in (215, 216, 217, 218, 219, 225) else 1   # the line's own + Z (s Y e) group
+        for s, flag, z, slot in q_atoms(row, m, imag_col, lines):
+            want[(z, flag, slot)] = want.get((z, flag, slot), 0) + flip * s
+        for (key, _), v in got.items():
+            if key not in want or v * want[key] < 0 or abs(v) > abs(want[key]):
+                raise ValueError("row %d, column %d (T[%d]) takes %r x %r, the column %r"
+                                 % (row, col, k, v, key, want.get(key)))
+        if not got:
+            raise ValueError("row %d, column %d (T[%d]) takes no shunt product" % (row, col, k))
+
+
+def q_unique_check():
+    """No statement written here repeats another temporary's."""
+    seen = {}
+    for k in sorted(temps):
+        seen.setdefault(to_text(temps[k]), []).append(k)
+    mine = {k for k, _, _ in Q_GIVEN}
+    for text, ks in seen.items():
+        if len(ks) > 1 and mine & set(ks):
+            raise ValueError("T%r repeat %s" % (ks, text))
+
+
+def q_check_link_6():
+    q_link_7_readers_check()
+    q_unique_check()
 
 
 def q_check_links_5_6():
@@ -6938,6 +7089,7 @@ def main():
     check_row_14_core()
     check_links_5_6_given()
     q_check_links_5_6()
+    q_check_link_6()
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()

@@ -1952,7 +1952,7 @@ SHUNT_KINDS = ("Gs", "Bs", "Gm", "Bm")
 VIRP_LINES = ((340, 374), (384, 412), (422, 444))
 # Which VIRP_S3 voltage component each row sum of the TIRKOS3 block holds.
 VIRP_SUM_COMPONENTS = (("a", 0, 0), ("b", 0, 1), ("c", 1, 1), ("d", 1, 0), ("e", 2, 1), ("f", 2, 0))
-SWITCHED = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \((-?)\(?w\[(\d+)\]\)?\)\)$")
+SWITCHED = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)$")
 SINGLE = re.compile(r"^w\[(112[4-7])\] \* T\[(\d+)\]$|^T\[(\d+)\] \* w\[(112[4-7])\]$")
 
 
@@ -2000,13 +2000,24 @@ def regionTerms(row, q, im, lines):
 _EARLIER = {}
 
 
+def committedText(name):
+    """A file of this folder as committed (other owners' work in progress
+    in the checkout is not read); the file itself outside a repository."""
+    import subprocess
+    try:
+        return subprocess.run(["git", "show", "HEAD:./" + name], capture_output=True, text=True,
+                              check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        with open(name) as f:
+            return f.read()
+
+
 def earlierStatements():
     """Statements of the generated earlier links (1 to 49), C text."""
     if not _EARLIER:
         for c in range(1, FIRST_CHUNK):
-            with open("jacobianchunk%02d.cpp" % c) as f:
-                for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
-                    _EARLIER[int(m.group(1))] = m.group(2)
+            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", committedText("jacobianchunk%02d.cpp" % c), re.M):
+                _EARLIER[int(m.group(1))] = m.group(2)
     return _EARLIER
 
 
@@ -2139,8 +2150,7 @@ def modelRows(rows):
     """Residuals rows of the model through its whole torn part (the network
     equations' own text run in Python) as a function of w, and the torn
     part alone (w and temporaries)."""
-    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
+    src = committedText("../oskarilnetworkequations.h")
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
     stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
@@ -2163,8 +2173,7 @@ def modelRows(rows):
 
 
 def networkSlots():
-    with open(os.path.join("..", "oskarilnetworkdata.cpp")) as f:
-        text = f.read()
+    text = committedText("../oskarilnetworkdata.cpp")
     body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
     return [int(v) for v in re.findall(r"\d+", body)]
@@ -2175,8 +2184,8 @@ def earlierLinksCode(last):
     links hold nothing)."""
     out = []
     for c in range(1, last + 1):
-        with open("jacobianchunk%02d.cpp" % c) as f:
-            for line in f.read().splitlines():
+        if True:
+            for line in committedText("jacobianchunk%02d.cpp" % c).splitlines():
                 m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
                 if not m:
                     continue
@@ -2217,8 +2226,8 @@ def checkTirkos(cs):
     value, torn = modelRows((172, 173))
     slots = networkSlots()
     links = earlierLinksCode(43)
-    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
-        flags = set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)", f.read()))
+    flags = set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)",
+                                            committedText("../oskarilnetworkequations.h")))
     held = {k: (z, y, sg) for (z, y), hs in productHolders().items() for k, sg in hs}
     rnd = random.Random(173)
     base = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
@@ -2253,6 +2262,382 @@ def checkTirkos(cs):
                 if abs(got - fd) > 1e-6 * max(1.0, abs(fd)):
                     raise ValueError("row %d, TIRKOS3 %s (%s): %r, central difference of the model's row %r"
                                      % (row, comp, case, got, fd))
+
+
+# ------------------------------------------------------------ rows 171 to 173: path sums
+# Lines at each bus of the torn path (switch slot, Gs slot).
+BUS_LINES = {
+    "FIMRAS3": ((1100, 1128), (644, 672), (1214, 1242), (1252, 1280)),
+    "DWEKAS3": ((644, 672), (80, 108), (118, 146), (796, 824), (492, 520)),
+    "VELTUS3": ((80, 108), (42, 70), (270, 298), (340, 374)),
+    "M_OKUS3": ((270, 298), (308, 330)),
+    "HESPOS3": ((308, 330),),
+    "GORPAS3": ((492, 520), (1214, 1242), (1252, 1280)),
+}
+# Voltage columns by bus: component -> (column, phase, imaginary part).
+BUS_COLUMNS = {
+    "FIMRAS3": (210, 208, 224, 209, 211, 221), "DWEKAS3": (218, 216, 225, 215, 217, 219),
+    "VELTUS3": (349, 337, 344, 350, 343, 330), "M_OKUS3": (321, 315, 314, 320, 311, 316),
+    "HESPOS3": (302, 300, 298, 299, 296, 294), "GORPAS3": (213, 207, 206, 214, 212, 220),
+}
+
+
+def columnComponent(bus, col):
+    n = BUS_COLUMNS[bus].index(col)
+    return n // 2, n % 2
+
+
+class Expansion:
+    """Temporaries of the earlier links as series x shunt products."""
+
+    def __init__(self):
+        self.src = earlierStatements()
+        self.memo = {}
+        self.copies = {}
+        for k, text in self.src.items():
+            m = SWITCHED.match(text)
+            if m:
+                self.copies[k] = (int(m.group(3)), -1 if m.group(2) else 1)
+
+    def of(self, k):
+        """{(series, shunt): coefficient} of T[k], or None where T[k] is no
+        signed sum of such products (or not known yet)."""
+        if k in self.memo:
+            return self.memo[k]
+        self.memo[k] = None
+        text = self.src.get(k)
+        if text is not None:
+            try:
+                tree = Parser(re.sub(r"(^|\(|[-+*] )-(\d+\.\d+) \*", r"\1(-\2) *", text)).parse()
+            except ValueError:
+                return None
+            self.memo[k] = self.node(tree)
+        return self.memo[k]
+
+    def node(self, n):
+        kind = n[0]
+        if kind == "ref":
+            m = re.match(r"T\[(\d+)\]", n[1])
+            return self.of(int(m.group(1))) if m else None
+        if kind == "neg":
+            e = self.node(n[1])
+            return None if e is None else {key: -c for key, c in e.items()}
+        if kind != "bin":
+            return None
+        op, a, b = n[1], n[2], n[3]
+        if op == "*":
+            for x, y in ((a, b), (b, a)):
+                if x[0] == "ref" and re.match(r"w\[112[4-7]\]$", x[1]) and y[0] == "ref" \
+                        and y[1].startswith("T["):
+                    t = int(y[1][2:-1])
+                    if t in self.copies:
+                        s, sg = self.copies[t]
+                        return {(int(x[1][2:-1]), s): sg}
+                    return None
+                if x[0] == "num" and float(x[1]) in (1.0, -1.0, 2.0, -2.0):
+                    e = self.node(y)
+                    return None if e is None else {key: c * int(float(x[1])) for key, c in e.items()}
+            return None
+        ea, eb = self.node(a), self.node(b)
+        if ea is None or eb is None:
+            return None
+        out = dict(ea)
+        for key, c in eb.items():
+            out[key] = out.get(key, 0) + (c if op == "+" else -c)
+            if out[key] == 0:
+                del out[key]
+        return out
+
+
+def pathTerms(text, limit):
+    """The signed earlier temporaries (below limit) standing as terms at the
+    top level of a statement, with their factors 1, -1, 2 or -2."""
+    out = []
+
+    def walk(n, sign):
+        if n[0] == "bin" and n[1] in "+-":
+            walk(n[2], sign)
+            walk(n[3], sign if n[1] == "+" else -sign)
+        elif n[0] == "ref" and n[1].startswith("T[") and int(n[1][2:-1]) < limit:
+            out.append((sign, int(n[1][2:-1])))
+        elif n[0] == "bin" and n[1] == "*" and n[2][0] == "num" and n[3][0] == "ref" \
+                and n[3][1].startswith("T[") and int(n[3][1][2:-1]) < limit \
+                and float(n[2][1]) in (-1.0, 2.0, -2.0):
+            out.append((sign * int(float(n[2][1])), int(n[3][1][2:-1])))
+        elif n[0] == "neg":
+            walk(n[1], -sign)
+    walk(Parser(text).parse(), 1)
+    return out
+
+
+def termText(coef, k, front):
+    if front:
+        return {1: "T[%d]", -1: "(−1.0)·T[%d]", 2: "2.0·T[%d]", -2: "(−2.0)·T[%d]"}[coef] % k
+    return {1: " + T[%d]", -1: " − T[%d]", 2: " + 2.0·T[%d]", -2: " − 2.0·T[%d]"}[coef] % k
+
+
+def fillTerms(rest, ex, holders, capacity):
+    """Signed terms for the product multiset rest: single products, and
+    where they would not fit the capacity, earlier partial sums that lie
+    wholly in rest (the largest first) in place of their products."""
+    rest = dict(rest)
+    out = []
+    need = sum(abs(c) for c in rest.values()) - capacity
+    if need > 0:
+        cands = []
+        for k, text in ex.src.items():
+            if k in ex.copies or SINGLE.match(text):
+                continue
+            e = ex.of(k)
+            if e and len(e) >= 2:
+                cands.append((sum(abs(c) for c in e.values()), k, e))
+        cands.sort(key=lambda c: (-c[0], c[1]))
+        for size, k, e in cands:
+            if need <= 0:
+                break
+            if size - 1 > need and any(s - 1 == need for s, _, _ in cands):
+                continue
+            for sg in (1, -1):
+                if all(rest.get(key, 0) * sg * c > 0 and abs(rest[key]) >= abs(c) for key, c in e.items()):
+                    out.append((sg, k))
+                    need -= size - 1
+                    for key, c in e.items():
+                        rest[key] -= sg * c
+                        if rest[key] == 0:
+                            del rest[key]
+                    break
+    for key in sorted(rest):
+        c = rest[key]
+        if abs(c) == 2 and need > 0:
+            # a product that stands twice, written 2.0 x T where the layout
+            # has no room for both
+            sg, k = holderTerm(holders, key, 1 if c > 0 else -1)
+            out.append((2 * sg, k))
+            need -= 1
+            continue
+        for _ in range(abs(c)):
+            out.append(holderTerm(holders, key, 1 if c > 0 else -1))
+    return out
+
+
+def _g(row, bus, comp, fixed, open_, heads=None, unit=False):
+    q, im = {"V11re": (0, 0), "V11im": (0, 1), "V21re": (1, 0), "V21im": (1, 1), "V31re": (2, 0),
+             "V31im": (2, 1)}[comp]
+    return dict(row=row, bus=bus, q=q, im=im, col=BUS_COLUMNS[bus][2 * q + im], fixed=fixed,
+                open=open_, heads=heads, unit=unit, name="row %d, %s %s" % (row, bus, comp))
+
+
+def _links(first, n):
+    return [(first + i, "cont") for i in range(n)]
+
+
+# The column groups of rows 171 to 173 whose path sums are filled here:
+# the fixed statements (their path terms count) and the open statements,
+# "front" a new sum (up to seven terms), "cont" the previous statement and
+# up to six terms, "head3" L + M + N3 and up to four terms (row 171, VELTUS3).
+PATH_GROUPS = [
+    _g(171, "VELTUS3", "V31re", [13145, 13146], [(13150, "head3")] + _links(13151, 2), (13146, 13147, 13149)),
+    _g(171, "VELTUS3", "V21re", [13153], [(13157, "head3")] + _links(13158, 2), (13153, 13154, 13156)),
+    _g(171, "VELTUS3", "V11re", [13145, 13170], [(13174, "head3")] + _links(13175, 2), (13170, 13171, 13173)),
+    _g(171, "VELTUS3", "V21im", [13177], [(13181, "head3")] + _links(13182, 2), (13177, 13178, 13180)),
+    _g(172, "GORPAS3", "V11im", [13288], _links(13289, 2)),
+    _g(172, "GORPAS3", "V31re", [13313], _links(13314, 2)),
+    _g(172, "GORPAS3", "V11re", [13317], _links(13318, 2)),
+    _g(172, "GORPAS3", "V21im", [13321], _links(13322, 2)),
+    _g(172, "GORPAS3", "V31im", [13351], _links(13352, 2)),
+    _g(172, "FIMRAS3", "V21im", [13298], _links(13299, 3)),
+    _g(172, "FIMRAS3", "V11re", [13303], _links(13304, 3)),
+    _g(172, "FIMRAS3", "V31re", [13308], _links(13309, 3), unit=True),
+    _g(172, "FIMRAS3", "V31im", [13355], _links(13356, 3)),
+    _g(172, "FIMRAS3", "V21re", [13362], _links(13363, 3)),
+    _g(172, "DWEKAS3", "V11im", [13334], [(13330, "front")] + _links(13331, 2)),
+    _g(172, "DWEKAS3", "V31re", [13339], [(13335, "front")] + _links(13336, 2)),
+    _g(172, "DWEKAS3", "V11re", [13344], [(13340, "front")] + _links(13341, 2)),
+    _g(172, "DWEKAS3", "V31im", [13349], [(13345, "front")] + _links(13346, 2)),
+    _g(172, "DWEKAS3", "V21re", [13370], [(13366, "front")] + _links(13367, 2)),
+    _g(172, "VELTUS3", "V31im", [13401, 13403], _links(13404, 2)),
+    _g(172, "VELTUS3", "V31re", [13425, 13427], _links(13428, 2)),
+    _g(172, "VELTUS3", "V21re", [13430, 13432], _links(13433, 2)),
+    _g(172, "VELTUS3", "V11re", [13445, 13447], _links(13448, 2)),
+    _g(172, "VELTUS3", "V21im", [13450, 13452], _links(13453, 2)),
+]
+
+
+def loadTermTemporaries():
+    """The earlier temporaries that a head reads as its F term (3.0 x z x F_c
+    of the bus's load), which are no path terms."""
+    out = set()
+    for table, pos in ((GORP, (1, 3)), (FIMR, (1, 3)), (DWEK, (10, 12)), (VELT_172, (5,)), (MOKU_172, (5,))):
+        for row in table:
+            for p in pos:
+                if row[p]:
+                    out.add(int(re.search(r"T\[(\d+)\]", row[p]).group(1)))
+    return out | {13120, 13090, 12620}
+
+
+def fillPathGroups(cs, report):
+    """Fills the open statements of each group from the region rule, where
+    every path term its fixed statements hold is known; returns the
+    assembly's terms of each filled entry."""
+    ex = Expansion()
+    holders = productHolders()
+    fTerms = loadTermTemporaries()
+    entries = {}
+    for gr in PATH_GROUPS:
+        want = regionProducts(gr["row"], gr["q"], gr["im"], BUS_LINES[gr["bus"]])
+        got = {}
+        unknown = []
+        for k in gr["fixed"]:
+            for sg, t in pathTerms(cs.stmt[k], FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)):
+                if t in fTerms:
+                    continue
+                e = ex.of(t)
+                if e is None:
+                    unknown.append(t)
+                    continue
+                for key, c in e.items():
+                    got[key] = got.get(key, 0) + sg * c
+        if unknown:
+            report.append("%s: waits for T[%s] of the links being written"
+                          % (gr["name"], "], T[".join(str(t) for t in sorted(set(unknown)))))
+            continue
+        rest = {}
+        for key in set(want) | set(got):
+            d = want.get(key, 0) - got.get(key, 0)
+            if d and (want.get(key, 0) == 0 or d * want[key] < 0):
+                raise ValueError("%s: T has %s * w[%d] %d times, the region rule %d"
+                                 % (gr["name"], SERIES_NAME[key[0]], key[1], got.get(key, 0), want.get(key, 0)))
+            if d:
+                rest[key] = d
+        caps = {"front": 7, "cont": 6, "head3": 4}
+        capacity = sum(caps[kind] for _, kind in gr["open"]) + (4 if gr["unit"] else 5)
+        try:
+            terms = fillTerms(rest, ex, holders, capacity)
+        except KeyError as e:
+            report.append("%s: %s" % (gr["name"], e.args[0]))
+            continue
+        forms = set(emit(Parser(t).parse()) for t in cs.stmt.values() if t != "CHECKED")
+        for turn in range(len(terms)):
+            stmts, asm = placeTerms(gr, terms[turn:] + terms[:turn])
+            if stmts is None or not any(emit(Parser(s.split("=", 1)[1]).parse()) in forms for s in stmts):
+                break
+        if stmts is None:
+            report.append("%s: %s" % (gr["name"], asm))
+            continue
+        for text in stmts:
+            cs.statements(text)
+        entries[(gr["row"], gr["col"])] = (gr["open"][-1][0], asm)
+    return entries
+
+
+def placeTerms(gr, terms):
+    """Cuts the terms into the open statements, counted from the end: the
+    assembly's five (four and the constant where the entry has a unit
+    term), six for each continuing link, the front link the rest."""
+    caps = {"front": 7, "cont": 6, "head3": 4}
+    slots = gr["open"]
+    n = len(terms)
+    sizes = [caps[kind] for _, kind in slots]
+    asm = 4 if gr["unit"] else 5
+    sizes[0] = n - asm - sum(sizes[1:])
+    while sizes[0] < 1 and asm > 0:
+        asm -= 1
+        sizes[0] += 1
+    if not 1 <= sizes[0] <= caps[slots[0][1]]:
+        return None, "%d terms do not fit the layout %s" % (n, [s[1] for s in slots])
+    out = []
+    pos = 0
+    prev = None
+    for (idx, kind), size in zip(slots, sizes):
+        part = terms[pos:pos + size]
+        pos += size
+        if kind == "front":
+            text = termText(part[0][0], part[0][1], True) + "".join(termText(c, k, False) for c, k in part[1:])
+        else:
+            if kind == "head3":
+                head = "T[%d] + T[%d] + T[%d]" % gr["heads"]
+            else:
+                head = "T[%d]" % (gr["fixed"][-1] if prev is None else prev)
+            text = head + "".join(termText(c, k, False) for c, k in part)
+        out.append("T[%d] = %s" % (idx, text))
+        prev = idx
+    return out, terms[pos:]
+
+
+def checkRegionRule(cases):
+    """The region rule against the model: for each (row, column, bus), the
+    coefficient of every product of a series value of line FIMRAS3_VOKUS3_0
+    with a shunt value of a line at the buses of the torn path, as the
+    mixed difference of the derivative of the model's row (every such
+    product 0.0 but the one tested), equals regionProducts."""
+    import random
+    if not cases:
+        return
+    rows = sorted(set(r for r, _, _ in cases))
+    value, _ = modelRows(rows)
+    slots = networkSlots()
+    lines = sorted(set(l for ls in BUS_LINES.values() for l in ls) | set(VIRP_LINES))
+    rnd = random.Random(171)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for sw, y in lines:
+        w0[sw] = 1.0
+        for s in range(y, y + 4):
+            w0[s] = 0.0
+    for z in SERIES_1100:
+        w0[z] = 0.0
+
+    def d(w, col, h=1e-5):
+        hi, lo = list(w), list(w)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        a, b = value(hi), value(lo)
+        return {r: (a[r] - b[r]) / (2 * h) for r in rows}
+    cols = sorted(set(c for _, c, _ in cases))
+    for z in SERIES_1100:
+        wz = list(w0)
+        wz[z] = 1.0
+        ref = {col: d(wz, col) for col in cols}
+        for sw, y in lines:
+            for s in range(y, y + 4):
+                ws = list(wz)
+                ws[s] = 1.0
+                for col in cols:
+                    got = d(ws, col)
+                    for row, c2, bus in cases:
+                        if c2 != col:
+                            continue
+                        q, im = columnComponent(bus, col)
+                        want = regionProducts(row, q, im, BUS_LINES[bus]).get((z, s), 0)
+                        mixed = got[row] - ref[col][row]
+                        if abs(mixed - want) > 1e-4:
+                            raise ValueError("row %d, column %d: %s * w[%d] has coefficient %r in the "
+                                             "model, the region rule %d" % (row, col, SERIES_NAME[z], s, mixed, want))
+
+
+def checkPathGroups(cs, entries):
+    """Each filled entry's path terms (its fixed and filled statements and
+    the assembly's terms), expanded to series x shunt products, against the
+    region rule."""
+    ex = Expansion()
+    fTerms = loadTermTemporaries()
+    first = FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)
+    for gr in PATH_GROUPS:
+        key = (gr["row"], gr["col"])
+        if key not in entries:
+            continue
+        got = {}
+        for k in gr["fixed"] + [i for i, _ in gr["open"]]:
+            for sg, t in pathTerms(cs.stmt[k], first):
+                if t in fTerms:
+                    continue
+                for p, c in ex.of(t).items():
+                    got[p] = got.get(p, 0) + sg * c
+        for sg, t in entries[key][1]:
+            for p, c in ex.of(t).items():
+                got[p] = got.get(p, 0) + sg * c
+        got = {p: c for p, c in got.items() if c}
+        if got != regionProducts(gr["row"], gr["q"], gr["im"], BUS_LINES[gr["bus"]]):
+            raise ValueError("%s: the path terms do not add up to the region rule" % gr["name"])
 
 
 # ------------------------------------------------------------ link 52
@@ -4234,6 +4619,12 @@ def main():
     rows171to173(cs)
     virpSums(cs)
     checkTirkos(cs)
+    report = []
+    entries = fillPathGroups(cs, report)
+    checkPathGroups(cs, entries)
+    checkRegionRule(sorted(set((g_["row"], g_["col"], g_["bus"]) for g_ in PATH_GROUPS)))
+    for line in report:
+        print(line)
     link52(cs)
     links53and54(cs)
     link55(cs)

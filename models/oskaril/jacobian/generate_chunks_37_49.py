@@ -2381,11 +2381,11 @@ def finishChunk42():
 
 # ---------------------------------------------------------------- link 43
 # The GORPAS3 and FIMRAS3 load blocks of link 43 and the written-out values
-# of row 168 (line FIMRAS3_VOKUS3_0) around them. The link stays a
-# pass-through link until the derived row-168 groups (the GURTES3 and R_VEMS3
-# load columns, the rest of the line's shunt products and the sums of
-# columns 206 and 207) are placed; these statements are fixed by index and
-# are checked here against central differences of the load relations.
+# of row 168 (line FIMRAS3_VOKUS3_0) around them; the derived row-168 groups
+# (the GURTES3 and R_VEMS3 load columns, the rest of the line's shunt
+# products and the sums of columns 206 and 207) are placed around these,
+# which are fixed by index and checked here against central differences of
+# the load relations.
 def loadTexts(bus, load, kQuotient=False):
     """The model's operand texts of a load block (stored cut)."""
     b = "network_QBX.%s.V" % bus
@@ -2643,14 +2643,13 @@ def checkLink43Blocks():
 # are fixed as written (direction value, power-derivative factors, the
 # derivatives dIm and dRe of the load's positive-sequence current and the
 # row statement), with the sums of the GORPAS3 and FIMRAS3 columns. The
-# link stays pass-through until the DWEKAS3 columns 215 to 219 are placed
-# (t[11769] to t[11817] but the written-out t[11770], t[11772] and
-# t[11781] to t[11783]; their sums also take the mirror values of link 43
-# and the switched values of lines VELTUS3_DWEKAS3_1, R_VEMS3_DWEKAS3_1 and
-# DWEKAS3_GURTES3_1; DWEKAS3_PRODUCTS below gives, checked against the
-# model's row, the series x shunt products each of these columns must
-# add up to). dIm and dRe are checked here against central
-# differences of the load relations, the columns against the model's row.
+# DWEKAS3 columns 215 to 219 (t[11769] to t[11817]) and 225 (t[11872],
+# t[11873]) follow further down: their sums also take link 43's mirror
+# products with the switched values of lines R_VEMS3_DWEKAS3_1 and
+# DWEKAS3_GURTES3_1, and DWEKAS3_PRODUCTS gives, checked against the
+# model's row, the series x shunt products each of them must add up to.
+# dIm and dRe are checked here against central differences of the load
+# relations, the columns against the model's row.
 LINK44_LOADS = {
     # column: (bus, phase 0-based, re 0 / im 1, dIm, dRe)
     208: ('FIMRAS3', 0, 1, 11621, 11624),

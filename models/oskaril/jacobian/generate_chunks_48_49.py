@@ -41,8 +41,13 @@ def committed(name):
         return subprocess.run(["git", "show", "HEAD:./" + name], cwd=HERE, check=True,
                               capture_output=True, text=True).stdout
     except (OSError, subprocess.CalledProcessError):
+        pass
+    try:
+        subprocess.run(["git", "rev-parse", "--git-dir"], cwd=HERE, check=True, capture_output=True)
+    except (OSError, subprocess.CalledProcessError):
         with open(os.path.join(HERE, name)) as f:
             return f.read()
+    raise IOError("%s is not committed" % name)
 
 
 def committedModule(name):
@@ -605,7 +610,8 @@ def assemblyTerms(F, rest):
     for key, c in sorted(rest.items()):
         h = F.pick(key)
         for _ in range(abs(c)):
-            out.append((1 if c > 0 else -1, "t[%d]" % h[0] if h and h[1] > 0 else productName(key)))
+            sg = 1 if c > 0 else -1
+            out.append((sg * h[1], "t[%d]" % h[0]) if h else (sg, productName(key)))
     return out
 
 
@@ -752,6 +758,81 @@ def checkLinePieces():
         raise ValueError("link 48: the node-current pieces with Rm = Xm = 0")
 
 
+def entryPieces(row, col, last):
+    """The signed pieces of entry (row, col) that the links hold, its last
+    piece last: the assembly adds them and its own terms."""
+    bus = COLBUS[col][0]
+    if bus == "HESPOS3":
+        return [(1.0, last - 1), (-1.0, last)]
+    if bus == "GURTES3":
+        return [(1.0, last - 3), (1.0, last - 2), (1.0, last)]
+    if bus == "R_VEMS3":
+        return [(1.0, last - 3), (1.0, last - 2), (6.0000000000000036, last - 1), (1.0, last)]
+    return [(1.0, last)]
+
+
+def checkEntries(stmts, entries, seed=171):
+    """Whole entries, switches on: the earlier links (generated files, and
+    the statements known of the links still being written) and these
+    links' pieces, plus the assembly's terms, against central differences
+    of the model's rows through its whole torn part. Entries whose inputs
+    are not all there yet are left out; returns the entries checked."""
+    import random
+    rnd = random.Random(seed)
+    f = modelRows([170, 171])
+    slots = networkSlots()
+    w0 = [rnd.uniform(0.8, 1.2) for _ in range(3000)]
+    for b in list(LINES) + [4, 156, 194, 232, 454, 530, 568, 606, 682, 720, 758, 834, 872, 910,
+                            948, 986, 1024, 1062, 1138, 1176, 1290, 1328]:
+        w0[b] = 1.0
+    for b, (_, y) in LINES.items():
+        for k in range(4):
+            w0[y + k] = rnd.uniform(0.05, 0.3)
+    for z in SERIES:
+        w0[z] = rnd.uniform(0.05, 0.3)
+    w, mt = modelRows([], True)(w0)
+    T = list(mt[:874]) + [None] * (13200 - 874)
+    generatedLinks = [c for c in range(1, 48) if "double* const T" in committed("jacobianchunk%02d.cpp" % c)]
+    runEarlierLinks(w, T, generatedLinks)
+    known = {i for i in range(len(T)) if T[i] is not None}
+    src = earlierStatements()
+    src.update(stmts)
+    # the values of links 45 to 47 that these links read as written
+    src.setdefault(12507, "0.8660254037844386 * w[1127] + w[1124]")
+    src.setdefault(12586, "0.8660254037844386 * w[1126]")
+    src.setdefault(12580, "0.5000000000000003 * w[1126]")
+    src.setdefault(12585, "0.8660254037844383 * w[1126]")
+    src.setdefault(12515, "0.4999999999999997 * w[1127]")
+    src.setdefault(12579, "-0.4999999999999997 * w[1126] - w[1124]")
+    for i in sorted(src):
+        if i in known or i < 874:
+            continue
+        try:
+            tree = parse(src[i])
+        except ValueError:
+            continue
+        if all(r in known for r in reads(tree, 't')):
+            T[i] = evalTree(tree, w, T)
+            known.add(i)
+    h = 1e-6
+    checked = set()
+    for (row, col), (last, asm) in sorted(entries.items()):
+        pieces = entryPieces(row, col, last)
+        refs = [i for _, i in pieces] + [int(t[2:-1]) for _, t in asm if t.startswith("t[")]
+        if any(i not in known for i in refs) or any(not re.match(r"t\[|\d", t) for _, t in asm):
+            continue
+        hi, lo = list(w0), list(w0)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        fd = (f(hi)[row - 170] - f(lo)[row - 170]) / (2 * h)
+        val = sum(c * T[i] for c, i in pieces) + sum(
+            sg * (T[int(t[2:-1])] if t.startswith("t[") else float(t)) for sg, t in asm)
+        if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
+            raise ValueError("entry (%d, %d): pieces and assembly terms %r, model %r" % (row, col, val, fd))
+        checked.add((row, col))
+    return checked
+
+
 # ---------------------------------------------------------------- output
 PASS_THROUGH = """// Link %d of the network Jacobian chain (its temporaries are not generated
 // yet).
@@ -864,12 +945,19 @@ def main():
                                         311, 314, 315, 316, 320, 321)})
     stmts, entries, open_ = buildLinks(report=True)
     checkLoadParts(stmts, entries)
+    checked = checkEntries(stmts, entries) | checkEntries(stmts, entries, seed=48)
     groups = groupsRow170() + groupsRow170Far() + groupsRow171()
-    # A link is emitted only when every statement is known and checked.
+    # A link is emitted only when every statement is known and every entry
+    # whose last piece it holds has been checked against the model.
     for c in (48, 49):
         first, last = chunkRange(c)
         done = all(i in stmts for i in range(first, last + 1))
-        writeChunk(c, {i: stmts[i] for i in range(first, last + 1)} if done and c == 48 else None)
+        unchecked = sorted(key for key, (lastPiece, _) in entries.items()
+                           if first <= lastPiece <= last and key not in checked)
+        print("link %d: %d entries checked against the model%s" % (
+            c, sum(1 for key in checked if first <= entries[key][0] <= last),
+            "; not yet: %s" % unchecked if unchecked else ""))
+        writeChunk(c, {i: stmts[i] for i in range(first, last + 1)} if done and not unchecked else None)
     os.makedirs(os.path.join(HERE, "positions"), exist_ok=True)
     with open(os.path.join(HERE, "positions", "chunks_48_49.tsv"), "w") as f:
         f.write("index\tchunk\tstate\tmeaning\tstatement\n")
@@ -984,6 +1072,9 @@ def groupsRow171():
 
 
 SLOT = re.compile(r"\{(c|s|start):(\d+)\}")
+# Entries that hold the own component of V_FIMRAS3 in V_VOKUS3 - V_FIMRAS3:
+# the assembly subtracts the constant 1.0 there.
+OWN_COMPONENT = {(170, 224), (171, 209)}
 
 
 def fillGroup(row, col, first, temps, reuse, stmts, P, F):
@@ -1065,6 +1156,8 @@ def fillGroup(row, col, first, temps, reuse, stmts, P, F):
     if lack:
         raise ValueError("row %d, column %d: no earlier temporary holds %s yet"
                          % (row, col, ", ".join(productName(key) for _, key in lack)))
+    if (row, col) in OWN_COMPONENT:
+        assembly.append((-1, "1.0"))
     return texts, last, assembly
 
 
@@ -1211,14 +1304,17 @@ def runEarlierLinks(w, T, links):
             lhs, rhs = m.group(1), re.sub(r'"(?:[^"\\]|\\.)*"', '""', m.group(2))
             p = re.match(r'^checkedPower\("", (\w+), "", (\w+)\)$', rhs)
             q = re.match(r'^checkedDivision\((\w+), "", (\w+), ""\)$', rhs)
-            if p:
-                val = local[p.group(1)] ** local[p.group(2)]
-            elif q:
-                val = local[q.group(1)] / local[q.group(2)]
-            else:
-                for name, v in local.items():
-                    rhs = re.sub(r"\b%s\b" % name, repr(v), rhs)
-                val = evalTree(parse(rhs.replace("T[", "t[")), w, T)
+            try:
+                if p:
+                    val = local[p.group(1)] ** local[p.group(2)]
+                elif q:
+                    val = local[q.group(1)] / local[q.group(2)]
+                else:
+                    for name, v in local.items():
+                        rhs = re.sub(r"\b%s\b" % name, repr(v), rhs)
+                    val = evalTree(parse(rhs.replace("T[", "t[")), w, T)
+            except TypeError:      # reads a temporary of a link not generated yet
+                val = None
             if lhs.startswith("T["):
                 T[int(lhs[2:-1])] = val
             else:

@@ -1934,6 +1934,7 @@ def rows171to173(cs):
                       % (b, s, pre, a, sr, e, post))
     cs.group = "rows 171 to 173: voltage drop of line FIMRAS3_VOKUS3_0"
     cs.statements(WRITTEN_171_173)
+    cs.statements(CHOSEN_173)
     for text in st:
         cs.statements(text)
 
@@ -2420,11 +2421,16 @@ def fillTerms(rest, ex, holders, capacity):
     return out
 
 
-def _g(row, bus, comp, fixed, open_, heads=None, unit=False):
+def _g(row, bus, comp, fixed, open_, heads=None, unit=False, last=None):
     q, im = {"V11re": (0, 0), "V11im": (0, 1), "V21re": (1, 0), "V21im": (1, 1), "V31re": (2, 0),
              "V31im": (2, 1)}[comp]
     return dict(row=row, bus=bus, q=q, im=im, col=BUS_COLUMNS[bus][2 * q + im], fixed=fixed,
-                open=open_, heads=heads, unit=unit, name="row %d, %s %s" % (row, bus, comp))
+                open=open_, heads=heads, unit=unit, name="row %d, %s %s" % (row, bus, comp),
+                last=last if last is not None else (open_[-1][0] if open_ else fixed[-1]))
+
+
+def slotCap(kind):
+    return kind[3] if isinstance(kind, tuple) else {"front": 7, "cont": 6, "head3": 4}[kind]
 
 
 def _links(first, n):
@@ -2450,17 +2456,71 @@ PATH_GROUPS = [
     _g(172, "FIMRAS3", "V31re", [13308], _links(13309, 3), unit=True),
     _g(172, "FIMRAS3", "V31im", [13355], _links(13356, 3)),
     _g(172, "FIMRAS3", "V21re", [13362], _links(13363, 3)),
-    _g(172, "DWEKAS3", "V11im", [13334], [(13330, "front")] + _links(13331, 2)),
-    _g(172, "DWEKAS3", "V31re", [13339], [(13335, "front")] + _links(13336, 2)),
-    _g(172, "DWEKAS3", "V11re", [13344], [(13340, "front")] + _links(13341, 2)),
-    _g(172, "DWEKAS3", "V31im", [13349], [(13345, "front")] + _links(13346, 2)),
-    _g(172, "DWEKAS3", "V21re", [13370], [(13366, "front")] + _links(13367, 2)),
+    _g(172, "DWEKAS3", "V11im", [13334], [(13330, "front")] + _links(13331, 2), last=13334),
+    _g(172, "DWEKAS3", "V31re", [13339], [(13335, "front")] + _links(13336, 2), last=13339),
+    _g(172, "DWEKAS3", "V11re", [13344], [(13340, "front")] + _links(13341, 2), last=13344),
+    _g(172, "DWEKAS3", "V31im", [13349], [(13345, "front")] + _links(13346, 2), last=13349),
+    _g(172, "DWEKAS3", "V21re", [13370], [(13366, "front")] + _links(13367, 2), last=13370),
     _g(172, "VELTUS3", "V31im", [13401, 13403], _links(13404, 2)),
     _g(172, "VELTUS3", "V31re", [13425, 13427], _links(13428, 2)),
     _g(172, "VELTUS3", "V21re", [13430, 13432], _links(13433, 2)),
     _g(172, "VELTUS3", "V11re", [13445, 13447], _links(13448, 2)),
     _g(172, "VELTUS3", "V21im", [13450, 13452], _links(13453, 2)),
-]
+    _g(173, "GORPAS3", "V21re", [13555], _links(13556, 2)),
+    _g(173, "GORPAS3", "V11im", [13559], _links(13560, 2)),
+    _g(173, "GORPAS3", "V31re", [13584], _links(13585, 2)),
+    _g(173, "GORPAS3", "V11re", [13588], _links(13589, 2)),
+    _g(173, "GORPAS3", "V21im", [13592], _links(13593, 2)),
+    _g(173, "GORPAS3", "V31im", [13622, 13624], [(13623, ("tmpl", "T[13622]", "", 6))], last=13624),
+    _g(173, "FIMRAS3", "V11im", [13564], _links(13565, 3)),
+    _g(173, "FIMRAS3", "V21im", [13569], _links(13570, 3)),
+    _g(173, "FIMRAS3", "V11re", [13574], _links(13575, 3)),
+    _g(173, "FIMRAS3", "V31re", [13579], _links(13580, 3)),
+    _g(173, "FIMRAS3", "V31im", [13626], _links(13627, 3), unit=True),
+    _g(173, "FIMRAS3", "V21re", [],
+       [(13633, ("tmpl", "T[180]·T[11613]·0.5·T[13632] + 5.196152422706631·w[1127]·T[11864] − T[13056]", "", 1))]
+       + _links(13634, 3)),
+    _g(173, "DWEKAS3", "V21im", [13600], [(13595, "front")] + _links(13596, 2), last=13600),
+    _g(173, "DWEKAS3", "V11im", [13605], [(13601, "front")] + _links(13602, 2), last=13605),
+    _g(173, "DWEKAS3", "V31re", [13610], [(13606, "front")] + _links(13607, 2), last=13610),
+    _g(173, "DWEKAS3", "V11re", [13615], [(13611, "front")] + _links(13612, 2), last=13615),
+    _g(173, "DWEKAS3", "V31im", [13620], [(13616, "front")] + _links(13617, 2), last=13620),
+    _g(173, "DWEKAS3", "V21re", [13641], [(13637, "front")] + _links(13638, 2), last=13641),
+    _g(173, "HESPOS3", "V31im", [13643], []),
+    _g(173, "HESPOS3", "V31re", [], [(13644, ("tmpl", "T[127]·T[1267]·0.5·T[13642]·T[1300]",
+                                               " + 5.196152422706631·w[1127]·T[1308]", 2))]),
+    _g(173, "HESPOS3", "V21re", [], [(13645, ("tmpl", "", " + T[127]·T[1267]·0.5·T[13642]·T[1322]"
+                                               " + 5.196152422706631·w[1127]·T[1332]", 2))]),
+    _g(173, "HESPOS3", "V21im", [], [(13646, ("tmpl", "", " + T[127]·T[1267]·0.5·T[13642]·T[1342]"
+                                               " + 5.196152422706631·w[1127]·T[1350]", 2))]),
+    _g(173, "HESPOS3", "V11im", [13647], []),
+    _g(173, "HESPOS3", "V11re", [], [(13648, ("tmpl", "", " + T[127]·T[1267]·0.1111111111111111·T[13642]·T[1375]"
+                                               " + 5.196152422706631·w[1127]·T[1382]", 2))]),
+] + [
+    _g(173, "M_OKUS3", comp, [],
+       [(a, ("tmpl", "T[94]·T[1407]·%s·T[13649]·T[%d]" % (h, d), " + 6.0000000000000036·T[13498]·T[%d]" % e, 1)),
+        (a + 1, ("tmpl", "T[%d] + T[%d]" % (a, f), "", 5))])
+    for comp, a, h, d, e, f in (("V21re", 13652, "0.5", 1439, 1449, 13093),
+                                ("V11im", 13654, "0.1111111111111111", 1460, 1467, 13097),
+                                ("V31im", 13656, "0.5", 1479, 1487, 13100),
+                                ("V21im", 13658, "0.5", 1499, 1507, 13103),
+                                ("V11re", 13660, "0.1111111111111111", 1514, 1521, 13106))
+] + [_g(173, "M_OKUS3", "V31re", [13650, 13651], [])] + [
+    _g(173, "VELTUS3", comp, [],
+       [(l, ("tmpl", "T[64]·T[1584]·%s·T[13668]·T[%d]" % (h, d), "", 1)),
+        (l + 2, ("tmpl", "T[%d] + T[%d] + T[%d]" % (l, l + 1, n3), "", 4))] + _links(l + 3, 2))
+    for comp, l, h, d, n3 in (("V11im", 13674, "0.1111111111111111", 1608, 13127),
+                              ("V31re", 13693, "0.5", 1687, 13149),
+                              ("V21re", 13698, "0.5", 1707, 13156),
+                              ("V11re", 13713, "0.1111111111111111", 1765, 13173),
+                              ("V21im", 13718, "0.5", 1783, 13180))
+] + [_g(173, "VELTUS3", "V31im", [13669, 13671, 13672, 13673], [])]
+
+# Row 173, FIMRAS3 V[2, 1].re: the product of the row factor with D_c in
+# its common form (h_c in the head).
+CHOSEN_173 = """
+T[13632] = T[13562]·T[11855]
+"""
 
 
 def loadTermTemporaries():
@@ -2472,7 +2532,7 @@ def loadTermTemporaries():
             for p in pos:
                 if row[p]:
                     out.add(int(re.search(r"T\[(\d+)\]", row[p]).group(1)))
-    return out | {13120, 13090, 12620}
+    return out | {12620, 13048, 13056, 13090, 13093, 13097, 13100, 13103, 13106, 13120}
 
 
 def fillPathGroups(cs, report):
@@ -2509,8 +2569,14 @@ def fillPathGroups(cs, report):
                                  % (gr["name"], SERIES_NAME[key[0]], key[1], got.get(key, 0), want.get(key, 0)))
             if d:
                 rest[key] = d
-        caps = {"front": 7, "cont": 6, "head3": 4}
-        capacity = sum(caps[kind] for _, kind in gr["open"]) + (4 if gr["unit"] else 5)
+        if not gr["open"]:
+            entries[(gr["row"], gr["col"])] = (gr["fixed"][-1], [holderTerm(holders, key, 1 if c > 0 else -1)
+                                                                 for key in sorted(rest)
+                                                                 for c in [rest[key]] * abs(rest[key])])
+            if len(entries[(gr["row"], gr["col"])][1]) > 5:
+                raise ValueError("%s: %d terms left to the assembly" % (gr["name"], len(rest)))
+            continue
+        capacity = sum(slotCap(kind) for _, kind in gr["open"]) + (4 if gr["unit"] else 5)
         try:
             terms = fillTerms(rest, ex, holders, capacity)
         except KeyError as e:
@@ -2526,7 +2592,7 @@ def fillPathGroups(cs, report):
             continue
         for text in stmts:
             cs.statements(text)
-        entries[(gr["row"], gr["col"])] = (gr["open"][-1][0], asm)
+        entries[(gr["row"], gr["col"])] = (gr["last"], asm)
     return entries
 
 
@@ -2534,32 +2600,35 @@ def placeTerms(gr, terms):
     """Cuts the terms into the open statements, counted from the end: the
     assembly's five (four and the constant where the entry has a unit
     term), six for each continuing link, the front link the rest."""
-    caps = {"front": 7, "cont": 6, "head3": 4}
     slots = gr["open"]
     n = len(terms)
-    sizes = [caps[kind] for _, kind in slots]
+    sizes = [slotCap(kind) for _, kind in slots]
     asm = 4 if gr["unit"] else 5
     sizes[0] = n - asm - sum(sizes[1:])
     while sizes[0] < 1 and asm > 0:
         asm -= 1
         sizes[0] += 1
-    if not 1 <= sizes[0] <= caps[slots[0][1]]:
-        return None, "%d terms do not fit the layout %s" % (n, [s[1] for s in slots])
+    if not 1 <= sizes[0] <= slotCap(slots[0][1]):
+        return None, "%d terms do not fit the layout" % n
     out = []
     pos = 0
     prev = None
     for (idx, kind), size in zip(slots, sizes):
         part = terms[pos:pos + size]
         pos += size
-        if kind == "front":
+        suffix = ""
+        if kind == "front" or (isinstance(kind, tuple) and kind[1] == ""):
             text = termText(part[0][0], part[0][1], True) + "".join(termText(c, k, False) for c, k in part[1:])
+            suffix = kind[2] if isinstance(kind, tuple) else ""
         else:
             if kind == "head3":
                 head = "T[%d] + T[%d] + T[%d]" % gr["heads"]
+            elif isinstance(kind, tuple):
+                head, suffix = kind[1], kind[2]
             else:
                 head = "T[%d]" % (gr["fixed"][-1] if prev is None else prev)
             text = head + "".join(termText(c, k, False) for c, k in part)
-        out.append("T[%d] = %s" % (idx, text))
+        out.append("T[%d] = %s%s" % (idx, text, suffix))
         prev = idx
     return out, terms[pos:]
 

@@ -386,6 +386,8 @@ PLACED = {}
 
 
 def place(idx, text, what):
+    if idx in FIXED and FIXED[idx][0] == text:
+        return
     if idx in FIXED or idx in PLACED:
         raise ValueError("t[%d] placed twice" % idx)
     PLACED[idx] = (text, what)
@@ -517,6 +519,55 @@ for n, (col, three, seven) in enumerate(RVEMS170):
     place(first + 3, "t[12507] * t[%d]" % g, "row 170, column %d: y G" % col)
     place(first + 4, "3.0 * w[1127] * t[%d]" % h, "row 170, column %d: 3 Xm H" % col)
 
+# Row 170, GORPAS3's columns 206, 207 and FIMRAS3's 208 to 211 (lines
+# DWEKAS3_GORPAS3_1, GORPAS3_FIMRAS3_0 and _1, FIMRAS3_DWEKAS3_1 and the
+# line's own switched shunt values): per column L K, the 3.0 statement, the
+# load statement with one line product, two or three seven-term sums. The
+# products are link 43's and link 44's (all sixteen series x shunt pairs of
+# these lines are formed there).
+def loadColumn170(first, load, kgh, c1, extra, sums):
+    k, g, h = kgh
+    if load == "GORPAD":
+        place(first, "t[12588] * t[%d]" % k, "row 170: GORPAD L K")
+        place(first + 1, "3.0 * w[1127] * t[%d]" % h, "row 170: GORPAD 3 Xm H")
+        if extra is not None:
+            place(first + 2, "t[147] * t[11525] * %s * t[%d] + 6.0000000000000036 * t[12507] * t[%d] - t[%d] %s"
+                  % (c1, first, g, first + 1, extra), "row 170: GORPAD load statement")
+    else:
+        place(first, "t[12600] * t[%d]" % k, "row 170: FIMRASD L K")
+        place(first + 1, "3.0 * w[1126] * t[%d]" % h, "row 170: FIMRASD 3 Rm H")
+        place(first + 2, "t[180] * t[11613] * %s * t[%d] - 3.464101615137755 * t[12579] * t[%d] - t[%d] %s"
+              % (c1, first, g, first + 1, extra), "row 170: FIMRASD load statement")
+    for n, text in enumerate(sums):
+        place(first + 3 + n, "t[%d] %s" % (first + 2 + n, text), "row 170: seven-term sum")
+
+
+loadColumn170(12589, "GORPAD", (11522, 11537, 11542), "0.5", None,
+              ["- t[11747] + t[11745] - t[11556] - t[11556] + t[11552] - t[11678]",
+               "+ t[11687] - t[11563] - t[11563] + t[11554] + t[11554] - t[11677]"])
+loadColumn170(12594, "GORPAD", (11572, 11579, 11582), "0.1111111111111111", "- t[11594]",
+              ["- t[11765] + t[11763] - t[11769] + t[11591] + t[11767] - t[11652]",
+               "+ t[11662] - t[11598] - t[11665] + t[11592] + t[11658] - t[11650]"])
+for n, text in enumerate(["- t[11653] + t[11656] - t[11630] - t[11659] + t[11627] + t[11657]",
+                          "- t[11486] + t[11488] - t[11485] - t[11491] + t[11489] + t[11483]",
+                          "- t[11652] + t[11662] - t[11598] - t[11665] + t[11592] + t[11658]"]):
+    place(12604 + n, "t[%d] %s" % (12603 + n, text), "row 170, column 208: seven-term sum")
+loadColumn170(12607, "FIMRASD", (11633, 11644, 11649), "0.5", "- t[11626]",
+              ["+ t[11629] - t[11630] - t[11630] + t[11627] + t[11627] - t[11494]",
+               "+ t[11495] - t[11485] - t[11485] + t[11489] + t[11489] - t[11589]",
+               "+ t[11601] - t[11598] - t[11598] + t[11592] + t[11592] - t[11586]"])
+loadColumn170(12613, "FIMRASD", (11666, 11672, 11676), "0.1111111111111111", "- t[11707]",
+              ["+ t[11710] - t[11684] - t[11711] + t[11681] + t[11708] - t[11506]",
+               "+ t[11502] - t[11505] - t[11500] + t[11499] + t[11504] - t[11549]",
+               "+ t[11566] - t[11563] - t[11571] + t[11554] + t[11561] - t[11546]"])
+loadColumn170(12619, "FIMRASD", (11689, 11700, 11705), "0.5", "- t[11707]",
+              ["+ t[11710] - t[11684] - t[11711] + t[11681] + t[11708] - t[11506]",
+               "+ t[11502] - t[11505] + t[11504] - t[11549] + t[11566] - t[11563]"])
+
+# Statements of later links that finish entries begun here (checked with
+# them, not written by these links).
+LATER = {12624: "t[12623] - t[11568] - t[11571] - t[11500] + t[11551] + t[11554] + t[11499]"}
+
 # Entries whose last piece is placed: (row, column) -> the assembly's
 # statement, the last partial sum first.
 ENTRIES = {
@@ -542,6 +593,12 @@ ENTRIES = {
     (170, 118): "t[12567] + t[12568] + 6.0000000000000036 * t[12569] - t[12570] + t[11400] + t[11399]",
     (170, 120): "t[12571] + t[12572] - t[12574] - t[11378] - t[11387] + t[11380]",
     (170, 121): "t[12575] + t[12576] - t[12578] - t[11472] + t[11380] + t[11380]",
+    (170, 206): "t[12593] + t[11686] - t[11562] - t[11562] + t[11551] + t[11551]",
+    (170, 207): "t[12598] + t[11661] - t[11596] - t[11664] + t[11590] + t[11654]",
+    (170, 208): "t[12606] - t[11650] + t[11661] - t[11596] + t[11590] + t[11654]",
+    (170, 209): "t[12612] + t[11600] - t[11596] - t[11596] + t[11590] + t[11590]",
+    (170, 210): "t[12618] + t[11565] - t[11562] - t[11568] + t[11551] + t[11559]",
+    (170, 211): "t[12624] + t[11561] - t[11546] + t[11565] - t[11562] + t[11559]",
 }
 
 
@@ -735,7 +792,17 @@ def chainStatements():
                                        parse(m.group(2).replace("T[", "t[")), fac)
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             _CHAIN[int(m.group(1))] = parse(m.group(2).replace("T[", "t["))
+    # Link 44 is not emitted yet: its statements as its generator holds
+    # them so far (the values later statements here read and reuse).
+    if 11624 not in _CHAIN:
+        for part in (base.link44Fixed(), base.LINK44_SUMS, base.LINK44_COL215):
+            for idx, text in part.items():
+                PROVISIONAL.add(idx)
+                _CHAIN[idx] = parse(text)
     return _CHAIN
+
+
+PROVISIONAL = set()
 
 
 def chainState(w0, f=None):
@@ -766,6 +833,8 @@ def chainState(w0, f=None):
     for idx in sorted(set(FIXED) | set(PLACED)):
         text = (FIXED.get(idx) or PLACED.get(idx))[0]
         T[idx] = evalTree(parse(text), w, T)
+    for idx in sorted(LATER):
+        T[idx] = evalTree(parse(LATER[idx]), w, T)
     return w, T
 
 
@@ -779,7 +848,7 @@ KINDS = ("Gs", "Bs", "Gm", "Bm")
 SERIES_NAMES = {RS: "Rs", XS: "Xs", RM: "Rm", XM: "Xm"}
 
 
-def productTable(row, col, f=None, slots=None, seed=169):
+def productTable(row, col, f=None, slots=None, seed=169, strict=True):
     """The coefficient of every product of a series value of line
     FIMRAS3_VOKUS3_0 with a shunt admittance of a line in the entry
     (row, col): the mixed difference in the two values of the derivative of
@@ -814,7 +883,9 @@ def productTable(row, col, f=None, slots=None, seed=169):
                 wzy[y] += 1.0
                 m = d(wzy) - dz - d(wy) + base
                 c = round(m)
-                if abs(m - c) > 1e-4:
+                if abs(m - c) > 1e-4 and not strict:
+                    c = "nonlinear"
+                elif abs(m - c) > 1e-4:
                     raise ValueError("(%d, %d): %s x %s of line %d has coefficient %r" % (row, col, SERIES_NAMES[z],
                                                                                       KINDS[k], b, m))
                 if c:
@@ -846,6 +917,8 @@ def lineTerms(idx, texts=None):
         tree = parse(texts[idx])
     elif idx in FIXED or idx in PLACED:
         tree = parse((FIXED.get(idx) or PLACED.get(idx))[0])
+    elif idx in LATER:
+        tree = parse(LATER[idx])
     else:
         tree = chainStatements().get(idx)
         if tree is None or (isinstance(tree, tuple) and tree[0] in ("pow", "div")):
@@ -933,7 +1006,8 @@ def _sixProducts(b, e):
 
 
 def describe(terms):
-    return ", ".join("%+d %s %s(%d)" % (v, SERIES_NAMES[z], k, b) for (z, b, k), v in sorted(terms.items()))
+    return ", ".join(("%+d %s %s(%d)" if isinstance(v, int) else "%s %s %s(%d)") % (v, SERIES_NAMES[z], k, b)
+                     for (z, b, k), v in sorted(terms.items()))
 
 
 def checkNodeConstantsAgainstModel():
@@ -1010,7 +1084,7 @@ def checkEntries():
         for (row, col), text in sorted(ENTRIES.items()):
             tree = parse(text)
             for r in reads(tree, 't'):
-                if chunkRange(FIRST)[0] <= r and r not in FIXED and r not in PLACED:
+                if chunkRange(FIRST)[0] <= r and r not in FIXED and r not in PLACED and r not in LATER:
                     raise ValueError("entry (%d, %d) reads t[%d], not placed" % (row, col, r))
             hi, lo = list(w0), list(w0)
             hi[slots[col]] += h
@@ -1025,6 +1099,106 @@ def checkEntries():
                 if terms != table:
                     raise ValueError("entry (%d, %d): line products %s, the model's %s"
                                      % (row, col, describe(terms), describe(table)))
+
+
+# What each voltage column of rows 169 and 170 in these links must add up
+# to in series x shunt products (the link's sums, the earlier links' values
+# it reads and the assembly's terms together), from the mixed differences
+# of the model's rows ("nonlinear": the TIRKOS3 columns, where the coupled
+# line TIRKOS3_VIRP_S3_1 multiplies further values in; those are checked
+# by value only). An empty table: the products cancel (the chain may still
+# hold products that add up to nothing). Run with --tables to check it
+# against the model again (a minute and a half).
+TARGETS = {
+    (169, 108): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (169, 110): "-1 Rs Bm(796), -1 Xs Gm(796), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 111): "-1 Rs Bs(796), -1 Xs Gs(796), -2 Rm Bm(796), -2 Xm Gm(796)",
+    (169, 112): "-1 Rs Bm(796), -1 Xs Gm(796), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 114): "-1 Rs Bm(42), -1 Rs Bm(118), -1 Xs Gm(42), -1 Xs Gm(118), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(118), -1 Rm Bs(118), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(118), -1 Xm Gs(118)",
+    (169, 115): "-1 Rs Bm(42), -1 Rs Bm(118), -1 Xs Gm(42), -1 Xs Gm(118), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(118), -1 Rm Bs(118), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(118), -1 Xm Gs(118)",
+    (169, 116): "-1 Rs Bs(42), -1 Rs Bs(118), -1 Xs Gs(42), -1 Xs Gs(118), -2 Rm Bm(42), -2 Rm Bm(118), -2 Xm Gm(42), -2 Xm Gm(118)",
+    (169, 117): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (169, 118): "-1 Rs Gs(42), -1 Rs Gs(118), +1 Xs Bs(42), +1 Xs Bs(118), -2 Rm Gm(42), -2 Rm Gm(118), +2 Xm Bm(42), +2 Xm Bm(118)",
+    (169, 120): "-1 Rs Gs(796), +1 Xs Bs(796), -2 Rm Gm(796), +2 Xm Bm(796)",
+    (169, 121): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 188): "",
+    (169, 194): "",
+    (169, 195): "",
+    (169, 196): "",
+    (169, 206): "-1 Rs Bm(492), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(492), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 207): "-1 Rs Gs(492), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(492), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(492), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(492), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (169, 208): "-1 Rs Gs(644), -1 Rs Gs(1100), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(644), +1 Xs Bs(1100), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(644), -2 Rm Gm(1100), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(644), +2 Xm Bm(1100), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (169, 209): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 210): "-1 Rs Bs(644), -1 Rs Bs(1100), -1 Rs Bs(1214), -1 Rs Bs(1252), -1 Xs Gs(644), -1 Xs Gs(1100), -1 Xs Gs(1214), -1 Xs Gs(1252), -2 Rm Bm(644), -2 Rm Bm(1100), -2 Rm Bm(1214), -2 Rm Bm(1252), -2 Xm Gm(644), -2 Xm Gm(1100), -2 Xm Gm(1214), -2 Xm Gm(1252)",
+    (169, 211): "-1 Rs Bm(644), -1 Rs Bm(1100), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(644), -1 Xs Gm(1100), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(1100), -1 Rm Bs(1100), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(1100), -1 Xm Gs(1100), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 212): "-1 Rs Bm(492), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(492), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 213): "-1 Rs Bs(492), -1 Rs Bs(1214), -1 Rs Bs(1252), -1 Xs Gs(492), -1 Xs Gs(1214), -1 Xs Gs(1252), -2 Rm Bm(492), -2 Rm Bm(1214), -2 Rm Bm(1252), -2 Xm Gm(492), -2 Xm Gm(1214), -2 Xm Gm(1252)",
+    (169, 214): "-1 Rs Gm(492), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(492), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 215): "-1 Rs Gm(80), -1 Rs Gm(118), -1 Rs Gm(492), -1 Rs Gm(644), -1 Rs Gm(796), +1 Xs Bm(80), +1 Xs Bm(118), +1 Xs Bm(492), +1 Xs Bm(644), +1 Xs Bm(796), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(118), -1 Rm Gs(118), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(118), +1 Xm Bs(118), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 216): "-1 Rs Gs(80), -1 Rs Gs(118), -1 Rs Gs(492), -1 Rs Gs(644), -1 Rs Gs(796), +1 Xs Bs(80), +1 Xs Bs(118), +1 Xs Bs(492), +1 Xs Bs(644), +1 Xs Bs(796), -2 Rm Gm(80), -2 Rm Gm(118), -2 Rm Gm(492), -2 Rm Gm(644), -2 Rm Gm(796), +2 Xm Bm(80), +2 Xm Bm(118), +2 Xm Bm(492), +2 Xm Bm(644), +2 Xm Bm(796)",
+    (169, 217): "-1 Rs Bm(80), -1 Rs Bm(118), -1 Rs Bm(492), -1 Rs Bm(644), -1 Rs Bm(796), -1 Xs Gm(80), -1 Xs Gm(118), -1 Xs Gm(492), -1 Xs Gm(644), -1 Xs Gm(796), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(118), -1 Rm Bs(118), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(118), -1 Xm Gs(118), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 218): "-1 Rs Bs(80), -1 Rs Bs(118), -1 Rs Bs(492), -1 Rs Bs(644), -1 Rs Bs(796), -1 Xs Gs(80), -1 Xs Gs(118), -1 Xs Gs(492), -1 Xs Gs(644), -1 Xs Gs(796), -2 Rm Bm(80), -2 Rm Bm(118), -2 Rm Bm(492), -2 Rm Bm(644), -2 Rm Bm(796), -2 Xm Gm(80), -2 Xm Gm(118), -2 Xm Gm(492), -2 Xm Gm(644), -2 Xm Gm(796)",
+    (169, 219): "-1 Rs Gm(80), -1 Rs Gm(118), -1 Rs Gm(492), -1 Rs Gm(644), -1 Rs Gm(796), +1 Xs Bm(80), +1 Xs Bm(118), +1 Xs Bm(492), +1 Xs Bm(644), +1 Xs Bm(796), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(118), -1 Rm Gs(118), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(118), +1 Xm Bs(118), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 220): "-1 Rs Gm(492), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(492), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 221): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 222): "",
+    (169, 223): "",
+    (169, 224): "-1 Rs Bm(644), -1 Rs Bm(1100), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(644), -1 Xs Gm(1100), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(1100), -1 Rm Bs(1100), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(1100), -1 Xm Gs(1100), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 225): "-1 Rs Bm(80), -1 Rs Bm(118), -1 Rs Bm(492), -1 Rs Bm(644), -1 Rs Bm(796), -1 Xs Gm(80), -1 Xs Gm(118), -1 Xs Gm(492), -1 Xs Gm(644), -1 Xs Gm(796), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(118), -1 Rm Bs(118), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(118), -1 Xm Gs(118), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 294): "",
+    (169, 296): "",
+    (169, 298): "",
+    (169, 299): "",
+    (169, 300): "",
+    (169, 302): "",
+    (169, 311): "-1 Rs Bm(270), -1 Xs Gm(270), -1 Rm Bm(270), -1 Rm Bs(270), -1 Xm Gm(270), -1 Xm Gs(270)",
+    (169, 314): "-1 Rs Bm(270), -1 Xs Gm(270), -1 Rm Bm(270), -1 Rm Bs(270), -1 Xm Gm(270), -1 Xm Gs(270)",
+    (169, 315): "-1 Rs Gs(270), +1 Xs Bs(270), -2 Rm Gm(270), +2 Xm Bm(270)",
+    (169, 316): "-1 Rs Gm(270), +1 Xs Bm(270), -1 Rm Gm(270), -1 Rm Gs(270), +1 Xm Bm(270), +1 Xm Bs(270)",
+    (169, 320): "-1 Rs Gm(270), +1 Xs Bm(270), -1 Rm Gm(270), -1 Rm Gs(270), +1 Xm Bm(270), +1 Xm Bs(270)",
+    (169, 321): "-1 Rs Bs(270), -1 Xs Gs(270), -2 Rm Bm(270), -2 Xm Gm(270)",
+    (169, 329): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 330): "-1 Rs Gm(42), -1 Rs Gm(80), -1 Rs Gm(270), -1 Rs Gm(340), +1 Xs Bm(42), +1 Xs Bm(80), +1 Xs Bm(270), +1 Xs Bm(340), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(340), -1 Rm Gs(340), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(340), +1 Xm Bs(340)",
+    (169, 337): "-1 Rs Gs(42), -1 Rs Gs(80), -1 Rs Gs(270), -1 Rs Gs(340), +1 Xs Bs(42), +1 Xs Bs(80), +1 Xs Bs(270), +1 Xs Bs(340), -2 Rm Gm(42), -2 Rm Gm(80), -2 Rm Gm(270), -2 Rm Gm(340), +2 Xm Bm(42), +2 Xm Bm(80), +2 Xm Bm(270), +2 Xm Bm(340)",
+    (169, 338): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 339): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 340): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 343): "-1 Rs Bm(42), -1 Rs Bm(80), -1 Rs Bm(270), -1 Rs Bm(340), -1 Xs Gm(42), -1 Xs Gm(80), -1 Xs Gm(270), -1 Xs Gm(340), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(340), -1 Rm Bs(340), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(340), -1 Xm Gs(340)",
+    (169, 344): "-1 Rs Bm(42), -1 Rs Bm(80), -1 Rs Bm(270), -1 Rs Bm(340), -1 Xs Gm(42), -1 Xs Gm(80), -1 Xs Gm(270), -1 Xs Gm(340), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(340), -1 Rm Bs(340), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(340), -1 Xm Gs(340)",
+    (169, 345): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 346): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 349): "-1 Rs Bs(42), -1 Rs Bs(80), -1 Rs Bs(270), -1 Rs Bs(340), -1 Xs Gs(42), -1 Xs Gs(80), -1 Xs Gs(270), -1 Xs Gs(340), -2 Rm Bm(42), -2 Rm Bm(80), -2 Rm Bm(270), -2 Rm Bm(340), -2 Xm Gm(42), -2 Xm Gm(80), -2 Xm Gm(270), -2 Xm Gm(340)",
+    (169, 350): "-1 Rs Gm(42), -1 Rs Gm(80), -1 Rs Gm(270), -1 Rs Gm(340), +1 Xs Bm(42), +1 Xs Bm(80), +1 Xs Bm(270), +1 Xs Bm(340), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(340), -1 Rm Gs(340), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(340), +1 Xm Bs(340)",
+    (170, 101): "+1 Rs Bm(796), +1 Xs Gm(796), +1 Rm Bm(796), +1 Rm Bs(796), +1 Xm Gm(796), +1 Xm Gs(796)",
+    (170, 108): "+1 Rs Bm(42), +1 Rs Bm(118), +1 Xs Gm(42), +1 Xs Gm(118), +1 Rm Bm(42), +1 Rm Bs(42), +1 Rm Bm(118), +1 Rm Bs(118), +1 Xm Gm(42), +1 Xm Gs(42), +1 Xm Gm(118), +1 Xm Gs(118)",
+    (170, 110): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (170, 111): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (170, 112): "-1 Rs Gs(796), +1 Xs Bs(796), -2 Rm Gm(796), +2 Xm Bm(796)",
+    (170, 114): "-1 Rs Gs(42), -1 Rs Gs(118), +1 Xs Bs(42), +1 Xs Bs(118), -2 Rm Gm(42), -2 Rm Gm(118), +2 Xm Bm(42), +2 Xm Bm(118)",
+    (170, 115): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (170, 116): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (170, 117): "+1 Rs Bs(42), +1 Rs Bs(118), +1 Xs Gs(42), +1 Xs Gs(118), +2 Rm Bm(42), +2 Rm Bm(118), +2 Xm Gm(42), +2 Xm Gm(118)",
+    (170, 118): "+1 Rs Bm(42), +1 Rs Bm(118), +1 Xs Gm(42), +1 Xs Gm(118), +1 Rm Bm(42), +1 Rm Bs(42), +1 Rm Bm(118), +1 Rm Bs(118), +1 Xm Gm(42), +1 Xm Gs(42), +1 Xm Gm(118), +1 Xm Gs(118)",
+    (170, 120): "+1 Rs Bm(796), +1 Xs Gm(796), +1 Rm Bm(796), +1 Rm Bs(796), +1 Xm Gm(796), +1 Xm Gs(796)",
+    (170, 121): "+1 Rs Bs(796), +1 Xs Gs(796), +2 Rm Bm(796), +2 Xm Gm(796)",
+    (170, 188): "",
+    (170, 194): "",
+    (170, 195): "",
+    (170, 196): "",
+    (170, 206): "-1 Rs Gs(492), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(492), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(492), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(492), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (170, 207): "+1 Rs Bm(492), +1 Rs Bm(1214), +1 Rs Bm(1252), +1 Xs Gm(492), +1 Xs Gm(1214), +1 Xs Gm(1252), +1 Rm Bm(492), +1 Rm Bs(492), +1 Rm Bm(1214), +1 Rm Bs(1214), +1 Rm Bm(1252), +1 Rm Bs(1252), +1 Xm Gm(492), +1 Xm Gs(492), +1 Xm Gm(1214), +1 Xm Gs(1214), +1 Xm Gm(1252), +1 Xm Gs(1252)",
+    (170, 208): "+1 Rs Bm(644), +1 Rs Bm(1100), +1 Rs Bm(1214), +1 Rs Bm(1252), +1 Xs Gm(644), +1 Xs Gm(1100), +1 Xs Gm(1214), +1 Xs Gm(1252), +1 Rm Bm(644), +1 Rm Bs(644), +1 Rm Bm(1100), +1 Rm Bs(1100), +1 Rm Bm(1214), +1 Rm Bs(1214), +1 Rm Bm(1252), +1 Rm Bs(1252), +1 Xm Gm(644), +1 Xm Gs(644), +1 Xm Gm(1100), +1 Xm Gs(1100), +1 Xm Gm(1214), +1 Xm Gs(1214), +1 Xm Gm(1252), +1 Xm Gs(1252)",
+    (170, 209): "+1 Rs Bs(644), +1 Rs Bs(1100), +1 Rs Bs(1214), +1 Rs Bs(1252), +1 Xs Gs(644), +1 Xs Gs(1100), +1 Xs Gs(1214), +1 Xs Gs(1252), +2 Rm Bm(644), +2 Rm Bm(1100), +2 Rm Bm(1214), +2 Rm Bm(1252), +2 Xm Gm(644), +2 Xm Gm(1100), +2 Xm Gm(1214), +2 Xm Gm(1252)",
+    (170, 210): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+}
+
+
+def checkTargets():
+    f, slots = modelRows()
+    for (row, col), want in sorted(TARGETS.items()):
+        got = describe(productTable(row, col, f, slots, strict=False))
+        if got != want:
+            raise ValueError("(%d, %d): the model's products are %s, the table %s" % (row, col, got, want))
 
 
 # ------------------------------------------------------------------- output
@@ -1066,6 +1240,9 @@ def positionsTable():
             elif idx in PLACED:
                 text, meaning = PLACED[idx]
                 state = "placed"
+                if set(reads(parse(text), 't')) & PROVISIONAL:
+                    # reads link 44 as its generator holds it so far
+                    state = "placed, reads link 44 not yet emitted"
             else:
                 text, meaning, state = "", "%s %s: still to be placed" % (entries, what), "open"
             if idx in READ_LATER:
@@ -1086,6 +1263,8 @@ def main():
     checkLoadFactors()
     checkNodeConstantsAgainstModel()
     checkEntries()
+    if "--tables" in sys.argv[1:]:
+        checkTargets()
     done = {}
     for c in (FIRST, LAST):
         first, last = chunkRange(c)

@@ -22,6 +22,30 @@ int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {
 }
 """
 
+# Earlier temporaries read, by producer: (first, last of the producer's
+# range, number of distinct values or None, lowest and highest read or an
+# exact set).
+READS = {
+    48: [((12, 873), 7, {33, 64, 94, 127, 147, 180, 422}),
+         ((1124, 1373), 18, (1259, 1371)), ((1374, 1623), 43, (1375, 1619)),
+         ((1624, 1873), 38, (1624, 1796)), ((5874, 6123), 13, (6048, 6119)),
+         ((6124, 6373), 8, (6126, 6161)), ((11124, 11373), None, (11274, 11371)),
+         ((11374, 11623), None, (11378, 11613)), ((11624, 11873), None, (11627, 11867)),
+         ((11874, 12123), None, (11877, 12070)), ((12124, 12373), 0, set()),
+         ((12374, 12623), 15, {12465, 12470, 12474, 12479, 12483, 12488, 12490, 12496, 12507,
+                               12579, 12580, 12586, 12588, 12600, 12623})],
+    49: [((12, 873), 9, {33, 64, 94, 127, 147, 180, 331, 392, 422}),
+         ((1124, 1373), 18, (1259, 1371)), ((1374, 1623), 40, (1375, 1603)),
+         ((1624, 1873), 0, set()), ((2624, 2873), 21, (2678, 2802)),
+         ((5624, 5873), 7, (5805, 5869)), ((5874, 6123), 27, (5877, 6119)),
+         ((6124, 6373), 8, (6126, 6161)), ((11124, 11373), 4, {11285, 11332, 11336, 11338}),
+         ((11374, 11623), None, (11379, 11621)), ((11624, 11873), None, (11624, 11867)),
+         ((11874, 12123), None, (11878, 12123)), ((12124, 12373), None, (12124, 12373)),
+         ((12374, 12623), 6, {12375, 12379, 12380, 12387, 12515, 12585}),
+         ((12624, 12873), 11, {12705, 12824, 12830, 12835, 12841, 12845, 12850, 12852, 12858,
+                               12868, 12871})],
+}
+
 EXPECTED = {
     48: {
         "w": set(range(440, 444)) | {1125, 1126, 1127},
@@ -90,6 +114,21 @@ def census(folder, c, failures):
         for r in re.findall(r"T\[(\d+)\]", e):
             if int(r) >= i:
                 failures.append("link %d: T[%d] reads T[%s]" % (c, i, r))
+    read = set(int(r) for e in body.values() for r in re.findall(r"T\[(\d+)\]", e) if int(r) < first)
+    covered = set()
+    for (lo, hi), count, where in READS[c]:
+        got = sorted(r for r in read if lo <= r <= hi)
+        covered |= set(got)
+        if count is not None and len(got) != count:
+            failures.append("link %d: reads %d values of T[%d] .. T[%d], expected %d" % (c, len(got), lo, hi, count))
+        if isinstance(where, set):
+            if set(got) != where:
+                failures.append("link %d: reads %s of T[%d] .. T[%d], expected %s" % (c, got, lo, hi, sorted(where)))
+        elif got and (got[0] < where[0] or got[-1] > where[1]):
+            failures.append("link %d: reads T[%d] .. T[%d] of T[%d] .. T[%d], expected within T[%d] .. T[%d]"
+                            % (c, got[0], got[-1], lo, hi, where[0], where[1]))
+    if read - covered:
+        failures.append("link %d: reads %s, of no producer it names" % (c, sorted(read - covered)))
     consts = {}
     for e in body.values():
         for k in re.findall(r"(?<![\w\]])(-?\d+\.\d+)", e):

@@ -536,9 +536,10 @@ class Filler:
         self.P = P
         self.hold = P.holders()
         self.used = set()
+        self.allowed = lambda i: True
 
     def pick(self, key):
-        cands = self.hold.get(key)
+        cands = [c for c in self.hold.get(key, ()) if self.allowed(c[0])]
         if not cands:
             return None
         cands = sorted(cands, key=lambda c: (c[0] not in self.used, c[0]))
@@ -972,8 +973,9 @@ def main():
 # A column group is a list of statement templates. Fields: {K} {G} {H}
 # (the column's triple), {c1}, {i-n} (the statement n places before),
 # and chain slots: {c:n} exactly n chain terms, {s:n} at most n (at least
-# one), {start:n} a sum's first terms (at least two, the first bare or
-# negated). FIXED takes the transcribed statement.
+# one), {start:n} a sum's first terms (at least two, a negative one first,
+# as a Negation); {cp:n} and {startp:n} the same with a positive term
+# first. FIXED takes the transcribed statement.
 FIXED = "FIXED"
 SUM6 = "t[{i-1}]{s:6}"
 
@@ -982,7 +984,7 @@ def groupsRow170():
     gor = ["t[12588] * t[{K}]", "3.0 * w[1127] * t[{H}]",
            "t[147] * t[11525] * {c1} * t[{i-2}] + 6.0000000000000036 * t[12507] * t[{G}] - t[{i-1}]{c:1}",
            SUM6, SUM6]
-    dwe = ["{start:7}", SUM6, SUM6, SUM6, SUM6, "{c1} * t[12646] * t[{K}]", "3.0 * w[1127] * t[{H}]",
+    dwe = ["{startp:7}", SUM6, SUM6, SUM6, SUM6, "{c1} * t[12646] * t[{K}]", "3.0 * w[1127] * t[{H}]",
            "t[{i-3}]{c:2} + t[422] * t[6055] * t[{i-2}] + 6.0000000000000036 * t[12507] * t[{G}] - t[{i-1}]{c:1}"]
     dweShort = [FIXED, SUM6, SUM6] + dwe[5:]
     fim = [FIXED, FIXED, FIXED, SUM6, SUM6, SUM6]
@@ -999,10 +1001,10 @@ def groupsRow170Far():
     VELTUS3_M_OKUS3_1 and HESPOS3_M_OKUS3_1 are link 45's)."""
     load = "t[94] * t[1407] * {c1} * t[12723] * t[{K}]"
     mok = {
-        314: ["{c:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
+        314: ["{cp:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
         315: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
         316: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
-        320: ["{c:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
+        320: ["{cp:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
         321: [load + " + t[12721] + 6.0000000000000036 * t[12507] * t[{G}]"],
     }
     out = []
@@ -1013,8 +1015,8 @@ def groupsRow170Far():
     vtail = ["6.0000000000000036 * t[12507] * t[{G}]", "w[1127] * t[{H}]", "3.0 * t[{i-1}]",
              "t[{i-4}] + t[{i-3}] - t[{i-1}]{c:4}", SUM6, SUM6]
     vel = {337: (12759, [vload + " + t[12748]"]), 343: (12781, [vload + " + t[12780]"]),
-           344: (12788, ["{c:3} + " + vload]), 349: (12805, [vload + " + t[12780]"]),
-           350: (12812, ["{c:3} + " + vload])}
+           344: (12788, ["{cp:3} + " + vload]), 349: (12805, [vload + " + t[12780]"]),
+           350: (12812, ["{cp:3} + " + vload])}
     for col, (first_, head) in vel.items():
         out.append((170, col, first_, head + vtail, None))
     return out
@@ -1071,7 +1073,7 @@ def groupsRow171():
     return out
 
 
-SLOT = re.compile(r"\{(c|s|start):(\d+)\}")
+SLOT = re.compile(r"\{(c|cp|s|start|startp):(\d+)\}")
 # Entries that hold the own component of V_FIMRAS3 in V_VOKUS3 - V_FIMRAS3:
 # the assembly subtracts the constant 1.0 there.
 OWN_COMPONENT = {(170, 224), (171, 209)}
@@ -1128,7 +1130,7 @@ def fillGroup(row, col, first, temps, reuse, stmts, P, F):
             kind, n = m.group(1), int(m.group(2))
             slots.append((i, kind, n))
     caps = [n for _, _, n in slots]
-    mins = [n if kind == "c" else (2 if kind == "start" else 1) for _, kind, n in slots]
+    mins = [n if kind in ("c", "cp") else (2 if kind in ("start", "startp") else 1) for _, kind, n in slots]
     if reuse is not None:
         common = sum(1 for it in have if it[2] in prefer)
         for q in range(reuse[1]):
@@ -1138,16 +1140,26 @@ def fillGroup(row, col, first, temps, reuse, stmts, P, F):
     take, spare = have[:total], have[total:]
     for it in take:
         F.used.add(it[1])
-    pos = 0
+    pool = list(take)
+    chosen = []
     for (i, kind, n), cnt in zip(slots, parts):
-        items = [(it[0], it[1]) for it in take[pos:pos + cnt]]
-        pos += cnt
-        if kind == "start":
+        if kind in ("cp", "startp"):
+            # a positive term leads, taken as early in the pool as possible
+            pos_ = [it for it in pool if it[0] > 0][:cnt]
+            lead = pos_[:1]
+            rest_ = [it for it in pool if it not in lead][:cnt - len(lead)]
+            items = lead + rest_
+        else:
+            items = pool[:cnt]
+        for it in items:
+            pool.remove(it)
+        chosen.append(items)
+    for (i, kind, n), items in zip(slots, chosen):
+        items = [(it[0], it[1]) for it in items]
+        if kind in ("start", "startp", "cp"):
             rep = sumText(None, items)
         else:
             rep = "".join((" - t[%d]" if sg < 0 else " + t[%d]") % j for sg, j in items)
-            if texts[i].startswith("{c:") and SLOT.match(texts[i]).start() == 0:
-                rep = sumText(None, items)
         texts[i] = SLOT.sub(lambda m, r=rep: r, texts[i], count=1)
     assembly = [(it[0], "t[%d]" % it[1]) for it in spare] + [(sg, productName(key)) for sg, key in lack]
     if len(assembly) > 6:
@@ -1251,6 +1263,17 @@ LINK49_FIXED = {
 }
 
 
+def linkReads(first):
+    """Which earlier temporaries a chain term of the link may be: link 48
+    reads links 42 to 45 up to t[12070]; link 49 of link 42 only the four
+    products t[11285], t[11332], t[11336], t[11338], links 43 to 46, and of
+    link 47 four products."""
+    if first < 12874:
+        return lambda i: 11274 <= i <= 12070
+    return lambda i: (i in (11285, 11332, 11336, 11338) or 11374 <= i < 12374
+                      or i in (12375, 12379, 12380, 12387))
+
+
 def buildLinks(report=False):
     """Both links' statements known so far, the entries' pieces and the
     assembly's terms, and the open groups."""
@@ -1274,6 +1297,7 @@ def buildLinks(report=False):
             open_[(170, col)] = str(e)
     groups = groupsRow170() + groupsRow170Far() + groupsRow171()
     for row, col, first, temps, reuse in groups:
+        F.allowed = linkReads(first)
         try:
             texts, last, asm = fillGroup(row, col, first, temps, reuse, stmts, P, F)
         except (KeyError, ValueError) as e:

@@ -1436,3 +1436,162 @@ TEST(JacobianChunks01to18, RowsThirteenToFifteenBusVoltageColumnsMatchComplexAri
 }
 
 }  // namespace
+
+namespace {
+
+// Rows 43 to 48 (link 11): rows 43 to 47 of line VELTUS3_M_OKUS3_1 and row
+// 48 of line HESPOS3_M_OKUS3_1 by central differences of the residuals,
+// written from the circuit as for row 42; row 48 is
+// Re(V_M_OKUS3 - V_HESPOS3 - Z8 (I_p - Y8 V_M_OKUS3)) of phase 1 with I_p =
+// Y8 (V_M_OKUS3 + V_HESPOS3) - I_HESPOS3.
+struct LineVmRows {
+    const double* w;
+    double Po[2], Qo[2];
+    // x as for row 42
+    double operator()(int row, const double* x) const {
+        auto V = [&](int k, int p) { return Complex(x[k + 2 * p], x[k + 2 * p + 1]); };
+        auto M = [&](int k, int i, int j) {
+            return i == j ? Complex(w[k], w[k + 1]) : Complex(w[k + 2], w[k + 3]);
+        };
+        double s1[2], s2[2], m9[2];
+        for (int l = 0; l < 2; ++l) {
+            const double* v = x + (l == 0 ? 6 : 12);
+            double A = LoadModel::a(v), B = LoadModel::b(v);
+            m9[l] = (A * A + B * B) / 9;
+            s1[l] = Po[l] * A + Qo[l] * B;
+            s2[l] = Po[l] * B - Qo[l] * A;
+        }
+        double i1re = x[24], i2im = x[25], i3re = x[26], i3im = x[27];
+        double i2re = 6 * (s1[0] / m9[0] / 9 - (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
+        double i1im = (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) - s2[0] / m9[0] / 3;
+        Complex iM[3] = {Complex(i1re, i1im), Complex(i2re, i2im), Complex(i3re, i3im)};
+        double n1 = x[28], n2 = x[29], n3 = x[30], l3 = x[31];
+        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) / 0.8660254037844387;
+        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 + 0.8660254037844384 * n3 + 0.5 * l3;
+        Complex iH[3] = {Complex(-l1, n1), Complex(-l2, n2), Complex(-l3, n3)};
+        Complex ip8[3], ip7[3];
+        for (int j = 0; j < 3; ++j) {
+            ip8[j] = -iH[j];
+            for (int k = 0; k < 3; ++k) ip8[j] += M(330, j, k) * (V(6, k) + V(12, k));
+            Complex in7 = -(ip8[j] - iM[j] + V(18, j));
+            ip7[j] = -in7;
+            for (int k = 0; k < 3; ++k) ip7[j] += M(298, j, k) * (V(0, k) + V(6, k)) - M(298, j, k) * V(0, k);
+        }
+        Complex drop = 0.0;
+        if (row == 48) {
+            for (int j = 0; j < 3; ++j) {
+                Complex u = ip8[j];
+                for (int k = 0; k < 3; ++k) u -= M(330, j, k) * V(6, k);
+                drop += M(326, 0, j) * u;
+            }
+            return (V(6, 0) - V(12, 0) - drop).real();
+        }
+        int p = (row - 42) / 2;
+        for (int j = 0; j < 3; ++j) drop += M(294, p, j) * ip7[j];
+        Complex r = V(0, p) - V(6, p) - drop;
+        return row % 2 ? r.imag() : r.real();
+    }
+};
+
+TEST(JacobianChunks01to18, LineVmRowsFortyThreeToFortyEightMatchFiniteDifferences) {
+    Chain c;
+    c.fillSlots(61);
+    c.run(1);
+    const double* T = modelTemps;
+    const double* w = c.m.w;
+    LineVmRows r{w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
+    double x[32] = {0.3, -0.2, 0.1, 0.4, -0.5, 0.2, 1.02, -0.11, -0.58, -0.83, -0.47, 0.91,
+                    0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+    for (int k = 18; k < 32; ++k) x[k] = 0.1 * (k - 25);
+    // (row, variable, entry as the positions table forms it): a HESPOS3 and
+    // an M_OKUS3 voltage column and a current column of each row
+    struct Entry {
+        int row, variable;
+        double value;
+    };
+    const Entry entries[] = {
+        {43, 13, T[3391] - T[3298] - T[3378] - T[3392] - 3.0 * w[295] * T[1371]},
+        {43, 7, T[3412] - T[3324] - T[3324] - T[3411] - T[3298] - T[3378] - 1.0},
+        {43, 24, w[295] + 2.0 * T[3373]},
+        {43, 28, w[294] + 1.1547005383792515 * T[3375]},
+        {43, 0, -1.0 * T[3432] - T[3433]},
+        {44, 14, T[3448] - T[3298] - T[3298] + T[3294] - T[3449]},
+        {44, 10, T[3461] - T[3327]},
+        {44, 27, T[3315] + 1.7320508075688776 * T[3436] - (0.5000000000000003 * w[297])},
+        {45, 12, T[3501] - T[3381] - T[3282] - T[3290] - T[3283] - T[3502]},
+        {45, 9, T[3517] - T[3324] - T[3358] - T[3411] - T[3407] - T[3298] - T[3314] - T[3378] - 1.0},
+        {45, 29, w[294] + T[3490] - 0.5773502691896255 * T[3485]},
+        {46, 17, T[3529] - T[3289] - T[3289] - T[3310] + T[3307] - T[3442]},
+        {46, 11, T[3544] - T[3342] + T[3335] + T[3339] - T[3310] + T[3307]},
+        {46, 31, T[3279] - T[3446] + 0.9999999999999997 * ((-1.0 * w[296]) - (0.4999999999999997 * w[296]))},
+        {47, 16, T[3561] - T[3393] - T[3282] - T[3282] - T[3307] - T[3492]},
+        {47, 6, T[3577] - T[3401] - T[3335] - T[3345] - T[3382] - T[3283]},
+        {47, 30, w[294] - T[3435] - 0.5773502691896262 * ((-1.0 * w[297]) - (0.4999999999999997 * w[297]))},
+        {48, 12, T[3614] - T[3599] - T[3599] - T[3615] + T[3595] - 3.0 * w[326] * T[1387] - 1.0},
+        {48, 8, -T[3599] - T[3601] - T[3602] + T[3595] + T[3600] + T[3596] - T[3618]},
+        {48, 28, (-1.0 * w[327]) + 1.1547005383792515 * T[3588]},
+        {48, 31, (-1.0 * w[328]) - (0.5000000000000003 * w[326]) + 0.9999999999999997 * T[3588]},
+    };
+    for (const Entry& e : entries) {
+        double up[32], down[32];
+        memcpy(up, x, sizeof x);
+        memcpy(down, x, sizeof x);
+        up[e.variable] += 1e-6;
+        down[e.variable] -= 1e-6;
+        double want = (r(e.row, up) - r(e.row, down)) / 2e-6;
+        EXPECT_NEAR(e.value, want, 1e-7 * (1.0 + fabs(want))) << "row " << e.row << " variable " << e.variable;
+    }
+}
+
+// The switches of lines VELTUS3_M_OKUS3_1 (w[270]) and HESPOS3_M_OKUS3_1
+// (w[308]) in link 11: at 0.0 or -0.0 the direct sums and the chain sums of
+// the VELTUS3 columns are 0, and row 48's products of line 8, which link 12
+// reads, are 0 too; a NaN switch evaluates them. With the switch on, the
+// direct sum and the chain sum of row 43's VELTUS3 1.re column are -Im and
+// +Im of (Z7 Y7)(1,1), and row 48's of its M_OKUS3 1.re column -Re and -Re of
+// (Z8 Y8)(1,1).
+TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic) {
+    const int direct[] = {3428, 3430, 3432, 3553, 3555, 3557, 3583, 3617, 3618, 3619, 3620, 3621, 3623};
+    const int chainSums[] = {3426, 3427, 3429, 3431, 3433, 3434, 3477, 3478, 3479, 3480, 3481,
+                             3482, 3521, 3522, 3523, 3524, 3525, 3526, 3549, 3550, 3551, 3552,
+                             3554, 3556, 3578, 3579, 3580, 3581, 3582, 3584, 3622};
+    const int line8Products[] = {3585, 3586, 3591, 3592, 3593, 3594, 3595, 3596, 3599, 3600, 3601, 3602,
+                                 3607, 3610, 3611, 3615};
+    for (double flag : {0.0, -0.0, nan("")}) {
+        Chain c;
+        c.fillSlots(67);
+        c.m.w[270] = flag;
+        c.m.w[308] = flag;
+        c.run(1);
+        for (const int* list : {direct, chainSums, line8Products}) {
+            int n = list == direct ? 13 : list == chainSums ? 31 : 16;
+            for (int i = 0; i < n; ++i) {
+                int k = list[i];
+                if (flag == 0.0)
+                    EXPECT_TRUE(samebits(modelTemps[k] + 0.0, 0.0)) << k;
+                else
+                    EXPECT_TRUE(modelTemps[k] != 0.0 && !isnan(modelTemps[k])) << k;
+            }
+        }
+        // the negated reactance stays
+        EXPECT_TRUE(samebits(modelTemps[3616], -1.0 * c.m.w[329]));
+    }
+    Chain c;
+    c.fillSlots(71);
+    c.run(1);
+    const double* w = c.m.w;
+    const double* T = modelTemps;
+    Complex d7 = Complex(w[294], w[295]) * Complex(w[298], w[299]) +
+                 2.0 * Complex(w[296], w[297]) * Complex(w[300], w[301]);
+    Complex d8 = Complex(w[326], w[327]) * Complex(w[330], w[331]) +
+                 2.0 * Complex(w[328], w[329]) * Complex(w[332], w[333]);
+    EXPECT_NEAR(T[3432], -d7.imag(), 1e-14);
+    EXPECT_NEAR(T[3433], d7.imag(), 1e-14);
+    EXPECT_NEAR(T[3623], -d8.real(), 1e-14);
+    EXPECT_NEAR(T[3622], -d8.real(), 1e-14);
+    // row 46's written-out HESPOS3 3.im column, bit for bit
+    EXPECT_TRUE(samebits(T[3529], 2.0 * T[3282] + T[127] * T[1267] * 0.5 * T[3528] * T[1265] +
+                                      5.196152422706631 * w[296] * T[1279]));
+}
+
+}  // namespace

@@ -4839,13 +4839,9 @@ for guards, want in ((MD1_GUARDS, {'Bm': 2961, 'Gm': 2963, 'Bs': 2966, 'Gs': 296
 for idx in sorted(MD1_DIRECT | MD2_DIRECT | VP_DIRECT):
     if temps[idx][0] != 'guard':
         raise ValueError("T[%d] is no direct sum" % idx)
-# Link 11 (rows 43 to 47 of line VELTUS3_M_OKUS3_1, row 48 of
-# HESPOS3_M_OKUS3_1) is still missing. Row 42 (link 10, below) shows the
-# way: its HESPOS3 and M_OKUS3 columns are residual 12's statements with
-# line 7's series slots, and every fixed index of the row fell on its
-# place that way; rows 43 to 47 should likewise follow rows 13 to 17 of
-# line VELTUS3_DWEKAS3_1 (links 5 to 8, not all generated yet), and
-# vm_jacobian already differentiates rows 42 to 48 for the check. HESPOD's
+# Links 10 and 11 (rows 42 to 48 of lines VELTUS3_M_OKUS3_1 and
+# HESPOS3_M_OKUS3_1) follow below; vm_jacobian differentiates those rows
+# for their checks. HESPOD's
 # G factors (T[1279], ...) belong to -S2/(9 M9), its H factors to
 # S1/(9 M9), the reverse of the bus loads; the S x F terms appear only
 # with the reference slot holding the bus's own magnitude (U = 1).
@@ -5039,6 +5035,756 @@ def line7_entries():
 
 
 line7_entries()
+
+
+# ---------------------------------------------------------------------------
+# Link 11, T[3374] to T[3623]: rows 43 to 47 of line VELTUS3_M_OKUS3_1 (line
+# 7) and row 48 of HESPOS3_M_OKUS3_1 (line 8). Row 48 is row 42's HESPOS3
+# run on line 8's series slots (its products fall where link 12 reads
+# them), then line 8's M_OKUS3 direct sums. Rows 43 to 47 take their
+# HESPOS3 runs from rows 49 to 53 of link 12 on line 7's series slots (the
+# same currents reach both lines), then an M_OKUS3 run in row 42's form
+# (load term with a pair of equal products of the two lines, 6 a G, 3 z' H,
+# more pairs) and the VELTUS3 chain sums and direct sums of line 7. Real
+# rows use the products X x B, R x -B, R x G and X x G, imaginary rows
+# X x -B and R x B (the first imaginary row makes them). Every entry of
+# rows 43 to 48 (the assembly's sums, kept in L11_ENTRIES and the
+# positions table) is checked against central differences of the torn
+# relations in check_link_11.
+L11_Y = {'8': {1249: 'Gm', 1281: 'nBm', 1283: 'Gs', 1285: 'nBs', 1296: 'Bm', 1311: 'Bs'},
+         '7': {1392: 'Bm', 1428: 'Gm', 1431: 'Bs', 1433: 'Gs', 1474: 'nBm', 1477: 'nBs'}}
+L11_YAT = {line: {v: k for k, v in table.items()} for line, table in L11_Y.items()}
+L11_Z = {'7': {'Rs': 294, 'Xs': 295, 'Rm': 296, 'Xm': 297}, '8': {'Rs': 326, 'Xs': 327, 'Rm': 328, 'Xm': 329}}
+L11_FLAG = {'7': 270, '8': 308}
+L11_YSLOT = {'7': {'Gs': 298, 'Bs': 299, 'Gm': 300, 'Bm': 301}, '8': {'Gs': 330, 'Bs': 331, 'Gm': 332, 'Bm': 333}}
+L11_PROD = {}     # (z line, y line, z name, y name) -> index
+L11_PKEY = {}     # index -> ((z line, y line, z name, base), sign)
+L11_LIN = set()   # stored sums of products
+L11_ENTRIES = {}  # (row, column) -> assembly sum
+L11_K = [3374]
+L11_ON = {}      # statement of link 12 -> its twin here
+L11_ROWNUM = {'1re': 42, '1im': 43, '2re': 44, '2im': 45, '3re': 46, '3im': 47}
+L11_COMP = {'1re': (0, False), '1im': (0, True), '2re': (1, False), '2im': (1, True), '3re': (2, False), '3im': (2, True)}
+L11_HES_COLS = {294: '3im', 296: '3re', 298: '2re', 299: '2im', 300: '1im', 302: '1re'}
+L11_MOK_COLS = {311: '3re', 314: '2re', 315: '1im', 316: '3im', 320: '2im', 321: '1re'}
+L11_VEL_COLS = {330: '3im', 337: '1im', 343: '3re', 344: '2re', 349: '1re', 350: '2im'}
+# HESPOD (S, then per column s, F, G, H) and M_OKUD
+L11_HES_FGH = {294: (0.5, 1265, 1279, 1293), 296: (0.5, 1300, 1308, 1318), 298: (0.5, 1322, 1332, 1340),
+           299: (0.5, 1342, 1350, 1356), 300: (0.1111111111111111, 1359, 1366, 1371), 302: (0.1111111111111111, 1375, 1382, 1387)}
+L11_MOK_FGH = {311: (0.5, 1405, 1419, 1425), 314: (0.5, 1439, 1449, 1455), 315: (0.1111111111111111, 1460, 1467, 1471),
+           316: (0.5, 1479, 1487, 1491), 320: (0.5, 1499, 1507, 1511), 321: (0.1111111111111111, 1514, 1521, 1525)}
+
+
+def l11_register(idx):
+    e = temps[idx]
+    if e[0] == '*' and e[1][0] == 'w' and e[2][0] == 'T':
+        for zl, zs in L11_Z.items():
+            zn = {v: n for n, v in zs.items()}.get(e[1][1])
+            for yl, ys in L11_Y.items():
+                if zn and e[2][1] in ys:
+                    yn = ys[e[2][1]]
+                    L11_PROD[(zl, yl, zn, yn)] = idx
+                    L11_PKEY[idx] = ((zl, yl, zn, yn.lstrip('n')), -1 if yn.startswith('n') else 1)
+                    return
+    if l11_linear(e):
+        L11_LIN.add(idx)
+
+
+def l11_linear(e):
+    if e[0] == 'T':
+        return e[1] in L11_PKEY or e[1] in L11_LIN
+    if e[0] in '+-':
+        return l11_linear(e[1]) and l11_linear(e[2])
+    if e[0] == 'neg':
+        return l11_linear(e[1])
+    if e[0] == '*' and e[1][0] == 'num':
+        return l11_linear(e[2])
+    return False
+
+
+def l11_lin(e):
+    """The shunt products a value holds: {(z line, y line, z, base): coefficient}."""
+    out = {}
+
+    def add(d, s):
+        for key, c in d.items():
+            out[key] = out.get(key, 0.0) + s * c
+    kind = e[0]
+    if kind == 'T':
+        if e[1] in L11_PKEY:
+            key, s = L11_PKEY[e[1]]
+            return {key: s}
+        if e[1] in L11_LIN or 3278 <= e[1] <= 3623:
+            return l11_lin(temps[e[1]])
+        return {}
+    if kind in '+-':
+        add(l11_lin(e[1]), 1.0)
+        add(l11_lin(e[2]), 1.0 if kind == '+' else -1.0)
+    elif kind == 'neg':
+        add(l11_lin(e[1]), -1.0)
+    elif kind == '*' and e[1][0] == 'num':
+        add(l11_lin(e[2]), float(e[1][1]))
+    return {k: c for k, c in out.items() if c != 0.0}
+
+
+for _k in range(3278, 3374):
+    l11_register(_k)
+
+
+def l11_find(text):
+    canon = to_text(parse(text) if isinstance(text, str) else text)
+    for j in range(3278, L11_K[0]):
+        if to_text(temps[j]) == canon:
+            return j
+    return None
+
+
+def l11_put(text, meaning):
+    k = L11_K[0]
+    canon = to_text(parse(text) if isinstance(text, str) else text)
+    for j in range(3278, k):
+        if to_text(temps[j]) == canon:
+            raise ValueError("T[%d] would repeat T[%d]" % (k, j))
+    store(k, text, meaning)
+    l11_register(k)
+    L11_K[0] += 1
+    return k
+
+
+def l11_shunt(zl, yl, row, comp, negate=True):
+    """-(Z Y)(row, comp) in real form (K of the row when negate is False is
+    +(Z Y)) as [(coefficient, (z line, y line, z, base))], l by l."""
+    p, ri = L11_COMP[row]
+    q, ci = L11_COMP[comp]
+    out = []
+    for l in range(3):
+        r, x = ('Rs', 'Xs') if l == p else ('Rm', 'Xm')
+        g, b = ('Gs', 'Bs') if l == q else ('Gm', 'Bm')
+        if ri == ci:
+            pair = [(1, x, b), (-1, r, g)]
+        elif not ri:
+            pair = [(1, r, b), (1, x, g)]
+        else:
+            pair = [(-1, r, b), (-1, x, g)]
+        for s, zn, base in pair:
+            out.append((s if negate else -s, (zl, yl, zn, base)))
+    return out
+
+
+def l11_form(key, coef, imag_row, create=False):
+    """(index, sign) of the product for a term: the row's form where it
+    exists (or create is set), else the other form with the sign turned."""
+    zl, yl, zn, base = key
+    if base[0] == 'G':
+        names = [base]
+    else:
+        pref = 'n' + base if (zn[0] == 'X') == imag_row else base
+        names = [pref, base if pref.startswith('n') else 'n' + base]
+    for i, name in enumerate(names):
+        idx = L11_PROD.get((zl, yl, zn, name))
+        if idx is None and i == 0 and create:
+            idx = l11_put('w[%d] × T[%d]' % (L11_Z[zl][zn], L11_YAT[yl][name]),
+                          'line %s Z x line %s switched shunt value: %s x %s\'' % (zl, yl, zn, name))
+        if idx is not None:
+            return idx, (-coef if name.startswith('n') else coef)
+    raise ValueError("no product %r" % (key,))
+
+
+def l11_terms(vec, imag_row):
+    """Text of signed products for a {key: coefficient} remainder."""
+    out = ''
+    for key in sorted(vec):
+        c = vec[key]
+        if abs(c - round(c)) > 1e-12:
+            raise ValueError("coefficient %r" % c)
+        idx, s = l11_form(key, int(round(c)), imag_row)
+        out += (' + T[%d]' % idx if s > 0 else ' − T[%d]' % idx) * abs(s)
+    return out
+
+
+def l11_rest(full, value_text):
+    want = {}
+    for c, key in full:
+        want[key] = want.get(key, 0) + c
+    have = l11_lin(parse(value_text)) if value_text else {}
+    rest = {}
+    for key in set(want) | set(have):
+        d = want.get(key, 0) - have.get(key, 0.0)
+        if abs(d) > 1e-12:
+            rest[key] = d
+    return rest
+
+
+def l11_zr(zl, row, comp):
+    """Entry of Z (line zl) in real form: (sign, slot)."""
+    p, ri = L11_COMP[row]
+    q, ci = L11_COMP[comp]
+    r, x = ('Rs', 'Xs') if p == q else ('Rm', 'Xm')
+    z = L11_Z[zl]
+    if ri == ci:
+        return 1, z[r]
+    return (-1, z[x]) if not ri else (1, z[x])
+
+
+def l11_zr_text(zl, row, comp, neg=False):
+    s, slot = l11_zr(zl, row, comp)
+    if neg:
+        s = -s
+    if s > 0:
+        return 'w[%d]' % slot
+    negs = {294: 3279, 295: 3372, 296: 3278, 297: 3315, 329: 3616}
+    return 'T[%d]' % negs[slot] if slot in negs else '(-1.0 × w[%d])' % slot
+
+
+# Row 48 of line 8: row 42's HESPOS3 run on w[326] to w[329] (without row
+# 42's l11_scaled current slots), h x F stored for the row's own component.
+def l11_row48():
+    z8 = {294: 326, 295: 327, 296: 328, 297: 329}
+    old_new = {}
+    plan = [(3282, 'Xm x Gm\''), (3283, 'Xs x Gm\''), (3284, 'shunt sum'), (None, 'b'), (None, 'h'),
+            (3288, 'column 294'), (3289, 'Rm x -Bm\''), (3290, 'Xm x Gs\''), (3291, 'Rm x -Bs\''), (3292, 'Rs x -Bm\''),
+            (3294, 'Xm x Bm\''), (3295, 'Xs x Bm\''), (3296, 'shunt sum'), (3297, 'column 296'),
+            (3298, 'Rm x Gm\''), (3299, 'Xm x Bs\''), (3300, 'Rm x Gs\''), (3301, 'Rs x Gm\''), (3303, 'shunt sum'),
+            (3304, 'column 298'), (3305, 'shunt sum'), (3306, 'column 299'), (3307, 'Xs x Gs\''), (3308, 'shunt sum'),
+            (3309, 'column 300'), (3310, 'Rs x -Bs\''), (3311, 'Xs x Bs\''), (3312, 'shunt sum'), (None, 'hF'),
+            (3313, 'column 302'), (3314, 'Rs x Gs\'')]
+
+    def rename(e):
+        if e[0] == 'w' and e[1] in z8:
+            return ('w', z8[e[1]])
+        if e[0] == 'T' and e[1] in old_new:
+            return ('T', old_new[e[1]])
+        if e[0] in ('+', '-', '*'):
+            return (e[0], rename(e[1]), rename(e[2]))
+        if e[0] == 'neg':
+            return ('neg', rename(e[1]))
+        return e
+    old_new[3286] = 3588
+    old_new[3287] = 3589
+    for src, what in plan:
+        k = L11_K[0]
+        if what == 'b':
+            l11_put('(-1.0 × w[328]) − (0.4999999999999997 × w[326])', 'row 48: b')
+        elif what == 'h':
+            l11_put('((0.3849001794597505 × T[1259]) × T[3588]) + ((0.3333333333333333 × T[1262]) × w[326])', 'row 48: h')
+        elif what == 'hF':
+            l11_put('T[3589] × T[1375]', 'row 48: h x F of column 302')
+        elif src == 3313:
+            old_new[src] = l11_put('(((((T[127] × T[1267]) × 0.1111111111111111) × T[3613]) + T[3612]) − '
+                                   '((3.464101615137755 × T[3588]) × T[1382]))', 'row 48: column 302')
+        else:
+            e = rename(temps[src])
+            old_new[src] = k
+            l11_put(e, 'row 48: %s%s' % (what, ' (line 8)' if 'x' in what else ''))
+    if to_text(temps[3590]) != to_text(parse('((((((T[127] × T[1267]) × 0.5) × T[3589]) × T[1265]) + T[3587]) − '
+                                                 '((3.464101615137755 × T[3588]) × T[1279]))')):
+        raise ValueError("T[3590] is %s" % to_text(temps[3590]))
+    l11_put('-1.0 × w[329]', 'row 48: -Xm (HESPOS3 current columns 295, 303)')
+    # M_OKUS3 (p-end) columns: a direct sum each, and the chain sum of the
+    # row's own component
+    for col in (311, 314, 315, 316, 320, 321):
+        if col == 321:
+            full = l11_shunt('8', '8', '1re', '1re')
+            l11_put(l11_sum_text(full, False), 'row 48: chain sum of column 321 (-K of 1.re)')
+        l11_put(l11_direct('8', '1re', L11_MOK_COLS[col]), 'row 48: direct sum of column %d (-P of 1.re)' % col)
+
+
+def l11_sum_text(full, imag_row, create=False):
+    text = None
+    for c, key in full:
+        idx, s = l11_form(key, c, imag_row, create)
+        if text is None:
+            text = 'T[%d]' % idx if s > 0 else '-1.0 × T[%d]' % idx
+        else:
+            text = '(%s) %s T[%d]' % (text, '+' if s > 0 else '−', idx)
+    return text
+
+
+def l11_direct(zl, row, comp, order=(0, 1, 2)):
+    """-P(row, comp) of a line as a flag-guarded sum of its slot products."""
+    p, ri = L11_COMP[row]
+    q, ci = L11_COMP[comp]
+    z, y = L11_Z[zl], L11_YSLOT[zl]
+    text = None
+    for l in order:
+        r, x = ('Rs', 'Xs') if l == p else ('Rm', 'Xm')
+        g, b = ('Gs', 'Bs') if l == q else ('Gm', 'Bm')
+        if ri == ci:
+            pair = '(w[%d] × w[%d]) − (w[%d] × w[%d])' % (z[x], y[b], z[r], y[g])
+            text = pair if text is None else '((%s) + (w[%d] × w[%d])) − (w[%d] × w[%d])' % (text, z[x], y[b], z[r], y[g])
+        else:
+            pair = '(w[%d] × w[%d]) + (w[%d] × w[%d])' % (z[r], y[b], z[x], y[g])
+            text = pair if text is None else '((%s) + (w[%d] × w[%d])) + (w[%d] × w[%d])' % (text, z[r], y[b], z[x], y[g])
+    if ri and not ci:
+        text = '-(%s)' % text
+    return '(w[%d] = 0 ? 0 : %s)' % (L11_FLAG[zl], text)
+
+
+
+L11_LINE8_PRODUCTS = {3602: ('Rs', 'Gm'), 3594: ('Rs', 'nBm'), 3615: ('Rs', 'Gs'), 3610: ('Rs', 'nBs'), 3632: ('Rs', 'Bm'),
+                  3644: ('Rs', 'Bs'), 3586: ('Xs', 'Gm'), 3630: ('Xs', 'nBm'), 3607: ('Xs', 'Gs'), 3643: ('Xs', 'nBs'),
+                  3596: ('Xs', 'Bm'), 3611: ('Xs', 'Bs'), 3599: ('Rm', 'Gm'), 3591: ('Rm', 'nBm'), 3601: ('Rm', 'Gs'),
+                  3593: ('Rm', 'nBs'), 3631: ('Rm', 'Bm'), 3635: ('Rm', 'Bs'), 3585: ('Xm', 'Gm'), 3628: ('Xm', 'nBm'),
+                  3592: ('Xm', 'Gs'), 3629: ('Xm', 'nBs'), 3595: ('Xm', 'Bm'), 3600: ('Xm', 'Bs')}
+# row 48's sums that link 12 reads, and their twins of row 42
+L11_LINE8_SUMS = {3587: 3284, 3597: 3296, 3603: 3303, 3605: 3305, 3608: 3308, 3612: 3312, 3616: 3315, 3669: 3372}
+
+
+def l11_translate(e, old_new, inline=None):
+    """A statement of link 12 (line 8's rows 49 to 53) on line 7's series
+    slots: line 8's products become line 7's products with the same
+    switched values."""
+    kind = e[0]
+    if kind == 'w' and 326 <= e[1] <= 329:
+        return ('w', e[1] - 32)
+    if kind == 'T':
+        if inline and e[1] in inline:
+            return inline[e[1]]
+        if e[1] in old_new:
+            return ('T', old_new[e[1]])
+        if e[1] in L11_ON:
+            return ('T', L11_ON[e[1]])
+        if e[1] in L11_LINE8_SUMS:
+            return ('T', L11_LINE8_SUMS[e[1]])
+        if e[1] in L11_LINE8_PRODUCTS:
+            zn, yn = L11_LINE8_PRODUCTS[e[1]]
+            return ('T', L11_PROD[('7', '8', zn, yn)])
+        if e[1] >= 3585:
+            raise ValueError("T[%d] has no twin" % e[1])
+        return e
+    if kind in ('+', '-', '*'):
+        return (kind, l11_translate(e[1], old_new, inline), l11_translate(e[2], old_new, inline))
+    if kind == 'neg':
+        return ('neg', l11_translate(e[1], old_new, inline))
+    return e
+
+
+def l11_hes_run(row, sources, old_new, custom=None, inline=None):
+    """Store the HESPOS3 run of a row from link 12's statements."""
+    for src in sources:
+        if custom and src in custom:
+            e = parse(custom[src](old_new))
+        else:
+            e = l11_translate(temps[src], old_new, inline)
+        old_new[src] = l11_put(e, 'row %d: as T[%d] of link 12 on line 7' % (row, src))
+        L11_ON[src] = old_new[src]
+    return old_new
+
+
+def l11_hes_entries(row, values, h_terms, b_text, zprime):
+    """HESPOS3 voltage entries: the value, the products of -Z7 Y8' it
+    lacks, minus 3 z' H."""
+    imag = L11_COMP[row][1]
+    for col, comp in L11_HES_COLS.items():
+        v = 'T[%d]' % values[col]
+        rest = l11_rest(l11_shunt('7', '8', row, comp), v)
+        h = ' − T[%d]' % h_terms[col] if h_terms else ' − 3.0 × w[%d] × T[%d]' % (zprime, L11_HES_FGH[col][3])
+        L11_ENTRIES[(L11_ROWNUM[row], col)] = v + l11_terms(rest, imag) + h
+
+
+L11_MOK_H = {}   # (z' slot, column) -> 3 z' H of M_OKUD
+
+
+def l11_mok_run(row, a, m_at, zprime, config):
+    """M_OKUS3 run of a row of line 7: per column the load term with the
+    first pair of equal products of the two lines (a stored pair sum or the
+    two products), 6 a G, then 3 z' H (stored where no earlier row has it)
+    and more pairs, in one value or two. config: column -> (stored pair sum,
+    split, pairs in the value after the first)."""
+    p, imag = L11_COMP[row]
+    own = {v: k for k, v in L11_MOK_COLS.items()}[row]
+    hsign = ' + ' if imag else ' − '
+    for n, col in enumerate((311, 314, 315, 316, 320, 321)):
+        comp = L11_MOK_COLS[col]
+        s, F, G, H = L11_MOK_FGH[col]
+        y8, y7 = l11_shunt('7', '8', row, comp), l11_shunt('7', '7', row, comp)
+        pairs = [((c8, k8), (c7, k7)) for (c8, k8), (c7, k7) in zip(y8, y7)]
+        ps, split, more = config[col][:3]
+        create = config[col][3] if len(config[col]) > 3 else True
+        (i8, s8), (i7, s7) = l11_form(pairs[0][0][1], pairs[0][0][0], imag, create), \
+            l11_form(pairs[0][1][1], pairs[0][1][0], imag, create)
+        if ps:
+            text = 'T[%d] %s T[%d]' % (i8, '+' if s7 == s8 else '−', i7)
+            canon = to_text(parse(text))
+            old = [j for j in range(3278, L11_K[0]) if to_text(temps[j]) == canon]
+            idx = old[0] if old else l11_put(text, 'row %d: pair of column %d (lines 8 and 7)' % (L11_ROWNUM[row], col))
+            first = ' %s T[%d]' % ('+' if s8 > 0 else '−', idx)
+            for step in range(1, ps):   # partial sums adding the next pairs
+                part = 'T[%d]' % idx if step > 1 or s8 > 0 else '-1.0 × T[%d]' % idx
+                for c, key in pairs[step]:
+                    j, sg = l11_form(key, c, imag, create)
+                    part = '(%s) %s T[%d]' % (part, '+' if sg > 0 else '−', j)
+                old = l11_find(part)
+                idx = old if old is not None else l11_put(part, 'row %d: partial sum of column %d' % (L11_ROWNUM[row], col))
+                first = ' + T[%d]' % idx
+            pairs = pairs[:1] + pairs[ps:] + pairs[1:ps]
+        else:
+            first = ' %s T[%d] %s T[%d]' % ('+' if s8 > 0 else '−', i8, '+' if s7 > 0 else '−', i7)
+        if n == 0:
+            if L11_K[0] != m_at:
+                raise ValueError("row %d: m would stand at T[%d]" % (L11_ROWNUM[row], L11_K[0]))
+            pf = '0.3333333333333333' if not imag else '-0.3333333333333333'
+            zx = {0: 'Xs', 1: 'Rs', 2: 'Xm', 3: 'Rm', 4: 'Xm', 5: 'Rm'}[2 * p + imag]
+            m = l11_put('((%s × T[1401]) × w[%d]) − ((0.6666666666666671 × T[1402]) × T[%d])' % (pf, L11_Z['7'][zx], a),
+                        'row %d: m' % L11_ROWNUM[row])
+        load = '(((T[94] × T[1407]) × %s) × T[%d]) × T[%d]' % (repr(s), m, F)
+        body = load + first + ' + (6.0000000000000036 × T[%d]) × T[%d]' % (a, G)
+        if (zprime, col) not in L11_MOK_H:
+            L11_MOK_H[(zprime, col)] = l11_put('(3.0 × w[%d]) × T[%d]' % (zprime, H), 'row %d: 3 z\' H of column %d' % (L11_ROWNUM[row], col))
+        if split:
+            v1 = l11_put(body, 'row %d: column %d, load term' % (L11_ROWNUM[row], col))
+            body = 'T[%d]' % v1
+        extra = ''
+        singles = [t for pair in pairs[1:] for t in pair]
+        if more > (5 if split else 3 if ps else 2):
+            raise ValueError("row %d column %d: more than seven terms" % (L11_ROWNUM[row], col))
+        for c, key in singles[:more]:
+            idx, sg = l11_form(key, c, imag, True)
+            extra += (' + ' if sg > 0 else ' − ') + 'T[%d]' % idx
+        v = l11_put(body + hsign + 'T[%d]' % L11_MOK_H[(zprime, col)] + extra, 'row %d: column %d' % (L11_ROWNUM[row], col))
+        full = y8 + y7
+        rest = l11_rest(full, 'T[%d]' % v)
+        L11_ENTRIES[(L11_ROWNUM[row], col)] = 'T[%d]' % v + l11_terms(rest, imag) + (' − 1.0' if col == own else '')
+    return m
+
+
+L11_D_READERS = {}   # direct sum index -> entries that read it
+
+
+def l11_d_category(row, comp):
+    p, ri = L11_COMP[row]
+    q, ci = L11_COMP[comp]
+    return ('Re' if ri == ci else ('Im' if not ri else '-Im'), p == q)
+
+
+L11_D_REG = {}
+for _col, _k in ((349, 3360), (337, 3362), (344, 3364), (350, 3366), (343, 3369), (330, 3371)):
+    L11_D_REG.setdefault(l11_d_category('1re', L11_VEL_COLS[_col]), []).append(_k)
+    L11_D_READERS[_k] = [(42, _col)]
+
+
+def l11_vel_run(row, layout):
+    """VELTUS3 (p-end) columns of a row of line 7: the chain sum S (-K for
+    real rows, +K for imaginary rows) and, where layout says so, a new
+    direct sum before ('DS') or after ('SD') it; other entries read an
+    earlier direct sum of equal value."""
+    p, imag = L11_COMP[row]
+    import itertools
+    for col in (330, 337, 343, 344, 349, 350):
+        comp = L11_VEL_COLS[col]
+        kind = layout.get(col, 'S')
+        cat = l11_d_category(row, comp)
+        d = None
+        for step in kind:
+            if step == 'D':
+                for order in itertools.permutations((2, 1, 0) if p == 2 else (0, 1, 2)):
+                    text = l11_direct('7', row, comp, order)
+                    canon = to_text(parse(text))
+                    if not any(to_text(temps[j]) == canon for j in range(3278, L11_K[0])):
+                        break
+                d = l11_put(text, 'row %d: direct sum of column %d (-P of %s)' % (L11_ROWNUM[row], col, row))
+                L11_D_REG.setdefault(cat, []).append(d)
+                L11_D_READERS[d] = []
+            else:
+                full = l11_shunt('7', '7', row, comp, negate=not imag)
+                sidx = l11_put(l11_sum_text(full, imag, False), 'row %d: chain sum of column %d (%sK of %s)' % (
+                    L11_ROWNUM[row], col, '+' if imag else '-', row))
+        if d is None:
+            d = min(L11_D_REG[cat], key=lambda j: (len(L11_D_READERS[j]), j))
+        L11_D_READERS[d].append((row, col))
+        delta = comp == row
+        if imag:
+            L11_ENTRIES[(L11_ROWNUM[row], col)] = ('1.0 − T[%d] − T[%d]' if delta else '-1.0 × T[%d] − T[%d]') % (d, sidx)
+        else:
+            L11_ENTRIES[(L11_ROWNUM[row], col)] = 'T[%d] − T[%d]%s' % (sidx, d, ' + 1.0' if delta else '')
+        L11_D_READERS[d][-1] = (L11_ROWNUM[row], col)
+
+
+def l11_scaled(c, slot):
+    """c x w[slot], as the stored temporary where links 10 and 11 have one."""
+    text = '%s × w[%d]' % (c, slot)
+    canon = to_text(parse(text))
+    for j in range(3278, L11_K[0]):
+        if to_text(temps[j]) == canon:
+            return 'T[%d]' % j
+    return '(%s)' % text
+
+
+def l11_current_entries(zl, row, a, b):
+    """Entries of the current columns of a row (I_n of MIRTOKS3_M_OKUS3_0,
+    the bus currents of M_OKUS3 and HESPOS3, HESPOD's phase 3 real part):
+    Z times the bus-current directions of the load models."""
+    out = {}
+
+    def term(c, row, comp, neg=False):
+        s, slot = l11_zr(zl, row, comp)
+        s = -s if neg else s
+        return (' + ' if s > 0 else ' − ') + l11_scaled(c, slot)
+    if zl == '7':
+        for col, comp in zip((228, 226, 227, 304, 230, 309), ('1re', '1im', '2re', '2im', '3re', '3im')):
+            out[col] = l11_zr_text(zl, row, comp, neg=True)
+        out[229] = '%s + 2.0 × T[%d]' % (l11_zr_text(zl, row, '1re'), a)
+        out[313] = '%s − 1.7320508075688783 × T[%d]%s' % (l11_zr_text(zl, row, '2im'), a, term('0.4999999999999997', row, '1im'))
+        out[310] = '%s − 1.000000000000001 × T[%d]%s' % (l11_zr_text(zl, row, '3re'), a, term('0.8660254037844383', row, '1im'))
+        out[312] = '%s + 1.7320508075688776 × T[%d]%s' % (l11_zr_text(zl, row, '3im'), a, term('0.5000000000000003', row, '1im'))
+    out[301] = '%s + 1.1547005383792515 × %s' % (l11_zr_text(zl, row, '1im'), b)
+    out[303] = '%s%s − 0.5773502691896255 × %s' % (l11_zr_text(zl, row, '2im'), term('0.8660254037844383', row, '1re'), b)
+    out[295] = '%s%s − 0.5773502691896262 × %s' % (l11_zr_text(zl, row, '3im'), term('0.8660254037844386', row, '1re', True), b)
+    out[297] = '%s%s + 0.9999999999999997 × %s' % (l11_zr_text(zl, row, '3re', neg=True), term('0.5000000000000003', row, '1re', True), b)
+    for col, text in out.items():
+        L11_ENTRIES[(L11_ROWNUM[row] + (6 if zl == '8' else 0), col)] = text
+
+
+def l11_at(k, text, meaning):
+    if L11_K[0] != k:
+        raise ValueError("T[%d] would stand at T[%d]" % (k, L11_K[0]))
+    return l11_put(text, meaning)
+
+
+L11_ROW_HES = {}   # row -> {column: value}
+
+
+def l11_rows(configs):
+    # row 43 (phase 1, imaginary part)
+    on = {}
+    S = 'T[127] × T[1267]'
+    custom = {3642: lambda o: '((((((%s) × 0.1111111111111111) × T[%d]) × T[1359]) − T[%d]) − ((3.464101615137755 × T[%d]) × T[1366])) − T[%d]' % (
+        S, o[3625], o[3641], o[3624], o[3628])}
+    l11_hes_run(43, [3626, 3624, 3625, 3627, 3628, 3629, 3630, 3631, 3632, 3633, 3634, 3635, 3636, 3637, 3638, 3639,
+                 3641, 3642, 3643, 3644, 3645, 3646], on, custom)
+    if (on[3624], on[3625]) != (3375, 3376):
+        raise ValueError("row 43: b and h at T[%d], T[%d]" % (on[3624], on[3625]))
+    L11_ROW_HES[43] = {294: on[3627], 296: on[3634], 298: on[3637], 299: on[3639], 300: on[3642], 302: on[3646]}
+    l11_hes_entries('1im', L11_ROW_HES[43], None, 'T[3375]', 295)
+    l11_mok_run('1im', 3373, 3396, 294, configs[43])
+    l11_vel_run('1im', {343: 'DS', 344: 'DS', 349: 'DS'})
+    l11_current_entries('7', '1im', 3373, 'T[3375]')
+    # row 44 (phase 2, real part)
+    l11_at(3435, '0.8660254037844386 × w[297]', 'row 44: 0.8660254037844386 x Xm')
+    l11_at(3436, 'T[3435] + w[294]', 'row 44: a')
+    l11_at(3437, '0.4999999999999997 × w[296]', 'row 44: 0.4999999999999997 x Rm')
+    l11_at(3438, 'T[3279] − T[3437]', 'row 44: b')
+    on = {3651: 3438, 3669: 3372, 3670: 3330}
+    l11_hes_run(44, list(range(3652, 3669)), on)
+    if on[3653] != 3440:
+        raise ValueError("row 44: h at T[%d]" % on[3653])
+    L11_ROW_HES[44] = {294: on[3654], 296: on[3657], 298: on[3661], 299: on[3663], 300: on[3665], 302: on[3667]}
+    h44 = {294: on[3655], 296: on[3658], 298: on[3662], 299: on[3664], 300: on[3666], 302: on[3668]}
+    l11_hes_entries('2re', L11_ROW_HES[44], h44, 'T[3438]', None)
+    l11_mok_run('2re', 3436, 3459, 297, configs[44])
+    l11_vel_run('2re', {})
+    l11_current_entries('7', '2re', 3436, 'T[3438]')
+    # row 45 (phase 2, imaginary part)
+    l11_at(3483, 'w[295] − T[3330]', 'row 45: a')
+    l11_at(3484, '0.4999999999999997 × w[297]', 'row 45: 0.4999999999999997 x Xm')
+    l11_at(3485, 'T[3372] − T[3484]', 'row 45: b')
+    on = {3672: 3485, 3669: 3372, 3690: 3435}
+    l11_hes_run(45, list(range(3673, 3690)), on)
+    if on[3674] != 3487:
+        raise ValueError("row 45: h at T[%d]" % on[3674])
+    L11_ROW_HES[45] = {294: on[3675], 296: on[3678], 298: on[3681], 299: on[3684], 300: on[3686], 302: on[3688]}
+    h45 = {294: on[3676], 296: on[3679], 298: on[3682], 299: on[3685], 300: on[3687], 302: on[3689]}
+    l11_hes_entries('2im', L11_ROW_HES[45], h45, 'T[3485]', None)
+    l11_mok_run('2im', 3483, 3505, 296, configs[45])
+    l11_vel_run('2im', {})
+    l11_current_entries('7', '2im', 3483, 'T[3485]')
+    # row 46 (phase 3, real part): b = -1.5 Rm is not stored
+    l11_at(3527, 'T[3435] + w[296]', 'row 46: a')
+    on = {3652: 3439}
+    l11_hes_run(46, [3693], on)
+    l11_at(3529, '2.0 × T[3282] + T[127] × T[1267] × 0.5 × T[3528] × T[1265] + 5.196152422706631 × w[296] × T[1279]',
+       'row 46: column 294')
+    on[3694] = 3529
+    custom = {3697: lambda o: '((((((%s) × 0.5) × T[%d]) × T[1300]) + (2.0 × T[%d])) + ((5.196152422706631 × w[296]) × T[1308])) − T[%d]' % (
+        S, o[3693], L11_PROD[('7', '8', 'Xm', 'Bm')], L11_PROD[('7', '8', 'Rm', 'Gm')])}
+    l11_hes_run(46, [3697, 3698, 3699, 3700, 3701, 3702, 3703], on, custom)
+    L11_ROW_HES[46] = {294: 3529, 296: on[3697], 298: on[3699], 299: on[3701], 300: on[3702], 302: on[3703]}
+    l11_hes_entries('3re', L11_ROW_HES[46], h44, None, None)
+    l11_mok_run('3re', 3527, 3537, 297, configs[46])
+    l11_vel_run('3re', {344: 'SD', 349: 'SD', 350: 'SD'})
+    l11_current_entries('7', '3re', 3527, '((-1.0 × w[296]) − (0.4999999999999997 × w[296]))')
+    # row 47 (phase 3, imaginary part)
+    l11_at(3558, 'w[297] − T[3330]', 'row 47: a')
+    on = {3673: 3486}
+    l11_hes_run(47, [3708], on)
+    p8 = lambda zn, yn: L11_PROD[('7', '8', zn, yn)]
+    inline = {3712: ('+', ('T', p8('Rm', 'Bs')), ('T', p8('Rm', 'Bm'))),
+              3714: ('+', ('T', p8('Rm', 'Gs')), ('T', p8('Rm', 'Gm')))}
+    custom = {3710: lambda o: '((((((%s) × 0.5) × T[%d]) × T[1265]) − (2.0 × T[%d])) + ((5.196152422706631 × w[297]) × T[1279])) − T[%d]' % (
+        S, o[3708], p8('Rm', 'Gm'), p8('Xm', 'nBm'))}
+    for src in (3710, 3711, 3713, 3715, 3716, 3717):
+        e = parse(custom[src](on)) if src in custom else l11_translate(temps[src], on, inline)
+        on[src] = L11_ON[src] = l11_put(e, 'row 47: as T[%d] of link 12 on line 7' % src)
+    L11_ROW_HES[47] = {294: on[3710], 296: on[3711], 298: on[3713], 299: on[3715], 300: on[3716], 302: on[3717]}
+    l11_hes_entries('3im', L11_ROW_HES[47], h45, None, None)
+    l11_mok_run('3im', 3558, 3566, 296, configs[47])
+    l11_vel_run('3im', {350: 'DS'})
+    l11_current_entries('7', '3im', 3558, '((-1.0 × w[297]) − (0.4999999999999997 × w[297]))')
+    if L11_K[0] != 3585:
+        raise ValueError("rows 43 to 47 end before T[%d]" % L11_K[0])
+    l11_row48()
+    values = {294: 3590, 296: 3598, 298: 3604, 299: 3606, 300: 3609, 302: 3614}
+    for col, comp in L11_HES_COLS.items():
+        v = 'T[%d]' % values[col]
+        rest = l11_rest(l11_shunt('8', '8', '1re', comp), v)
+        L11_ENTRIES[(48, col)] = v + l11_terms(rest, False) + ' − 3.0 × w[326] × T[%d]' % L11_HES_FGH[col][3] + (
+            ' − 1.0' if col == 302 else '')
+    directs = {311: 3617, 314: 3618, 315: 3619, 316: 3620, 320: 3621, 321: 3623}
+    for col, comp in L11_MOK_COLS.items():
+        if col == 321:
+            L11_ENTRIES[(48, col)] = 'T[3622] − T[3623] + 1.0'
+            continue
+        rest = l11_rest(l11_shunt('8', '8', '1re', comp), '')
+        L11_ENTRIES[(48, col)] = l11_terms(rest, False).strip().lstrip('+ ') + ' − T[%d]' % directs[col]
+    l11_current_entries('8', '1re', None, 'T[3588]')
+
+
+L11_ROWS = {43: (3372, 3434), 44: (3435, 3482), 45: (3483, 3526), 46: (3527, 3557), 47: (3558, 3584), 48: (3585, 3623)}
+# written-out values of the link (right-hand sides as the layout gives them)
+L11_GIVEN = {
+    3375: 'T[3315] − 0.4999999999999997 × w[295]',
+    3376: '0.3849001794597505 × T[1259] × T[3375] + 0.3333333333333333 × T[1262] × w[295]',
+    3436: 'T[3435] + w[294]', 3483: 'w[295] − T[3330]', 3527: 'T[3435] + w[296]', 3558: 'w[297] − T[3330]',
+    3529: '2.0 × T[3282] + T[127] × T[1267] × 0.5 × T[3528] × T[1265] + 5.196152422706631 × w[296] × T[1279]',
+    3590: 'T[127] × T[1267] × 0.5 × T[3589] × T[1265] + T[3587] − 3.464101615137755 × T[3588] × T[1279]',
+    3616: '-1.0 × w[329]',
+}
+L11_DIRECT = [3428, 3430, 3432, 3553, 3555, 3557, 3583, 3617, 3618, 3619, 3620, 3621, 3623]
+
+
+def l11_annotate():
+    """Name every entry of rows 43 to 48 in the positions table at its last
+    temporary of the row (at the row's first temporary of this link when it
+    reads none)."""
+    at = {}
+    for (row, col), text in sorted(L11_ENTRIES.items()):
+        lo, hi = L11_ROWS[row]
+        own = [t for t in reads(parse(text), 'T') if lo <= t <= hi]
+        k = max(own) if own and max(own) >= 3374 else max(lo, 3374)
+        at.setdefault(k, []).append('entry (%d, %d) = %s' % (row, col, text.replace('×', 'x').replace('−', '-')))
+    for i, (k, meaning) in enumerate(positions):
+        if k in at:
+            positions[i] = (k, meaning + '; ' + '; '.join(at.pop(k)))
+    if at:
+        raise ValueError("entries of rows 43 to 48 without a place: %r" % at)
+
+
+def check_link_11():
+    """Rows 43 to 48: every entry against central differences of the
+    residuals (vm_jacobian) with the switches on and off, the chain sums and
+    direct sums against complex Z*Y, the written-out values and positions,
+    and the flag tests."""
+    for k, text in L11_GIVEN.items():
+        if to_text(temps[k]) != to_text(parse(text)):
+            raise ValueError("T[%d] is %s" % (k, to_text(temps[k])))
+    meaning = dict(positions)
+    # a, b, h and m of each row by their definitions
+    w, T, _ = vm_jacobian(37)
+    for row, zl, a, b, h, m in (('1im', '7', 3373, 3375, 3376, 3396), ('2re', '7', 3436, 3438, 3440, 3459),
+                                ('2im', '7', 3483, 3485, 3487, 3505), ('3re', '7', 3527, None, 3528, 3537),
+                                ('3im', '7', 3558, None, 3559, 3566), ('1re', '8', None, 3588, 3589, None)):
+        z = {c: l11_zr(zl, row, c)[0] * w[l11_zr(zl, row, c)[1]] for c in ('1re', '1im', '2re')}
+        b_want = -z['2re'] - 0.4999999999999997 * z['1re']
+        if row[0] == '3':
+            h_want = 0.3333333333333333 * T[1262] * z['1re'] - 0.5773502691896257 * T[1259] * z['1re']
+        else:
+            h_want = 0.3849001794597505 * T[1259] * b_want + 0.3333333333333333 * T[1262] * z['1re']
+        checks = [(h, h_want)] + ([(b, b_want)] if b else [])
+        if a:
+            a_want = z['2re'] - 0.8660254037844386 * z['1im']
+            checks += [(a, a_want), (m, -0.3333333333333333 * T[1401] * z['1im'] - 0.6666666666666671 * T[1402] * a_want)]
+        for k, value in checks:
+            if abs(T[k] - value) > 1e-12:
+                raise ValueError("T[%d] of row %s is %r, not %r" % (k, row, T[k], value))
+    for k, (zn, yn) in L11_LINE8_PRODUCTS.items():
+        if k <= 3623 and L11_PROD.get(('8', '8', zn, yn)) != k:
+            raise ValueError("T[%d] is not %s x %s' of line 8" % (k, zn, yn))
+    for k, parts in ((3587, (3585, 3586)), (3597, (3595, 3596)), (3603, (3600, 3596)), (3605, (3592, 3586)),
+                     (3608, (3607, 3585)), (3612, (3595, 3611))):
+        if to_text(temps[k]) != '(T[%d] + T[%d])' % parts:
+            raise ValueError("T[%d] is %s" % (k, to_text(temps[k])))
+    guards = [k for k in range(3374, 3624) if temps[k][0] == 'guard']
+    if guards != L11_DIRECT:
+        raise ValueError("link 11's flag tests at %r" % guards)
+    for d, readers in L11_D_READERS.items():
+        if not readers or not all(l11_d_category(*[{v: n for n, v in L11_ROWNUM.items()}[r], L11_VEL_COLS[c]]) == l11_d_category(
+                {v: n for n, v in L11_ROWNUM.items()}[readers[0][0]], L11_VEL_COLS[readers[0][1]]) for r, c in readers):
+            raise ValueError("direct sum T[%d] read by %r" % (d, readers))
+    for row, (lo, hi) in L11_ROWS.items():
+        for k in range(max(lo, 3374), hi + 1):
+            if not meaning.get(k, '').startswith('row %d:' % row) and not (row == 43 and 'line 7 Z' in meaning.get(k, '')):
+                raise ValueError("T[%d] is outside row %d: %s" % (k, row, meaning.get(k)))
+    # every value is read by a later value, an entry or link 12
+    used = set()
+    for k in temps:
+        if k > 3373:
+            used.update(reads(temps[k], 'T'))
+    for text in L11_ENTRIES.values():
+        used.update(reads(parse(text), 'T'))
+    unread = [k for k in range(3374, 3624) if k not in used]
+    if unread:
+        raise ValueError("link 11 leaves %r unread" % unread)
+    for flag in (1.0, 0.0, -0.0):
+        w, T, jac = vm_jacobian(31, flag)
+        for row in range(43, 49):
+            cols = sorted(c for r, c in jac if r == row and jac[(r, c)] != 0.0)
+            have = sorted(c for r, c in L11_ENTRIES if r == row)
+            if not set(cols) <= set(have) <= {c for r, c in jac if r == row}:
+                raise ValueError("row %d has entries %r, not %r" % (row, have, cols))
+            for col in have:
+                got = evaluate(parse(L11_ENTRIES[(row, col)]), w, T)
+                if abs(got - jac[(row, col)]) > 1e-6 * max(1.0, abs(jac[(row, col)])):
+                    raise ValueError("flag %r: entry (%d, %d) is %r, not %r" % (flag, row, col, got, jac[(row, col)]))
+        # chain sums and direct sums of line 7 against complex Z Y
+        zs, zm = complex(w[294], w[295]), complex(w[296], w[297])
+        ys, ym = complex(w[298], w[299]), complex(w[300], w[301])
+        on = flag != 0.0
+
+        def real_form(m, row, comp):
+            p, ri = L11_COMP[row]
+            q, ci = L11_COMP[comp]
+            v = m[p][q]
+            return (v.real if ri == ci else -v.imag) if not ri else (v.imag if not ci else v.real)
+        zy = [[sum((zs if l == p else zm) * (ys if l == q else ym) for l in range(3)) for q in range(3)] for p in range(3)]
+        for k in range(3374, 3624):
+            m = meaning[k]
+            if 'chain sum of column' in m and 'row 48' not in m:
+                row = int(m.split(':')[0].split()[1])
+                rname = {v: n for n, v in L11_ROWNUM.items()}[row]
+                col = int(m.split('column ')[1].split()[0])
+                val = real_form(zy, rname, L11_VEL_COLS[col]) if on else 0.0
+                val = val if L11_COMP[rname][1] else -val
+                if abs(T[k] - val) > 1e-12:
+                    raise ValueError("flag %r: chain sum T[%d] is %r, not %r" % (flag, k, T[k], val))
+        for d, readers in L11_D_READERS.items():
+            for row, col in readers:
+                rname = {v: n for n, v in L11_ROWNUM.items()}[row]
+                val = -real_form(zy, rname, L11_VEL_COLS[col]) if on else 0.0
+                if abs(T[d] - val) > 1e-12 or (not on and str(T[d]) != '0.0'):
+                    raise ValueError("flag %r: direct sum T[%d] of (%d, %d) is %r, not %r" % (flag, d, row, col, T[d], val))
+    # a NaN flag selects the guarded terms: the values are those of a flag of 1
+    w1, T1, _ = vm_jacobian(31, 1.0)
+    wn, Tn, _ = vm_jacobian(31, float('nan'))
+    for k in range(3374, 3624):
+        if repr(T1[k]) != repr(Tn[k]):
+            raise ValueError("T[%d] differs with a NaN flag" % k)
+
+
+def l11_config(default, **cols):
+    out = {c: default for c in (311, 314, 315, 316, 320, 321)}
+    out.update({int(k[1:]): v for k, v in cols.items()})
+    return out
+
+
+L11_CONFIG = {
+    43: l11_config((1, 1, 5), c311=(0, 1, 5, False), c321=(1, 0, 3)),
+    44: l11_config((1, 0, 3), c311=(4, 0, 3), c314=(1, 1, 5), c320=(1, 1, 5), c321=(1, 1, 5)),
+    45: l11_config((1, 0, 3), c311=(2, 0, 3)),
+    46: l11_config((1, 0, 3), c311=(2, 0, 3), c314=(2, 1, 5), c321=(1, 1, 5), c315=(1, 1, 5), c316=(1, 1, 5), c320=(1, 1, 5)),
+    47: l11_config((1, 1, 5), c311=(1, 0, 3)),
+}
+l11_rows(L11_CONFIG)
+l11_annotate()
 
 
 # ---------------------------------------------------------------------------
@@ -6881,18 +7627,20 @@ def check_links_9_10():
                     raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
 
 
-def vm_jacobian(seed):
+def vm_jacobian(seed, flag=1.0):
     """Rows 42 to 48 (lines VELTUS3_M_OKUS3_1 and HESPOS3_M_OKUS3_1) by
     central differences of the residuals through the torn relations (the
     currents of lines 7 and 8, the bus current of M_OKUS3 with load
     M_OKUD's two torn components, the bus current of HESPOS3 whose real
     parts are 1e-100 minus HESPOD's pin current, the pin current's phases 1
     and 2 torn), with each load's reference slot holding the bus's own
-    magnitude as the torn part stores it. Returns w, the temporaries of the
-    generated links evaluated there, and {(row, column): derivative}."""
+    magnitude as the torn part stores it; flag is the value of both lines'
+    flag slots (0.0 or -0.0 drops their shunt admittances). Returns w, the
+    temporaries of the generated links evaluated there, and
+    {(row, column): derivative}."""
     rnd = random.Random(seed)
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
-    w[270] = w[308] = 1.0
+    w[270] = w[308] = flag
     T = [rnd.uniform(0.3, 1.7) for _ in range(19740)]
     rot = complex(-0.4999999999999998, 0.8660254037844387)
 
@@ -6903,6 +7651,8 @@ def vm_jacobian(seed):
     def mv(a, v):
         return [sum(a[i][j] * v[j] for j in range(3)) for i in range(3)]
     z7, y7, y8 = mat(294), mat(298), mat(330)
+    if flag == 0.0:
+        y7 = y8 = [[0.0] * 3 for _ in range(3)]
     loads = {'M': ((2629, 2630, 2637, 2638, 2653), (77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104)),
              'H': ((2850, 2851, 2858, 2859, 2874), (107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123))}
     freq = {key: (rnd.uniform(0.8, 1.2), rnd.uniform(0.8, 1.2)) for key in loads}
@@ -7093,6 +7843,7 @@ def main():
     check_row_16_tirkos()
     check_links_9_10()
     check_link_10()
+    check_link_11()
     here = os.path.dirname(os.path.abspath(__file__))
     written = []
     for c in range(1, 19):

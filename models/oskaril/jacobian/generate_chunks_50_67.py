@@ -2017,7 +2017,7 @@ def earlierStatements():
     """Statements of the generated earlier links (1 to 49), C text."""
     if not _EARLIER:
         for c in range(1, FIRST_CHUNK):
-            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", committedText("jacobianchunk%02d.cpp" % c), re.M):
+            for m in re.finditer(r"^\s+T\[(\d+)\] = (.*);$", committedText("jacobianchunk%02d.cpp" % c), re.M):
                 _EARLIER[int(m.group(1))] = m.group(2)
     return _EARLIER
 
@@ -2707,6 +2707,73 @@ def checkPathGroups(cs, entries):
         got = {p: c for p, c in got.items() if c}
         if got != regionProducts(gr["row"], gr["q"], gr["im"], BUS_LINES[gr["bus"]]):
             raise ValueError("%s: the path terms do not add up to the region rule" % gr["name"])
+
+
+def tirkosEntries():
+    """Rows 172 and 173, TIRKOS3 voltage columns: (row, column) -> (the
+    block's result, the five products of line TIRKOS3_VIRP_S3_1 the
+    assembly adds)."""
+    holders = productHolders()
+    held = {k: (z, y, sg) for (z, y), hs in holders.items() for k, sg in hs}
+    out = {}
+    for row in (172, 173):
+        for comp, idx, last in TIRKOS_BLOCKS[row]:
+            col, q, im = TIRKOS3_COLUMNS[comp]
+            rest = dict(regionProducts(row, q, im, VIRP_LINES[2:]))
+            sign, k = (-1 if last.startswith("−") else 1), int(last.split("[")[1][:-1])
+            z, y, sg = held[k]
+            rest[(z, y)] -= sign * sg
+            terms = [holderTerm(holders, key, 1 if c > 0 else -1) for key in sorted(rest)
+                     for c in [rest[key]] * abs(rest[key])]
+            out[(row, col)] = (idx[-1], terms)
+    return out
+
+
+def checkEntries(cs, entries, units):
+    """Every entry whose temporaries can all be evaluated now (the links it
+    reads are generated and committed, its own statements tabulated): the
+    last piece, the assembly's terms and the constant against central
+    differences of the model's row through the whole torn part, every
+    switch on. Returns the entries checked."""
+    import random
+    first = FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)
+    src = earlierStatements()
+    memo = {}
+
+    def ready(k):
+        if k < FIRST_TEMP:
+            return True
+        if k < first:
+            return k in src
+        if k not in memo:
+            memo[k] = False
+            memo[k] = k in cs.stmt and all(ready(int(t)) for t in re.findall(r"T\[(\d+)\]", cs.stmt[k]))
+        return memo[k]
+    todo = {key: v for key, v in entries.items() if ready(v[0]) and all(ready(k) for _, k in v[1])}
+    if not todo:
+        return []
+    rows = sorted(set(r for r, _ in todo))
+    value, torn = modelRows(rows)
+    slots = networkSlots()
+    links = earlierLinksCode(FIRST_CHUNK - 1)
+    rnd = random.Random(1731)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    env = torn(w0)
+    w, T = env["w"], env["T"]
+    exec(links, {"T": T, "w": w})
+    for k in sorted(cs.stmt):
+        if ready(k):
+            T[k] = evalNode(Parser(cs.stmt[k]).parse(), w, T)
+    for (row, col), (last, asm) in sorted(todo.items()):
+        h = 1e-6
+        hi, lo = list(w0), list(w0)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        fd = (value(hi)[row] - value(lo)[row]) / (2 * h)
+        got = T[last] + sum(sg * T[k] for sg, k in asm) - (1.0 if (row, col) in units else 0.0)
+        if abs(got - fd) > 1e-6 * max(1.0, abs(fd)):
+            raise ValueError("entry (%d, %d): %r, central difference of the model's row %r" % (row, col, got, fd))
+    return sorted(todo)
 
 
 # ------------------------------------------------------------ link 52
@@ -4692,6 +4759,11 @@ def main():
     entries = fillPathGroups(cs, report)
     checkPathGroups(cs, entries)
     checkRegionRule(sorted(set((g_["row"], g_["col"], g_["bus"]) for g_ in PATH_GROUPS)))
+    entries.update(tirkosEntries())
+    units = set((g_["row"], g_["col"]) for g_ in PATH_GROUPS if g_["unit"])
+    done = checkEntries(cs, entries, units)
+    print("rows 171 to 173: %d entries checked whole against the model, %d wait for the links they read"
+          % (len(done), len(entries) - len(done)))
     for line in report:
         print(line)
     link52(cs)

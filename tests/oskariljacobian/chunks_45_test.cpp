@@ -327,6 +327,18 @@ TEST(JacobianChunk45, Row169ChainAndBusCurrentCoefficientsAreComplexProducts) {
         EXPECT_TRUE(near(T(12105), node(C(0.0, -1.0), s3, C(0.0, 1.0))));
         EXPECT_TRUE(near(T(12106), node(C(0.0, s3), -1.0, 1.0)));         // I[3, 1].re
         EXPECT_TRUE(near(T(12108), node(C(0.0, 2.0), C(-s3, 1.0), 0.0)));  // I[2, 1].im
+        // TIRKOS3's bus currents reach the row through B = Z + Z Y Z_T; the
+        // entries are the chain's values with the assembly's terms.
+        const M3 b = M3(zs, zm) + M3(zs, zm) * M3(ys, ym) * M3(zsT, zmT);
+        auto viaB = [&](C d1, C d2, C d3) { return (b.a[0][0] * d1 + b.a[0][1] * d2 + b.a[0][2] * d3).imag(); };
+        const double e9 = T(12091) - T(12092) - T(12093) - T(12077) * w[441] - T(12082) * w[440] + w[1127];
+        const double e10 = T(12094) - T(12092) - T(12093) - T(12087) - T(12089) + w[1125];
+        const double e15 = T(12097) - T(12098) + T(12073) * w[441] - T(12078) + T(12083) + w[1126];
+        const double e16 = T(12099) - T(12062) + T(12074) - T(12077) * w[440] + T(12082) * w[441] + w[1126];
+        EXPECT_TRUE(near(e9, viaB(C(0.0, s3), -1.0, 1.0)));            // (169, 9): I[3, 1].re
+        EXPECT_TRUE(near(e10, viaB(C(1.0, -s3), 2.0, 0.0)));           // (169, 10): I[1, 1].re
+        EXPECT_TRUE(near(e15, viaB(C(0.0, 2.0), C(-s3, 1.0), 0.0)));   // (169, 15): I[2, 1].im
+        EXPECT_TRUE(near(e16, viaB(C(0.0, -1.0), s3, C(0.0, 1.0))));   // (169, 16): I[3, 1].im
     }
 }
 

@@ -402,6 +402,23 @@ def checkRun5():
         for k, v in want.items():
             if not close(t[k], v, 1e-12):
                 raise ValueError("link 45: t[%d] = %r, complex Z Y gives %r" % (k, t[k], v))
+        # The entries: Im of phase 1 of B D, B = Z + Z Y Z_T, D the phase
+        # vector of the bus current's derivative.
+        def mat(d, o):
+            return [[d if i == j else o for j in range(3)] for i in range(3)]
+
+        def mul(a, b):
+            return [[sum(a[i][k] * b[k][j] for k in range(3)) for j in range(3)] for i in range(3)]
+        z = mat(zs, zm)
+        zyz = mul(mul(z, mat(ys, ym)), mat(zsT, zmT))
+        b = [z[0][j] + zyz[0][j] for j in range(3)]
+        s3 = 3.0 ** 0.5
+        for col, d in ((9, (1j * s3, -1.0, 1.0)), (10, (1.0 - 1j * s3, 2.0, 0.0)),
+                       (15, (2j, -s3 + 1j, 0.0)), (16, (-1j, s3, 1j))):
+            v = sum(b[k] * d[k] for k in range(3)).imag
+            got = entryValue(RUN5_ENTRIES[col], w, t)
+            if not close(got, v, 1e-12):
+                raise ValueError("link 45: entry (169, %d) is %r, Im (Z + Z Y Z_T) D gives %r" % (col, got, v))
     checkEntries(169, RUN5_ENTRIES, linkUpTo=43)
 
 

@@ -6830,8 +6830,9 @@ def q_voltage_check():
     here, with the terms the assembly adds, against the row's part of the
     complex shunt terms of the lines met on the way (and -1 for the own
     component) plus the load term of the row's lever, with every switch on,
-    at 0.0 and at -0.0."""
-    for off in (None, 0.0, -0.0):
+    at 0.0, at -0.0 (the TIRKOS3 columns then the load term bit for bit) and
+    at NaN (which takes the shunt terms)."""
+    for off in (None, 0.0, -0.0, float('nan')):
         rnd = random.Random(73)
         w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
         if off is not None:
@@ -6902,7 +6903,7 @@ def q_voltage_check():
             want = (-d[0][phase] * (1j if imag else 1.0)).imag + load
             if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
                 raise ValueError("row 13, TIRKOS3 column %d is %r, not %r" % (col, got, want))
-            if off is not None and got != load:
+            if off is not None and off == 0.0 and got != load:
                 raise ValueError("row 13, TIRKOS3 column %d with the switches off is %r, not %r" % (col, got, load))
         for name, k in ROW13_S.items():
             want = {'S1': -mul(z_vd, y_j)[0][0].imag, 'S2': -mul(z_vd, y_j)[0][0].real,

@@ -519,6 +519,119 @@ for n, (col, three, seven) in enumerate(RVEMS170):
     place(first + 3, "t[12507] * t[%d]" % g, "row 170, column %d: y G" % col)
     place(first + 4, "3.0 * w[1127] * t[%d]" % h, "row 170, column %d: 3 Xm H" % col)
 
+# Row 169, GORPAS3's and FIMRAS3's columns 206 to 214 (lines
+# DWEKAS3_GORPAS3_1, GORPAS3_FIMRAS3_0 and _1, FIMRAS3_DWEKAS3_1 and the
+# line's own shunt). Row 169 subtracts its line products, so a product
+# whose sign the entry needs the other way round is formed here with the
+# switched value of that sign (Rm (+Bm), Xs (-Bs), Xm (-Bm), ...); those of
+# lines GORPAS3_FIMRAS3_0 and _1 serve the GORPAS3 and the FIMRAS3 columns.
+for idx, text, what in [
+        (12203, None, None),
+        (12204, "w[1124] * t[4786]", "Rs x switched Bm of DWEKAS3_GORPAS3_1"),
+        (12206, "w[1126] * t[11550]", "Rm x switched Bm of GORPAS3_FIMRAS3_1"),
+        (12207, "w[1126] * t[4786]", "Rm x switched Bm of DWEKAS3_GORPAS3_1"),
+        (12208, "w[1126] * t[11553]", "Rm x switched Bm of GORPAS3_FIMRAS3_0"),
+        (12209, "w[1124] * t[11553]", "Rs x switched Bm of GORPAS3_FIMRAS3_0"),
+        (12210, "w[1126] * t[4793]", "Rm x switched Bs of DWEKAS3_GORPAS3_1"),
+        (12211, "w[1126] * t[11560]", "Rm x switched Bs of GORPAS3_FIMRAS3_0"),
+        (12212, "w[1126] * t[11558]", "Rm x switched Bs of GORPAS3_FIMRAS3_1"),
+        (12213, "t[12205] - t[12206] - t[12207] - t[12208] - t[12209] - t[12210] - t[12211]",
+         "row 169, column 206: seven-term sum"),
+        (12214, "t[12213] - t[12212] + t[11650] - t[11763] - t[11662] - t[11661] - t[11591]",
+         "row 169, column 206: seven-term sum"),
+        # column 207
+        (12215, "t[12202] * t[11572]", "row 169, column 207: L K"),
+        (12216, "w[1125] * t[4800]", "Xs x switched -Bs of DWEKAS3_GORPAS3_1"),
+        (12217, "t[147] * t[11525] * 0.1111111111111111 * t[12215] + 6.0000000000000036 * t[12100] * t[11579]"
+                " + 3.0 * w[1124] * t[11582] - t[12216]", "row 169, column 207: GORPAD load statement"),
+        (12218, "w[1125] * t[11588]", "Xs x switched -Bs of GORPAS3_FIMRAS3_0"),
+        (12219, "t[12217] - t[12218] - t[11747] - t[11678] - t[11677] - t[11556]", "row 169, column 207: sum"),
+        (12220, "w[1125] * t[11585]", "Xs x switched -Bs of GORPAS3_FIMRAS3_1"),
+        (12221, "t[12219] - t[12220] - t[11556] - t[11563] - t[11563] - t[11562] - t[11562]",
+         "row 169, column 207: seven-term sum"),
+        (12222, "w[1127] * t[4804]", "Xm x switched -Bm of DWEKAS3_GORPAS3_1"),
+        (12223, "w[1127] * t[11597]", "Xm x switched -Bm of GORPAS3_FIMRAS3_0"),
+        (12224, "w[1127] * t[11595]", "Xm x switched -Bm of GORPAS3_FIMRAS3_1"),
+        (12225, "t[12221] - t[12222] - t[12222] - t[12223] - t[12223] - t[12224] - t[12224]",
+         "row 169, column 207: seven-term sum, the whole entry"),
+        # column 208 (its L, c1 L K and load statement are written out)
+        (12229, "w[1125] * t[6007]", "Xs x switched -Bs of FIMRAS3_DWEKAS3_1"),
+        (12230, "w[1127] * t[6012]", "Xm x switched -Bm of FIMRAS3_DWEKAS3_1"),
+        (12231, "t[12228] - t[11680] - t[11510] - t[11678] - t[11677] - t[12229] - t[12193]",
+         "row 169, column 208: seven-term sum"),
+        (12232, "t[12231] - t[11684] - t[11684] - t[11505] - t[11505] - t[11563] - t[11563]",
+         "row 169, column 208: seven-term sum"),
+        (12233, "t[12232] - t[11562] - t[11562] - t[12230] - t[12230] - t[12188] - t[12188]",
+         "row 169, column 208: seven-term sum"),
+        # column 209
+        (12235, "w[1125] * t[11597]", "Xs x switched -Bm of GORPAS3_FIMRAS3_0"),
+        (12237, "w[1125] * t[11595]", "Xs x switched -Bm of GORPAS3_FIMRAS3_1"),
+        (12238, "w[1125] * t[6012]", "Xs x switched -Bm of FIMRAS3_DWEKAS3_1"),
+        (12239, "t[12236] - t[12237] - t[12238] - t[12191] - t[11707] - t[11506] - t[11549]",
+         "row 169, column 209: seven-term sum"),
+        (12240, "w[1127] * t[6007]", "Xm x switched -Bs of FIMRAS3_DWEKAS3_1"),
+        (12241, "t[12239] - t[11546] - t[12240] - t[12190] - t[11684] - t[11505] - t[11563]",
+         "row 169, column 209: seven-term sum"),
+        (12242, "w[1127] * t[11588]", "Xm x switched -Bs of GORPAS3_FIMRAS3_0"),
+        (12243, "w[1127] * t[11585]", "Xm x switched -Bs of GORPAS3_FIMRAS3_1"),
+        (12244, "t[12241] - t[11562] - t[12242] - t[12243] - t[11711] - t[11500] - t[11571]",
+         "row 169, column 209: seven-term sum"),
+        # column 210
+        (12245, "t[12226] * t[11666]", "row 169, column 210: L K"),
+        (12246, "w[1124] * t[6025]", "Rs x switched Bs of FIMRAS3_DWEKAS3_1"),
+        (12247, "t[180] * t[11613] * 0.1111111111111111 * t[12245] - 3.464101615137755 * t[12187] * t[11672]"
+                " - 3.0 * w[1125] * t[11676] - t[12246]", "row 169, column 210: FIMRASD load statement"),
+        (12248, "w[1124] * t[11560]", "Rs x switched Bs of GORPAS3_FIMRAS3_0"),
+        (12249, "w[1124] * t[11558]", "Rs x switched Bs of GORPAS3_FIMRAS3_1"),
+        (12250, "t[12247] - t[12201] - t[12248] - t[12249] - t[11629] - t[11495] - t[11601]",
+         "row 169, column 210: seven-term sum"),
+        (12251, "w[1126] * t[6021]", "Rm x switched Bm of FIMRAS3_DWEKAS3_1"),
+        (12252, "t[12250] - t[11600] - t[12251] - t[12251] - t[12195] - t[12195] - t[12208]",
+         "row 169, column 210: seven-term sum"),
+        (12253, "t[12252] - t[12208] - t[12206] - t[12206] - t[11627] - t[11627] - t[11489]",
+         "row 169, column 210: seven-term sum"),
+        # column 211
+        (12254, "t[12226] * t[11689]", "row 169, column 211: L K"),
+        (12255, "w[1124] * t[6021]", "Rs x switched Bm of FIMRAS3_DWEKAS3_1"),
+        (12256, "t[180] * t[11613] * 0.5 * t[12254] - 3.464101615137755 * t[12187] * t[11700]"
+                " - 3.0 * w[1125] * t[11705] - t[12255]", "row 169, column 211: FIMRASD load statement"),
+        (12257, "w[1126] * t[6025]", "Rm x switched Bs of FIMRAS3_DWEKAS3_1"),
+        (12258, "t[12256] - t[12197] - t[12209] + t[11650] - t[11656] - t[11488] - t[11662]",
+         "row 169, column 211: seven-term sum"),
+        (12259, "t[12258] - t[11661] - t[12251] - t[12195] - t[12208] - t[12206] - t[12257]",
+         "row 169, column 211: seven-term sum"),
+        (12260, "t[12259] - t[12198] - t[12211] - t[12212] - t[11627] - t[11489] - t[11592]",
+         "row 169, column 211: seven-term sum"),
+        # column 212
+        (12261, "t[12202] * t[11714]", "row 169, column 212: L K"),
+        (12262, "t[147] * t[11525] * 0.5 * t[12261] + 6.0000000000000036 * t[12100] * t[11725]"
+                " + 3.0 * w[1124] * t[11730] - t[12204]", "row 169, column 212: GORPAD load statement"),
+        (12263, "t[12262] - t[12209] + t[11650] - t[11763] - t[11662] - t[11661] - t[12206]",
+         "row 169, column 212: seven-term sum"),
+        (12264, "t[12263] - t[12207] - t[12208] - t[12210] - t[12211] - t[12212] - t[11591]",
+         "row 169, column 212: seven-term sum"),
+        # column 213
+        (12265, "t[12202] * t[11734]", "row 169, column 213: L K"),
+        (12266, "w[1124] * t[4793]", "Rs x switched Bs of DWEKAS3_GORPAS3_1"),
+        (12267, "t[147] * t[11525] * 0.1111111111111111 * t[12265] + 6.0000000000000036 * t[12100] * t[11741]"
+                " + 3.0 * w[1124] * t[11744] - t[12266]", "row 169, column 213: GORPAD load statement"),
+        (12268, "t[12267] - t[12248] - t[12249] - t[11583] - t[11601] - t[11600] - t[12207]",
+         "row 169, column 213: seven-term sum"),
+        (12269, "t[12268] - t[12207] - t[12208] - t[12208] - t[12206] - t[12206] - t[11591]",
+         "row 169, column 213: seven-term sum"),
+        # column 214
+        (12270, "t[12202] * t[11750]", "row 169, column 214: L K"),
+        (12271, "w[1125] * t[4804]", "Xs x switched -Bm of DWEKAS3_GORPAS3_1"),
+        (12272, "t[147] * t[11525] * 0.5 * t[12270] + 6.0000000000000036 * t[12100] * t[11759]"
+                " + 3.0 * w[1124] * t[11762] - t[12271]", "row 169, column 214: GORPAD load statement"),
+        (12273, "w[1127] * t[4800]", "Xm x switched -Bs of DWEKAS3_GORPAS3_1"),
+        (12274, "t[12272] - t[11547] - t[11549] - t[11546] - t[12235] - t[12237] - t[11556]",
+         "row 169, column 214: seven-term sum"),
+        (12275, "t[12274] - t[11563] - t[11562] - t[11569] - t[11571] - t[11568] - t[12222]",
+         "row 169, column 214: seven-term sum")]:
+    if text is not None:
+        place(idx, text, what)
+
 # Row 170, GORPAS3's columns 206, 207 and FIMRAS3's 208 to 211 (lines
 # DWEKAS3_GORPAS3_1, GORPAS3_FIMRAS3_0 and _1, FIMRAS3_DWEKAS3_1 and the
 # line's own switched shunt values): per column L K, the 3.0 statement, the
@@ -581,6 +694,15 @@ ENTRIES = {
     (169, 118): "t[12177] + t[12178] + 6.0000000000000036 * t[12179] + 3.0 * w[1124] * t[2802] + t[11436] + t[11436]",
     (169, 120): "t[12181] + t[12182] + 3.0 * t[12183] - t[11417] - t[11417] + t[11412]",
     (169, 121): "t[12184] + t[12185] + 3.0 * t[12186] - t[11417] - t[11416] + t[11411]",
+    (169, 206): "t[12214] - t[11592] - t[11590] - t[11767] - t[11658] - t[11654]",
+    (169, 207): "t[12225]",
+    (169, 208): "t[12233] - t[12223] - t[12223] - t[12224] - t[12224] - 1.0",
+    (169, 209): "t[12244] - t[11568] - t[12230] - t[12188] - t[12223] - t[12224]",
+    (169, 210): "t[12253] - t[11489] - t[11592] - t[11592] - t[11590] - t[11590]",
+    (169, 211): "t[12260] - t[11590] - t[11657] - t[11483] - t[11658] - t[11654]",
+    (169, 212): "t[12264] - t[11592] - t[11590] - t[11767] - t[11658] - t[11654]",
+    (169, 213): "t[12269] - t[11591] - t[11592] - t[11592] - t[11590] - t[11590]",
+    (169, 214): "t[12275] - t[12223] - t[12224] - t[12273] - t[12242] - t[12243]",
     (170, 101): "t[12517] + t[12522] - t[12524] - t[11378] - t[11387] + t[11380]",
     (170, 108): "t[12526] + t[12531] + 6.0000000000000036 * t[12532] - t[12533] - t[11397] + t[11400]",
     (170, 110): "t[12534] + t[12535] - t[12537] - t[11410] - t[11416] + t[11412]",
@@ -1095,10 +1217,13 @@ def checkEntries():
                 raise ValueError("entry (%d, %d) is %r, central difference of the model's row %r"
                                  % (row, col, got, want))
             if seed == 1:
-                terms, table = _expandLine(tree, None), productTable(row, col, f, slots)
+                # the model's table as kept (checked again with --tables)
+                terms = describe(_expandLine(tree, None))
+                table = TARGETS.get((row, col))
+                if table is None:
+                    table = describe(productTable(row, col, f, slots))
                 if terms != table:
-                    raise ValueError("entry (%d, %d): line products %s, the model's %s"
-                                     % (row, col, describe(terms), describe(table)))
+                    raise ValueError("entry (%d, %d): line products %s, the model's %s" % (row, col, terms, table))
 
 
 # What each voltage column of rows 169 and 170 in these links must add up

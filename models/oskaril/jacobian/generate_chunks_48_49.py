@@ -762,6 +762,8 @@ def checkLinePieces():
 def entryPieces(row, col, last):
     """The signed pieces of entry (row, col) that the links hold, its last
     piece last: the assembly adds them and its own terms."""
+    if (row, col) == (171, 108):     # its load factor stands between chain and load
+        return [(1.0, 12887), (1.0, 12892), (6.0000000000000036, 12893), (1.0, 12894)]
     bus = COLBUS[col][0]
     if bus == "HESPOS3":
         return [(1.0, last - 1), (-1.0, last)]
@@ -1263,6 +1265,12 @@ LINK49_FIXED = {
 }
 
 
+WRITTEN_ENTRIES = [(170, 212, 12629), (170, 215, 12649), (170, 294, 12710), (170, 296, 12712),
+                   (170, 298, 12714), (170, 299, 12716), (170, 300, 12718), (170, 302, 12720),
+                   (170, 311, 12726), (170, 330, 12758), (171, 101, 12884), (171, 108, 12894),
+                   (171, 294, 13072), (171, 311, 13091), (171, 330, 13123)]
+
+
 def linkReads(first):
     """Which earlier temporaries a chain term of the link may be: link 48
     reads links 42 to 45 up to t[12070]; link 49 of link 42 only the four
@@ -1288,13 +1296,19 @@ def buildLinks(report=False):
         for _, i in terms(text):
             F.used.add(i)
     entries, open_ = {}, {}
-    for col, last in ((212, 12629), (215, 12649)):
+    # The columns the layout writes out in full: what their pieces leave to
+    # the assembly.
+    for row, col, last in WRITTEN_ENTRIES:
+        F.allowed = linkReads(last)
         try:
-            rest = remainder(regionProducts(170, col), expandTerms(P, chainOf(last, stmts)),
-                             "row 170, column %d" % col, [])
-            entries[(170, col)] = (last, assemblyTerms(F, rest))
-        except KeyError as e:
-            open_[(170, col)] = str(e)
+            chain = []
+            for sg, i in entryPieces(row, col, last):
+                chain += [((1 if sg > 0 else -1) * s2, j) for s2, j in chainOf(i, stmts)]
+            rest = remainder(regionProducts(row, col), expandTerms(P, chain),
+                             "row %d, column %d" % (row, col), [])
+            entries[(row, col)] = (last, assemblyTerms(F, rest))
+        except (KeyError, ValueError) as e:
+            open_[(row, col)] = str(e)
     groups = groupsRow170() + groupsRow170Far() + groupsRow171()
     for row, col, first, temps, reuse in groups:
         F.allowed = linkReads(first)

@@ -684,6 +684,7 @@ LATER = {12624: "t[12623] - t[11568] - t[11571] - t[11500] + t[11551] + t[11554]
 # Entries whose last piece is placed: (row, column) -> the assembly's
 # statement, the last partial sum first.
 ENTRIES = {
+    (169, 108): "t[12126] + t[12130] + 6.0000000000000036 * t[12131] + 3.0 * w[1124] * t[2707] - t[12132] - t[11434]",
     (169, 110): "t[12136] + t[12137] + 3.0 * t[12138] + t[11378] - t[11379] - t[11380]",
     (169, 111): "t[12140] + t[12141] + 3.0 * t[12142] - t[11476] - t[11380] - t[11380]",
     (169, 112): "t[12144] + t[12145] + 3.0 * t[12146] + t[11388] - t[11380] - t[11379]",
@@ -949,9 +950,10 @@ def chainState(w0, f=None):
             T[idx] = evalTree(st, w, T)
     # Link 45's values given by formula: row 169's y, -Xs, GURTED's row-169
     # load factor.
-    T[12100] = w[XM] - 0.8660254037844386 * w[RS]
-    T[12025] = -1.0 * w[XS]
-    T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
+    if 12100 not in chain:
+        T[12100] = w[XM] - 0.8660254037844386 * w[RS]
+        T[12025] = -1.0 * w[XS]
+        T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
     for idx in sorted(set(FIXED) | set(PLACED)):
         text = (FIXED.get(idx) or PLACED.get(idx))[0]
         T[idx] = evalTree(parse(text), w, T)
@@ -965,7 +967,7 @@ def chainState(w0, f=None):
 LINE_SWITCHES = (4, 42, 80, 118, 156, 194, 232, 270, 308, 340, 384, 422, 454, 492, 530, 568, 606, 644, 682,
                  720, 758, 796, 834, 872, 910, 948, 986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328)
 SHUNT_BASE = {b: b + 28 for b in LINE_SWITCHES}
-SHUNT_BASE.update({340: 374, 422: 444})
+SHUNT_BASE.update({308: 330, 340: 374, 422: 444, 1328: 1362})
 KINDS = ("Gs", "Bs", "Gm", "Bm")
 SERIES_NAMES = {RS: "Rs", XS: "Xs", RM: "Rm", XM: "Xm"}
 

@@ -230,7 +230,7 @@ def laterGeneratorStatements():
                     continue
                 cells = line.rstrip("\n").split("\t")
                 row = dict(zip(head, cells))
-                if row.get("state") == "fixed" and row.get("statement"):
+                if row.get("state") in ("fixed", "placed") and row.get("statement"):
                     out[int(row["index"])] = row["statement"]
     try:
         g45 = committedModule("generate_chunks_45")
@@ -1121,31 +1121,76 @@ def fillGroup(row, col, first, temps, reuse, stmts, P, F):
     cancel = []
     rest = remainder(want, expandTerms(P, full), "row %d, column %d" % (row, col), cancel)
     CANCELLED[(row, col)] = cancel
-    prefer = ()
-    if reuse is not None:
-        prefer = set(k2 for k2, c in regionProducts(row, reuse[0]).items()
-                     if rest.get(k2, 0) and (rest[k2] > 0) == (c > 0))
-    have, lack = F.items(rest, prefer)
     slots = []
     for i in sorted(texts):
         for m in SLOT.finditer(texts[i]):
             kind, n = m.group(1), int(m.group(2))
             slots.append((i, kind, n))
+    budget = {}
+    if reuse is not None:
+        # The later column reads the first sums whole (with the transcribed
+        # statements before them): they hold only products it needs too,
+        # each no more often than it needs it.
+        shared = dict(regionProducts(row, reuse[0]))
+        before = []
+        for i in sorted(texts):
+            if i < slots[0][0] and temps[i - first] == FIXED:
+                before += [(sg, j) for sg, j in terms(texts[i]) if not first <= j <= last]
+        for key, c in expandTerms(P, before).items():
+            shared[key] = shared.get(key, 0) - c
+        for key, c in rest.items():
+            sh = shared.get(key, 0)
+            if sh and (sh > 0) == (c > 0):
+                budget[key] = min(abs(c), abs(sh))
+    have, lack = F.items(rest, set(budget))
+    if budget:
+        first_, later = [], []
+        left = dict(budget)
+        for it in have:
+            if left.get(it[2], 0) > 0:
+                left[it[2]] -= 1
+                first_.append(it + (True,))
+            else:
+                later.append(it + (False,))
+        have = first_ + later
+    else:
+        have = [it + (False,) for it in have]
     caps = [n for _, _, n in slots]
     mins = [n if kind in ("c", "cp") else (2 if kind in ("start", "startp") else 1) for _, kind, n in slots]
     if reuse is not None:
-        common = sum(1 for it in have if it[2] in prefer)
+        common = sum(budget.values())
+        left = common
         for q in range(reuse[1]):
-            caps[q] = max(mins[q], min(caps[q], common // reuse[1]))
+            caps[q] = max(mins[q], min(caps[q], left - sum(mins[q + 1:reuse[1]])))
+            left -= caps[q]
+        if sum(mins[:reuse[1]]) > common:
+            raise ValueError("row %d, column %d: too few products for column %d's head" % (row, col, reuse[0]))
     total = min(len(have), sum(caps))
     parts = sizes(total, caps, mins)
+    if reuse is not None:
+        # fill the shared sums first, up to what the later column can take
+        while sum(parts[:reuse[1]]) < sum(caps[:reuse[1]]) and any(
+                parts[q] > mins[q] for q in range(reuse[1], len(parts))):
+            q = max(range(reuse[1], len(parts)), key=lambda q: parts[q] - mins[q])
+            parts[q] -= 1
+            r = min(range(reuse[1]), key=lambda r: parts[r] - caps[r])
+            parts[r] += 1
     take, spare = have[:total], have[total:]
     for it in take:
         F.used.add(it[1])
     pool = list(take)
     chosen = []
-    for (i, kind, n), cnt in zip(slots, parts):
-        if kind in ("cp", "startp"):
+    for slotNo, ((i, kind, n), cnt) in enumerate(zip(slots, parts)):
+        if reuse is not None and slotNo < reuse[1]:
+            src_ = [it for it in pool if it[3]]
+            if len(src_) < cnt:
+                raise ValueError("row %d, column %d: too few products for column %d's head" % (row, col, reuse[0]))
+            if kind in ("cp", "startp"):
+                lead = [it for it in src_ if it[0] > 0][:1]
+                items = lead + [it for it in src_ if it not in lead][:cnt - len(lead)]
+            else:
+                items = src_[:cnt]
+        elif kind in ("cp", "startp"):
             # a positive term leads, taken as early in the pool as possible
             pos_ = [it for it in pool if it[0] > 0][:cnt]
             lead = pos_[:1]

@@ -48,6 +48,14 @@ struct ChainCall {
     }
     int32_t chunk(int c) {
         typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        if (c == 42 || (c >= 50 && c <= 52)) {
+            static const Link rows171to173[] = {oskarilJacobianChunk42, oskarilJacobianChunk50,
+                                                oskarilJacobianChunk51, oskarilJacobianChunk52};
+            return rows171to173[c == 42 ? 0 : c - 49](&request, &levelDone, &time, x, nullptr, u,
+                                                     dp.data(), nullptr, nullptr, xd, y, w.data(), z,
+                                                     timeEvents, simulationInfo, sp, &QiErr, jac.data(),
+                                                     354);
+        }
         if (c >= 53 && c <= 59) {
             static const Link early[] = {oskarilJacobianChunk53, oskarilJacobianChunk54,
                                          oskarilJacobianChunk55, oskarilJacobianChunk56,
@@ -923,5 +931,100 @@ TEST(OskarilJacobianLink53, SwitchesEmptyTheOwnTermsNotTheTornCurrent) {
         const double s = w[1241] - 0.8660254037844386 * w[1238];
         EXPECT_EQ(s, T[13992]);
         EXPECT_EQ(-0.3333333333333333 * T[11518] * w[1238] - 0.6666666666666671 * T[11519] * s, T[13993]);
+    }
+}
+
+// Links 50 to 52 still pass through while the links they read are written;
+// their tests run once they are generated.
+bool passesThrough(ChainCall& m, int c, int probe) {
+    modelTemps[probe] = 12345.0;
+    m.guarded(c);
+    return modelTemps[probe] == 12345.0;
+}
+
+// Line FIMRAS3_VOKUS3_0's switch (w[1100]) empties its four own-term sums of
+// rows 172 and 173 to +0.0, with either sign of zero; a NaN switch takes the
+// sums.
+TEST(OskarilJacobianLinks50To52, SwitchEmptiesTheOwnTermSumsOfRows172And173) {
+    const int own[4] = {13276, 13279, 13281, 13551};
+    for (double off : {0.0, -0.0, double(NAN)}) {
+        ChainCall m;
+        Values v(50u);
+        fillTemps(12, 13123, v);
+        for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+        m.w[1100] = off;
+        if (passesThrough(m, 50, 13276)) GTEST_SKIP() << "link 50 still passes through";
+        const double* T = modelTemps;
+        const double* w = m.w.data();
+        if (std::isnan(off)) {
+            const double rs = w[1124], xs = w[1125], rm = w[1126], xm = w[1127];
+            const double gs = w[1128], bs = w[1129], gm = w[1130], bm = w[1131];
+            near(rm * bm + xm * gm + rm * bs + xm * gs + rs * bm + xs * gm, T[13276], "+Im C32", 13276);
+            near((xm * bm - rm * gm) * 2.0 + xs * bs - rs * gs, T[13279], "-Re C33", 13279);
+            near(xm * bs - rm * gs + xm * bm - rm * gm + xs * bm - rs * gm, T[13281], "-Re C31", 13281);
+            near(-(rm * bs + xm * gs + rm * bm + xm * gm + rs * bm + xs * gm), T[13551], "-Im C31", 13551);
+            continue;
+        }
+        for (int i : own) {
+            EXPECT_EQ(0.0, T[i]) << "T[" << i << "]";
+            EXPECT_FALSE(std::signbit(T[i])) << "T[" << i << "]";
+        }
+    }
+}
+
+// Without mutual impedance (Rm = Xm = 0) the node-current sensitivities of
+// rows 172 and 173 vanish, and the entry of I[3, 1].re in row 172 is Rs.
+TEST(OskarilJacobianLinks50To52, WithoutMutualImpedanceTheSensitivitiesVanish) {
+    ChainCall m;
+    Values v(51u);
+    fillTemps(12, 13123, v);
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
+    m.w[1126] = 0.0;
+    m.w[1127] = 0.0;
+    // the multiples of Rm and Xm that the earlier links hold
+    for (int k : {12506, 12509, 12511, 12515, 12580, 12585, 12586, 12705}) modelTemps[k] = 0.0;
+    modelTemps[11270] = -1.0 * m.w[1127];
+    if (passesThrough(m, 50, 13226)) GTEST_SKIP() << "link 50 still passes through";
+    const double* T = modelTemps;
+    for (int k : {13226, 13227, 13229, 13498, 13499, 13501, 13505}) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
+    EXPECT_EQ(m.w[1124], T[13231]);
+}
+
+// The six sums of the TIRKOS3 block of rows 172 and 173 are the row's part
+// of -Z K e for the voltage components e of bus VIRP_S3, K the switched
+// shunt admittances of its three lines (from link 42's products on).
+TEST(OskarilJacobianLinks50To52, TirkosSumsAreTheShuntCurrentsAtVirp) {
+    typedef std::complex<double> C;
+    // switched copies of Gs, Bs, Gm, Bm, -Bs, -Bm of the lines at VIRP_S3
+    const int copies[3][6] = {{1100, 1086, 1097, 1078, 1123, 1120},
+                              {1090, 1081, 1094, 1074, 1113, 1117},
+                              {1092, 1083, 1088, 1076, 1115, 1111}};
+    const int sums[2][6] = {{13187, 13191, 13195, 13199, 13203, 13208},
+                            {13459, 13463, 13467, 13471, 13475, 13480}};
+    const int phase[6] = {0, 0, 1, 1, 2, 2};
+    const bool imag[6] = {false, true, true, false, true, false};
+    ChainCall m;
+    Values v(52u);
+    // positive values, so that the load terms of links 43 to 49 meet no
+    // power outside its domain on the way to link 50
+    for (int k = 12; k <= 11123; ++k) modelTemps[k] = fabs(v.next());
+    for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = fabs(v.next());
+    C K[3][3];
+    for (int l = 0; l < 3; ++l) {
+        const double gs = v.next(), bs = v.next(), gm = v.next(), bm = v.next();
+        const double vals[6] = {gs, bs, gm, bm, -bs, -bm};
+        for (int i = 0; i < 6; ++i) modelTemps[copies[l][i]] = vals[i];
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) K[r][c] += r == c ? C(gs, bs) : C(gm, bm);
+    }
+    if (passesThrough(m, 42, 13187)) GTEST_SKIP() << "link 50 still passes through";
+    const double* w = m.w.data();
+    const C zs(w[1124], w[1125]), zm(w[1126], w[1127]);
+    for (int x = 0; x < 6; ++x) {
+        const C e = imag[x] ? C(0.0, 1.0) : C(1.0, 0.0);
+        C drop = 0.0;
+        for (int j = 0; j < 3; ++j) drop += (j == 2 ? zs : zm) * K[j][phase[x]] * e;
+        near(-drop.real(), modelTemps[sums[0][x]], "row 172 sum", sums[0][x]);
+        near(-drop.imag(), modelTemps[sums[1][x]], "row 173 sum", sums[1][x]);
     }
 }

@@ -1185,14 +1185,15 @@ def fillGroup(row, col, first, temps, reuse, stmts, P, F):
             src_ = [it for it in pool if it[3]]
             if len(src_) < cnt:
                 raise ValueError("row %d, column %d: too few products for column %d's head" % (row, col, reuse[0]))
-            if kind in ("cp", "startp"):
-                lead = [it for it in src_ if it[0] > 0][:1]
+            if kind in ("cp", "startp", "start"):
+                lead = [it for it in src_ if (it[0] > 0) == (kind != "start")][:1]
                 items = lead + [it for it in src_ if it not in lead][:cnt - len(lead)]
             else:
                 items = src_[:cnt]
-        elif kind in ("cp", "startp"):
-            # a positive term leads, taken as early in the pool as possible
-            pos_ = [it for it in pool if it[0] > 0][:cnt]
+        elif kind in ("cp", "startp", "start"):
+            # a positive term leads ({start}: a negative one, as a Negation),
+            # taken as early in the pool as possible
+            pos_ = [it for it in pool if (it[0] > 0) == (kind != "start")][:cnt]
             lead = pos_[:1]
             rest_ = [it for it in pool if it not in lead][:cnt - len(lead)]
             items = lead + rest_

@@ -632,6 +632,65 @@ for idx, text, what in [
     if text is not None:
         place(idx, text, what)
 
+# Row 169, HESPOS3's voltages (line HESPOS3_M_OKUS3_1, switch w[308]:
+# t[1249] Gm, t[1283] Gs, t[1296] Bm, t[1311] Bs, t[1281] -Bm, t[1285] -Bs
+# switched): per column the four-term load statement (a negated head, one
+# subtracted product, the HESPOD load term, -3.464101615137755 s G); the
+# assembly subtracts 3.0 Xs H and the column's other line products.
+def hespos(idx, col, head, sub, c1, k, g):
+    place(idx, "%s - %s + t[127] * t[1267] * %s * t[12340] * t[%d] - 3.464101615137755 * t[12339] * t[%d]"
+          % (head, sub, c1, k, g), "row 169, column %d: HESPOD load statement" % col)
+
+
+hespos(12341, 294, "t[12338]", "t[11895]", "0.5", 1265, 1279)
+place(12342, "w[1127] * t[1281]", "Xm x switched -Bm of HESPOS3_M_OKUS3_1")
+place(12343, "w[1127] * t[1285]", "Xm x switched -Bs of HESPOS3_M_OKUS3_1")
+place(12344, "w[1125] * t[1281]", "Xs x switched -Bm of HESPOS3_M_OKUS3_1")
+place(12345, "w[1126] * t[1296]", "Rm x switched Bm of HESPOS3_M_OKUS3_1")
+place(12347, "w[1124] * t[1296]", "Rs x switched Bm of HESPOS3_M_OKUS3_1")
+hespos(12348, 296, "t[12346]", "t[12347]", "0.5", 1300, 1308)
+place(12349, "w[1126] * t[1311]", "Rm x switched Bs of HESPOS3_M_OKUS3_1")
+hespos(12351, 298, "t[12350]", "t[12347]", "0.5", 1322, 1332)
+hespos(12353, 299, "t[12352]", "t[11895]", "0.5", 1342, 1350)
+place(12354, "w[1125] * t[1285]", "Xs x switched -Bs of HESPOS3_M_OKUS3_1")
+hespos(12355, 300, "t[12338]", "t[11907]", "0.1111111111111111", 1359, 1366)
+place(12356, "w[1124] * t[1311]", "Rs x switched Bs of HESPOS3_M_OKUS3_1")
+hespos(12357, 302, "t[12346]", "t[12356]", "0.1111111111111111", 1375, 1382)
+
+# Row 169, M_OKUS3's voltages (lines VELTUS3_M_OKUS3_1, switch w[270]:
+# t[1392] Bm, t[1428] Gm, t[1431] Bs, t[1433] Gs, t[1474] -Bm, t[1477] -Bs
+# switched, and HESPOS3_M_OKUS3_1): start sum, the M_OKUD load statement,
+# 3.0 Rs H and a seven-term sum per column.
+def mokus(idx, col, start, c1, k, g, h):
+    place(idx, "t[94] * t[1407] * %s * t[12360] * t[%d] + %s + 6.0000000000000036 * t[12100] * t[%d]"
+          % (c1, k, start, g), "row 169, column %d: M_OKUD load statement" % col)
+    place(idx + 1, "3.0 * w[1124] * t[%d]" % h, "row 169, column %d: 3 Rs H" % col)
+
+
+place(12358, "w[1126] * t[1392]", "Rm x switched Bm of VELTUS3_M_OKUS3_1")
+place(12363, "w[1124] * t[1392]", "Rs x switched Bm of VELTUS3_M_OKUS3_1")
+place(12365, "w[1126] * t[1431]", "Rm x switched Bs of VELTUS3_M_OKUS3_1")
+mokus(12367, 314, "t[12366]", "0.5", 1439, 1449, 1455)
+place(12369, "t[12367] + t[12368] - t[12347] - t[12363] - t[11877] - t[11923] - t[12345]",
+      "row 169, column 314: seven-term sum")
+mokus(12371, 315, "t[12370]", "0.1111111111111111", 1460, 1467, 1471)
+place(12373, "w[1127] * t[1474]", "Xm x switched -Bm of VELTUS3_M_OKUS3_1")
+place(12374, "t[12371] + t[12372] - t[11892] - t[11914] - t[12373] - t[12373] - t[11907]",
+      "row 169, column 315: seven-term sum")
+place(12375, "w[1125] * t[1477]", "Xs x switched -Bs of VELTUS3_M_OKUS3_1")
+mokus(12376, 316, "t[12352]", "0.5", 1479, 1487, 1491)
+place(12378, "t[12376] + t[12377] - t[11917] - t[11918] - t[11895] - t[11914] - t[11892]",
+      "row 169, column 316: seven-term sum")
+place(12379, "w[1127] * t[1477]", "Xm x switched -Bs of VELTUS3_M_OKUS3_1")
+place(12380, "w[1125] * t[1474]", "Xs x switched -Bm of VELTUS3_M_OKUS3_1")
+mokus(12382, 320, "t[12381]", "0.5", 1499, 1507, 1511)
+place(12384, "t[12382] + t[12383] - t[11918] - t[11895] - t[11914] - t[11892] - t[12380]",
+      "row 169, column 320: seven-term sum")
+mokus(12385, 321, "t[12359]", "0.1111111111111111", 1514, 1521, 1525)
+place(12387, "w[1124] * t[1431]", "Rs x switched Bs of VELTUS3_M_OKUS3_1")
+place(12388, "t[12385] + t[12386] - t[12387] - t[12356] - t[11900] - t[12358] - t[12345]",
+      "row 169, column 321: seven-term sum")
+
 # Row 170, GORPAS3's columns 206, 207 and FIMRAS3's 208 to 211 (lines
 # DWEKAS3_GORPAS3_1, GORPAS3_FIMRAS3_0 and _1, FIMRAS3_DWEKAS3_1 and the
 # line's own switched shunt values): per column L K, the 3.0 statement, the
@@ -704,6 +763,18 @@ ENTRIES = {
     (169, 212): "t[12264] - t[11592] - t[11590] - t[11767] - t[11658] - t[11654]",
     (169, 213): "t[12269] - t[11591] - t[11592] - t[11592] - t[11590] - t[11590]",
     (169, 214): "t[12275] - t[12223] - t[12224] - t[12273] - t[12242] - t[12243]",
+    (169, 294): "t[12341] - 3.0 * w[1125] * t[1293] - t[11894] - t[12344] - t[12342] - t[12343]",
+    (169, 296): "t[12348] - 3.0 * w[1125] * t[1318] - t[12349] - t[11878] - t[11877] - t[11885]",
+    (169, 298): "t[12351] - 3.0 * w[1125] * t[1340] - t[12345] - t[11878] - t[11877] - t[11885]",
+    (169, 299): "t[12353] - 3.0 * w[1125] * t[1356] - t[11892] - t[12344] - t[12342] - t[12343]",
+    (169, 300): "t[12355] - 3.0 * w[1125] * t[1371] - t[11892] - t[12354] - t[12342] - t[12342]",
+    (169, 302): "t[12357] - 3.0 * w[1125] * t[1387] - t[12345] - t[11900] - t[11877] - t[11877]",
+    (169, 311): "t[12364] - t[11933] - t[11878] - t[12365] - t[11935] - t[11885]",
+    (169, 314): "t[12369] - t[12358] - t[11933] - t[11878] - t[11935] - t[11885]",
+    (169, 315): "t[12374] - t[12375] - t[11946] - t[12354] - t[12342] - t[12342]",
+    (169, 316): "t[12378] - t[12380] - t[12344] - t[12373] - t[12379] - t[12342] - t[12343]",
+    (169, 320): "t[12384] - t[12344] - t[12373] - t[12379] - t[12342] - t[12343]",
+    (169, 321): "t[12388] - t[11927] - t[11923] - t[11923] - t[11877] - t[11877]",
     (170, 101): "t[12517] + t[12522] - t[12524] - t[11378] - t[11387] + t[11380]",
     (170, 108): "t[12526] + t[12531] + 6.0000000000000036 * t[12532] - t[12533] - t[11397] + t[11400]",
     (170, 110): "t[12534] + t[12535] - t[12537] - t[11410] - t[11416] + t[11412]",

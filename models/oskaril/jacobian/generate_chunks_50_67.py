@@ -2013,12 +2013,36 @@ def committedText(name):
             return f.read()
 
 
-def earlierStatements():
+_GENERATED = {}
+
+
+def generatedStatements():
     """Statements of the generated earlier links (1 to 49), C text."""
-    if not _EARLIER:
+    if not _GENERATED:
         for c in range(1, FIRST_CHUNK):
             for m in re.finditer(r"^\s+T\[(\d+)\] = (.*);$", committedText("jacobianchunk%02d.cpp" % c), re.M):
-                _EARLIER[int(m.group(1))] = m.group(2)
+                _GENERATED[int(m.group(1))] = m.group(2)
+    return _GENERATED
+
+
+def earlierStatements():
+    """Statements of the earlier links: the generated ones, and those that
+    the generators of links still being written have fixed or placed in
+    their committed position tables."""
+    if not _EARLIER:
+        _EARLIER.update(generatedStatements())
+        for name in ("chunks_45.tsv", "chunks_46_47.tsv", "chunks_48_49.tsv"):
+            try:
+                lines = committedText(os.path.join("positions", name)).split("\n")
+            except (OSError, IOError):
+                continue
+            head = lines[0].split("\t")
+            if "statement" not in head or "state" not in head:
+                continue
+            for line in lines[1:]:
+                row = dict(zip(head, line.split("\t")))
+                if row.get("state") in ("written", "fixed", "placed") and row.get("statement"):
+                    _EARLIER.setdefault(int(row["index"]), row["statement"].replace("t[", "T["))
     return _EARLIER
 
 
@@ -2292,7 +2316,7 @@ class Expansion:
     """Temporaries of the earlier links as series x shunt products."""
 
     def __init__(self):
-        self.src = earlierStatements()
+        self.src = dict(earlierStatements())
         self.memo = {}
         self.copies = {}
         for k, text in self.src.items():
@@ -2377,7 +2401,7 @@ def termText(coef, k, front):
     return {1: " + T[%d]", -1: " − T[%d]", 2: " + 2.0·T[%d]", -2: " − 2.0·T[%d]"}[coef] % k
 
 
-def fillTerms(rest, ex, holders, capacity):
+def fillTerms(rest, ex, holders, capacity, before=None):
     """Signed terms for the product multiset rest: single products, and
     where they would not fit the capacity, earlier partial sums that lie
     wholly in rest (the largest first) in place of their products."""
@@ -2387,7 +2411,7 @@ def fillTerms(rest, ex, holders, capacity):
     if need > 0:
         cands = []
         for k, text in ex.src.items():
-            if k in ex.copies or SINGLE.match(text):
+            if k in ex.copies or SINGLE.match(text) or (before is not None and k >= before):
                 continue
             e = ex.of(k)
             if e and len(e) >= 2:
@@ -2562,13 +2586,19 @@ def fillPathGroups(cs, report):
                           % (gr["name"], "], T[".join(str(t) for t in sorted(set(unknown)))))
             continue
         rest = {}
+        clash = []
         for key in set(want) | set(got):
             d = want.get(key, 0) - got.get(key, 0)
             if d and (want.get(key, 0) == 0 or d * want[key] < 0):
-                raise ValueError("%s: T has %s * w[%d] %d times, the region rule %d"
-                                 % (gr["name"], SERIES_NAME[key[0]], key[1], got.get(key, 0), want.get(key, 0)))
+                clash.append("%s * w[%d] %d times (the region rule %d)"
+                             % (SERIES_NAME[key[0]], key[1], got.get(key, 0), want.get(key, 0)))
             if d:
                 rest[key] = d
+        if clash:
+            # a written-out term that holds a product the column has not:
+            # the placement of the term's producer is to be settled first
+            report.append("%s: its written-out terms hold %s" % (gr["name"], ", ".join(sorted(clash))))
+            continue
         if not gr["open"]:
             entries[(gr["row"], gr["col"])] = (gr["fixed"][-1], [holderTerm(holders, key, 1 if c > 0 else -1)
                                                                  for key in sorted(rest)
@@ -2578,7 +2608,11 @@ def fillPathGroups(cs, report):
             continue
         capacity = sum(slotCap(kind) for _, kind in gr["open"]) + (4 if gr["unit"] else 5)
         try:
-            terms = fillTerms(rest, ex, holders, capacity)
+            # partial sums of this share's own earlier statements count too
+            for k, text in cs.stmt.items():
+                if k not in ex.src and text != "CHECKED":
+                    ex.src[k] = text
+            terms = fillTerms(rest, ex, holders, capacity, min(i for i, _ in gr["open"]))
         except KeyError as e:
             report.append("%s: %s" % (gr["name"], e.args[0]))
             continue
@@ -2729,6 +2763,13 @@ def tirkosEntries():
     return out
 
 
+ROW_NOTES = {}
+
+
+def chunkOf(k):
+    return (k - FIRST_TEMP) // CHUNK_SIZE + 1
+
+
 def checkEntries(cs, entries, units):
     """Every entry whose temporaries can all be evaluated now (the links it
     reads are generated and committed, its own statements tabulated): the
@@ -2737,7 +2778,7 @@ def checkEntries(cs, entries, units):
     switch on. Returns the entries checked."""
     import random
     first = FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)
-    src = earlierStatements()
+    src = generatedStatements()
     memo = {}
 
     def ready(k):
@@ -4743,6 +4784,8 @@ def writePositions(cs, done):
             row = "%d\t%s: %s" % (k, cs.meaning[k], strip(emit(Parser(cs.stmt[k]).parse())))
             if k in notes:
                 row += "; " + "; ".join(notes[k])
+            if k in ROW_NOTES:
+                row += "; " + "; ".join(ROW_NOTES[k])
             rows.append(row)
     with open(os.path.join("positions", "chunks_50_67.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
@@ -4764,6 +4807,14 @@ def main():
     done = checkEntries(cs, entries, units)
     print("rows 171 to 173: %d entries checked whole against the model, %d wait for the links they read"
           % (len(done), len(entries) - len(done)))
+    # A link of rows 171 to 173 is written only when every entry it ends
+    # is checked whole; the assembly's terms go to the position table.
+    unchecked = set(chunkOf(last) for key, (last, _) in entries.items() if key not in done)
+    for (row, col), (last, asm) in sorted(entries.items()):
+        text = "".join((" − T[%d]" if sg < 0 else " + T[%d]") % k for sg, k in asm)
+        if (row, col) in units:
+            text += " − 1.0"
+        ROW_NOTES.setdefault(last, []).append("entry (%d, %d) = T%s" % (row, col, text))
     for line in report:
         print(line)
     link52(cs)
@@ -4798,7 +4849,9 @@ def main():
     for c in range(FIRST_CHUNK, LAST_CHUNK + 1):
         lo, hi = chunkRange(c)
         have = sum(k in cs.stmt for k in range(lo, hi + 1))
-        if have == CHUNK_SIZE:
+        if have == CHUNK_SIZE and c in unchecked:
+            print("link %d: all statements tabulated, left as it is until every entry it ends is checked" % c)
+        elif have == CHUNK_SIZE:
             done.append(writeChunk(c, cs))
         elif have:
             print("link %d: %d of %d statements tabulated, left as it is" % (c, have, CHUNK_SIZE))

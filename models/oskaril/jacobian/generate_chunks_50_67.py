@@ -2595,10 +2595,11 @@ def fillPathGroups(cs, report):
             if d:
                 rest[key] = d
         if clash:
-            # a written-out term that holds a product the column has not:
-            # the placement of the term's producer is to be settled first
-            report.append("%s: its written-out terms hold %s" % (gr["name"], ", ".join(sorted(clash))))
-            continue
+            # a written-out term that holds a product the column has not (a
+            # producer placed for another column): the column's sums take the
+            # product back
+            report.append("%s: its written-out terms hold %s, taken back in its sums"
+                          % (gr["name"], ", ".join(sorted(clash))))
         if not gr["open"]:
             entries[(gr["row"], gr["col"])] = (gr["fixed"][-1], [holderTerm(holders, key, 1 if c > 0 else -1)
                                                                  for key in sorted(rest)
@@ -2811,10 +2812,107 @@ def checkEntries(cs, entries, units):
         hi[slots[col]] += h
         lo[slots[col]] -= h
         fd = (value(hi)[row] - value(lo)[row]) / (2 * h)
-        got = T[last] + sum(sg * T[k] for sg, k in asm) - (1.0 if (row, col) in units else 0.0)
+        got = T[last] + sum(float(sg) * T[k] for sg, k in asm) - (1.0 if (row, col) in units else 0.0)
         if abs(got - fd) > 1e-6 * max(1.0, abs(fd)):
             raise ValueError("entry (%d, %d): %r, central difference of the model's row %r" % (row, col, got, fd))
     return sorted(todo)
+
+
+# GURTES3 and R_VEMS3 in rows 172 and 173: the entries the assembly forms
+# from the written-out statements, the F term of the earlier links
+# (3.0 x z x F_c, subtracted in row 172 with z = Xm, added in row 173 with
+# z = Rm) and the rest of the column's products. Per component: F_c and the
+# statements of each row (the piece, the others the assembly adds, with R_VEMS3's
+# S_r E_c taken 6.0000000000000036 times).
+BUS_LINES["GURTES3"] = ((796, 824),)
+BUS_LINES["R_VEMS3"] = ((118, 146), (42, 70))
+BUS_COLUMNS["GURTES3"] = (111, 120, 112, 121, 110, 101)
+BUS_COLUMNS["R_VEMS3"] = (116, 118, 114, 117, 115, 108)
+WRITTEN_LOAD_ENTRIES = [
+    # bus, component, F_c, row 172 (piece, [(coefficient, index)]), row 173 (the same)
+    ("GURTES3", "V31im", 5841, (13233, [(1, 13236)]), (13509, [(1, 13510)])),
+    ("GURTES3", "V31re", 5887, (13243, [(1, 13244)]), (13517, [(1, 13518)])),
+    ("GURTES3", "V11re", 5904, (13245, [(1, 13246)]), (13519, [(1, 13520)])),
+    ("GURTES3", "V21re", 5926, (13247, [(1, 13248)]), (13521, [(1, 13522)])),
+    ("GURTES3", "V11im", 5985, (13271, [(1, 13272)]), (13543, [(1, 13544)])),
+    ("GURTES3", "V21im", 6003, (13273, [(1, 13274)]), (13545, [(1, 13546)])),
+    ("R_VEMS3", "V31im", 2707, (13238, [(1, 13241), (SIX_SIXTHS, 13242)]), (13512, [(1, 13515), (SIX_SIXTHS, 13516)])),
+    ("R_VEMS3", "V21re", 2737, (13251, [(1, 13252), (SIX_SIXTHS, 13253)]), (13524, [(1, 13525), (SIX_SIXTHS, 13526)])),
+    ("R_VEMS3", "V31re", 2756, (13255, [(1, 13256), (SIX_SIXTHS, 13257)]), (13528, [(1, 13529), (SIX_SIXTHS, 13530)])),
+    ("R_VEMS3", "V11re", 2770, (13259, [(1, 13260), (SIX_SIXTHS, 13261)]), (13532, [(1, 13533), (SIX_SIXTHS, 13534)])),
+    ("R_VEMS3", "V21im", 2789, (13264, [(1, 13265), (SIX_SIXTHS, 13266)]), (13536, [(1, 13537), (SIX_SIXTHS, 13538)])),
+    ("R_VEMS3", "V11im", 2802, (13268, [(1, 13269), (SIX_SIXTHS, 13270)]), (13540, [(1, 13541), (SIX_SIXTHS, 13542)])),
+]
+COMPONENTS = {"V11re": (0, 0), "V11im": (0, 1), "V21re": (1, 0), "V21im": (1, 1), "V31re": (2, 0), "V31im": (2, 1)}
+
+
+def fTermHolder(z, f):
+    """The earlier temporary that holds 3.0 x z x F_c (as one product or as
+    3.0 times a temporary z x F_c), or None."""
+    src = earlierStatements()
+    inner = set(k for k, t in src.items() if t in ("w[%d] * T[%d]" % (z, f), "T[%d] * w[%d]" % (f, z)))
+    for k, t in sorted(src.items()):
+        if t in ("(3.0 * w[%d]) * T[%d]" % (z, f), "3.0 * w[%d] * T[%d]" % (z, f)):
+            return k
+        m = re.match(r"^3\.0 \* T\[(\d+)\]$", t)
+        if m and int(m.group(1)) in inner:
+            return k
+    return None
+
+
+def loadEntries(cs, report):
+    """The GURTES3 and R_VEMS3 entries of rows 172 and 173: (row, column) ->
+    (piece, [(coefficient, index)] the assembly adds)."""
+    ex = Expansion()
+    holders = productHolders()
+    first = FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)
+    out = {}
+    for bus, comp, f, e172, e173 in WRITTEN_LOAD_ENTRIES:
+        q, im = COMPONENTS[comp]
+        col = BUS_COLUMNS[bus][2 * q + im]
+        for row, (piece, more), z, sf in ((172, e172, 1127, -1), (173, e173, 1126, 1)):
+            fk = fTermHolder(z, f)
+            if fk is None:
+                report.append("row %d, %s %s: waits for the F term 3.0 x %s x T[%d]"
+                              % (row, bus, comp, SERIES_NAME[z], f))
+                continue
+            got = {}
+            known = True
+            def flat(k, sign):
+                # path terms of k, through this share's own partial sums
+                out_ = []
+                for sg, t in pathTerms(cs.stmt[k], 1 << 30):
+                    if t >= first:
+                        out_ += flat(t, sign * sg)
+                    else:
+                        out_.append((sign * sg, t))
+                return out_
+            for k in [piece] + [k for _, k in more]:
+                for sg, t in flat(k, 1):
+                    e = ex.of(t)
+                    if e is None:
+                        known = False
+                        continue
+                    for key, c in e.items():
+                        got[key] = got.get(key, 0) + sg * c
+            if not known:
+                report.append("row %d, %s %s: waits for path terms of the links being written" % (row, bus, comp))
+                continue
+            want = regionProducts(row, q, im, BUS_LINES[bus])
+            rest = {key: want.get(key, 0) - got.get(key, 0) for key in set(want) | set(got)}
+            clash = sorted("%s * w[%d]" % (SERIES_NAME[key[0]], key[1]) for key in got
+                           if got[key] and want.get(key, 0) * got[key] <= 0)
+            if clash:
+                report.append("row %d, %s %s: its written-out terms hold %s, which the column has not "
+                              "(the producers' placement is to be settled)" % (row, bus, comp, ", ".join(clash)))
+                continue
+            terms = [holderTerm(holders, key, 1 if c > 0 else -1) for key in sorted(rest)
+                     for c in [rest[key]] * abs(rest[key])]
+            asm = list(more) + [(sf, fk)] + terms
+            if len(asm) > 5 + (len(more) > 1):
+                raise ValueError("row %d, %s %s: %d terms left to the assembly" % (row, bus, comp, len(asm)))
+            out[(row, col)] = (piece, asm)
+    return out
 
 
 # ------------------------------------------------------------ link 52
@@ -4803,6 +4901,7 @@ def main():
     checkPathGroups(cs, entries)
     checkRegionRule(sorted(set((g_["row"], g_["col"], g_["bus"]) for g_ in PATH_GROUPS)))
     entries.update(tirkosEntries())
+    entries.update(loadEntries(cs, report))
     units = set((g_["row"], g_["col"]) for g_ in PATH_GROUPS if g_["unit"])
     done = checkEntries(cs, entries, units)
     print("rows 171 to 173: %d entries checked whole against the model, %d wait for the links they read"
@@ -4811,7 +4910,8 @@ def main():
     # is checked whole; the assembly's terms go to the position table.
     unchecked = set(chunkOf(last) for key, (last, _) in entries.items() if key not in done)
     for (row, col), (last, asm) in sorted(entries.items()):
-        text = "".join((" − T[%d]" if sg < 0 else " + T[%d]") % k for sg, k in asm)
+        text = "".join(((" − T[%d]" if sg < 0 else " + T[%d]") % k) if sg in (1, -1) else
+                       " + %s·T[%d]" % (sg, k) for sg, k in asm)
         if (row, col) in units:
             text += " − 1.0"
         ROW_NOTES.setdefault(last, []).append("entry (%d, %d) = T%s" % (row, col, text))

@@ -2765,6 +2765,8 @@ def tirkosEntries():
 
 
 ROW_NOTES = {}
+# Links with an entry of rows 171 to 173 that cannot be formed yet.
+BLOCKED = set()
 
 
 def chunkOf(k):
@@ -2875,6 +2877,7 @@ def loadEntries(cs, report):
             if fk is None:
                 report.append("row %d, %s %s: waits for the F term 3.0 x %s x T[%d]"
                               % (row, bus, comp, SERIES_NAME[z], f))
+                BLOCKED.add(chunkOf(piece))
                 continue
             got = {}
             known = True
@@ -2897,6 +2900,7 @@ def loadEntries(cs, report):
                         got[key] = got.get(key, 0) + sg * c
             if not known:
                 report.append("row %d, %s %s: waits for path terms of the links being written" % (row, bus, comp))
+                BLOCKED.add(chunkOf(piece))
                 continue
             want = regionProducts(row, q, im, BUS_LINES[bus])
             rest = {key: want.get(key, 0) - got.get(key, 0) for key in set(want) | set(got)}
@@ -2905,6 +2909,7 @@ def loadEntries(cs, report):
             if clash:
                 report.append("row %d, %s %s: its written-out terms hold %s, which the column has not "
                               "(the producers' placement is to be settled)" % (row, bus, comp, ", ".join(clash)))
+                BLOCKED.add(chunkOf(piece))
                 continue
             terms = [holderTerm(holders, key, 1 if c > 0 else -1) for key in sorted(rest)
                      for c in [rest[key]] * abs(rest[key])]
@@ -4908,7 +4913,7 @@ def main():
           % (len(done), len(entries) - len(done)))
     # A link of rows 171 to 173 is written only when every entry it ends
     # is checked whole; the assembly's terms go to the position table.
-    unchecked = set(chunkOf(last) for key, (last, _) in entries.items() if key not in done)
+    unchecked = set(chunkOf(last) for key, (last, _) in entries.items() if key not in done) | BLOCKED
     for (row, col), (last, asm) in sorted(entries.items()):
         text = "".join(((" − T[%d]" if sg < 0 else " + T[%d]") % k) if sg in (1, -1) else
                        " + %s·T[%d]" % (sg, k) for sg, k in asm)

@@ -1595,3 +1595,89 @@ TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic
 }
 
 }  // namespace
+
+// Rows 13 to 15 as the network system produces them: torn part, residuals
+// and the whole chain at the start values and at the solution, with the
+// shunts on and off; each entry written out above (its temporaries and the
+// terms the assembly adds) against the model's own derivative in dual
+// numbers.
+#include "../oskarilnetwork/networkcall.h"
+
+namespace {
+
+const int everyLineFlag[37] = {4,   42,  80,  118, 156, 194, 232, 270, 308,  340,  384,  422,  454,
+                               492, 530, 568, 606, 644, 682, 720, 758, 796,  834,  872,  910,  948,
+                               986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328, 1372};
+
+struct TirkosColumn {
+    int row, col, last;
+    std::vector<int> rest;
+};
+const TirkosColumn tirkosColumns[] = {
+    {13, 329, 1966, {1149, -1089, 1077, -1155, 1145}},
+    {13, 340, 1995, {-1132, -1805, -1104, -1842, -1127}},
+    {13, 346, 2019, {-1108, -1805, -1104, -1805, -1104}},
+};
+
+// The chain from link 1 as the network system calls it; false if a model
+// error ended it.
+bool runWholeChain(NetworkCall& m) {
+    std::vector<double> jac((size_t)networkSize * networkSize, 0.0);
+    int32_t request = 0, QiErr = 0;
+    jmp_buf recovery;
+    jmp_buf* previous = errorJump;
+    if (setjmp(recovery)) {
+        errorJump = previous;
+        errorStatus = 0;
+        functionStack = nullptr;
+        return false;
+    }
+    errorJump = &recovery;
+    oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd,
+                          m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, jac.data(), networkSize);
+    errorJump = previous;
+    return true;
+}
+
+TEST(JacobianChunks01to18, RowsThirteenToFifteenAgreeWithTheModelsDualNumbers) {
+    for (double shunts : {1.0, 0.0}) {
+        for (bool solved : {false, true}) {
+            NetworkCall m;
+            m.simulationInfo[simFlagWord] |= flagQuiet;
+            for (int f : everyLineFlag) m.w[f] = shunts;
+            // shunt admittances of every line the rows meet, conductances and
+            // mutual values included, so each of their products shows
+            for (int first : {70, 108, 298, 330, 374, 412, 444})
+                for (int k = 0; k < 4; ++k) m.w[first + k] = 1e-4 * (1.0 + 0.37 * k + 0.011 * first);
+            // and mutual resistances of the line and of TIRKOS3_VIRP_S3_1
+            m.w[106] += 0.02;
+            m.w[442] += 0.01;
+            m.startValues();
+            if (solved) {
+                ASSERT_EQ(m.solve(), 0);
+            }
+            m.residuals();
+            ASSERT_TRUE(runWholeChain(m)) << "the chain stopped";
+            const std::vector<double> exact = m.dualJacobian();
+            const double* T = modelTemps;
+            auto near = [&](int row, int col, double got) {
+                double want = exact[row + (size_t)networkSize * col];
+                EXPECT_NEAR(got, want, 1e-14 * (1.0 + fabs(want)))
+                    << "row " << row << " column " << col << " shunts " << shunts << " solved " << solved;
+            };
+            for (const Row13Dwekas& e : dwekasEntries) near(e.row, e.col, dwekasEntry(e, T));
+            for (const BusColumn& b : busColumns) {
+                double got = T[b.last];
+                for (int r : b.rest) got += r > 0 ? T[r] : -T[-r];
+                near(b.row, b.col, got);
+            }
+            for (const TirkosColumn& t : tirkosColumns) {
+                double got = T[t.last];
+                for (int r : t.rest) got += r > 0 ? T[r] : -T[-r];
+                near(t.row, t.col, got);
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -955,7 +955,9 @@ def main():
     for c in (48, 49):
         first, last = chunkRange(c)
         done = all(i in stmts for i in range(first, last + 1))
-        unchecked = sorted(key for key, (lastPiece, _) in entries.items()
+        ends = {key: lastPiece for key, (lastPiece, _) in entries.items()}
+        ends.update({(r, col): lastPiece for r, col, lastPiece in WRITTEN_ENTRIES})
+        unchecked = sorted(key for key, lastPiece in ends.items()
                            if first <= lastPiece <= last and key not in checked)
         print("link %d: %d entries checked against the model%s" % (
             c, sum(1 for key in checked if first <= entries[key][0] <= last),

@@ -632,6 +632,75 @@ for idx, text, what in [
     if text is not None:
         place(idx, text, what)
 
+# Row 169, DWEKAS3's columns 215 to 219 and 225 (lines VELTUS3_DWEKAS3_1,
+# R_VEMS3_DWEKAS3_1, DWEKAS3_GORPAS3_1, FIMRAS3_DWEKAS3_1, DWEKAS3_GURTES3_1),
+# GORPAS3's 220 and FIMRAS3's 221 and 224: chain sums of the products with
+# the sign row 169 subtracts them with (VELTUS3_DWEKAS3_1's are formed here),
+# the DWEKAD c1 L K and closing statements, the load statements. Columns
+# 215 and 219 share the chain up to t[12278], 217 and 225 its first sum
+# t[12295].
+RUN_206_225 = [
+    (12276, '-1.0 * t[11793] - t[11797] - t[11798] - t[12123] - t[11438] - t[11442] - t[12132]', 'row 169, column 215: sum'),
+    (12277, 't[12276] - t[11547] - t[12271] - t[11556] - t[11569] - t[12222] - t[12273]', 'row 169, column 215: seven-term sum'),
+    (12278, 't[12277] - t[11707] - t[12238] - t[11684] - t[11711] - t[12230] - t[12240]', 'row 169, columns 215 and 219: shared seven-term sum'),
+    (12279, 'w[1125] * t[1216]', 'Xs x switched -Bm of VELTUS3_DWEKAS3_1'),
+    (12280, 'w[1127] * t[1216]', 'Xm x switched -Bm of VELTUS3_DWEKAS3_1'),
+    (12281, 'w[1127] * t[1220]', 'Xm x switched -Bs of VELTUS3_DWEKAS3_1'),
+    (12282, 't[12278] - t[12279] - t[12280] - t[12281] - t[12109] - t[11417] - t[11416]', 'row 169, column 215: seven-term sum'),
+    (12283, 't[12282] - t[12118] - t[12117]', 'row 169, column 215: seven-term sum'),
+    (12287, 'w[1125] * t[1220]', 'Xs x switched -Bs of VELTUS3_DWEKAS3_1'),
+    (12288, '-1.0 * t[11806] - t[12287] - t[11797] - t[11797] - t[12280] - t[12280] - t[11452]', 'row 169, column 216: sum'),
+    (12289, 't[12288] - t[12175] - t[11438] - t[11438] - t[12132] - t[12132] - t[11747]', 'row 169, column 216: seven-term sum'),
+    (12290, 't[12289] - t[12216] - t[11556] - t[11556] - t[12222] - t[12222] - t[11680]', 'row 169, column 216: seven-term sum'),
+    (12291, 't[12290] - t[12229] - t[11684] - t[11684] - t[12230] - t[12230] - t[11419]', 'row 169, column 216: seven-term sum'),
+    (12292, 't[12291] - t[12180] - t[11417]', 'row 169, column 216: sum'),
+    (12293, '0.1111111111111111 * t[12284] * t[6077]', 'row 169, column 216: c1 L K'),
+    (12294, 't[12292] - t[11417] - t[12118] + t[422] * t[6055] * t[12293] + 6.0000000000000036 * t[12100] * t[6084] + 3.0 * w[1124] * t[6087] - t[12118]', 'row 169, column 216: closing statement with the DWEKAD load term'),
+    (12295, '-1.0 * t[11779] - t[11773] - t[11778] - t[12152] - t[11409] - t[12153] - t[12154]', 'row 169, columns 217 and 225: shared sum'),
+    (12296, 'w[1124] * t[1236]', 'Rs x switched Bm of VELTUS3_DWEKAS3_1'),
+    (12297, 'w[1126] * t[1236]', 'Rm x switched Bm of VELTUS3_DWEKAS3_1'),
+    (12298, 'w[1126] * t[1230]', 'Rm x switched Bs of VELTUS3_DWEKAS3_1'),
+    (12299, 't[12295] - t[12296] - t[12297] - t[12298] - t[11400] - t[11399] - t[12204]', 'row 169, column 217: seven-term sum'),
+    (12300, 't[12299] - t[11763] - t[12207] - t[12210] - t[11591] - t[11767] - t[12255]', 'row 169, column 217: seven-term sum'),
+    (12301, 't[12300] - t[11656] - t[12251] - t[12257] - t[11627] - t[11657] - t[12143]', 'row 169, column 217: seven-term sum'),
+    (12302, 't[12301] - t[11389] - t[12135]', 'row 169, column 217: sum'),
+    (12303, '0.5 * t[12284] * t[6098]', 'row 169, column 217: c1 L K'),
+    (12304, 't[12302] - t[12134] - t[11380] + t[422] * t[6055] * t[12303] + 6.0000000000000036 * t[12100] * t[6107] + 3.0 * w[1124] * t[6112] - t[11379]', 'row 169, column 217: closing statement with the DWEKAD load term'),
+    (12305, 'w[1124] * t[1230]', 'Rs x switched Bs of VELTUS3_DWEKAS3_1'),
+    (12306, '-1.0 * t[12305] - t[11788] - t[12297] - t[12297] - t[11773] - t[11773] - t[12164]', 'row 169, column 218: sum'),
+    (12307, 't[12306] - t[11471] - t[12153] - t[12153] - t[11400] - t[11400] - t[12266]', 'row 169, column 218: seven-term sum'),
+    (12308, 't[12307] - t[11583] - t[12207] - t[12207] - t[11591] - t[11591] - t[12246]', 'row 169, column 218: seven-term sum'),
+    (12309, 't[12308] - t[11629] - t[12251] - t[12251] - t[11627] - t[11627] - t[12139]', 'row 169, column 218: seven-term sum'),
+    (12310, 't[12309] - t[11476] - t[12135]', 'row 169, column 218: sum'),
+    (12311, '0.1111111111111111 * t[12284] * t[6119]', 'row 169, column 218: c1 L K'),
+    (12312, 't[12310] - t[12135] - t[11380] + t[422] * t[6055] * t[12311] + 6.0000000000000036 * t[12100] * t[6126] + 3.0 * w[1124] * t[6129] - t[11380]', 'row 169, column 218: closing statement with the DWEKAD load term'),
+    (12313, 't[12278] - t[12279] - t[12280] - t[12281] - t[11434] - t[12125] - t[11410]', 'row 169, column 219: seven-term sum'),
+    (12314, '0.5 * t[12284] * t[6133]', 'row 169, column 219: c1 L K'),
+    (12315, 't[12313] - t[12109] - t[11417] + t[422] * t[6055] * t[12314] + 6.0000000000000036 * t[12100] * t[6140] + 3.0 * w[1124] * t[6143] - t[11416]', 'row 169, column 219: closing statement with the DWEKAD load term'),
+    (12316, 't[12202] * t[11818]', 'row 169, column 220: L K'),
+    (12317, 't[147] * t[11525] * 0.5 * t[12316] + 6.0000000000000036 * t[12100] * t[11827] + 3.0 * w[1124] * t[11830] - t[12271]', 'row 169, column 220: GORPAD load statement'),
+    (12318, 't[12317] - t[11547] - t[11556] - t[11569] - t[12222] - t[12273] - t[11549]', 'row 169, column 220: seven-term sum'),
+    (12319, 't[12318] - t[12235] - t[11563] - t[11571] - t[12223] - t[12242] - t[11546]', 'row 169, column 220: seven-term sum'),
+    (12320, 't[12226] * t[11834]', 'row 169, column 221: L K'),
+    (12321, 't[180] * t[11613] * 0.5 * t[12320] - 3.464101615137755 * t[12187] * t[11843] - 3.0 * w[1125] * t[11846] - t[12235]', 'row 169, column 221: FIMRASD load statement'),
+    (12322, 't[12321] - t[11707] - t[12238] - t[11684] - t[11711] - t[12230] - t[12240]', 'row 169, column 221: seven-term sum'),
+    (12323, 't[12322] - t[11506] - t[12191] - t[11505] - t[11500] - t[12188] - t[12190]', 'row 169, column 221: seven-term sum'),
+    (12324, 't[12323] - t[11549] - t[11563] - t[11571] - t[12223] - t[12242] - t[11546]', 'row 169, column 221: seven-term sum'),
+    (12328, 't[12226] * t[11855]', 'row 169, column 224: L K'),
+    (12329, 't[180] * t[11613] * 0.5 * t[12328] - 3.464101615137755 * t[12187] * t[11864] - 3.0 * w[1125] * t[11867] - t[12255]', 'row 169, column 224: FIMRASD load statement'),
+    (12330, 't[12329] - t[11656] - t[12251] - t[12257] - t[11627] - t[11657] - t[12197]', 'row 169, column 224: seven-term sum'),
+    (12331, 't[12330] - t[11488] - t[12195] - t[12198] - t[11489] - t[11483] - t[12209]', 'row 169, column 224: seven-term sum'),
+    (12332, 't[12331] - t[11662] - t[12208] - t[12211] - t[11592] - t[11658] + t[11650]', 'row 169, column 224: seven-term sum'),
+    (12333, 't[12295] - t[12296] - t[12297] - t[12298] - t[11400] - t[11399] - t[12204]', 'row 169, column 225: seven-term sum'),
+    (12334, 't[12333] - t[11763] - t[12207] - t[12210] - t[11591] - t[11767] - t[12255]', 'row 169, column 225: seven-term sum'),
+    (12335, 't[12334] - t[11656] - t[12251] - t[12257] - t[11627] - t[11657] - t[12143]', 'row 169, column 225: seven-term sum'),
+    (12336, '0.5 * t[12284] * t[6151]', 'row 169, column 225: c1 L K'),
+    (12337, 't[12335] - t[11389] - t[12135] + t[422] * t[6055] * t[12336] + 6.0000000000000036 * t[12100] * t[6158] + 3.0 * w[1124] * t[6161] - t[12134]', 'row 169, column 225: closing statement with the DWEKAD load term'),
+]
+for idx, text, what in RUN_206_225:
+    place(idx, text, what)
+
+
 # Row 169, HESPOS3's voltages (line HESPOS3_M_OKUS3_1, switch w[308]:
 # t[1249] Gm, t[1283] Gs, t[1296] Bm, t[1311] Bs, t[1281] -Bm, t[1285] -Bs
 # switched): per column the four-term load statement (a negated head, one
@@ -763,6 +832,22 @@ ENTRIES = {
     (169, 212): "t[12264] - t[11592] - t[11590] - t[11767] - t[11658] - t[11654]",
     (169, 213): "t[12269] - t[11591] - t[11592] - t[11592] - t[11590] - t[11590]",
     (169, 214): "t[12275] - t[12223] - t[12224] - t[12273] - t[12242] - t[12243]",
+    (169, 215): "t[12286]",
+    (169, 216): "t[12294]",
+    (169, 217): "t[12304]",
+    (169, 218): "t[12312]",
+    (169, 219): "t[12315] - t[12118] - t[12117]",
+    (169, 220): "t[12319] - t[12237] - t[11562] - t[11568] - t[12224] - t[12243]",
+    (169, 221): "t[12324] - t[12237] - t[11562] - t[11568] - t[12224] - t[12243]",
+    (169, 224): "t[12332] - t[11661] - t[12206] - t[12212] - t[11590] - t[11654]",
+    (169, 225): "t[12337] - t[11380] - t[11379]",
+    (169, 188): "t[12189] + t[11507] + t[11506] + t[12191] + t[11505] + t[12190]",
+    (169, 194): "t[12192] + t[11511] + t[12193] + t[11505] + t[12188] + 1.0",
+    (169, 195): "t[12196] + t[12194] + t[12197] + t[11488] + t[12198] + t[11489]",
+    (169, 196): "t[12200] + t[12199] + t[12201] + t[11495] + t[12195] + t[11489]",
+    (169, 222): "t[12325] + t[11507] + t[11506] + t[12191] + t[11500] + t[12188]",
+    (169, 223): "t[12327] + t[12326] + t[12197] + t[11488] + t[12195] + t[11483]",
+    (169, 136): "2.0 * t[12187]",
     (169, 294): "t[12341] - 3.0 * w[1125] * t[1293] - t[11894] - t[12344] - t[12342] - t[12343]",
     (169, 296): "t[12348] - 3.0 * w[1125] * t[1318] - t[12349] - t[11878] - t[11877] - t[11885]",
     (169, 298): "t[12351] - 3.0 * w[1125] * t[1340] - t[12345] - t[11878] - t[11877] - t[11885]",
@@ -1271,9 +1356,13 @@ def checkEntries():
     its value (load terms included) against central differences of the
     model's row through the whole torn part, at two points."""
     f, slots = modelRows()
-    for seed in (1, 2):
+    for seed in (1, 2, 3):
         rnd = random.Random(seed)
         w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+        if seed == 3:
+            # every line's shunt switched off
+            for b in LINE_SWITCHES:
+                w0[b] = 0.0
         w, T = chainState(w0, f)
         h = 1e-6
         for (row, col), text in sorted(ENTRIES.items()):

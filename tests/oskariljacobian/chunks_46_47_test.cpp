@@ -1,0 +1,197 @@
+// Links 46 and 47 of the network Jacobian chain, called directly with
+// prepared w and modelTemps: the line switch of FIMRAS3_VOKUS3_0, the
+// written stores, repeatability, the exact load-factor arithmetic and the
+// VOKUS3 entries of row 169, whose series x shunt products cancel.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <setjmp.h>
+#include <string.h>
+
+#include <complex>
+#include <vector>
+
+#include "../oskaril/oskarilcall.h"
+#include "capture.h"
+#include "jacobianchain.h"
+
+namespace {
+
+const int first46 = 12124, last46 = 12373;
+
+struct Chain {
+    OskarilCall m;
+    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
+
+    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
+
+    // Runs link 46 and the chain behind it; a model error further down (the
+    // later links see made-up data) ends at the recovery point.
+    void run46() {
+        int32_t request = 1, QiErr = 0;
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            return;
+        }
+        errorJump = &recovery;
+        oskarilJacobianChunk46(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
+                               nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
+                               m.sp, &QiErr, jac.data(), 354);
+        errorJump = previous;
+    }
+
+    void fillSlots(unsigned seed) {
+        for (int s = 0; s < oskarilAuxiliaries; ++s)
+            m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
+        for (int k = 12; k < first46; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
+        // Link 43's switched shunt values of line FIMRAS3_VOKUS3_0 and their
+        // products with the line's series values, as the line's block gives them.
+        const double* w = m.w;
+        double* T = modelTemps;
+        T[11482] = w[1128];
+        T[11484] = -w[1131];
+        T[11487] = w[1130];
+        T[11490] = -w[1129];
+        T[11498] = w[1131];
+        T[11503] = w[1129];
+        T[11483] = w[1127] * w[1128];
+        T[11485] = w[1126] * -w[1131];
+        T[11486] = w[1124] * -w[1131];
+        T[11488] = w[1125] * w[1130];
+        T[11489] = w[1127] * w[1130];
+        T[11500] = w[1126] * w[1128];
+        T[11505] = w[1126] * w[1130];
+        T[11495] = w[1125] * w[1128];
+        T[11506] = w[1124] * w[1130];
+        T[11510] = w[1124] * w[1128];
+    }
+};
+
+bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// -Im of Zs Ym + Zm Ym + Zm Ys and its two relatives, from the line's block.
+struct Couplings {
+    double first, second, third;
+};
+
+Couplings couplings(const double* w) {
+    const std::complex<double> zs(w[1124], w[1125]), zm(w[1126], w[1127]);
+    const std::complex<double> ys(w[1128], w[1129]), ym(w[1130], w[1131]);
+    return {-(zs * ym + zm * ym + zm * ys).imag(), -(zs * ys + zm * ym + zm * ym).imag(),
+            -(zs * ym + zm * ys + zm * ym).imag()};
+}
+
+TEST(JacobianChunks46to47, SwitchedOffLineGivesPositiveZeroCouplingsWhateverItsValues) {
+    for (double off : {0.0, -0.0}) {
+        Chain c;
+        c.fillSlots(3);
+        c.m.w[1100] = off;
+        for (int s = 1124; s < 1132; ++s) c.m.w[s] = (s % 2) ? nan("") : INFINITY;
+        c.run46();
+        for (int k : {12194, 12199, 12326}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+    }
+}
+
+TEST(JacobianChunks46to47, CouplingsFollowComplexZTimesYWithTheSwitchOnOrNaN) {
+    for (double on : {1.0, nan(""), -2.0}) {
+        Chain c;
+        c.fillSlots(5);
+        c.m.w[1100] = on;
+        c.run46();
+        const Couplings want = couplings(c.m.w);
+        EXPECT_NEAR(modelTemps[12194], want.first, 1e-14);
+        EXPECT_NEAR(modelTemps[12199], want.second, 1e-14);
+        EXPECT_NEAR(modelTemps[12326], want.third, 1e-14);
+    }
+}
+
+// Row 169's VOKUS3 columns: the current of the line takes Y V_K in and the
+// residual takes it out again, so each entry as the assembly forms it is
+// the constant of V_K - V_F alone (1 for V[1, 1].im) up to rounding.
+TEST(JacobianChunks46to47, VokusEntriesOfRow169CancelToTheirConstant) {
+    for (double sw : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(7);
+        c.m.w[1100] = sw;
+        if (sw == 0.0) {
+            for (int k : {11482, 11484, 11487, 11490, 11498, 11503, 11483, 11485, 11486, 11488, 11489,
+                          11495, 11500, 11505, 11506, 11510})
+                modelTemps[k] = 0.0;
+        }
+        // link 43's switched sums that the assembly adds (row 168's columns)
+        const double* w = c.m.w;
+        const double on = sw == 0.0 ? 0.0 : 1.0;
+        modelTemps[11507] = on * (w[1125] * w[1131] - w[1124] * w[1130] + w[1127] * w[1131] -
+                                  w[1126] * w[1130] + w[1127] * w[1129] - w[1126] * w[1128]);
+        modelTemps[11511] = on * (w[1125] * w[1129] - w[1124] * w[1128] + w[1127] * w[1131] -
+                                  w[1126] * w[1130] + w[1127] * w[1131] - w[1126] * w[1130]);
+        c.run46();
+        const double* T = modelTemps;
+        struct Entry {
+            int column;
+            double value, constant;
+        };
+        const Entry entries[] = {
+            {188, T[12189] + T[11507] + T[11506] + T[12191] + T[11505] + T[12190], 0.0},
+            {194, T[12192] + T[11511] + T[12193] + T[11505] + T[12188] + 1.0, 1.0},
+            {195, T[12196] + T[12194] + T[12197] + T[11488] + T[12198] + T[11489], 0.0},
+            {196, T[12200] + T[12199] + T[12201] + T[11495] + T[12195] + T[11489], 0.0},
+            {222, T[12325] + T[11507] + T[11506] + T[12191] + T[11500] + T[12188], 0.0},
+            {223, T[12327] + T[12326] + T[12197] + T[11488] + T[12195] + T[11483], 0.0},
+        };
+        for (const Entry& e : entries) EXPECT_NEAR(e.value, e.constant, 1e-14) << e.column;
+    }
+}
+
+TEST(JacobianChunks46to47, EveryTemporaryOfLink46IsWrittenAlsoWithTheSwitchOff) {
+    Chain c;
+    c.fillSlots(9);
+    c.m.w[1100] = 0.0;
+    const double sentinel = -123456.5;
+    for (int k = first46; k <= last46; ++k) modelTemps[k] = sentinel;
+    c.run46();
+    for (int k = first46; k <= last46; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
+}
+
+TEST(JacobianChunks46to47, TwoEvaluationsGiveBitIdenticalTemporaries) {
+    Chain c;
+    c.fillSlots(11);
+    c.run46();
+    std::vector<double> once(modelTemps + first46, modelTemps + last46 + 1);
+    for (int k = first46; k <= last46; ++k) modelTemps[k] = nan("");
+    c.fillSlots(11);
+    c.run46();
+    for (int k = first46; k <= last46; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - first46])) << k;
+}
+
+// R_VEMD's row-169 load factor and column 108's load statement, left to
+// right with the constants as the model writes them, and FIMRAS3's current
+// coefficient -0.4999999999999997 Xs - Xm.
+TEST(JacobianChunks46to47, LoadFactorsKeepTheirOrderAndConstants) {
+    Chain c;
+    c.fillSlots(13);
+    c.run46();
+    const double* T = modelTemps;
+    const double* w = c.m.w;
+    const double y = T[12100];
+    double u = T[2678] * w[1124];
+    double v = T[2680] * y;
+    const double factor = -0.3333333333333333 * u - 0.6666666666666671 * v;
+    EXPECT_TRUE(samebits(T[12129], factor));
+    double load = T[392] * T[2688];
+    load = load * 0.5;
+    load = load * factor;
+    load = load * T[2686];
+    EXPECT_TRUE(samebits(T[12130], load));
+    double s = -0.4999999999999997 * w[1125];
+    s = s - w[1127];
+    EXPECT_TRUE(samebits(T[12187], s));
+    // The rounded constant would show in the last bits.
+    const double rounded = -0.3333333333333333 * u - (2.0 / 3.0) * v;
+    EXPECT_FALSE(samebits(T[12129], rounded));
+}
+
+}  // namespace

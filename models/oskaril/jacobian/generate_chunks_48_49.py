@@ -537,12 +537,13 @@ class Filler:
         self.hold = P.holders()
         self.used = set()
         self.allowed = lambda i: True
+        self.named = set()     # temporaries the layout says the link reads
 
     def pick(self, key):
         cands = [c for c in self.hold.get(key, ()) if self.allowed(c[0])]
         if not cands:
             return None
-        cands = sorted(cands, key=lambda c: (c[0] not in self.used, c[0]))
+        cands = sorted(cands, key=lambda c: (c[0] not in self.named, c[0] not in self.used, c[0]))
         return cands[0]
 
     def items(self, rest, prefer=()):
@@ -1326,8 +1327,12 @@ def linkReads(first):
     link 47 four products."""
     if first < 12874:
         return lambda i: 11274 <= i <= 12070
-    return lambda i: (i in (11285, 11332, 11336, 11338) or 11374 <= i < 12374
+    return lambda i: (i in (11285, 11332, 11336, 11338) or 11379 <= i <= 11621 or 11624 <= i < 12374
                       or i in (12375, 12379, 12380, 12387))
+
+
+# Products of link 47 that link 49 reads by the layout's reads table.
+NAMED_READS = {49: {12375, 12379, 12380, 12387}}
 
 
 def buildLinks(report=False):
@@ -1360,6 +1365,7 @@ def buildLinks(report=False):
     groups = groupsRow170() + groupsRow170Far() + groupsRow171()
     for row, col, first, temps, reuse in groups:
         F.allowed = linkReads(first)
+        F.named = NAMED_READS.get(48 if first < 12874 else 49, set())
         try:
             texts, last, asm = fillGroup(row, col, first, temps, reuse, stmts, P, F)
         except (KeyError, ValueError) as e:

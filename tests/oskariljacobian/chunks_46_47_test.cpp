@@ -16,7 +16,7 @@
 
 namespace {
 
-const int first46 = 12124, last46 = 12373;
+const int first46 = 12124, last46 = 12373, first47 = 12374, last47 = 12623;
 
 struct Chain {
     OskarilCall m;
@@ -192,6 +192,48 @@ TEST(JacobianChunks46to47, LoadFactorsKeepTheirOrderAndConstants) {
     // The rounded constant would show in the last bits.
     const double rounded = -0.3333333333333333 * u - (2.0 / 3.0) * v;
     EXPECT_FALSE(samebits(T[12129], rounded));
+}
+
+// Row 170's node-current constants with one series value at 1 and the rest
+// at 0: the constants as written keep their last digits (a simplified
+// formula would give 2, -1 and 1.7320508075688772), and with Xm = 1 the
+// I[3, 1].im entries take -1.1102230246251565e-16, not 0.
+TEST(JacobianChunks46to47, NodeCurrentConstantsKeepTheirLastDigits) {
+    struct Case {
+        int slot;
+        int index;
+        double value;
+    };
+    const Case cases[] = {
+        {1124, 12507, 1.0},
+        {1124, 12510, 1.7320508075688776},
+        {1124, 12512, 2.000000000000001},
+        {1124, 12514, -1.000000000000001},
+        {1124, 12516, -1.7320508075688783},
+        {1124, 12579, -1.0},
+        {1127, 12510, -1.1102230246251565e-16},
+        {1127, 12513, -1.1102230246251565e-16},
+    };
+    for (const Case& k : cases) {
+        Chain c;
+        c.fillSlots(15);
+        for (int s = 1124; s <= 1127; ++s) c.m.w[s] = 0.0;
+        c.m.w[k.slot] = 1.0;
+        modelTemps[12025] = -1.0 * c.m.w[1125];  // link 45's -Xs, where t[12516] starts
+        c.run46();
+        EXPECT_TRUE(samebits(modelTemps[k.index], k.value))
+            << k.index << " with w[" << k.slot << "] = 1: " << modelTemps[k.index];
+    }
+}
+
+TEST(JacobianChunks46to47, EveryTemporaryOfLink47IsWrittenAlsoWithTheSwitchOff) {
+    Chain c;
+    c.fillSlots(17);
+    c.m.w[1100] = 0.0;
+    const double sentinel = -654321.25;
+    for (int k = first47; k <= last47; ++k) modelTemps[k] = sentinel;
+    c.run46();
+    for (int k = first47; k <= last47; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
 }
 
 }  // namespace

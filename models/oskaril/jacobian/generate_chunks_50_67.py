@@ -2445,12 +2445,18 @@ def fillTerms(rest, ex, holders, capacity, before=None):
     return out
 
 
+# HESPOS3's third torn current component: the assembly subtracts 3.0 W F_c
+# (W = Rm in row 172, Xm in row 173), F_c by component.
+HESPOS3_F = {"V31im": 1293, "V31re": 1318, "V21re": 1340, "V21im": 1356, "V11im": 1371, "V11re": 1387}
+
+
 def _g(row, bus, comp, fixed, open_, heads=None, unit=False, last=None):
     q, im = {"V11re": (0, 0), "V11im": (0, 1), "V21re": (1, 0), "V21im": (1, 1), "V31re": (2, 0),
              "V31im": (2, 1)}[comp]
-    return dict(row=row, bus=bus, q=q, im=im, col=BUS_COLUMNS[bus][2 * q + im], fixed=fixed,
+    f = (-1, 1126 if row == 172 else 1127, HESPOS3_F[comp]) if bus == "HESPOS3" else None
+    return dict(row=row, bus=bus, q=q, im=im, col=BUS_COLUMNS[bus][2 * q + im], fixed=fixed, f=f,
                 open=open_, heads=heads, unit=unit, name="row %d, %s %s" % (row, bus, comp),
-                last=last if last is not None else (open_[-1][0] if open_ else fixed[-1]))
+                last=last if last is not None else (open_[-1][0] if open_ else fixed[0]))
 
 
 def slotCap(kind):
@@ -2510,6 +2516,12 @@ PATH_GROUPS = [
     _g(173, "DWEKAS3", "V11re", [13615], [(13611, "front")] + _links(13612, 2), last=13615),
     _g(173, "DWEKAS3", "V31im", [13620], [(13616, "front")] + _links(13617, 2), last=13620),
     _g(173, "DWEKAS3", "V21re", [13641], [(13637, "front")] + _links(13638, 2), last=13641),
+    _g(172, "HESPOS3", "V31im", [13372], []),
+    _g(172, "HESPOS3", "V31re", [13373], []),
+    _g(172, "HESPOS3", "V21re", [13375, 13374], []),
+    _g(172, "HESPOS3", "V21im", [13377, 13376], []),
+    _g(172, "HESPOS3", "V11im", [13378, 13376], []),
+    _g(172, "HESPOS3", "V11re", [13379, 13374], []),
     _g(173, "HESPOS3", "V31im", [13643], []),
     _g(173, "HESPOS3", "V31re", [], [(13644, ("tmpl", "T[127]·T[1267]·0.5·T[13642]·T[1300]",
                                                " + 5.196152422706631·w[1127]·T[1308]", 2))]),
@@ -2529,7 +2541,7 @@ PATH_GROUPS = [
                                 ("V31im", 13656, "0.5", 1479, 1487, 13100),
                                 ("V21im", 13658, "0.5", 1499, 1507, 13103),
                                 ("V11re", 13660, "0.1111111111111111", 1514, 1521, 13106))
-] + [_g(173, "M_OKUS3", "V31re", [13650, 13651], [])] + [
+] + [_g(173, "M_OKUS3", "V31re", [13650, 13651], [], last=13651)] + [
     _g(173, "VELTUS3", comp, [],
        [(l, ("tmpl", "T[64]·T[1584]·%s·T[13668]·T[%d]" % (h, d), "", 1)),
         (l + 2, ("tmpl", "T[%d] + T[%d] + T[%d]" % (l, l + 1, n3), "", 4))] + _links(l + 3, 2))
@@ -2538,7 +2550,7 @@ PATH_GROUPS = [
                               ("V21re", 13698, "0.5", 1707, 13156),
                               ("V11re", 13713, "0.1111111111111111", 1765, 13173),
                               ("V21im", 13718, "0.5", 1783, 13180))
-] + [_g(173, "VELTUS3", "V31im", [13669, 13671, 13672, 13673], [])]
+] + [_g(173, "VELTUS3", "V31im", [13669, 13671, 13672, 13673], [], last=13673)]
 
 # Row 173, FIMRAS3 V[2, 1].re: the product of the row factor with D_c in
 # its common form (h_c in the head).
@@ -2600,14 +2612,26 @@ def fillPathGroups(cs, report):
             # product back
             report.append("%s: its written-out terms hold %s, taken back in its sums"
                           % (gr["name"], ", ".join(sorted(clash))))
+        fTerm = []
+        if gr["f"]:
+            fk = fTermHolder(gr["f"][1], gr["f"][2])
+            if fk is None:
+                report.append("%s: waits for the term 3.0 x %s x T[%d] of the links being written"
+                              % (gr["name"], SERIES_NAME[gr["f"][1]], gr["f"][2]))
+                BLOCKED.add(chunkOf(gr["last"]))
+                continue
+            fTerm = [(gr["f"][0], fk)]
         if not gr["open"]:
-            entries[(gr["row"], gr["col"])] = (gr["fixed"][-1], [holderTerm(holders, key, 1 if c > 0 else -1)
-                                                                 for key in sorted(rest)
-                                                                 for c in [rest[key]] * abs(rest[key])])
-            if len(entries[(gr["row"], gr["col"])][1]) > 5:
-                raise ValueError("%s: %d terms left to the assembly" % (gr["name"], len(rest)))
+            entries[(gr["row"], gr["col"])] = (gr["last"], fTerm + [holderTerm(holders, key, 1 if c > 0 else -1)
+                                                                    for key in sorted(rest)
+                                                                    for c in [rest[key]] * abs(rest[key])])
+            if len(entries[(gr["row"], gr["col"])][1]) > 5 or clash:
+                report.append("%s: %d terms left to the assembly%s" % (gr["name"], len(entries[(gr["row"], gr["col"])][1]),
+                              " (its written-out terms hold %s)" % ", ".join(sorted(clash)) if clash else ""))
+                del entries[(gr["row"], gr["col"])]
+                BLOCKED.add(chunkOf(gr["last"]))
             continue
-        capacity = sum(slotCap(kind) for _, kind in gr["open"]) + (4 if gr["unit"] else 5)
+        capacity = sum(slotCap(kind) for _, kind in gr["open"]) + (4 if gr["unit"] else 5) - len(fTerm)
         try:
             # partial sums of this share's own earlier statements count too
             for k, text in cs.stmt.items():
@@ -2627,7 +2651,7 @@ def fillPathGroups(cs, report):
             continue
         for text in stmts:
             cs.statements(text)
-        entries[(gr["row"], gr["col"])] = (gr["last"], asm)
+        entries[(gr["row"], gr["col"])] = (gr["last"], fTerm + asm)
     return entries
 
 
@@ -2638,7 +2662,7 @@ def placeTerms(gr, terms):
     slots = gr["open"]
     n = len(terms)
     sizes = [slotCap(kind) for _, kind in slots]
-    asm = 4 if gr["unit"] else 5
+    asm = (4 if gr["unit"] else 5) - (1 if gr["f"] else 0)
     sizes[0] = n - asm - sum(sizes[1:])
     while sizes[0] < 1 and asm > 0:
         asm -= 1
@@ -2736,7 +2760,9 @@ def checkPathGroups(cs, entries):
                     continue
                 for p, c in ex.of(t).items():
                     got[p] = got.get(p, 0) + sg * c
-        for sg, t in entries[key][1]:
+        for n, (sg, t) in enumerate(entries[key][1]):
+            if gr["f"] and n == 0:
+                continue    # HESPOS3's F term
             for p, c in ex.of(t).items():
                 got[p] = got.get(p, 0) + sg * c
         got = {p: c for p, c in got.items() if c}
@@ -2773,7 +2799,7 @@ def chunkOf(k):
     return (k - FIRST_TEMP) // CHUNK_SIZE + 1
 
 
-def checkEntries(cs, entries, units):
+def checkEntries(cs, entries, units, provisional=False):
     """Every entry whose temporaries can all be evaluated now (the links it
     reads are generated and committed, its own statements tabulated): the
     last piece, the assembly's terms and the constant against central
@@ -2781,14 +2807,23 @@ def checkEntries(cs, entries, units):
     switch on. Returns the entries checked."""
     import random
     first = FIRST_TEMP + CHUNK_SIZE * (FIRST_CHUNK - 1)
-    src = generatedStatements()
+    src = earlierStatements() if provisional else generatedStatements()
     memo = {}
 
+    gen = generatedStatements()
+
     def ready(k):
+        # a temporary whose value this evaluation knows: through every
+        # statement it reads, down to the torn part
         if k < FIRST_TEMP:
             return True
+        if k < first and k not in src and k not in gen:
+            return False
         if k < first:
-            return k in src
+            if k not in memo:
+                memo[k] = False
+                memo[k] = all(ready(int(t)) for t in re.findall(r"T\[(\d+)\]", gen.get(k) or src[k]))
+            return memo[k]
         if k not in memo:
             memo[k] = False
             memo[k] = k in cs.stmt and all(ready(int(t)) for t in re.findall(r"T\[(\d+)\]", cs.stmt[k]))
@@ -2805,6 +2840,15 @@ def checkEntries(cs, entries, units):
     env = torn(w0)
     w, T = env["w"], env["T"]
     exec(links, {"T": T, "w": w})
+    if provisional:
+        # the other generators' statements of links not generated yet, as
+        # their position tables give them; generated links that read them
+        # are run again (three rounds settle the links 45 to 49 between them)
+        for _ in range(3):
+            for k in sorted(src):
+                if k not in gen and k >= FIRST_TEMP:
+                    T[k] = eval(_cConditional(src[k]), {"T": T, "w": w})
+            exec(links, {"T": T, "w": w})
     for k in sorted(cs.stmt):
         if ready(k):
             T[k] = evalNode(Parser(cs.stmt[k]).parse(), w, T)
@@ -4909,6 +4953,9 @@ def main():
     entries.update(loadEntries(cs, report))
     units = set((g_["row"], g_["col"]) for g_ in PATH_GROUPS if g_["unit"])
     done = checkEntries(cs, entries, units)
+    ahead = checkEntries(cs, entries, units, provisional=True)
+    print("rows 171 to 173: %d entries agree with the model on the statements other generators have placed"
+          % len(ahead))
     print("rows 171 to 173: %d entries checked whole against the model, %d wait for the links they read"
           % (len(done), len(entries) - len(done)))
     # A link of rows 171 to 173 is written only when every entry it ends

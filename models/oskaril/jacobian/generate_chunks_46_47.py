@@ -19,10 +19,25 @@ not changed). What is here:
   differences of the model's row 170 through the whole torn part, the load
   factors against the row pair they are built from.
 
+- the statements placed between the written-out ones: products of the
+  line's series values with switched shunt values (with the sign row 169
+  subtracts them with; formed once, where first needed, and reused by the
+  later columns and rows), chain sums of at most seven terms, load
+  statements; and, for every entry whose last piece lies here, the
+  statement the assembly forms it with (ENTRIES). Each entry is checked by
+  value against central differences of the model's row through the whole
+  torn part (shunt switches on and off) and, for the voltage columns, its
+  series x shunt products against the model's table (TARGETS).
+
+Not in ENTRIES: (170, 9), (170, 15), (170, 16), whose written-out heads
+t[12497], t[12503], t[12505] the assembly completes with further products
+of the TIRKOS3 path, and the FIMRAS3 current entries other than (169, 136)
+and (170, 136); their statements are the written-out ones.
+
 A link is emitted only when all 250 of its statements are placed and
-checked; until then its file stays the pass-through link it is now. The
-position table (positions/chunks_46_47.tsv) lists every placed temporary
-with its meaning and, for the others, what the link's layout holds there.
+checked; until then its file stays a pass-through link. The position table
+(positions/chunks_46_47.tsv) lists every temporary with its meaning, the
+entry it closes and the later readers the layout names.
 """
 import cmath
 import os

@@ -934,12 +934,22 @@ TEST(OskarilJacobianLink53, SwitchesEmptyTheOwnTermsNotTheTornCurrent) {
     }
 }
 
-// Links 50 to 52 still pass through while the links they read are written;
-// their tests run once they are generated.
-bool passesThrough(ChainCall& m, int c, int probe) {
-    modelTemps[probe] = 12345.0;
+// Links 50 to 52 are generated one by one as the links they read land; a
+// test checks the temporaries of the links that are generated. Runs link c
+// and tells which of links 50 to 52 wrote their probe temporary.
+struct Written {
+    bool link[3];
+    bool any() const { return link[0] || link[1] || link[2]; }
+    bool has(int k) const { return link[(k - 13124) / 250]; }
+};
+
+Written runFrom(ChainCall& m, int c) {
+    const int probes[3] = {13124, 13374, 13624};
+    for (int k : probes) modelTemps[k] = 12345.0;
     m.guarded(c);
-    return modelTemps[probe] == 12345.0;
+    Written out;
+    for (int i = 0; i < 3; ++i) out.link[i] = modelTemps[probes[i]] != 12345.0;
+    return out;
 }
 
 // Line FIMRAS3_VOKUS3_0's switch (w[1100]) empties its four own-term sums of
@@ -953,7 +963,8 @@ TEST(OskarilJacobianLinks50To52, SwitchEmptiesTheOwnTermSumsOfRows172And173) {
         fillTemps(12, 13123, v);
         for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
         m.w[1100] = off;
-        if (passesThrough(m, 50, 13276)) GTEST_SKIP() << "link 50 still passes through";
+        const Written links = runFrom(m, 50);
+        if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
         const double* T = modelTemps;
         const double* w = m.w.data();
         if (std::isnan(off)) {
@@ -962,10 +973,12 @@ TEST(OskarilJacobianLinks50To52, SwitchEmptiesTheOwnTermSumsOfRows172And173) {
             near(rm * bm + xm * gm + rm * bs + xm * gs + rs * bm + xs * gm, T[13276], "+Im C32", 13276);
             near((xm * bm - rm * gm) * 2.0 + xs * bs - rs * gs, T[13279], "-Re C33", 13279);
             near(xm * bs - rm * gs + xm * bm - rm * gm + xs * bm - rs * gm, T[13281], "-Re C31", 13281);
-            near(-(rm * bs + xm * gs + rm * bm + xm * gm + rs * bm + xs * gm), T[13551], "-Im C31", 13551);
+            if (links.has(13551))
+                near(-(rm * bs + xm * gs + rm * bm + xm * gm + rs * bm + xs * gm), T[13551], "-Im C31", 13551);
             continue;
         }
         for (int i : own) {
+            if (!links.has(i)) continue;
             EXPECT_EQ(0.0, T[i]) << "T[" << i << "]";
             EXPECT_FALSE(std::signbit(T[i])) << "T[" << i << "]";
         }
@@ -984,10 +997,13 @@ TEST(OskarilJacobianLinks50To52, WithoutMutualImpedanceTheSensitivitiesVanish) {
     // the multiples of Rm and Xm that the earlier links hold
     for (int k : {12506, 12509, 12511, 12515, 12580, 12585, 12586, 12705}) modelTemps[k] = 0.0;
     modelTemps[11270] = -1.0 * m.w[1127];
-    if (passesThrough(m, 50, 13226)) GTEST_SKIP() << "link 50 still passes through";
+    const Written links = runFrom(m, 50);
+    if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
     const double* T = modelTemps;
-    for (int k : {13226, 13227, 13229, 13498, 13499, 13501, 13505}) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
-    EXPECT_EQ(m.w[1124], T[13231]);
+    for (int k : {13226, 13227, 13229, 13498, 13499, 13501, 13505}) {
+        if (links.has(k)) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
+    }
+    if (links.has(13231)) EXPECT_EQ(m.w[1124], T[13231]);
 }
 
 // The six sums of the TIRKOS3 block of rows 172 and 173 are the row's part
@@ -1017,14 +1033,15 @@ TEST(OskarilJacobianLinks50To52, TirkosSumsAreTheShuntCurrentsAtVirp) {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) K[r][c] += r == c ? C(gs, bs) : C(gm, bm);
     }
-    if (passesThrough(m, 42, 13187)) GTEST_SKIP() << "link 50 still passes through";
+    const Written links = runFrom(m, 42);
+    if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
     const double* w = m.w.data();
     const C zs(w[1124], w[1125]), zm(w[1126], w[1127]);
     for (int x = 0; x < 6; ++x) {
         const C e = imag[x] ? C(0.0, 1.0) : C(1.0, 0.0);
         C drop = 0.0;
         for (int j = 0; j < 3; ++j) drop += (j == 2 ? zs : zm) * K[j][phase[x]] * e;
-        near(-drop.real(), modelTemps[sums[0][x]], "row 172 sum", sums[0][x]);
-        near(-drop.imag(), modelTemps[sums[1][x]], "row 173 sum", sums[1][x]);
+        if (links.has(sums[0][x])) near(-drop.real(), modelTemps[sums[0][x]], "row 172 sum", sums[0][x]);
+        if (links.has(sums[1][x])) near(-drop.imag(), modelTemps[sums[1][x]], "row 173 sum", sums[1][x]);
     }
 }

@@ -2777,7 +2777,7 @@ def tirkosEntries():
     holders = productHolders()
     held = {k: (z, y, sg) for (z, y), hs in holders.items() for k, sg in hs}
     out = {}
-    for row in (172, 173):
+    for row in (171, 172, 173):
         for comp, idx, last in TIRKOS_BLOCKS[row]:
             col, q, im = TIRKOS3_COLUMNS[comp]
             rest = dict(regionProducts(row, q, im, VIRP_LINES[2:]))

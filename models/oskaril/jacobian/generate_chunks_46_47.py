@@ -29,10 +29,12 @@ not changed). What is here:
   torn part (shunt switches on and off) and, for the voltage columns, its
   series x shunt products against the model's table (TARGETS).
 
-Not in ENTRIES: (170, 9), (170, 15), (170, 16), whose written-out heads
-t[12497], t[12503], t[12505] the assembly completes with further products
-of the TIRKOS3 path, and the FIMRAS3 current entries other than (169, 136)
-and (170, 136); their statements are the written-out ones.
+Row 170's TIRKOS3 node-current entries (170, 9), (170, 10), (170, 15),
+(170, 16) take their written-out heads and, from the assembly, products of
+the path sums with line TIRKOS3_VIRP_S3_1's series values and one series
+value of line FIMRAS3_VOKUS3_0 (as link 45's row 169 does). Not in ENTRIES:
+the FIMRAS3 current entries other than (169, 136) and (170, 136); their
+statements are the written-out ones.
 
 A link is emitted only when all 250 of its statements are placed and
 checked; until then its file stays a pass-through link. The position table
@@ -956,6 +958,9 @@ ENTRIES = {
     (169, 340): "t[12423] - t[11290] - t[11307] - t[11312] + t[11315] + t[11318]",
     (169, 345): "t[12443] - t[11290] + t[11297] - t[11307] - t[11312] + t[11318]",
     (169, 346): "t[12447] - t[11290] - t[11290] - t[11294] + t[11297] + t[11299]",
+    (170, 9): "t[12497] - t[12498] - t[12499] - t[12483] * w[441] - t[12488] * w[440] + w[1126]",
+    (170, 15): "t[12503] - t[12504] + t[12479] * w[441] - t[12484] + t[12489] - w[1125]",
+    (170, 16): "t[12505] - t[12475] + t[12480] - t[12483] * w[440] + t[12488] * w[441] - w[1127]",
     (170, 10): "t[12500] - t[12493] - t[12495] - t[12498] - t[12499] + w[1126]",
     (170, 136): "t[12579] - 3.0 * t[12580]",
     (170, 188): "t[12581] + t[12199] + t[12195] + t[12201] + t[11489] + t[11489]",

@@ -2559,6 +2559,22 @@ T[13632] = T[13562]·T[11855]
 """
 
 
+def unknownTerms(ks):
+    """Why written-out terms are no path terms: not placed yet, or placed by
+    their link's generator as something other than series x shunt
+    products (a statement of an earlier row that the column cannot take)."""
+    gen = generatedStatements()
+    waits = sorted(set(k for k in ks if k not in gen))
+    other = sorted(set(k for k in ks if k in gen))
+    parts = []
+    if waits:
+        parts.append("waits for T[%s] of the links being written" % "], T[".join(map(str, waits)))
+    if other:
+        parts.append("reads %s, generated as no sum of series x shunt products (%s)"
+                     % (", ".join("T[%d]" % k for k in other), "; ".join("T[%d] = %s" % (k, gen[k]) for k in other)))
+    return ", ".join(parts)
+
+
 def loadTermTemporaries():
     """The earlier temporaries that a head reads as its F term (3.0 x z x F_c
     of the bus's load), which are no path terms."""
@@ -2594,8 +2610,8 @@ def fillPathGroups(cs, report):
                 for key, c in e.items():
                     got[key] = got.get(key, 0) + sg * c
         if unknown:
-            report.append("%s: waits for T[%s] of the links being written"
-                          % (gr["name"], "], T[".join(str(t) for t in sorted(set(unknown)))))
+            report.append("%s: %s" % (gr["name"], unknownTerms(unknown)))
+            BLOCKED.add(chunkOf(gr["last"]))
             continue
         rest = {}
         clash = []
@@ -2924,7 +2940,8 @@ def loadEntries(cs, report):
                 BLOCKED.add(chunkOf(piece))
                 continue
             got = {}
-            known = True
+            unknown = []
+
             def flat(k, sign):
                 # path terms of k, through this share's own partial sums
                 out_ = []
@@ -2938,12 +2955,12 @@ def loadEntries(cs, report):
                 for sg, t in flat(k, 1):
                     e = ex.of(t)
                     if e is None:
-                        known = False
+                        unknown.append(t)
                         continue
                     for key, c in e.items():
                         got[key] = got.get(key, 0) + sg * c
-            if not known:
-                report.append("row %d, %s %s: waits for path terms of the links being written" % (row, bus, comp))
+            if unknown:
+                report.append("row %d, %s %s: %s" % (row, bus, comp, unknownTerms(unknown)))
                 BLOCKED.add(chunkOf(piece))
                 continue
             want = regionProducts(row, q, im, BUS_LINES[bus])

@@ -317,9 +317,9 @@ TEST(JacobianAssembly, PlainLineSendingVoltageEntriesCancelToTheIdentity) {
 }
 
 TEST(JacobianAssembly, SubstitutedLineCurrentColumns) {
-    Assembly a;
-    a.fill(8);
+    ChainRun a;
     a.run();
+    ASSERT_FALSE(a.failed);
     // Row 18 (line R_VEMS3_DWEKAS3_1, Rs, Xs, Rm, Xm in w[142..145]): the
     // bus-current columns of R_VEMS3.
     const double rs = a.m.w[142], xs = a.m.w[143], rm = a.m.w[144], xm = a.m.w[145];
@@ -338,10 +338,14 @@ TEST(JacobianAssembly, SubstitutedLineCurrentColumns) {
 }
 
 TEST(JacobianAssembly, IdealSlackSourceRowsAreTheIdentityOnItsBusVoltage) {
-    Assembly a;
-    a.fill(9);
-    for (int k : slackGates) modelTemps[k] = 0.0;  // dp[526] == 0 in the chain
+    // dp[526] == 0: the chain's gated impedance values and every product
+    // with them are 0, so the 1,212 entries are the identity on the bus
+    // voltage of VOKUS3 and exactly 0 elsewhere.
+    ChainRun a;
+    a.m.dp[526] = 0.0;
     a.run();
+    ASSERT_FALSE(a.failed);
+    for (int k : slackGates) EXPECT_EQ(modelTemps[k], 0.0) << k;
     const int diagonal[6] = {196, 194, 223, 188, 195, 222};
     int stored = 0;
     for (int i = 316; i < 322; ++i)
@@ -379,13 +383,33 @@ TEST(JacobianAssembly, LoadAndBalanceConstants) {
     EXPECT_EQ(a.at(349, 293), 2.0000000000000004);
     EXPECT_EQ(a.at(350, 252), 1.7320508075688776);
     EXPECT_EQ(a.at(353, 308), 1.0);
-    // With every shunt flag 0 the shunt-only voltage entries are zero.
+}
+
+// With every shunt flag 0 the balance rows' shunt-only voltage entries (the
+// chain's sums of flagged admittance elements) are zero, and with the flags
+// at 1 they are the negated admittance elements of the lines at the bus.
+TEST(JacobianAssembly, BalanceShuntEntriesFollowTheFlags) {
     const int nkV[18] = {104, 119, 113, 96, 97, 95, 111, 120, 112, 121, 110, 101, 116, 118, 114, 117, 115, 108};
-    for (int i = 344; i < 348; ++i)
-        for (int j : nkV) EXPECT_EQ(a.at(i, j), 0.0) << i << ", " << j;
     const int peldus[6] = {275, 277, 276, 278, 249, 250};
+    ChainRun off;
+    for (int b : lineFlags) off.m.w[b] = 0.0;
+    off.run();
+    ASSERT_FALSE(off.failed);
+    for (int i = 344; i < 348; ++i)
+        for (int j : nkV) EXPECT_EQ(off.at(i, j), 0.0) << i << ", " << j;
     for (int i = 348; i < 354; ++i)
-        for (int j : peldus) EXPECT_EQ(a.at(i, j), 0.0) << i << ", " << j;
+        for (int j : peldus) EXPECT_EQ(off.at(i, j), 0.0) << i << ", " << j;
+    ChainRun on;
+    on.run();
+    ASSERT_FALSE(on.failed);
+    const double* y = &on.m.w[862];  // N_KELS3_GURTES3_1: Gs, Bs, Gm, Bm
+    EXPECT_EQ(on.at(342, 111), -y[0]);
+    EXPECT_EQ(on.at(342, 121), y[3]);
+    EXPECT_EQ(on.at(343, 111), -y[1]);
+    const double* yp = &on.m.w[748];  // PELDUS3_DOLVEKS3_1 at PELDUS3
+    EXPECT_EQ(on.at(348, 275), -yp[0]);
+    EXPECT_EQ(on.at(348, 277), yp[1]);
+    EXPECT_EQ(on.at(349, 276), -yp[3]);
 }
 
 }  // namespace

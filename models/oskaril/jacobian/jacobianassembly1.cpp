@@ -4,7 +4,7 @@
 #include "jacobianchain.h"
 
 void oskarilJacobianLineRows00(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[0 + 354 * 226] = T[874];
     jac[0 + 354 * 227] = w[30];
     jac[0 + 354 * 228] = w[28];
@@ -116,7 +116,7 @@ void oskarilJacobianLineRows00(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows01(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[6 + 354 * 68] = w[68];
     jac[6 + 354 * 70] = T[973];
     jac[6 + 354 * 73] = w[68];
@@ -228,7 +228,7 @@ void oskarilJacobianLineRows01(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows02(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[80] == 0.0 ? 0.0 : w[108]);
     const double v2 = (w[80] == 0.0 ? 0.0 : w[109]);
     const double v3 = (w[80] == 0.0 ? 0.0 : w[110]);
@@ -3241,7 +3241,6 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
     const double v3010 = w[104] * v2865;
     const double v3011 = w[104] * 0.5773502691896255;
     const double v3012 = w[104] * (-1.1547005383792515);
-    const double v3013 = w[104] * v2866;
     const double v3014 = w[104] * v2867;
     const double v3015 = w[104] * v2868;
     const double v3016 = w[104] * v2869;
@@ -3284,7 +3283,6 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
     const double v3053 = v2986 * v371;
     const double v3054 = v2986 * v2897;
     const double v3055 = v2986 * v370;
-    const double v3056 = v2986 * v2898;
     const double v3057 = v2986 * v2899;
     const double v3058 = v2986 * v2900;
     const double v3059 = v2986 * v2901;
@@ -3414,11 +3412,6 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
     const double v3183 = v2987 * v2983;
     const double v3184 = v2987 * v2984;
     const double v3185 = v2987 * v2985;
-    const double v3186 = v3013 + v3056;
-    const double v3187 = v3186 + v3105;
-    const double v3188 = v3187 + v3140;
-    const double v3189 = v3188 + v3166;
-    const double v3190 = v3189 + v3176;
     const double v3191 = v3014 + v3057;
     const double v3192 = v3191 + v3106;
     const double v3193 = v3192 + v3141;
@@ -5186,7 +5179,6 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
     const double v4955 = v4954 + v3024;
     const double v4956 = -v3127;
     const double v4957 = -v3088;
-    const double v4958 = -v3190;
     const double v4959 = -v3195;
     const double v4960 = -v3200;
     const double v4961 = -v3205;
@@ -5566,7 +5558,7 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
     jac[12 + 354 * 5] = v4957;
     jac[12 + 354 * 7] = v3088;
     jac[12 + 354 * 8] = v3127;
-    jac[12 + 354 * 9] = v4958;
+    jac[12 + 354 * 9] = T[1177] - T[1178] - T[1179] - T[1163] * w[441] - T[1168] * w[440] + w[106];
     jac[12 + 354 * 10] = v4959;
     jac[12 + 354 * 11] = v4957;
     jac[12 + 354 * 13] = v3088;
@@ -6090,7 +6082,7 @@ void oskarilJacobianLineRows02(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows03(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[118] == 0.0 ? 0.0 : w[146]);
     const double v2 = (w[118] == 0.0 ? 0.0 : w[147]);
     const double v3 = (w[118] == 0.0 ? 0.0 : w[148]);
@@ -6184,20 +6176,10 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
     const double v91 = w[142] * v1;
     const double v92 = w[142] * v5;
     const double v93 = -w[142];
-    const double v94 = v87 * v74;
-    const double v95 = v87 * v71;
-    const double v96 = v87 * v73;
-    const double v97 = v87 * v69;
-    const double v98 = v87 * v72;
-    const double v99 = v87 * v70;
     const double v100 = v87 * v3;
     const double v101 = v87 * v1;
     const double v102 = v87 * v4;
     const double v103 = v87 * v2;
-    const double v104 = v87 * 1.7320508075688779;
-    const double v105 = v87 * (-2.0000000000000004);
-    const double v106 = v87 * (-1.7320508075688779);
-    const double v107 = v87 * 0.9999999999999999;
     const double v108 = w[144] * v86;
     const double v109 = w[144] * v83;
     const double v110 = w[144] * v85;
@@ -6218,72 +6200,6 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
     const double v125 = v88 * v1;
     const double v126 = -v88;
     const double v127 = -w[144];
-    const double v128 = v106 + v120;
-    const double v129 = v128 + v127;
-    const double v130 = v93 + v104;
-    const double v131 = v130 + v118;
-    const double v132 = v107 + v121;
-    const double v133 = v132 + v126;
-    const double v134 = v89 + v94;
-    const double v135 = v134 + v108;
-    const double v136 = v135 + v122;
-    const double v137 = v136 + v114;
-    const double v138 = v137 + v125;
-    const double v139 = v105 + v119;
-    const double v140 = v139 + v126;
-    const double v141 = v90 + v95;
-    const double v142 = v141 + v109;
-    const double v143 = v142 + v123;
-    const double v144 = v143 + v116;
-    const double v145 = v144 + v124;
-    const double v146 = v90 + v96;
-    const double v147 = v146 + v110;
-    const double v148 = v147 + v124;
-    const double v149 = v148 + v117;
-    const double v150 = v149 + v123;
-    const double v151 = v91 + v97;
-    const double v152 = v151 + v111;
-    const double v153 = v152 + v124;
-    const double v154 = v153 + v116;
-    const double v155 = v154 + v124;
-    const double v156 = v89 + v98;
-    const double v157 = v156 + v112;
-    const double v158 = v157 + v125;
-    const double v159 = v158 + v115;
-    const double v160 = v159 + v122;
-    const double v161 = v92 + v99;
-    const double v162 = v161 + v113;
-    const double v163 = v162 + v122;
-    const double v164 = v163 + v115;
-    const double v165 = v164 + v122;
-    const double v166 = v89 + v100;
-    const double v167 = v166 + v114;
-    const double v168 = v167 + v125;
-    const double v169 = v168 + v115;
-    const double v170 = v169 + v122;
-    const double v171 = v92 + v101;
-    const double v172 = v171 + v115;
-    const double v173 = v172 + v122;
-    const double v174 = v173 + v115;
-    const double v175 = v174 + v122;
-    const double v176 = v90 + v102;
-    const double v177 = v176 + v116;
-    const double v178 = v177 + v124;
-    const double v179 = v178 + v117;
-    const double v180 = v179 + v123;
-    const double v181 = v91 + v103;
-    const double v182 = v181 + v116;
-    const double v183 = v182 + v124;
-    const double v184 = v183 + v116;
-    const double v185 = v184 + v124;
-    const double v186 = v166 + v115;
-    const double v187 = v186 + v122;
-    const double v188 = v187 + v114;
-    const double v189 = v188 + v125;
-    const double v190 = v176 + v117;
-    const double v191 = v190 + v123;
-    const double v192 = v191 + v116;
-    const double v193 = v192 + v124;
     const double v194 = w[143] * v6;
     const double v195 = w[143] * v3;
     const double v196 = w[143] * v1;
@@ -6665,24 +6581,6 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
     const double v572 = v571 + v224;
     const double v573 = v572 + v195;
     const double v574 = v573 + v204;
-    const double v575 = -v129;
-    const double v576 = -v131;
-    const double v577 = -v133;
-    const double v578 = -v138;
-    const double v579 = -v140;
-    const double v580 = -v145;
-    const double v581 = -v150;
-    const double v582 = -v155;
-    const double v583 = -v160;
-    const double v584 = -v165;
-    const double v585 = -v170;
-    const double v586 = -v175;
-    const double v587 = -v180;
-    const double v588 = -v185;
-    const double v589 = -v189;
-    const double v590 = -v193;
-    const double v591 = (-1.0) + v582;
-    const double v592 = 1.0 + v588;
     const double v593 = -v227;
     const double v594 = -v229;
     const double v595 = -v231;
@@ -6773,12 +6671,6 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
     const double v680 = -v574;
     const double v681 = (-1.0) + v668;
     const double v682 = 1.0 + v679;
-    const double v683 = v585 + v170;
-    const double v684 = v586 + v175;
-    const double v685 = v587 + v180;
-    const double v686 = v592 + v185;
-    const double v687 = v589 + v189;
-    const double v688 = v590 + v193;
     const double v689 = v603 + v268;
     const double v690 = v610 + v273;
     const double v691 = v605 + v278;
@@ -6808,34 +6700,34 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
     const double v715 = v678 + v566;
     const double v716 = v682 + v570;
     const double v717 = v680 + v574;
-    jac[18 + 354 * 68] = v127;
-    jac[18 + 354 * 69] = v127;
-    jac[18 + 354 * 70] = v312;
-    jac[18 + 354 * 71] = v312;
-    jac[18 + 354 * 72] = v126;
-    jac[18 + 354 * 73] = v127;
-    jac[18 + 354 * 74] = v127;
-    jac[18 + 354 * 75] = v575;
-    jac[18 + 354 * 76] = v93;
-    jac[18 + 354 * 77] = v93;
-    jac[18 + 354 * 78] = v576;
-    jac[18 + 354 * 79] = v577;
-    jac[18 + 354 * 80] = v126;
-    jac[18 + 354 * 106] = v126;
-    jac[18 + 354 * 107] = v126;
-    jac[18 + 354 * 108] = v578;
-    jac[18 + 354 * 109] = v579;
-    jac[18 + 354 * 114] = v580;
-    jac[18 + 354 * 115] = v581;
-    jac[18 + 354 * 116] = v591;
-    jac[18 + 354 * 117] = v583;
-    jac[18 + 354 * 118] = v584;
-    jac[18 + 354 * 215] = v683;
-    jac[18 + 354 * 216] = v684;
-    jac[18 + 354 * 217] = v685;
-    jac[18 + 354 * 218] = v686;
-    jac[18 + 354 * 219] = v687;
-    jac[18 + 354 * 225] = v688;
+    jac[18 + 354 * 68] = T[2662];
+    jac[18 + 354 * 69] = T[2662];
+    jac[18 + 354 * 70] = w[143];
+    jac[18 + 354 * 71] = w[143];
+    jac[18 + 354 * 72] = w[145];
+    jac[18 + 354 * 73] = T[2662];
+    jac[18 + 354 * 74] = T[2662];
+    jac[18 + 354 * 75] = w[144] - 1.000000000000001 * T[2663] - 0.8660254037844383 * w[143];
+    jac[18 + 354 * 76] = T[2664];
+    jac[18 + 354 * 77] = T[2664];
+    jac[18 + 354 * 78] = 2.000000000000001 * T[2663] + w[142];
+    jac[18 + 354 * 79] = 1.7320508075688776 * T[2663] - w[145] - 0.5000000000000003 * w[143];
+    jac[18 + 354 * 80] = w[145];
+    jac[18 + 354 * 106] = w[145];
+    jac[18 + 354 * 107] = w[145];
+    jac[18 + 354 * 108] = T[2673] + T[2689] + 6.0000000000000036 * T[2702] - 3.0 * w[143] * T[2707] - T[2708] + T[2709];
+    jac[18 + 354 * 109] = T[2710] - 1.7320508075688783 * T[2663] - 0.4999999999999997 * w[143];
+    jac[18 + 354 * 114] = T[2717] + T[2721] + 6.0000000000000036 * T[2732] - 3.0 * w[143] * T[2737] - T[2738] + T[2739];
+    jac[18 + 354 * 115] = T[2740] + T[2744] + 6.0000000000000036 * T[2753] - 3.0 * w[143] * T[2756] - T[2716] + T[2739];
+    jac[18 + 354 * 116] = T[2760] + T[2767] - 3.0 * T[2771] - T[2716] + T[2772] - 1.0;
+    jac[18 + 354 * 117] = T[2773] + T[2777] + 6.0000000000000036 * T[2786] - 3.0 * w[143] * T[2789] - T[2672] + T[2709];
+    jac[18 + 354 * 118] = T[2791] + T[2793] + 6.0000000000000036 * T[2799] - 3.0 * w[143] * T[2802] - T[2708] + T[2803];
+    jac[18 + 354 * 215] = T[2773] - T[2672] + T[2709] - T[2804];
+    jac[18 + 354 * 216] = T[2791] - T[2708] + T[2803] - T[2805];
+    jac[18 + 354 * 217] = T[2740] - T[2716] + T[2739] - T[2806];
+    jac[18 + 354 * 218] = 1.0 + T[2758] - T[2716] + T[2772] - T[2807];
+    jac[18 + 354 * 219] = T[2673] - T[2708] + T[2709] - T[2808];
+    jac[18 + 354 * 225] = T[2717] - T[2738] + T[2739] - T[2809];
     jac[19 + 354 * 68] = v88;
     jac[19 + 354 * 69] = v88;
     jac[19 + 354 * 70] = v93;
@@ -6979,7 +6871,7 @@ void oskarilJacobianLineRows03(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows04(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[24 + 354 * 44] = w[182];
     jac[24 + 354 * 47] = w[182];
     jac[24 + 354 * 50] = T[2959];
@@ -7091,7 +6983,7 @@ void oskarilJacobianLineRows04(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows05(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[30 + 354 * 45] = w[220];
     jac[30 + 354 * 48] = w[220];
     jac[30 + 354 * 51] = T[3060];
@@ -7203,7 +7095,7 @@ void oskarilJacobianLineRows05(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows06(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[36 + 354 * 1] = T[3161];
     jac[36 + 354 * 3] = T[3162];
     jac[36 + 354 * 7] = w[258];

@@ -4,7 +4,7 @@
 #include "jacobianchain.h"
 
 void oskarilJacobianLineRows13(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[78 + 354 * 233] = w[556];
     jac[78 + 354 * 234] = T[4884];
     jac[78 + 354 * 235] = w[556];
@@ -116,7 +116,7 @@ void oskarilJacobianLineRows13(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows14(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[568] == 0.0 ? 0.0 : w[596]);
     const double v2 = (w[568] == 0.0 ? 0.0 : w[597]);
     const double v3 = (w[568] == 0.0 ? 0.0 : w[598]);
@@ -250,7 +250,7 @@ void oskarilJacobianLineRows14(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows15(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[606] == 0.0 ? 0.0 : w[634]);
     const double v2 = (w[606] == 0.0 ? 0.0 : w[635]);
     const double v3 = (w[606] == 0.0 ? 0.0 : w[636]);

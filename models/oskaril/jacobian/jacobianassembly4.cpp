@@ -4,7 +4,7 @@
 #include "jacobianchain.h"
 
 void oskarilJacobianLineRows16(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[644] == 0.0 ? 0.0 : w[672]);
     const double v2 = (w[644] == 0.0 ? 0.0 : w[673]);
     const double v3 = (w[644] == 0.0 ? 0.0 : w[674]);
@@ -7412,7 +7412,7 @@ void oskarilJacobianLineRows16(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows17(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     const double v1 = (w[682] == 0.0 ? 0.0 : w[710]);
     const double v2 = (w[682] == 0.0 ? 0.0 : w[711]);
     const double v3 = (w[682] == 0.0 ? 0.0 : w[712]);
@@ -8589,7 +8589,7 @@ void oskarilJacobianLineRows17(const double* w, double* jac) {
 }
 
 void oskarilJacobianLineRows18(const double* w, double* jac) {
-    const double* const T = modelTemps;
+    const double (&T)[oskarilTemps] = modelTemps;
     jac[108 + 354 * 243] = w[744];
     jac[108 + 354 * 246] = T[8006];
     jac[108 + 354 * 247] = w[746];

@@ -1651,7 +1651,7 @@ def positionsTable():
             if idx in READ_LATER:
                 meaning += "; read by " + READ_LATER[idx]
             for (r, col), form in sorted(ENTRIES.items()):
-                if form.startswith("t[%d] " % idx):
+                if next(reads(parse(form), 't'), None) == idx:
                     meaning += "; entry (%d, %d) = %s" % (r, col, form)
             rows.append((idx, c, state, meaning, text))
     return rows

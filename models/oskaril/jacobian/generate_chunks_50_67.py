@@ -4979,10 +4979,10 @@ def main():
     # is checked whole; the assembly's terms go to the position table.
     unchecked = set(chunkOf(last) for key, (last, _) in entries.items() if key not in done) | BLOCKED
     for (row, col), (last, asm) in sorted(entries.items()):
-        text = "".join(((" − T[%d]" if sg < 0 else " + T[%d]") % k) if sg in (1, -1) else
-                       " + %s·T[%d]" % (sg, k) for sg, k in asm)
+        text = "".join(((" - T[%d]" if sg < 0 else " + T[%d]") % k) if sg in (1, -1) else
+                       " + %s * T[%d]" % (sg, k) for sg, k in asm)
         if (row, col) in units:
-            text += " − 1.0"
+            text += " - 1.0"
         ROW_NOTES.setdefault(last, []).append("entry (%d, %d) = T%s" % (row, col, text))
     for line in report:
         print(line)

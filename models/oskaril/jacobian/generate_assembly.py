@@ -1453,6 +1453,23 @@ SLACK_ROW316_TIRKOS3 = {
 }
 
 
+SLACK_DIAGONAL = (196, 194, 223, 188, 195, 222)
+
+
+def slack_column_values(chain):
+    """Rows 318 to 321: the temporaries that the positions tables give to a
+    row's bus column end with the column's whole value (the row's own
+    component of VOKUS3's voltage adds its 1)."""
+    last = {}
+    for k, what in chain.meaning.items():
+        m = re.match(r'row (31[89]|32[01]), \w+, column (\d+): ', what)
+        if m:
+            key = (int(m.group(1)), int(m.group(2)))
+            last[key] = max(last.get(key, 0), k)
+    return {(i, j): ('1.0 + T[%d]' % k if j == SLACK_DIAGONAL[i - 316] else 'T[%d]' % k)
+            for (i, j), k in last.items()}
+
+
 def slack_forms():
     forms = {}
     for r in range(6):
@@ -1475,6 +1492,10 @@ def slack_forms():
 # residuals through the torn part, at several iterates and settings): the
 # entry keeps its closed form. (row, column): (temporary, its link, finding).
 CHAIN_FORM_FAULTS = {
+    # The plain group of ZAVUNS3_T_GILS3_1 holds the direct term of Im M[1][1] and Im M[2][2] only with the
+    # sign of the real rows (T[5026], T[5074]); rows 85 and 87 need it with the other sign to cancel their sums.
+    (85, 191): (5026, 17, 'no direct term D = -Im M[1][1] to cancel P = T[5042]'),
+    (87, 190): (5026, 17, 'no direct term D = -Im M[2][2] to cancel P = T[5065]'),
     (168, 210): (11688, 44, 'the written form T - T[11505] - T[11510] + T[11499] + T[11499] comes out 1 above '
                  'the derivative (the -1 of the receiving end\'s own component is missing)'),
 }
@@ -1494,6 +1515,7 @@ def chain_forms(chain, notes):
     for i, entries in WORKED_ROWS.items():
         forms.update({(i, j): text for j, text in entries.items()})
     forms.update(murves3_forms())
+    forms.update(slack_column_values(chain))
     forms.update(slack_forms())
     for (i, j), (k, text, e) in sorted(chain.label_forms().items()):
         rule = forms.get((i, j))

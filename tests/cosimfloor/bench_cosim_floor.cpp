@@ -8,6 +8,7 @@
 //
 //   bench_cosim_floor [--libs DIR]... [--only NAME] [--step H | --steps H,H,..]
 //                     [--span-scale S] [--reps N] [--smoke] [--no-bare-floor]
+//                     [--side both|cosim|floor]
 //
 // --libs takes a build tree (its deliverables/<name>/<Name>.so) or a folder
 // holding <Name>.so; given more than once, every tree runs beside the same
@@ -16,7 +17,9 @@
 // bare floor runs (--no-bare-floor leaves it out): the same loop without the
 // evaluation of the derivatives at each step's start that the step makes;
 // some models' results depend on that evaluation (their relations keep a
-// history), so only the floor's counts must agree.
+// history), so only the floor's counts must agree. --side runs one side
+// alone (for an instruction count under callgrind, with --only, --step and
+// --reps 1); it compares nothing.
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -162,7 +165,7 @@ void usage() {
     fprintf(stderr,
             "usage: bench_cosim_floor [--libs DIR]... [--only NAME] [--step H | --steps H,H,..]\n"
             "                         [--span-scale S] [--reps N] [--smoke]\n"
-            "                         [--no-bare-floor]\n");
+            "                         [--no-bare-floor] [--side both|cosim|floor]\n");
 }
 
 }  // namespace
@@ -175,6 +178,7 @@ int main(int argc, char** argv) {
     int reps = 5;
     bool smoke = false;
     bool bareFloor = true;
+    std::string side = "both";
     const double minimumRun = 0.1;  // seconds of CPU per timing
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -189,6 +193,12 @@ int main(int argc, char** argv) {
             spanScale = atof(argv[++i]);
         } else if (a == "--reps" && hasValue) {
             reps = atoi(argv[++i]);
+        } else if (a == "--side" && hasValue) {
+            side = argv[++i];
+            if (side != "both" && side != "cosim" && side != "floor") {
+                usage();
+                return 2;
+            }
         } else if (a == "--no-bare-floor") {
             bareFloor = false;
         } else if (a == "--smoke") {
@@ -244,6 +254,22 @@ int main(int argc, char** argv) {
             Measured floor, bare;
             std::vector<Measured> cosim(trees.size());
             // Runs shorter than minimumRun are timed several back to back.
+            if (side != "both") {
+                Measured alone;
+                if (side == "floor")
+                    runFloor(floorRun, *d, h, points, 1, 1, &alone);
+                else
+                    runCosim(*d, libraryIn(trees[0], *d), h, points, 1, &alone);
+                printf("\n%s  step %g s  %ld points  %s alone\n", d->name, h, points, side.c_str());
+                if (!alone.error.empty()) {
+                    printf("    failed: %s\n", alone.error.c_str());
+                    ++failures;
+                    continue;
+                }
+                printf("    %.4f s\n", alone.best);
+                printCounts(side.c_str(), alone.counts);
+                continue;
+            }
             runFloor(floorRun, *d, h, points, 1, 1, &floor);
             int inner = 1;
             if (floor.error.empty() && !smoke && floor.best < minimumRun)

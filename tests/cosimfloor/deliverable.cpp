@@ -2,6 +2,7 @@
 #include "deliverable.h"
 
 #include <dlfcn.h>
+#include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -127,6 +128,14 @@ DeliverableRun::DeliverableRun(const DeliverableInfo& info, const std::string& l
         bind(library_, p, "fmiFreeSlaveInstance", &api_->free1, &error_);
         bind(library_, p, "fmiGetReal", &api_->getReal, &error_);
     }
+    // A library of the same name already loaded from elsewhere would be
+    // handed back instead: compare the file the exports come from.
+    Dl_info where;
+    char wanted[4096], found[4096];
+    if (error_.empty() && dladdr((void*)api_->getReal, &where) != 0 && where.dli_fname &&
+        realpath(libraryPath.c_str(), wanted) && realpath(where.dli_fname, found) &&
+        strcmp(wanted, found) != 0)
+        error_ = std::string("asked for ") + wanted + ", got " + found;
     api_->callbacks2 = Fmi2Callbacks{hostLogger, hostAllocate, free, nullptr, nullptr};
     values_.assign(info.outputs.size(), 0.0);
 }

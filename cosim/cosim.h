@@ -166,6 +166,15 @@ struct IntegratorData {
     int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
     int32_t releasePending;  // release asked for while CVode ran: 1 with statistics, 2 without
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
+    // Where CVODE stands after the last call, for choosing the one-step mode:
+    // it returned y(tn) itself, and the step size it will try next is known
+    // (its next step can only be shorter).
+    int32_t returnedAtTn;
+    int32_t nextStepKnown;
+    // The current step size a call in normal mode would have left behind
+    // when that call ended short of tout (valid while stepSizeKept is 1).
+    int32_t stepSizeKept;
+    double keptStepSize;
     int32_t memoryStored;    // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call
 

@@ -185,6 +185,7 @@ static int jacobianIncrements(IntegratorData* data, N_Vector fy, double* srur,
     realtype h = 0.0;
     if (checkFlag(model, CVodeGetCurrentStep(data->cvodeMemory, &h), "CVodeGetCurrentStep"))
         return 1;
+    if (!data->cvodeRunning && data->stepSizeKept) h = data->keptStepSize;
     *minInc = fnorm != 0.0
                   ? fabs(h) * 1000.0 * unitRoundoff * (double)*model->nx * fnorm
                   : 1.0;
@@ -303,10 +304,34 @@ int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
 }
 
 // CVode in normal mode, stopped after any internal step at which the hook
-// answers nonzero. CVode runs with one internal step per call, so after each
-// internal step the hook can be consulted; the root search, the step
+// answers nonzero. Each CVode call takes at most one internal step, so that
+// the hook can be consulted after each one; the root search, the step
 // sequence and the interpolation at tout are CVODE's own, and so are the
 // results.
+//
+// A step that cannot reach tout runs in CVODE's one-step mode: it does what
+// normal mode does up to that step (the root search ends at tn either way)
+// but leaves the step with no "too much work" report to format and no second
+// error-weight update. Normal mode keeps every call whose step may reach or
+// pass tout, since its root search then ends at tout, and every call that
+// starts elsewhere than at the y(tn) just returned.
+static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
+    if (steps < 1 || !data->returnedAtTn) return 0;
+    void* memory = data->cvodeMemory;
+    realtype tn = 0.0, h = 0.0;
+    if (CVodeGetCurrentTime(memory, &tn) < 0) return 0;
+    if (data->nextStepKnown) {
+        // The size the next step starts from; failures only shorten it.
+        if (CVodeGetCurrentStep(memory, &h) < 0) return 0;
+        h *= 2.0;
+    } else {
+        // Growth after one step is bounded by CVODE's maximum step ratio.
+        if (CVodeGetLastStep(memory, &h) < 0) return 0;
+        h *= steps == 1 ? 20000.0 : 16.0;
+    }
+    return h > 0.0 && tn + h < tout;
+}
+
 static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
     void* memory = data->cvodeMemory;
     N_Vector y = vec(data->stateVector);
@@ -317,12 +342,44 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
     for (;;) {
         long before = 0, after = 0;
         CVodeGetNumSteps(memory, &before);
-        flag = CVode(memory, tout, y, tret, CV_NORMAL);
+        int oneStep = oneStepSafe(data, tout, before);
+        flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
         CVodeGetNumSteps(memory, &after);
         int stepped = after > before;
+        if (stepped || flag < 0) data->stepSizeKept = 0;
+        if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
+            realtype tn = 0.0;
+            data->returnedAtTn = CVodeGetCurrentTime(memory, &tn) >= 0 && tn == *tret;
+        } else {
+            data->returnedAtTn = 0;
+        }
+        if (stepped) data->nextStepKnown = flag == CV_SUCCESS;
+        if (oneStep && flag == CV_SUCCESS && stepped && *tret >= tout) {
+            // Not expected (the step was bounded); end as normal mode would.
+            if (CVodeGetDky(memory, tout, 0, y) < 0) {
+                flag = CV_ILL_INPUT;
+                break;
+            }
+            *tret = tout;
+            data->returnedAtTn = 0;
+        } else if (oneStep && flag == CV_SUCCESS && stepped) {
+            // Normal mode would have stopped here with its step limit.
+            flag = CV_TOO_MUCH_WORK;
+            data->nextStepKnown = 1;
+        }
         if (flag == CV_TOO_MUCH_WORK && stepped) {
             // One internal step ended short of tout; y holds y(tn).
-            if (data->stepRootHook(data)) {
+            int requested = data->stepRootHook(data);
+            if (oneStep && (requested || taken + 1 >= data->maxSteps)) {
+                // Normal mode reports the size of the step just taken as
+                // the current one.
+                realtype last = 0.0;
+                if (CVodeGetLastStep(memory, &last) >= 0) {
+                    data->keptStepSize = last;
+                    data->stepSizeKept = 1;
+                }
+            }
+            if (requested) {
                 flag = CV_ROOT_RETURN;
                 break;
             }
@@ -377,6 +434,7 @@ int integratorGetCurrentStep(CosimModel* model, double* h) {
     data->model = model;
     realtype current = 0.0;
     int flag = CVodeGetCurrentStep(data->cvodeMemory, &current);
+    if (flag >= 0 && data->stepSizeKept) current = data->keptStepSize;
     *h = current;
     return flag;
 }

@@ -1522,9 +1522,12 @@ def link56(cs):
 # link 52). What is tabulated here is fixed by the row layout: the written
 # statements, the load heads and row factors of each bus, the TIRKOS3
 # template over the row's sums and the line block of TIRKOS3_VIRP_S3_1.
-# Still open (pending, the links stay pass-through until they are tabulated
-# and checked): the path sums over links 42 to 49 that continue each head;
-# openRows171to173 names them.
+# The path sums that continue the heads are filled from the region rule
+# below (fillPathGroups); a link is written only when every entry it ends
+# is checked whole against the model. What still keeps a column open is
+# printed by the run: a term of an earlier link not placed yet, a written-
+# out term whose producer an earlier link placed as something else, or a
+# column whose products do not fit its layout.
 
 def tirkosBlock(cs, row, idx, comp, last):
     """One TIRKOS3 voltage column: A = K D, the head B, U1 (and U2, U3 where

@@ -148,8 +148,8 @@ struct IntegratorData {
     int32_t internalSteps;
     int32_t jacCalls;
     int32_t fCalls;
-    double fTime;      // ms, seconds once the statistics ran
-    double gTime;      // ms, seconds once the statistics ran
+    double fTime;      // ms (time-stamp ticks on x86), seconds once the statistics ran
+    double gTime;      // ms (time-stamp ticks on x86), seconds once the statistics ran
     double setUpClock; // ms at set-up, elapsed seconds once the statistics ran
     int32_t rejectedExternalSteps;
     int32_t rejectedInternalSteps;
@@ -175,6 +175,8 @@ struct IntegratorData {
     // when that call ended short of tout (valid while stepSizeKept is 1).
     int32_t stepSizeKept;
     double keptStepSize;
+    // Time-stamp ticks at set-up: they convert fTime and gTime.
+    double setUpTicks;
     int32_t memoryStored;    // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call
 

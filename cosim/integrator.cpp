@@ -35,9 +35,7 @@ static void glueLog(CosimModel* model, int status, const char* format, ...) {
     va_end(args);
 }
 
-// Milliseconds on the monotonic clock since the first reading: the timings
-// are taken twice in every callback, and the process clock is a system call
-// while the monotonic clock is read in user space. Doubles keep
+// Milliseconds on the monotonic clock since the first reading. Doubles keep
 // sub-millisecond resolution however long the host runs.
 static double processClockMs(void) {
     static struct timespec base;
@@ -51,6 +49,19 @@ static double processClockMs(void) {
     return (double)(now.tv_sec - base.tv_sec) * 1000.0 +
            (double)(now.tv_nsec - base.tv_nsec) * 1e-6;
 }
+
+// The callbacks' timings are taken twice in every callback: on x86 they
+// count time-stamp ticks, which cost a fraction of a clock reading, and the
+// statistics convert the sums with the ratio of clock to ticks over the
+// whole run. Elsewhere they read the clock.
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+static double callbackClock(void) { return (double)__rdtsc(); }
+enum { callbackClockIsTicks = 1 };
+#else
+static double callbackClock(void) { return processClockMs(); }
+enum { callbackClockIsTicks = 0 };
+#endif
 
 static N_Vector vec(void* handle) { return (N_Vector)handle; }
 
@@ -118,7 +129,7 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     // Once the instance failed, no further model evaluation.
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    double start = processClockMs();
+    double start = callbackClock();
     double keptTime = *model->time;
     double* keptX = *model->x;
     extrapolateInputs(model, t);
@@ -130,7 +141,7 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     *model->x = keptX;
     *model->time = keptTime;
     data->fCalls += 1;
-    data->fTime += processClockMs() - start;
+    data->fTime += callbackClock() - start;
     if (data->releasePending) return -1;
     if (r == 0) return 0;
     // Failures inside a Jacobian are counted once, by the Jacobian.
@@ -142,7 +153,7 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    double start = processClockMs();
+    double start = callbackClock();
     double keptTime = *model->time;
     double* keptX = *model->x;
     *model->x = N_VGetArrayPointer(y);
@@ -153,7 +164,7 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
-    data->gTime += processClockMs() - start;
+    data->gTime += callbackClock() - start;
     return r != 0 ? -1 : 0;
 }
 
@@ -529,6 +540,9 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     if (!data->inputDerivatives || !data->inputsAtSample || !data->previousOutputs) goto fail;
     data->extrapolationOn = 0;
     data->setUpClock = processClockMs();
+#if defined(__x86_64__) || defined(__i386__)
+    data->setUpTicks = callbackClock();
+#endif
     return 0;
 
 fail:
@@ -585,10 +599,19 @@ void integratorStatistics(CosimModel* model) {
     data->model = model;
     if (data->memoryStored) {
         void* memory = data->cvodeMemory;
+        double elapsedMs = processClockMs() - data->setUpClock;
+        if (callbackClockIsTicks) {
+#if defined(__x86_64__) || defined(__i386__)
+            double ticks = callbackClock() - data->setUpTicks;
+            double msPerTick = ticks > 0.0 ? elapsedMs / ticks : 0.0;
+            data->gTime *= msPerTick;
+            data->fTime *= msPerTick;
+#endif
+        }
         data->gTime /= 1000.0;
         data->fTime /= 1000.0;
         data->rejectedFTime /= 1000.0;
-        data->setUpClock = (processClockMs() - data->setUpClock) / 1000.0;
+        data->setUpClock = elapsedMs / 1000.0;
         long nonlinIters = -1, convFails = -1, gEvals = -1, jacEvals = -1, steps = 0;
         realtype scale = -1.0;
         if (CVodeGetNumNonlinSolvIters(memory, &nonlinIters) < 0) nonlinIters = -1;

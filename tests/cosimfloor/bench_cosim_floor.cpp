@@ -110,7 +110,8 @@ bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, l
 
 void runFloor(CosimFloorRunFunction floorRun, const DeliverableInfo& d, double h, long steps,
               int inner, int startEvaluation, Measured* m) {
-    FloorRun run{0.0, h, steps, d.tolerance, startEvaluation};
+    FloorRun run{0.0, h, steps, d.tolerance, startEvaluation, d.inputs.size(),
+                 d.inputs.data(), d.inputValues.data()};
     FloorResult result;
     double total = 0.0;
     for (int i = 0; i < inner; ++i) {

@@ -86,6 +86,7 @@ struct DeliverableRun::Api {
     void (*free1)(void*);
     // both
     int (*getReal)(void*, const uint32_t*, size_t, double*);
+    int (*setReal)(void*, const uint32_t*, size_t, const double*);
     Fmi2Callbacks callbacks2;
 };
 
@@ -118,6 +119,7 @@ DeliverableRun::DeliverableRun(const DeliverableInfo& info, const std::string& l
         bind(library_, "", "fmiTerminate", &api_->terminate2, &error_);
         bind(library_, "", "fmiFreeInstance", &api_->free2, &error_);
         bind(library_, "", "fmiGetReal", &api_->getReal, &error_);
+        bind(library_, "", "fmiSetReal", &api_->setReal, &error_);
     } else {
         std::string p = std::string(info.name) + "_";
         bind(library_, p, "fmiInstantiateSlave", &api_->instantiate1, &error_);
@@ -127,6 +129,7 @@ DeliverableRun::DeliverableRun(const DeliverableInfo& info, const std::string& l
         bind(library_, p, "fmiTerminateSlave", &api_->terminate1, &error_);
         bind(library_, p, "fmiFreeSlaveInstance", &api_->free1, &error_);
         bind(library_, p, "fmiGetReal", &api_->getReal, &error_);
+        bind(library_, p, "fmiSetReal", &api_->setReal, &error_);
     }
     // A library of the same name already loaded from elsewhere would be
     // handed back instead: compare the file the exports come from.
@@ -157,6 +160,7 @@ bool DeliverableRun::start(double startTime) {
     if (info_.fmiVersion == 2) {
         component_ = api_->instantiate2(info_.name, 1, info_.guid, "", &api_->callbacks2, 0, 0);
         if (component_ == nullptr) return error_ = "fmiInstantiate failed", false;
+        if (!setInputs()) return false;
         if (api_->setup2(component_, 1, info_.tolerance, startTime, 0, 0.0) != 0 ||
             api_->enter2(component_) != 0 || api_->exit2(component_) != 0)
             return error_ = "initialization failed", false;
@@ -164,9 +168,18 @@ bool DeliverableRun::start(double startTime) {
         Fmi1Callbacks callbacks{hostLogger, hostAllocate, free, nullptr};
         component_ = api_->instantiate1(info_.name, info_.guid, "", "", 0.0, 0, 0, callbacks, 0);
         if (component_ == nullptr) return error_ = "fmiInstantiateSlave failed", false;
+        if (!setInputs()) return false;
         if (api_->initialize1(component_, startTime, 0, 0.0) != 0)
             return error_ = "fmiInitializeSlave failed", false;
     }
+    return true;
+}
+
+bool DeliverableRun::setInputs() {
+    if (info_.inputs.empty()) return true;
+    if (api_->setReal(component_, info_.inputs.data(), info_.inputs.size(),
+                      info_.inputValues.data()) != 0)
+        return error_ = "fmiSetReal of the inputs failed", false;
     return true;
 }
 
@@ -232,14 +245,15 @@ static std::vector<uint32_t> referenceRange(uint32_t first, uint32_t n) {
 const std::vector<DeliverableInfo>& deliverablesWithStates() {
     // Brelmoor and Oskaril have no states (their integrators run one dummy
     // state) and are left out. Pelmarest has no outputs: its five states are
-    // read instead.
+    // read instead. Quintarel rests at zero inputs; these drive it over its
+    // thresholds (one event within the span).
     static const std::vector<DeliverableInfo> table = {
         {"Trevanet", "trevanet", 2, "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7,
-         referenceRange(335544320u, 4), 0.4},
+         referenceRange(335544320u, 4), 0.4, {}, {}},
         {"Quintarel", "quintarel", 2, "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 1e-6,
-         referenceRange(335544320u, 4), 2.0},
+         referenceRange(335544320u, 4), 2.0, {83886080u, 83886081u}, {100.0, 50.0}},
         {"Pelmarest", "pelmarest", 1, "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", 0.0,
-         referenceRange(0x02000000u, 5), 0.05},
+         referenceRange(0x02000000u, 5), 0.05, {}, {}},
     };
     return table;
 }

@@ -21,6 +21,8 @@ struct DeliverableInfo {
     double tolerance;        // relative tolerance set up (FMI 2.0 only)
     std::vector<uint32_t> outputs;  // value references read after every step
     double span;             // simulated span of a benchmark run, seconds
+    std::vector<uint32_t> inputs;      // real inputs set before initialization
+    std::vector<double> inputValues;
 };
 
 // Deliverables whose models have states.
@@ -45,6 +47,7 @@ public:
     bool finish(FloorCounts* counts);
 
 private:
+    bool setInputs();
     struct Api;
     const DeliverableInfo& info_;
     void* library_ = nullptr;

@@ -313,7 +313,8 @@ extern "C" __attribute__((visibility("default"))) int cosimFloorRun(const FloorR
     memset(result, 0, sizeof *result);
     Floor f;
     memset(&f.model, 0, sizeof f.model);
-    if (floorModelOpen(&f.model, run->startTime, run->tolerance, result->message,
+    if (floorModelOpen(&f.model, run->startTime, run->tolerance, run->inputCount,
+                       run->inputReferences, run->inputValues, result->message,
                        sizeof result->message) != 0) {
         result->status = 1;
         return 1;

@@ -30,6 +30,10 @@ struct FloorRun {
     long steps;        // communication points after the start
     double tolerance;  // relative; the FMI 1.0 interface has none and uses its default
     int startEvaluation;  // 1: derivatives at each step's start, as the step evaluates them
+    // Real inputs set before initialization (value references and values).
+    size_t inputCount;
+    const unsigned int* inputReferences;
+    const double* inputValues;
 };
 
 struct FloorResult {

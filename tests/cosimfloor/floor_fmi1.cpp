@@ -22,14 +22,19 @@ static int eventUpdate(void* instance, int32_t* terminated) {
     return status;
 }
 
-int floorModelOpen(FloorModel* model, double startTime, double tolerance, char* message,
-                   size_t size) {
+int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t inputCount,
+                   const unsigned int* inputReferences, const double* inputValues,
+                   char* message, size_t size) {
     (void)tolerance;
     fmiCoSimulationCallbackFunctions functions = {quietLogger, hostAllocate, free, NULL};
     fmiComponent c = fmiInstantiateSlave("floor", modelGUID, "", "", 0.0, fmiFalse, fmiFalse,
                                          functions, fmiFalse);
     if (c == NULL) {
         snprintf(message, size, "fmiInstantiateSlave failed");
+        return 1;
+    }
+    if (inputCount > 0 && fmiSetReal(c, inputReferences, inputCount, inputValues) != fmiOK) {
+        snprintf(message, size, "setting the inputs failed");
         return 1;
     }
     if (fmiInitializeSlave(c, startTime, fmiFalse, 0.0) != fmiOK) {

@@ -20,12 +20,17 @@ static int eventUpdate(void* instance, int32_t* terminated) {
     return instanceEventUpdate((FmuInstance*)instance, terminated);
 }
 
-int floorModelOpen(FloorModel* model, double startTime, double tolerance, char* message,
-                   size_t size) {
+int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t inputCount,
+                   const unsigned int* inputReferences, const double* inputValues,
+                   char* message, size_t size) {
     fmiComponent c = fmiInstantiate("floor", fmiCoSimulation, modelGUID, "", &callbacks,
                                     fmiFalse, fmiFalse);
     if (c == NULL) {
         snprintf(message, size, "fmiInstantiate failed");
+        return 1;
+    }
+    if (inputCount > 0 && fmiSetReal(c, inputReferences, inputCount, inputValues) != fmiOK) {
+        snprintf(message, size, "setting the inputs failed");
         return 1;
     }
     if (fmiSetupExperiment(c, fmiTrue, tolerance, startTime, fmiFalse, 0.0) != fmiOK ||

@@ -104,7 +104,9 @@ int integration_step(CosimModel* model, double tout) {
     int initStepForced = 0;
     for (;;) {
         IntegratorData* data = *model->integrator;
-        if (model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
+        // Outputs already evaluated at this point need no evaluation.
+        if (*model->levelDone >= 1 ||
+            model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
             for (size_t i = 0; i < model->ny; ++i) data->previousOutputs[i] = model->y[i];
             data->previousOutputsTime = *model->time;
         }

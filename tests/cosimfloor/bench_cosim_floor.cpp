@@ -232,6 +232,14 @@ int main(int argc, char** argv) {
            reps);
     printf("floor: the loop with the step's evaluation of the derivatives at each step's start;\n"
            "bare:  the loop without it (counts may then differ, which fails nothing)\n");
+    printf("the floor's CVODE settings are the co-simulation's, except:\n"
+           "  - CVode runs in normal mode to each point; the step runs it one internal step per\n"
+           "    call to consult the model's step-event request after each step (the floor asks\n"
+           "    only at the points, and reports where a request was pending);\n"
+           "  - the 100000-step limit per run is CVODE's own in the floor, the step's count;\n"
+           "  - a failed evaluation is retried by CVODE without the step's limit per point;\n"
+           "  - no input extrapolation (no input derivatives are set);\n"
+           "  - the step's output evaluation before each integration run is left out.\n");
     for (size_t t = 0; t < trees.size(); ++t) printf("libraries %zu: %s\n", t + 1, trees[t].c_str());
     int failures = 0;
     for (const DeliverableInfo* d : selected) {

@@ -423,6 +423,34 @@ TEST(JacobianChunks37to49, ZeroLineConstantsGiveZeroCurrentWeights) {
     EXPECT_TRUE(samebits(modelTemps[10886], -0.0));
 }
 
+// Link 41's written-out products at their places, recomputed from the
+// slots and the earlier links' values in the order they are written.
+TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
+    Chain c;
+    c.fillSlots(61);
+    c.run37();
+    const double* w = c.m.w;
+    const double* t = modelTemps;
+    const int hOf[][2] = {{10893, 5152}, {10898, 5202}, {10901, 5217}, {10904, 5238}, {10907, 5258},
+                          {10910, 5275}, {10913, 5298}, {10916, 5312}, {10919, 5330}, {10923, 8214},
+                          {10927, 8241}, {10931, 8266}, {10935, 8281}, {10939, 8294}, {10944, 5368},
+                          {10947, 5383}, {10950, 5399}, {10952, 8321}};
+    for (const auto& kg : hOf) EXPECT_TRUE(samebits(t[kg[0]], 3.0 * w[1050] * t[kg[1]])) << kg[0];
+    const double rm = w[1050], xm = w[1051];
+    const double basis = t[10389] * rm - t[10390] * xm;
+    EXPECT_TRUE(samebits(t[10956], basis));
+    EXPECT_TRUE(samebits(t[10957], basis * t[10393]));
+    EXPECT_TRUE(samebits(t[10963], rm * t[10431]));
+    EXPECT_TRUE(samebits(t[10964], 3.0 * (rm * t[10431])));
+    EXPECT_TRUE(samebits(t[10991], -0.16666666666666666 * basis * t[10510]));
+    EXPECT_TRUE(samebits(t[10996], 3.0 * rm * t[10526]));
+    const double cA161 = xm - 0.8660254037844386 * rm;
+    EXPECT_TRUE(samebits(t[11105], -0.3333333333333333 * t[5128] * rm - 0.6666666666666671 * t[5129] * cA161));
+    EXPECT_TRUE(samebits(t[11108], -0.3333333333333333 * t[5178] * rm - 0.6666666666666671 * t[5179] * cA161));
+    const int dOf[][2] = {{11045, 8196}, {11049, 8227}, {11053, 8256}, {11057, 8271}, {11061, 8284}, {11071, 8311}};
+    for (const auto& kd : dOf) EXPECT_TRUE(samebits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
+}
+
 TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
     for (double flag : {0.0, -0.0}) {
         Chain c;

@@ -1882,7 +1882,7 @@ def chunk41():
                                       "row 160 columns 188, 194: the line's own shunt term, direct"))
             terms = rowTerms(1024, k, im, m, p)
             extra = [(-1, d)] + ([(1, "1.0")] if (m == k and p == (1 if im else 0)) else [])
-            if closeP:
+            if closeP is True or (closeP and c in closeP):
                 P, _ = chainsTo(prodName(terms[0]), [(t[0], t) for t in terms[1:]], "r%d:%d:P" % (row, c), 0)
                 entries[(row, c)] = (P, extra)
             else:
@@ -1893,7 +1893,8 @@ def chunk41():
         for c in cols:
             m, p = fim[c]
             terms = rowTerms(948, k, im, m, p)
-            finish((row, c), "r%d:%d" % (row, c), prodName(terms[0]), [(t[0], t) for t in terms[1:]], closeIt)
+            finish((row, c), "r%d:%d" % (row, c), prodName(terms[0]), [(t[0], t) for t in terms[1:]],
+                   closeIt is True or bool(closeIt and c in closeIt))
 
     # Row 158's tail: VOKUS3 real-part columns and the FIMRAS3 columns.
     vokusCols(158, (195, 196, 223), KNOB['vokP158'])
@@ -2053,14 +2054,48 @@ def chunk41():
     def hp161(c, load, H):
         return T159[c], 1
     loadRow(161, [x for x in allCols if x[0] <= 173], f161, hp161, KNOB['load161'])
+    for i, name in LINK41_PLACES.items():
+        pin(i, name)
     return nm, pins, entries
+
+
+# Where link 41's statements stand: row 158's VOKUS3 and FIMRAS3 sums
+# first; per load column of row 159 its load term P, 3.0 Rm H (read again by
+# row 161) and the sum S of both with five line terms; the ZAVUND M, N, U
+# and V values of row 159; its VOKUS3 and FIMRAS3 sums; the load terms of
+# row 160 and the prologues of row 161, each column's statements together
+# in ascending columns.
+LINK41_PLACES = {10874: "r158:195:P:sum1", 10875: "r158:196:P:sum1", 10876: "r158:208:entry",
+                 10877: "r158:210:entry", 10878: "r158:211:entry", 10879: "r158:221:entry",
+                 10880: "r158:209:entry", 10881: "r158:224:entry", 10882: "r158:223:P:sum1",
+                 10966: "r159:188:P:sum1", 11005: "r159:194:P:sum1", 11006: "r159:195:P:sum1",
+                 11007: "r159:196:P:sum1", 11008: "r159:208:entry", 11009: "r159:210:entry",
+                 11010: "r159:211:entry", 11011: "r159:221:entry", 11012: "r159:222:P:sum1",
+                 11013: "r159:223:P:sum1"}
+for _c, _i in {167: 10892, 168: 10897, 169: 10900, 170: 10903, 171: 10906, 172: 10909, 173: 10912,
+               174: 10915, 175: 10918, 183: 10943, 184: 10946, 185: 10949}.items():
+    LINK41_PLACES[_i] = "r159:%d:ps" % _c
+    LINK41_PLACES[_i + 1] = "r159:%d:hp" % _c
+    LINK41_PLACES[_i + 2] = "r159:%d:sum1" % _c
+for _c, _i in {178: 10923, 179: 10927, 180: 10931, 181: 10935, 182: 10939, 186: 10952}.items():
+    LINK41_PLACES[_i] = "r159:%d:hp" % _c
+for _c, _i in {187: 10957, 189: 10967, 190: 10975, 191: 10983, 193: 10997}.items():
+    LINK41_PLACES[_i] = "LG159:%d" % _c
+    LINK41_PLACES[_i + 1] = "r159:%d:sum0" % _c
+    LINK41_PLACES[_i + 6] = "xd159:%d" % _c
+    LINK41_PLACES[_i + 7] = "x3159:%d" % _c
+LINK41_PLACES.update({10991: "LG159:192", 10992: "r159:192:sum0", 10996: "x3159:192"})
+for _c, _i in {178: 11045, 179: 11049, 180: 11053, 181: 11057, 182: 11061, 186: 11071}.items():
+    LINK41_PLACES[_i] = "fac160:%d" % _c
+    LINK41_PLACES[_i + 1] = "r160:%d:ps" % _c
+LINK41_PLACES.update({11105: "lfac161:BEVROD", 11108: "lfac161:WOPMAD"})
 
 
 # Which groups of link 41 complete their entries in the chain (the others
 # leave up to six terms to the assembly); chosen so the link holds 250.
-KNOBS41 = {'vokP158': False, 'fim158': False, 'load159': True, 'z159': False, 'vokP159': False,
-           'fim159': False, 'load160': False, 'z160': False, 'vokP160': False, 'fim160': False,
-           'own': False, 'load161': True}
+KNOBS41 = {'vokP158': True, 'fim158': True, 'load159': False, 'z159': True, 'vokP159': True,
+           'fim159': (208, 210, 211, 221), 'load160': False, 'z160': False, 'vokP160': False, 'fim160': False,
+           'own': False, 'load161': False}
 
 
 def finishChunk41():

@@ -460,6 +460,7 @@ TEST(JacobianChunks19to36, Rows97To101GatherMinusZTimesTheShuntCurrentsOfTheSubt
         {101, 219, 2, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7543] - T[6469] - T[6477] - T[6479] - T[6493] - T[6500]; }},
         {101, 296, 2, true, 0, {kHM}, [](const double* T, const double*) { return T[7552] - T[6163] - T[6163] - T[6188] - T[6549] - T[7107]; }},
         {101, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7559] - T[6216] - T[6538] - T[6549] - T[6551] - T[6580]; }},
+        {101, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7586] - T[6491] - T[6493] - T[6494] - T[6572] - T[6573]; }},
         {101, 343, 2, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7605] - T[6509] - T[6509] - T[6516] - T[6551] - T[6580]; }},
         {101, 349, 0, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7625] - T[6507] - T[6509] - T[6510] - T[6556] - T[6558]; }},
         {101, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7630] - T[6493] - T[6494] - T[6566] - T[6572] - T[6573]; }},

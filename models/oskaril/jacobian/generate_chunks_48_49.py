@@ -1006,7 +1006,8 @@ def groupsRow170Far():
     VELTUS3_M_OKUS3_1 and HESPOS3_M_OKUS3_1 are link 45's)."""
     load = "t[94] * t[1407] * {c1} * t[12723] * t[{K}]"
     mok = {
-        314: ["{cp:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
+        # the layout writes column 314's head out: both chain terms fixed
+        314: ["t[11904] + t[11944] + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
         315: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
         316: [load + " + t[12730] + 6.0000000000000036 * t[12507] * t[{G}]"],
         320: ["{cp:2} + " + load + " + 6.0000000000000036 * t[12507] * t[{G}]"],
@@ -1020,7 +1021,7 @@ def groupsRow170Far():
     vtail = ["6.0000000000000036 * t[12507] * t[{G}]", "w[1127] * t[{H}]", "3.0 * t[{i-1}]",
              "t[{i-4}] + t[{i-3}] - t[{i-1}]{c:4}", SUM6, SUM6]
     vel = {337: (12759, [vload + " + t[12748]"]), 343: (12781, [vload + " + t[12780]"]),
-           344: (12788, ["{cp:3} + " + vload]), 349: (12805, [vload + " + t[12780]"]),
+           344: (12788, ["t[11944] + t[11279] + t[11449] + " + vload]), 349: (12805, [vload + " + t[12780]"]),
            350: (12812, ["{cp:3} + " + vload])}
     for col, (first_, head) in vel.items():
         out.append((170, col, first_, head + vtail, None))

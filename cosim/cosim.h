@@ -96,6 +96,7 @@ struct CosimModel {
     int32_t* stopTimeDefined;
     double* stopTime;
     int32_t* resultGenerationOn;  // may be null: no result output
+    int32_t* loggingOn;           // may be null; while 0 the interface drops status-OK messages
     size_t* nx;                   // set-up turns 0 into 1 (one dummy state)
     double** x;                   // nx+1 entries
     double* nominals;             // nx+1 entries

@@ -77,6 +77,7 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->stopTimeDefined = &instance->stopTimeDefined;
     model->stopTime = &instance->tStop;
     model->resultGenerationOn = NULL;  // resultGenerationOn is never set
+    model->loggingOn = &instance->loggingOn;
     model->nx = &instance->nx;
     model->x = &instance->x;
     model->nominals = instance->nominals;

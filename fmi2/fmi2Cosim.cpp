@@ -102,6 +102,7 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->stopTimeDefined = &instance->stopTimeDefined;
     view->stopTime = &instance->stopTime;
     view->resultGenerationOn = &instance->resultGenerationOn;
+    view->loggingOn = &instance->loggingOn;
     view->nx = &instance->nx;
     view->x = &instance->x;
     view->nominals = instance->nominals;

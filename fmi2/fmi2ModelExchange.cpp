@@ -188,7 +188,10 @@ static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char*
         if (QiErr != 0) return enterErrorState(instance);
     }
     if (n > 0) memcpy(target, source, n * sizeof(double));
-    instanceMessage(instance, fmiOK, "%s", name);
+    // The integrator's callbacks come here for every evaluation: no call
+    // for a message that would be dropped.
+    if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+        instanceMessage(instance, fmiOK, "%s", name);
     return status;
 }
 

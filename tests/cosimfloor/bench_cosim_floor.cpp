@@ -19,7 +19,10 @@
 // some models' results depend on that evaluation (their relations keep a
 // history), so only the floor's counts must agree. --side runs one side
 // alone (for an instruction count under callgrind, with --only, --step and
-// --reps 1); it compares nothing.
+// --reps 1); it compares nothing. The loops to count are cosimStepLoop and
+// the floor's runLoop:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*cosimStepLoop*'
+//            bench_cosim_floor --only Trevanet --step 1e-4 --reps 1 --side cosim
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -67,6 +70,17 @@ struct Measured {
 bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, long steps,
                   Measured* m, double* elapsedOut);
 
+// The communication loop alone, a function of its own so that callgrind can
+// count it (--toggle-collect='*cosimStepLoop*'; the floor's is '*runLoop*').
+__attribute__((noinline)) bool cosimStepLoop(DeliverableRun& run, double h, long steps,
+                                             double* sum) {
+    for (long k = 0; k < steps; ++k) {
+        if (!run.step(h)) return false;
+        for (double v : run.outputs()) *sum += v;
+    }
+    return true;
+}
+
 // One timed run through the exports; `inner` runs back to back are timed
 // as one (short runs), their stepping loops alone.
 void runCosim(const DeliverableInfo& d, const std::string& path, double h, long steps,
@@ -89,12 +103,9 @@ bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, l
     }
     double sum = 0.0;
     double start = cpuSeconds();
-    for (long k = 0; k < steps; ++k) {
-        if (!run.step(h)) {
-            m->error = run.error();
-            return false;
-        }
-        for (double v : run.outputs()) sum += v;
+    if (!cosimStepLoop(run, h, steps, &sum)) {
+        m->error = run.error();
+        return false;
     }
     *elapsedOut = cpuSeconds() - start;
     FloorCounts counts{};

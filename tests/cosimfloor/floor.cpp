@@ -249,7 +249,7 @@ double cpuSeconds() {
     return (double)now.tv_sec + (double)now.tv_nsec * 1e-9;
 }
 
-int runLoop(Floor* f, const FloorRun* run, FloorResult* result) {
+__attribute__((noinline)) int runLoop(Floor* f, const FloorRun* run, FloorResult* result) {
     FloorModel& m = f->model;
     size_t nout = m.ny > 0 ? m.ny : m.nx;
     result->outputCount = nout;

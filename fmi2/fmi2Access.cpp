@@ -164,13 +164,19 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             return invalidReference(instance, name, "get", kind->escape, vr[i], "");
         }
         double value = *stored;
+        // A host reads outputs at every communication point: no call for
+        // messages that would be dropped.
+        int logged = instance->loggingOn != 0 || fmiOK >= logThresholdOff;
         if (reals != NULL) {
             reals[i] = value;
-            instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
+            if (logged)
+                instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i],
+                                value);
         } else {
             integers[i] = saturatingInteger(value);
-            instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i],
-                            (double)integers[i]);
+            if (logged)
+                instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i],
+                                (double)integers[i]);
         }
     }
     return fmiOK;
@@ -283,7 +289,8 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             if (category == inputVariable && instance->fmuType == fmiCoSimulation)
                 cosimRecordInputChange(instance, referenceIndex(vr[i]));
         }
-        instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
+        if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+            instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
     }
     if (changed || !compareOnSet) {
         instance->levelDone = 0;

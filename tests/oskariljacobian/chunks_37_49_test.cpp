@@ -390,6 +390,52 @@ TEST(JacobianChunks37to49, Row157ShuntTermsOfTheLine) {
     }
 }
 
+// Row 157's VOKUS3 columns take the line's own conductance products in
+// the sums the layout writes; with the switch off they are signed zeros.
+TEST(JacobianChunks37to49, Row157OwnConductanceSumsOfTheLine) {
+    for (double flag : {0.0, 1.0}) {
+        Chain c;
+        c.fillSlots(53);
+        c.m.w[1024] = flag;
+        c.run37();
+        const double* w = c.m.w;
+        const double gs = flag == 0.0 ? 0.0 : w[1052], gm = flag == 0.0 ? 0.0 : w[1054];
+        EXPECT_TRUE(samebits(modelTemps[10731], w[1051] * gs + w[1051] * gm));
+        EXPECT_TRUE(samebits(modelTemps[10732], -2.0 * (w[1051] * gm)));
+        EXPECT_TRUE(samebits(modelTemps[10729], -2.0 * (w[1050] * gm) - w[1048] * gs));
+        if (flag == 0.0) {
+            EXPECT_TRUE(samebits(modelTemps[10731], 0.0));
+            EXPECT_TRUE(samebits(modelTemps[10732], -0.0));
+            EXPECT_TRUE(samebits(modelTemps[10729], -0.0));
+        }
+    }
+}
+
+// The T_GILD head of row 157 and the BEVROD head of row 159, from the
+// line's slots and the susceptances of chunk 17 as the layout writes them.
+TEST(JacobianChunks37to49, LoadHeadsOfRows157And159) {
+    Chain c;
+    c.fillSlots(59);
+    c.run37();
+    const double* w = c.m.w;
+    const double* T = modelTemps;
+    const double xm = w[1051] - 0.8660254037844386 * w[1048];
+    EXPECT_TRUE(samebits(T[10222], xm));
+    const double rmBs606 = w[1050] * T[5119], rmBs1290 = w[1050] * T[5117];
+    EXPECT_TRUE(samebits(T[10580], -1.0 * rmBs1290 - rmBs606));
+    const double factor = -0.3333333333333333 * T[8192] * w[1048] - 0.6666666666666671 * T[8193] * xm;
+    EXPECT_TRUE(samebits(T[10627], factor));
+    double head = 6.0000000000000036 * xm * T[8209] - rmBs606;
+    head = head + T[216] * T[8199] * 0.5 * factor * T[8196];
+    head = head + 3.0 * w[1048] * T[8214];
+    EXPECT_TRUE(samebits(T[10628], head));
+    // 6 and 0.5 in place of the exact constants change the last bits
+    double rounded = 6.0 * xm * T[8209] - rmBs606;
+    rounded = rounded + T[216] * T[8199] * 0.5 * factor * T[8196];
+    rounded = rounded + 3.0 * w[1048] * T[8214];
+    EXPECT_FALSE(samebits(T[10628], rounded));
+}
+
 TEST(JacobianChunks37to49, EveryTemporaryOfLink41IsWrittenAndItsSwitchedTermsFollowTheSwitch) {
     for (double flag : {0.0, -0.0, 1.0}) {
         Chain c;

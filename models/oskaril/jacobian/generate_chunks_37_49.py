@@ -1375,8 +1375,8 @@ def chunk39():
         terms = lineTerms38(948, m, p)
         for t in terms:
             prodName(t)
+        # The first product and five more terms in the assembly.
         entries[(156, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
-        close((156, c), "r156:%d:entry" % c)
 
     # Row 157: the current-column weights.
     fixed157 = [(10560, "2.000000000000001 * t[10222] + w[1049]"),
@@ -1400,7 +1400,9 @@ def chunk39():
             entries[(157, c)] = ("r157:w10566", [(t[0], prodName(t)) for t in rest])
         else:
             entries[(157, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
-        close((157, c), "r157:%d:entry" % c)
+        # Column 155 is summed here; the other five end in the assembly.
+        if c == 155:
+            close((157, c), "r157:%d:entry" % c)
 
     # Row 157, the BEVROD and WOPMAD columns 167 to 175.
     lf = {'BEVROD': pin(10581, nm.add("lfac157:BEVROD", "-0.3333333333333333 * t[5128] * w[1048] - 0.6666666666666671 * t[5129] * t[10222]",
@@ -1431,7 +1433,226 @@ def chunk39():
         rest = [(1, hp)] + [(t[0], t) for lp in parts for t in lp[1:]]
         entries[(157, c)] = chains(ps, rest, "row 157 column %d" % c)
         close((157, c), "r157:%d:entry" % c)
+    written39(nm, pin, entries)
     return nm, pins, entries, fixed157, texts
+
+
+def retext(nm, name, old, new):
+    """Replaces terms of a sum by others of the same value."""
+    text, deps, check = nm.items[name]
+    if old not in text:
+        raise ValueError("%s: %r not in %r" % (name, old, text))
+    text = text.replace(old, new, 1)
+    nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], check)
+
+
+_FILE_TREES = {}
+
+
+def fileTrees(links):
+    """Statement trees of generated links, read from their files."""
+    out = {}
+    for c in links:
+        if c not in _FILE_TREES:
+            with open("jacobianchunk%02d.cpp" % c) as f:
+                src = f.read()
+            _FILE_TREES[c] = {int(k): parse(e.replace("T[", "t["))
+                              for k, e in re.findall(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
+        out.update(_FILE_TREES[c])
+    return out
+
+
+def addLin(a, b, f=1):
+    out = dict(a)
+    for k, v in b.items():
+        out[k] = out.get(k, 0) + f * v
+        if out[k] == 0:
+            del out[k]
+    return out
+
+
+class Lin:
+    """Values of statements as signed sums of atoms: products of a series
+    value with a switched shunt value (sign-free, so Xm (-Bm) is -(Xm Bm)
+    wherever it is formed) and the other non-sum statements."""
+
+    def __init__(self, nm, trees):
+        self.nm, self.trees = nm, trees
+        self.fake, self.fakeName, self.cache = {}, {}, {}
+
+    def index(self, name):
+        if name in self.nm.known:
+            return self.nm.known[name]
+        if name not in self.fake:
+            f = 10 ** 7 + len(self.fake)
+            self.fake[name], self.fakeName[f] = f, name
+        return self.fake[name]
+
+    def parseText(self, text):
+        return parse(self.nm.REF.sub(lambda m: "t[%d]" % self.index(m.group(1)), text))
+
+    def tree(self, k):
+        if k in self.fakeName:
+            text, _, check = self.nm.items[self.fakeName[k]]
+            return None if check is not None else self.parseText(text)
+        return self.trees.get(k)
+
+    def atom(self, k):
+        tr = self.tree(k)
+        if tr is not None and tr[0] == '*' and tr[1][0] == 'w' and tr[2][0] == 't':
+            v = self.tree(tr[2][1])
+            if v is not None and v[0] == 'sw':
+                e, sg = v[2], 1
+                if e[0] == 'neg':
+                    e, sg = e[1], -1
+                if e[0] == 'w':
+                    return ('p', tr[1][1], v[1], e[1]), sg
+        return ('t', self.fakeName.get(k, k)), 1
+
+    def ofIndex(self, k):
+        if k not in self.cache:
+            tr = self.tree(k)
+            if tr is not None and (tr[0] in ('+', '-', 'neg') or self.scaled(tr)):
+                self.cache[k] = self.of(tr)
+                # an earlier link's sum of other terms than temporaries
+                # stands for itself
+                if k not in self.fakeName and any(a[0] == 'x' or (a[0] == 't' and isinstance(a[1], int))
+                                                  for a in self.cache[k]):
+                    self.cache[k] = {('t', k): 1}
+            else:
+                key, sg = self.atom(k)
+                self.cache[k] = {key: sg}
+        return self.cache[k]
+
+    @staticmethod
+    def scaled(e):
+        return e[0] == '*' and e[1][0] == 'c' and float(e[1][1]) in (-1.0, 2.0, -2.0, 3.0) and e[2][0] == 't'
+
+    def of(self, e):
+        if e[0] == 't':
+            return self.ofIndex(e[1])
+        if e[0] in ('+', '-'):
+            return addLin(self.of(e[1]), self.of(e[2]), 1 if e[0] == '+' else -1)
+        if e[0] == 'neg':
+            return addLin({}, self.of(e[1]), -1)
+        if self.scaled(e):
+            return addLin({}, self.of(e[2]), float(e[1][1]))
+        return {('x', emit(e)): 1}
+
+    def ofName(self, name):
+        return self.ofIndex(self.index(name))
+
+    def ofText(self, text):
+        return self.of(self.parseText(text))
+
+    def ref(self, key):
+        """A temporary holding the atom (name, or index of an earlier link),
+        with the sign it holds it with."""
+        if key[0] in ('t', 's'):
+            return key[1], 1
+        if not hasattr(self, "refs"):
+            self.refs = {}
+            sources = [(n, self.ofName(n)) for n in self.nm.order]
+            sources += [(k, self.ofIndex(k)) for k in sorted(self.trees)]
+            sources += [(n, self.ofName(n)) for n in self.nm.known]
+            for r, a in sources:
+                if len(a) == 1 and abs(list(a.values())[0]) == 1:
+                    self.refs[list(a)[0]] = (r, list(a.values())[0])
+        if key not in self.refs:
+            raise ValueError("no temporary holds %r" % (key,))
+        return self.refs[key]
+
+
+def entryLin(lin, last, rest):
+    target = lin.ofName(last) if not isinstance(last, int) else lin.ofIndex(last)
+    for sg, n in rest:
+        target = addLin(target, {('c', 1.0): 1} if n == "1.0" else lin.ofIndex(n) if isinstance(n, int)
+                        else lin.ofName(n), sg)
+    return target
+
+
+def lacking(lin, target, cur, subs=()):
+    """The signed terms that the entry `target` lacks after the partial sum
+    `cur`, with the two-term sums `subs` standing for their terms."""
+    left = addLin(target, lin.ofName(cur), -1) if cur is not None else dict(target)
+    used = []
+    for sname in subs:
+        e = lin.ofIndex(sname) if isinstance(sname, int) else lin.ofName(sname)
+        for f in (1, -1):
+            if all(left.get(k, 0) * f * v > 0 and abs(left.get(k, 0)) >= abs(v) for k, v in e.items()):
+                left = addLin(left, e, -f)
+                used.append((f, sname))
+                break
+    out = []
+    one = left.pop(('c', 1.0), 0)
+    for k, v in sorted(left.items(), key=lambda kv: str(kv[0])):
+        if k[0] == 'x':
+            raise ValueError("a product %s is left outside the statements" % k[1])
+        r, sg = lin.ref(k)
+        for _ in range(int(round(abs(v)))):
+            out.append((1 if v * sg > 0 else -1, r))
+    out = used + out
+    out.sort(key=lambda t: -t[0])
+    return out + ([(1 if one > 0 else -1, "1.0")] if one else [])
+
+
+def collect(nm, roots):
+    """Drops the statements that nothing reads any more."""
+    keep, todo = set(), [r for r in roots if r in nm.items]
+    while todo:
+        n = todo.pop()
+        if n in keep:
+            continue
+        keep.add(n)
+        text, deps, check = nm.items[n]
+        refs = list(nm.REF.findall(text))
+        if check is not None:
+            refs += nm.REF.findall(check[0]) + nm.REF.findall(check[2])
+        todo += [d for d in refs if d in nm.items]
+    for n in [n for n in nm.order if n not in keep]:
+        del nm.items[n]
+        nm.meaning.pop(n, None)
+    nm.order = [n for n in nm.order if n in keep]
+
+
+def written39(nm, pin, entries):
+    """The link's written-out statements whose operands are free positions:
+    the products and sums they read go where the statements read them."""
+    def prod(name, text, what):
+        return nm.add(name, text, what)
+    # Rs (-Bm) and Rm (-Bs) of the line itself, and their sum, which row
+    # 156's column 187 subtracts.
+    pin(10421, "p:Rs:1024:-Bm")
+    pin(10413, "p:Rm:1024:-Bs")
+    pair = pin(10435, nm.add("pair:1024:RsBm+RmBs", "t[@p:Rs:1024:-Bm] + t[@p:Rm:1024:-Bs]",
+                             "Rs * switched -Bm + Rm * switched -Bs of VOKUS3_ZAVUNS3_0"))
+    retext(nm, "r156:187:entry", " - t[@p:Rs:1024:-Bm]", " - t[@%s]" % pair)
+    retext(nm, "r156:187:entry", " - t[@p:Rm:1024:-Bs]", "")
+    # Xm (-Bm) of line WOPMAS3_KUVRAS3_0 stands for -(Xm Bm) in row 157.
+    pin(10567, prod("p:Xm:1328:-Bm", "w[1051] * t[5092]", "Xm * switched -Bm of WOPMAS3_KUVRAS3_0"))
+    retext(nm, "r157:155:entry", " + t[@p:Xm:1328:Bm]", " - t[@p:Xm:1328:-Bm]")
+    # Rm Bs of lines WOPMAS3_KUVRAS3_0, WOPMAS3_BEVROS3_0, T_GILS3_BEVROS3_1
+    # with the negations that the load heads take.
+    pin(10570, prod("p:Rm:1328:Bs", "w[1050] * t[5099]", "Rm * switched Bs of WOPMAS3_KUVRAS3_0"))
+    pin(10571, prod("neg:Rm:1328:Bs", "-1.0 * t[@p:Rm:1328:Bs]", "-(Rm * switched Bs of WOPMAS3_KUVRAS3_0)"))
+    pin(10578, prod("p:Rm:1290:Bs", "w[1050] * t[5117]", "Rm * switched Bs of WOPMAS3_BEVROS3_0"))
+    pin(10579, prod("p:Rm:606:Bs", "w[1050] * t[5119]", "Rm * switched Bs of T_GILS3_BEVROS3_1"))
+    for name, text in (("head157:WOPMAD:False:0", "t[@p:Rm:1290:-Bs] + t[@neg:Rm:1328:Bs]"),
+                       ("head157:BEVROD:False:0", "-1.0 * t[@p:Rm:1290:Bs] - t[@p:Rm:606:Bs]")):
+        _, _, check = nm.items[name]
+        nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], check)
+    pin(10580, "head157:BEVROD:False:0")
+    # What link 40's written-out statements read here.
+    pin(10457, "p:Rs:1024:Gs")
+    pin(10423, "p:Xm:1024:Gm")
+    pin(10426, "p:Xm:1024:Gs")
+    pin(10540, "p:Xs:948:Gs")
+    pin(10585, prod("p:Rm:606:Bm", "w[1050] * t[5156]", "Rm * switched Bm of T_GILS3_BEVROS3_1"))
+    pin(10597, prod("p:Rm:1290:Bm", "w[1050] * t[5154]", "Rm * switched Bm of WOPMAS3_BEVROS3_0"))
+    pin(10602, prod("head157:BEVROD:True:0", "t[@p:Rs:606:-Bs] + t[@p:Rs:1290:-Bs]",
+                    "row 157 head of the BEVROD columns V[1].re"))
+    pin(10609, prod("p:Xm:1290:-Bm", "w[1051] * t[5278]", "Xm * switched -Bm of WOPMAS3_BEVROS3_0"))
+    pin(10620, prod("p:Xm:1290:-Bm#39", "w[1051] * t[5278]", "Xm * switched -Bm of WOPMAS3_BEVROS3_0 (again)"))
 
 
 def finishChunk39():
@@ -1475,9 +1696,93 @@ def finishChunk39():
     # Entries whose whole value is an earlier link's temporary.
     for k, forms in serves.items():
         if k < 10374:
-            meanings.setdefault(-k, "%s: entries %s" % (name, ", ".join(forms)))
+            EXTRA_ENTRIES.setdefault(k, []).extend(forms)
     stmts.sort(key=lambda s: s[0])
     return stmts, {k: v for k, v in meanings.items() if k > 0}
+
+
+def checkLinks39And40():
+    """Every entry of rows 156 to 161 that links 37 to 40 complete (the
+    last temporary and the terms the assembly adds, as the position table
+    gives them) against central differences of the model's residual
+    through the whole torn part, at random points with the shunt switches
+    on and off; links 1 to 40 evaluated from their generated files."""
+    import random
+    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    torn, res = src[:src.index("// Residuals 0")], src[src.index("// Residuals 0"):]
+
+    def conv(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        if e.startswith("networkIsZero("):
+            e = "(" + e + ")"
+        return re.sub(r"\bT\(", "(", cToPython(e))
+    code = compile("\n".join("%s = %s" % (l, conv(r)) for l, r in
+                             re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)), "torn", "exec")
+    rows = {int(i): compile(conv(r), "f" + i, "eval") for i, r in re.findall(r"^    f\[(\d+)\] = (.*);$", res, re.M)
+            if 156 <= int(i) <= 161}
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def torn_(w):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 20000
+        exec(code, env)
+        return env
+
+    def cppToPython(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        e = re.sub(r"\((w\[\d+\]) == 0\.0 \? 0\.0 : ", r"(0.0 if \1 == 0.0 else ", e)
+        e = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", e)
+        return re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", e)
+    links = []
+    for c in range(1, 41):
+        with open("jacobianchunk%02d.cpp" % c) as f:
+            body = []
+            for line in f.read().splitlines():
+                m = re.match(r"\s*(T\[\d+\]|const double \w+) = (.*);$", line)
+                if m:
+                    body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
+        links.append(compile("\n".join(body), "link%d" % c, "exec"))
+    with open(os.path.join("..", "oskarilnetworkdata.cpp")) as f:
+        data = f.read()
+    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
+    slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
+    ents = {}
+    with open(os.path.join("positions", "chunks_37_49.tsv")) as f:
+        for line in f.read().splitlines()[1:]:
+            idx, _, what = line.split("\t")
+            for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)", what):
+                terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
+                if 156 <= int(m.group(1)) <= 161 and int(idx) < 10874 and all(k < 10874 for k in terms):
+                    ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
+    if len(ents) < 140:
+        raise ValueError("links 39 and 40: only %d entries of rows 156 to 161 in the table" % len(ents))
+    h = 1e-6
+    for seed, off in ((3, False), (5, False), (7, True)):
+        rnd = random.Random(seed)
+        w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+        if off:
+            for b in (568, 606, 758, 948, 1024, 1290, 1328):
+                w0[b] = 0.0
+        env = torn_(w0)
+        w, T = env["w"], [0.0] * 19740
+        T[:874] = env["mt"][:874]
+        for link in links:
+            exec(link, {"T": T, "w": w})
+        for (r, col), (last, form) in sorted(ents.items()):
+            val = T[last]
+            for sg, term in re.findall(r" ([-+]) (T\[\d+\]|1\.0)", form):
+                v = 1.0 if term == "1.0" else T[int(term[2:-1])]
+                val += v if sg == "+" else -v
+            hi, lo = list(w0), list(w0)
+            hi[slots[col]] += h
+            lo[slots[col]] -= h
+            fd = (eval(rows[r], torn_(hi)) - eval(rows[r], torn_(lo))) / (2 * h)
+            if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
+                raise ValueError("links 39 and 40: entry (%d, %d) = %s is %r, the model's row gives %r%s"
+                                 % (r, col, form.replace("T", "T[%d]" % last, 1), val, fd,
+                                    " (shunt switches off)" if off else ""))
 
 
 # ---------------------------------------------------------------- chunk 40
@@ -1515,7 +1820,10 @@ def build39():
     return nm, idx, entries
 
 
-CLOSE40 = {'fim157': True, 'own158': False, 'vok158': False}
+CLOSE40 = {'fim157': False, 'own158': False, 'vok158': False}
+# Entries of link 40 whose last terms (up to six) the assembly adds, so
+# that the link's statements fill its 250 stores.
+OPEN40 = {(158, 167), (158, 168), (158, 169), (158, 170), (158, 171)}
 # Row 157's VOKUS3 columns whose shunt products are summed in the chain.
 VOK157_SUMMED = (195, 196)
 
@@ -1547,6 +1855,8 @@ def chunk40():
         for sg, n in part:
             if n == "1.0":
                 text += " + 1.0" if sg > 0 else " - 1.0"
+            elif isinstance(n, int):
+                text += (" + " if sg > 0 else " - ") + "t[%d]" % n
             else:
                 text += (" + " if sg > 0 else " - ") + "t[@%s]" % n
         return text
@@ -1562,6 +1872,9 @@ def chunk40():
 
     def close(key, tag, start, terms):
         last, rest = chainsTo(start, terms, tag, 6)
+        if rest and key in OPEN40:
+            entries[key] = (last, rest)
+            return
         if rest:
             last = nm.add("%s:entry" % tag, sumText(last, rest), "%s: the whole entry" % tag.replace(":", " "))
         entries[key] = (last, [])
@@ -1746,6 +2059,98 @@ def chunk40():
             entries[(158, c)] = (entries[(158, c)][0], [(-1, d)])
         else:
             entries[(158, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]] + [(-1, d)])
+
+    # The written-out statements: each entry goes on from them with what
+    # it still lacks (products of link 38 that a written statement
+    # subtracts where this row has none are added back there).
+    trees = fileTrees((17, 18, 19, 30, 37, 38))
+    for name, k in idx39.items():
+        if k >= 10374 and name in nm39.items and nm39.items[name][2] is None:
+            trees[k] = parse(nm39.resolve(nm39.items[name][0], idx39))
+    lin = Lin(nm, trees)
+
+    def product(name, text, what):
+        if name in nm.known or (name in nm.items and nm.items[name][0] != text):
+            name += "#40"
+        return nm.add(name, text, what)
+    for i, name in ((10707, "LG157:191"), (10721, "LG157:193"), (10832, "xd158:187"), (10833, "x3158:187"),
+                    (10841, "xd158:189"), (10842, "x3158:189"), (10848, "x3158:190"),
+                    (10855, "xd158:191"), (10856, "x3158:191"), (10863, "xd158:192"), (10864, "x3158:192"),
+                    (10871, "xd158:193"), (10872, "x3158:193"),
+                    (10827, "r158:187:sum0"), (10836, "r158:189:sum0"), (10843, "r158:190:sum0"),
+                    (10850, "r158:191:sum0"), (10858, "r158:192:sum0"), (10866, "r158:193:sum0"),
+                    (10648, "r157:180:ps"), (10656, "r157:182:ps"), (10798, "r158:180:ps"),
+                    (10808, "r158:182:ps"), (10781, "r158:175:ps"), (10811, "r158:183:ps"),
+                    (10763, "r158:169:ps"), (10778, "r158:174:ps")):
+        if name not in nm.items:
+            raise ValueError("link 40: no %s for t[%d]" % (name, i))
+        pin(i, name)
+    targets = {key: entryLin(lin, *held) for key, held in entries.items() if held is not None}
+    rw = {}
+    pXm1290 = "p:Xm:1290:-Bm"
+    w630 = [(10630, product("p:Rm:758:Bs", "w[1050] * t[8221]", "Rm * switched Bs of ZAVUNS3_T_GILS3_2")),
+            (10631, product("p:Rm:568:Bs", "w[1050] * t[4987]", "Rm * switched Bs of ZAVUNS3_T_GILS3_1")),
+            (10632, product("p:Rm:568:Bm", "w[1050] * t[4994]", "Rm * switched Bm of ZAVUNS3_T_GILS3_1")),
+            (10633, product("p:Rs:568:Bm", "w[1048] * t[4994]", "Rs * switched Bm of ZAVUNS3_T_GILS3_1"))]
+    for i, n in w630:
+        pin(i, n)
+    p657 = pin(10657, product("p:Rm:1290:Bm", "w[1050] * t[5154]", "Rm * switched Bm of WOPMAS3_BEVROS3_0"))
+    p677 = pin(10677, product("p:Xs:948:-Bm", "w[1049] * t[9992]", "Xs * switched -Bm of ZAVUNS3_FIMRAS3_0"))
+    p640 = pin(10640, product("p:Xs:758:-Bm", "w[1049] * t[8246]", "Xs * switched -Bm of ZAVUNS3_T_GILS3_2"))
+    p684 = pin(10684, product("p:Rm:1024:Gm", "w[1050] * t[@sw1024:Gm]", "Rm * switched Gm of VOKUS3_ZAVUNS3_0"))
+    rw[(157, 175)] = [("r157:175:w1", 10625, "t[@r157:175:ps] + t[@r157:175:hp] - t[10275] - t[10362] - t[@%s] - t[@p:Xm:606:-Bm] - t[@%s#39]" % (pXm1290, pXm1290))]
+    rw[(157, 178)] = [("r157:178:ps", 10628, "6.0000000000000036 * t[10222] * t[8209] - t[@p:Rm:606:Bs] + t[216] * t[8199] * 0.5 * t[@lfac157:T_GILD] * t[8196] + 3.0 * w[1048] * t[8214]"),
+                      ("r157:178:w1", 10629, "t[@r157:178:ps] - t[@p:Rm:606:Bm] - t[10302] - t[10329] - t[10346] - t[10340] - t[10344]"),
+                      ("r157:178:w2", 10634, "t[@r157:178:w1] - t[10345] - t[10339]" + "".join(" - t[@%s]" % n for _, n in w630))]
+    rw[(157, 183)] = [("r157:183:w1", 10664, "t[@r157:183:ps] + t[@r157:183:hp] - t[@p:Rm:1290:Bm] - t[@%s] - t[10292] - t[10302] - t[10299]" % p657)]
+    rw[(157, 187)] = [("r157:187:sum0", 10678, "t[306] * t[10396] * -0.16666666666666666 * t[@LG157:187] - 3.0 * w[1049] * t[10408] - t[@%s] - t[@%s]" % (p677, p640))]
+    rw[(157, 191)] = [("r157:191:sum0", 10708, "t[306] * t[10396] * -0.037037037037037035 * t[@LG157:191] - 3.0 * w[1049] * t[10497] - t[@p:Xs:948:Gs] - t[10354]")]
+    rw[(157, 194)] = [("r157:194:w", 10729, "-2.0 * t[@%s] - t[@p:Rs:1024:Gs]" % p684)]
+    for key, written in rw.items():
+        cur = None
+        for name, i, text in written:
+            if name in nm.items:
+                nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], None)
+            else:
+                nm.add(name, text, "row %d column %d: written-out partial sum" % key)
+            pin(i, name)
+            cur = name
+        lin.cache.clear()
+        # an earlier sum that a written statement takes away goes back whole
+        subs = sorted({int(k) for _, _, text in written for k in re.findall(r"t\[(\d+)\]", text)
+                       if len(lin.ofIndex(int(k))) > 1})
+        left = lacking(lin, targets[key], cur, subs)
+        entries[key] = chainsTo(cur, left, "r%d:%d:w" % key, 6)
+    # Row 157's VOKUS3 V[1], V[3].re columns: the line's G products as the
+    # written-out sums.
+    pin(10731, nm.add("r157:195:G", "t[@p:Xm:1024:Gs] + t[@p:Xm:1024:Gm]", "Xm * switched Gs + Xm * switched Gm of VOKUS3_ZAVUNS3_0"))
+    pin(10732, nm.add("r157:196:G", "-2.0 * t[@p:Xm:1024:Gm]", "-2.0 Xm * switched Gm of VOKUS3_ZAVUNS3_0"))
+    for c, sub in ((195, "r157:195:G"), (196, "r157:196:G")):
+        lin.cache.clear()
+        left = lacking(lin, targets[(157, c)], None, subs=(sub,))
+        first = [t for t in left if t[0] > 0 and t[1] != "1.0"][0]
+        left.remove(first)
+        entries[(157, c)] = chainsTo(first[1], left, "r157:%d:w" % c, 6)
+    # Row 158, the n-end voltages of line WOPMAS3_KUVRAS3_0: two columns go
+    # on from the written-out three-term sums of link 38's products.
+    s751 = nm.add("r158:w10751", "t[10226] + t[10232] - t[10230]", "three-term sum of link 38's products")
+    s752 = nm.add("r158:w10752", "t[10233] + t[10239] - t[10237]", "three-term sum of link 38's products")
+    pin(10751, s751), pin(10752, s752)
+    lin.cache.clear()
+    cost = sorted((len(lacking(lin, targets[(158, c)], sn)), c, sn) for sn in (s751, s752) for c in (155, 156, 159, 160))
+    done = set()
+    for _, c, sn in cost:
+        if c in done or sn in done:
+            continue
+        done |= {c, sn}
+        left = lacking(lin, targets[(158, c)], sn)
+        entries[(158, c)] = chainsTo(sn, left, "r158:%d:w" % c, 6)
+    roots = set(pins.values())
+    for held in entries.values():
+        if held is not None:
+            roots.add(held[0])
+            roots |= {n for _, n in held[1] if isinstance(n, str)}
+    collect(nm, roots)
     return nm, pins, entries
 
 
@@ -1772,7 +2177,7 @@ def finishNamed(nm, pins, entries, first, last):
             if n == "1.0":
                 form += " + 1.0" if sg > 0 else " - 1.0"
             else:
-                form += (" + " if sg > 0 else " - ") + "T[%d]" % idx[n]
+                form += (" + " if sg > 0 else " - ") + "T[%d]" % (n if isinstance(n, int) else idx[n])
         serves.setdefault(idx[lastName], []).append("(%d, %d) = %s" % (row, c, form))
     name = "network_QBX.VOKUS3_ZAVUNS3_0"
     for k in list(meanings):
@@ -4163,6 +4568,7 @@ def main():
         f.write("index\tchunk\tmeaning\n")
         for idx, c, what in table:
             f.write("%d\t%d\t%s\n" % (idx, c, what))
+    checkLinks39And40()
 
 
 if __name__ == "__main__":

@@ -167,6 +167,7 @@ struct IntegratorData {
     int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
     int32_t releasePending;  // release asked for while CVode ran: 1 with statistics, 2 without
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
+    int32_t stepLimitSet;    // CVODE's step limit is 1 (kept between runs)
     // Where CVODE stands after the last call, for choosing the one-step mode:
     // it returned y(tn) itself, and the step size it will try next is known
     // (its next step can only be shorter).

@@ -348,8 +348,13 @@ static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
 static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
     void* memory = data->cvodeMemory;
     N_Vector y = vec(data->stateVector);
-    int flag = CVodeSetMaxNumSteps(memory, 1);
-    if (flag < 0) return flag;
+    int flag = 0;
+    if (!data->stepLimitSet) {
+        // Only these calls use the limit: it stays set from one run to the next.
+        flag = CVodeSetMaxNumSteps(memory, 1);
+        if (flag < 0) return flag;
+        data->stepLimitSet = 1;
+    }
     data->limitingSteps = 1;
     long taken = 0;
     for (;;) {
@@ -411,8 +416,6 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
         break;
     }
     data->limitingSteps = 0;
-    int restore = CVodeSetMaxNumSteps(memory, data->maxSteps);
-    if (restore < 0 && flag >= 0) flag = restore;
     return flag;
 }
 
@@ -422,10 +425,17 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     data->cvodeRunning = 1;
     realtype reached = *tret;
     int flag;
-    if (data->stepRootHook)
+    if (data->stepRootHook) {
         flag = runWithStepRoot(data, tout, &reached);
-    else
-        flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), &reached, CV_NORMAL);
+    } else {
+        flag = 0;
+        if (data->stepLimitSet) {
+            flag = CVodeSetMaxNumSteps(data->cvodeMemory, data->maxSteps);
+            data->stepLimitSet = 0;
+        }
+        if (flag >= 0)
+            flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), &reached, CV_NORMAL);
+    }
     *tret = reached;
     data->cvodeRunning = 0;
     if (data->releasePending) {

@@ -22,12 +22,40 @@ static int viewEventUpdate(void* instance, int32_t* terminated) {
 
 static int viewErrorState(void* instance) { return enterErrorState((FmuInstance*)instance); }
 
+// The integrator's own queries go straight to the model while they need
+// none of the query's checks or messages: the count is right, the state
+// allows the query and logging is off. The answers are the query's.
+static int directQuery(FmuInstance* instance, const char* name, double* values, size_t n,
+                       const double* source, int32_t minimumLevel, int32_t request) {
+    if (instance->levelDone < minimumLevel) {
+        int32_t QiErr = callDsblock(instance, request, NULL, NULL);
+        if (QiErr != 0) {
+            instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+            return QiErr == 1 ? fmiDiscard : enterErrorState(instance);
+        }
+    }
+    if (n > 0) memcpy(values, source, n * sizeof(double));
+    return fmiOK;
+}
+
+static int directQueryAllowed(const FmuInstance* instance, size_t n, size_t count) {
+    return n == count && instance->loggingOn == 0 && fmiOK < logThresholdOff &&
+           instance->instanceState != stateInstantiated &&
+           instance->instanceState != stateInitializationMode;
+}
+
 static int viewGetDerivatives(void* instance, double* values, size_t n) {
-    return instanceGetDerivatives((FmuInstance*)instance, values, n);
+    FmuInstance* fmu = (FmuInstance*)instance;
+    if (directQueryAllowed(fmu, n, fmu->nx))
+        return directQuery(fmu, "fmiGetDerivatives", values, n, fmu->xd, 2, requestDerivatives);
+    return instanceGetDerivatives(fmu, values, n);
 }
 
 static int viewGetEventIndicators(void* instance, double* values, size_t n) {
-    return instanceGetEventIndicators((FmuInstance*)instance, values, n);
+    FmuInstance* fmu = (FmuInstance*)instance;
+    if (directQueryAllowed(fmu, n, fmu->ni))
+        return directQuery(fmu, "fmiGetEventIndicators", values, n, fmu->z, 4, requestCrossings);
+    return instanceGetEventIndicators(fmu, values, n);
 }
 
 static int viewSetTime(void* instance, double t) {

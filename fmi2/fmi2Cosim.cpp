@@ -210,11 +210,30 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     return 0;
 }
 
+// fmiDoStep runs at every communication point: its view is kept, and built
+// again whenever anything it is made of differs (another record, or the
+// same record with other arrays), so that it always equals a fresh one.
+static CosimModel stepView;
+static int stepViewBuilt = 0;
+
+static CosimModel* doStepView(FmuInstance* instance) {
+    const CosimModel* v = &stepView;
+    if (!stepViewBuilt || v->instance != instance || v->nominals != instance->nominals ||
+        v->nu != instance->nu || v->u != instance->u || v->ny != instance->ny ||
+        v->y != instance->y || v->ni != instance->ni || v->timeEvents != instance->timeEvents ||
+        v->simulationInfo != instance->simulationInfo ||
+        v->columnGroupTable != columnGroupTable || v->columnGroupRows != columnGroupRows ||
+        v->allocateMemory != instance->allocateMemory ||
+        v->freeMemory != instance->freeMemory) {
+        fillView(instance, &stepView);
+        stepViewBuilt = 1;
+    }
+    return &stepView;
+}
+
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
     CHECK_INSTANCE(c);
-    CosimModel view;
-    fillView(instance, &view);
-    return (fmiStatus)instanceDoStep(&view, currentCommunicationPoint, communicationStepSize,
-                                     noSetFMUStatePriorToCurrentPoint);
+    return (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
+                                     communicationStepSize, noSetFMUStatePriorToCurrentPoint);
 }

@@ -134,12 +134,13 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     double start = callbackClock();
     double keptTime = *model->time;
     double* keptX = *model->x;
-    extrapolateInputs(model, t);
-    *model->x = N_VGetArrayPointer(y);
+    // Every callback passes here: the checks inline, the vectors serial.
+    if (data->extrapolationOn) extrapolateInputs(model, t);
+    *model->x = NV_DATA_S(y);
     *model->levelDone = 0;
     *model->time = t;
-    int r = evaluateDerivatives(data, N_VGetArrayPointer(ydot), (size_t)N_VGetLength(ydot));
-    extrapolateInputs(model, keptTime);
+    int r = evaluateDerivatives(data, NV_DATA_S(ydot), (size_t)NV_LENGTH_S(ydot));
+    if (data->extrapolationOn) extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
     data->fCalls += 1;
@@ -158,12 +159,12 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     double start = callbackClock();
     double keptTime = *model->time;
     double* keptX = *model->x;
-    *model->x = N_VGetArrayPointer(y);
-    extrapolateInputs(model, t);
+    *model->x = NV_DATA_S(y);
+    if (data->extrapolationOn) extrapolateInputs(model, t);
     *model->time = t;
     *model->levelDone = 0;
     int r = model->getEventIndicators(model->instance, gout, model->ni);
-    extrapolateInputs(model, keptTime);
+    if (data->extrapolationOn) extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
     data->gTime += callbackClock() - start;

@@ -60,6 +60,22 @@ SPOTS = {
            " - t[11664]",
 }
 
+# Line products whose place the written-out statements of rows 171 to 173
+# fix by reading them (series value x switched shunt value of one line).
+READ_LATER = {
+    12139: "w[1124] * t[5881]",   # Rs Bm, DWEKAS3_GURTES3_1
+    12143: "w[1124] * t[5879]",   # Rs Bs, DWEKAS3_GURTES3_1
+    12152: "w[1126] * t[2711]",   # Rm Bm, R_VEMS3_DWEKAS3_1
+    12153: "w[1126] * t[2714]",   # Rm Bs, R_VEMS3_DWEKAS3_1
+    12157: "w[1124] * t[2711]",   # Rs Bm, R_VEMS3_DWEKAS3_1
+    12168: "w[1124] * t[2714]",   # Rs Bs, R_VEMS3_DWEKAS3_1
+    12175: "w[1125] * t[2671]",   # Xs -Bs, R_VEMS3_DWEKAS3_1
+    12176: "w[1125] * t[983]",    # Xs -Bs, VELTUS3_R_VEMS3_1
+    12218: "w[1125] * t[11588]",  # Xs -Bs, GORPAS3_FIMRAS3_0
+    12219: "w[1125] * t[4800]",   # Xs -Bs, DWEKAS3_GORPAS3_1
+    12220: "w[1125] * t[11585]",  # Xs -Bs, GORPAS3_FIMRAS3_1
+}
+
 PASS_THROUGH = ("// Link %d of the network Jacobian chain (its temporaries are not generated\n"
                 "// yet).\n"
                 '#include "jacobianchain.h"\n'
@@ -121,6 +137,8 @@ def census(folder, c):
             fail("link %d: t[%d] groups a sum to the right: %s" % (c, i, rhs))
         if i in SPOTS and bare(rhs) != bare(SPOTS[i]):
             fail("link %d: t[%d] = %s, not %s" % (c, i, rhs, SPOTS[i]))
+        if i in READ_LATER and bare(rhs) != bare(READ_LATER[i]):
+            fail("link %d: t[%d] = %s, not the product %s that later rows read" % (c, i, rhs, READ_LATER[i]))
     if flags != exp['flags']:
         fail("link %d: switch tests %r, expected %r" % (c, flags, exp['flags']))
     if "/" in re.sub(r"//.*", "", src):

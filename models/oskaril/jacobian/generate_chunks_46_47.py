@@ -429,7 +429,11 @@ place(12146, "w[1124] * t[5926]", "row 169, column 112: Rs H (the assembly adds 
 # w[42]: t[983] -Bs, t[987] Bs, t[989] Bm; R_VEMS3_DWEKAS3_1, w[118]:
 # t[2671] -Bs, t[2711] Bm, t[2714] Bs). Each entry: a four-term and a
 # seven-term sum of line products, the R_VEMD load statement and y G; the
-# assembly adds 6.0000000000000036 y G, 3.0 Rs H and two line products.
+# assembly adds 6.0000000000000036 y G, 3.0 Rs H and two more terms. The
+# products of R_VEMS3_DWEKAS3_1 stand where rows 171 to 173 read them: Rm Bm
+# t[12152], Rm Bs t[12153], Rs Bm t[12157] and Rs Bs t[12168] (the last two
+# after their column's sums, which leave them to the assembly), and Xs -Bs of
+# VELTUS3_R_VEMS3_1 at t[12176].
 def rvemsLoad(idx, col, c1, k, g):
     place(idx, "t[392] * t[2688] * %s * t[12129] * t[%d]" % (c1, k), "row 169, column %d: R_VEMD load statement" % col)
     place(idx + 1, "t[12100] * t[%d]" % g, "row 169, column %d: y G" % col)

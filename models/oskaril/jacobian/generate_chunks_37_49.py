@@ -2493,7 +2493,16 @@ LINK41_PLACES.update({10991: "LG159:192", 10992: "r159:192:sum0", 10996: "x3159:
 for _c, _i in {178: 11045, 179: 11049, 180: 11053, 181: 11057, 182: 11061, 186: 11071}.items():
     LINK41_PLACES[_i] = "fac160:%d" % _c
     LINK41_PLACES[_i + 1] = "r160:%d:ps" % _c
+    LINK41_PLACES[_i + 2] = "r160:%d:sum1" % _c
+    LINK41_PLACES[_i + 3] = "r160:%d:sum2" % _c
+for _c, _i in {167: 11021, 168: 11024, 169: 11027, 170: 11029, 171: 11032, 172: 11034, 173: 11037,
+               174: 11039, 175: 11042, 183: 11065, 184: 11067, 185: 11069}.items():
+    LINK41_PLACES[_i] = "r160:%d:ps" % _c
+    LINK41_PLACES[_i + 1] = "r160:%d:sum1" % _c
 LINK41_PLACES.update({11105: "lfac161:BEVROD", 11108: "lfac161:WOPMAD"})
+for _c, _i in {167: 11106, 168: 11109, 169: 11112, 170: 11114, 171: 11117, 172: 11119, 173: 11122}.items():
+    LINK41_PLACES[_i] = "r161:%d:ps" % _c
+    LINK41_PLACES[_i + 1] = "r161:%d:sum1" % _c
 
 
 # Which groups of link 41 complete their entries in the chain (the others
@@ -2799,7 +2808,20 @@ def chunk42A():
     for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
         terms = rowTerms(948, k, im, m, p)
         entries[(161, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+    for i, name in LINK42_PLACES.items():
+        pin(i, name)
     return nm, pins, entries
+
+
+# Row 161's load columns in link 42: the load term and the sums of each
+# column together, in ascending columns after the T_GILD prologue.
+LINK42_PLACES = {}
+for _c, _i in {174: 11124, 175: 11127, 178: 11130, 179: 11133, 180: 11136, 181: 11139, 182: 11142,
+               183: 11145, 184: 11147, 185: 11149, 186: 11151}.items():
+    LINK42_PLACES[_i] = "r161:%d:ps" % _c
+    LINK42_PLACES[_i + 1] = "r161:%d:sum1" % _c
+    if _c in (178, 179, 180, 181, 182, 186):
+        LINK42_PLACES[_i + 2] = "r161:%d:sum2" % _c
 
 
 def finishChunk42():

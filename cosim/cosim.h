@@ -171,8 +171,9 @@ struct IntegratorData {
     // Where CVODE stands after the last call, for choosing the one-step mode:
     // it returned y(tn) itself, and the step size it will try next is known
     // (its next step can only be shorter).
-    int32_t returnedAtTn;
+    int32_t returnedAtTn;   // knownTn holds tn while this is 1
     int32_t nextStepKnown;
+    double knownTn;
     // The current step size a call in normal mode would have left behind
     // when that call ended short of tout (valid while stepSizeKept is 1).
     int32_t stepSizeKept;

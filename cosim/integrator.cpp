@@ -332,8 +332,7 @@ int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
 static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
     if (steps < 1 || !data->returnedAtTn) return 0;
     void* memory = data->cvodeMemory;
-    realtype tn = 0.0, h = 0.0;
-    if (CVodeGetCurrentTime(memory, &tn) < 0) return 0;
+    realtype tn = data->knownTn, h = 0.0;
     if (data->nextStepKnown) {
         // The size the next step starts from; failures only shorten it.
         if (CVodeGetCurrentStep(memory, &h) < 0) return 0;
@@ -367,8 +366,11 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
         int stepped = after > before;
         if (stepped || flag < 0) data->stepSizeKept = 0;
         if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
-            realtype tn = 0.0;
-            data->returnedAtTn = CVodeGetCurrentTime(memory, &tn) >= 0 && tn == *tret;
+            // tn moves only with a step.
+            if (stepped && CVodeGetCurrentTime(memory, &data->knownTn) < 0)
+                data->returnedAtTn = 0;
+            else
+                data->returnedAtTn = data->knownTn == *tret;
         } else {
             data->returnedAtTn = 0;
         }

@@ -133,7 +133,9 @@ fmiStatus instanceSetTime(FmuInstance* instance, double t) {
     case stateContinuousTime:
         instance->time = t;
         instance->levelDone = 0;
-        instanceMessage(instance, fmiOK, "%s to %g", name, t);
+        // The co-simulation step sets the time at every communication point.
+        if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+            instanceMessage(instance, fmiOK, "%s to %g", name, t);
         return fmiOK;
     default:
         instanceMessage(instance, fmiWarning, "%s: not allowed in this state", name);

@@ -176,8 +176,8 @@ TEST(OskarilJacobianChain, FailureInALinkKeepsThePreviousRunBehindIt) {
     EXPECT_EQ(c.result, 0);
 }
 
-// Links still passing through leave their ranges unwritten: enable when the chain is complete.
-TEST(OskarilJacobianChain, DISABLED_WholeRunWritesEveryTemporary) {
+// Every link writes its whole range.
+TEST(OskarilJacobianChain, WholeRunWritesEveryTemporary) {
     Chain c;
     c.m.simulationInfo[simFlagWord] |= flagQuiet;
     ASSERT_EQ(c.m.solve(), 0);

@@ -20,10 +20,13 @@ enum { maxEventUpdatesAtOneInstant = 100 };
 static void stepLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// A message the interface would drop: nothing to format.
+static int stepMessageDropped(const CosimModel* model, int status) {
+    return !model->log || (status == cosimOK && model->loggingOn && *model->loggingOn == 0);
+}
+
 static void stepLog(CosimModel* model, int status, const char* format, ...) {
-    if (!model->log) return;
-    // Nothing to format for a message the interface would drop.
-    if (status == cosimOK && model->loggingOn && *model->loggingOn == 0) return;
+    if (stepMessageDropped(model, status)) return;
     va_list args;
     va_start(args, format);
     model->log(model->instance, status, format, args);
@@ -295,6 +298,8 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
         // Input derivatives act for one step only.
         (*model->integrator)->extrapolationOn = 0;
     }
-    stepLog(model, cosimOK, "%s", "fmiDoStep");
+    // Tested here: the closing message comes every step, and the variadic
+    // call alone costs more than the test.
+    if (!stepMessageDropped(model, cosimOK)) stepLog(model, cosimOK, "%s", "fmiDoStep");
     return cosimOK;
 }

@@ -1500,28 +1500,6 @@ CHAIN_FORM_FAULTS = {
     # sign of the real rows (T[5026], T[5074]); rows 85 and 87 need it with the other sign to cancel their sums.
     (85, 191): (5026, 17, 'no direct term D = -Im M[1][1] to cancel P = T[5042]'),
     (87, 190): (5026, 17, 'no direct term D = -Im M[2][2] to cancel P = T[5065]'),
-    # Entries of rows 170 and 171 as the positions tables of links 48 and 49 write them ('this' and the
-    # pieces named there), checked against the model's dual-number derivative.
-    (170, 294): (12710, 48, 'written form off the derivative by 1.7e-04 of the row scale'),
-    (170, 296): (12712, 48, 'written form off the derivative by 2.7e-04 of the row scale'),
-    (170, 298): (12714, 48, 'written form off the derivative by 2.8e-04 of the row scale'),
-    (170, 299): (12716, 48, 'written form off the derivative by 1.5e-04 of the row scale'),
-    (170, 300): (12718, 48, 'written form off the derivative by 3.1e-04 of the row scale'),
-    (170, 302): (12720, 48, 'written form off the derivative by 2.6e-05 of the row scale'),
-    (171, 101): (12884, 49, 'written form off the derivative by 1.7e-03 of the row scale'),
-    (171, 108): (12894, 49, 'written form off the derivative by 2.1e-03 of the row scale'),
-    (171, 110): (12899, 49, 'written form off the derivative by 7.8e-04 of the row scale'),
-    (171, 111): (12904, 49, 'written form off the derivative by 1.9e-03 of the row scale'),
-    (171, 112): (12908, 49, 'written form off the derivative by 1.1e-03 of the row scale'),
-    (171, 114): (12913, 49, 'written form off the derivative by 1.5e-03 of the row scale'),
-    (171, 120): (12939, 49, 'written form off the derivative by 1.7e-04 of the row scale'),
-    (171, 121): (12943, 49, 'written form off the derivative by 1.5e-03 of the row scale'),
-    (171, 294): (13072, 49, 'written form off the derivative by 4.0e-04 of the row scale'),
-    (171, 296): (13075, 49, 'written form off the derivative by 6.6e-04 of the row scale'),
-    (171, 298): (13078, 49, 'written form off the derivative by 6.8e-04 of the row scale'),
-    (171, 299): (13081, 49, 'written form off the derivative by 3.7e-04 of the row scale'),
-    (171, 300): (13083, 49, 'written form off the derivative by 7.8e-04 of the row scale'),
-    (171, 302): (13085, 49, 'written form off the derivative by 5.9e-05 of the row scale'),
     (168, 210): (11688, 44, 'the written form T - T[11505] - T[11510] + T[11499] + T[11499] comes out 1 above '
                  'the derivative (the -1 of the receiving end\'s own component is missing)'),
 }

@@ -918,9 +918,18 @@ def positions(stmts, entries, groups):
     written = set(LINK48_FIXED) | set(LINK49_FIXED) | set(pathSums()) | set(hespos170())
     lasts = {}
     for (r, col), (last, asm) in entries.items():
+        # Every piece the entry adds, not only the last one: the load
+        # columns' entries begin in statements before their last piece.
+        pieces = entryPieces(r, col, last)
         text = "entry (%d, %d)" % (r, col)
-        if asm:
-            text += " = this" + "".join((" + " if sg > 0 else " - ") + t for sg, t in asm)
+        if pieces != [(1.0, last)] or asm:
+            form = ""
+            for n, (c, i) in enumerate(pieces):
+                piece = "this" if i == last else "t[%d]" % i
+                if c not in (1.0, -1.0):
+                    piece = "%r * %s" % (abs(c), piece)
+                form += ("-" if c < 0 else "") + piece if n == 0 else (" - " if c < 0 else " + ") + piece
+            text += " = " + form + "".join((" + " if sg > 0 else " - ") + t for sg, t in asm)
         lasts.setdefault(last, []).append(text)
     out = []
     for idx in range(12624, 13124):

@@ -178,6 +178,14 @@ def main(argv):
             want = stmt.replace("t[", "T[")
             if re.sub(r"[() ]", "", body.get(i, "")) != re.sub(r"[() ]", "", want):
                 failures.append("position table: T[%d] differs from the link" % i)
+        # A last piece that is the load's 3.0 Rm H product alone cannot be the
+        # whole entry: its form must add the load statement before it.
+        for m in re.finditer(r"last piece: entry \((\d+), (\d+)\)(?: = ([^;]*))?", what):
+            if re.match(r"^3\.0 \* (w\[\d+\] \* )?t\[\d+\]$", stmt):
+                earlier = [int(k) for k in re.findall(r"t\[(\d+)\]", m.group(3) or "")]
+                if not any(12624 <= k < i for k in earlier):
+                    failures.append("position table: entry (%s, %s) holds only its last piece T[%d]" % (
+                        m.group(1), m.group(2), i))
     if seen != set(range(12624, 13124)):
         failures.append("position table: does not list T[12624] .. T[13123]")
     for msg in failures:

@@ -1105,6 +1105,14 @@ def plain_group_forms(chain, g, notes):
             if not cand and waiting:
                 out[(i, j)] = waiting
                 continue
+            if not cand and not real_form:
+                # An imaginary row whose direct term the chain holds only with
+                # the sign of P (the real row's D of equal value): P - D cancels.
+                same = [y for y in rng if chain.expr[y][0] == '?' and poly_same(chain.poly[y], chain.poly[x])]
+                if same:
+                    y = same[0]
+                    out[(i, j)] = '1.0 + T[%d] - T[%d]' % (x, y) if own else 'T[%d] - T[%d]' % (x, y)
+                    continue
             if not cand:
                 notes.append((i, j, x, 'no direct term D of the sign that cancels P = T[%d]' % x))
                 continue
@@ -1496,12 +1504,6 @@ def slack_forms():
 # residuals through the torn part, at several iterates and settings): the
 # entry keeps its closed form. (row, column): (temporary, its link, finding).
 CHAIN_FORM_FAULTS = {
-    # The plain group of ZAVUNS3_T_GILS3_1 holds the direct term of Im M[1][1] and Im M[2][2] only with the
-    # sign of the real rows (T[5026], T[5074]); rows 85 and 87 need it with the other sign to cancel their sums.
-    (85, 191): (5026, 17, 'no direct term D = -Im M[1][1] to cancel P = T[5042]'),
-    (87, 190): (5026, 17, 'no direct term D = -Im M[2][2] to cancel P = T[5065]'),
-    (168, 210): (11688, 44, 'the written form T - T[11505] - T[11510] + T[11499] + T[11499] comes out 1 above '
-                 'the derivative (the -1 of the receiving end\'s own component is missing)'),
 }
 
 CONDITION_TEST = re.compile(r'((?:w|T)\[\d+\]) == 0\.0')

@@ -4450,7 +4450,9 @@ def finishChunk44():
     sw = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)")
     entries = {}
     for col, (lastSum, rest) in LINK44_ENTRY.items():
-        entries[lastSum] = entryText(col, rest)
+        # Column 210 is row 168's own component: the voltage difference adds
+        # its -1 there, which the torn row checked above does not hold.
+        entries[lastSum] = entryText(col, rest) + (" - 1.0" if col == 210 else "")
     for col, (lastSum, rest) in DWEKAS_ENTRY.items():
         if lastSum is not None:
             entries[lastSum] = entryText(col, rest[4:])

@@ -117,28 +117,6 @@ void oskarilJacobianLineRows13(const double* w, double* jac) {
 
 void oskarilJacobianLineRows14(const double* w, double* jac) {
     const double (&T)[oskarilTemps] = modelTemps;
-    const double v1 = (w[568] == 0.0 ? 0.0 : w[596]);
-    const double v2 = (w[568] == 0.0 ? 0.0 : w[597]);
-    const double v3 = (w[568] == 0.0 ? 0.0 : w[598]);
-    const double v4 = (w[568] == 0.0 ? 0.0 : w[599]);
-    const double v60 = w[593] * v1;
-    const double v62 = w[592] * v2;
-    const double v63 = w[595] * v3;
-    const double v67 = w[594] * v4;
-    const double v88 = v60 + v62;
-    const double v89 = v88 + v63;
-    const double v90 = v89 + v67;
-    const double v91 = v90 + v63;
-    const double v92 = v91 + v67;
-    const double v125 = v63 + v67;
-    const double v140 = v125 + v60;
-    const double v141 = v140 + v62;
-    const double v142 = v141 + v63;
-    const double v143 = v142 + v67;
-    const double v217 = -v92;
-    const double v232 = -v143;
-    const double v262 = v217 + v92;
-    const double v273 = v232 + v143;
     jac[84 + 354 * 31] = T[4985];
     jac[84 + 354 * 33] = T[4986];
     jac[84 + 354 * 35] = w[594];
@@ -172,7 +150,7 @@ void oskarilJacobianLineRows14(const double* w, double* jac) {
     jac[85 + 354 * 187] = -(T[5047] + T[5046]);
     jac[85 + 354 * 189] = -(T[5048] + T[5031]);
     jac[85 + 354 * 190] = -(T[5049] + T[5040]);
-    jac[85 + 354 * 191] = v262;
+    jac[85 + 354 * 191] = T[5042] - T[5026];
     jac[85 + 354 * 192] = -(T[5076] + T[5034]);
     jac[85 + 354 * 193] = 1.0 - (T[5075] + T[5036]);
     jac[86 + 354 * 31] = T[4985];
@@ -207,7 +185,7 @@ void oskarilJacobianLineRows14(const double* w, double* jac) {
     jac[87 + 354 * 186] = -T[5067];
     jac[87 + 354 * 187] = -(T[5022] + T[5067]);
     jac[87 + 354 * 189] = -(T[5048] + T[5061]);
-    jac[87 + 354 * 190] = v273;
+    jac[87 + 354 * 190] = T[5065] - T[5026];
     jac[87 + 354 * 191] = -(T[5048] + T[5066]);
     jac[87 + 354 * 192] = 1.0 - (T[5024] + T[5063]);
     jac[87 + 354 * 193] = -(T[5022] + T[5064]);

@@ -28,22 +28,16 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v30 = v15 * 0.8660254037844384;
     const double v31 = v16 * (-0.5000000000000003);
     const double v32 = v30 + v31;
-    const double v36 = v16 * 3.4641016151377544;
     const double v37 = v17 * 3.4641016151377544;
     const double v40 = v32 * 3.4641016151377544;
-    const double v42 = v36 * 0.4999999999999998;
     const double v43 = v37 * 0.4999999999999998;
     const double v46 = v40 * 0.4999999999999998;
-    const double v48 = v15 * 3.0;
     const double v49 = v16 * 3.0;
     const double v52 = v29 * 3.0;
-    const double v54 = v42 + v48;
     const double v55 = v43 + v49;
     const double v58 = v46 + v52;
     const double v60 = -v55;
-    const double v62 = -v54;
     const double v63 = -v58;
-    const double v66 = -v36;
     const double v67 = -v37;
     const double v70 = -v40;
     const double v72 = (w[644] == 0.0 ? 0.0 : w[672]);
@@ -3408,7 +3402,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v3741 = -v3551;
     const double v3742 = -v3552;
     const double v3743 = v60 + v3699;
-    const double v3745 = v62 + v3701;
     const double v3746 = v63 + v3702;
     const double v3749 = -v3602;
     const double v3750 = -v3600;
@@ -3481,7 +3474,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v3835 = -v3649;
     const double v3836 = -v3650;
     const double v3837 = v67 + v3700;
-    const double v3839 = v66 + v3702;
     const double v3840 = v70 + v3702;
     const double v3843 = -v3675;
     const double v3844 = -v3676;
@@ -3581,7 +3573,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4011 = -v3967;
     const double v4012 = -v3969;
     const double v4013 = v3743 + v4003;
-    const double v4015 = v3745 + v4005;
     const double v4016 = v3746 + v4006;
     const double v4019 = v3703 + v4009;
     const double v4020 = v3704 + v4010;
@@ -3600,7 +3591,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4038 = v3754 + v3970;
     const double v4039 = -v3995;
     const double v4045 = v3837 + v4004;
-    const double v4047 = v3839 + v4006;
     const double v4048 = v3840 + v4006;
     const double v4051 = v3791 + v4010;
     const double v4052 = v3792 + v4009;
@@ -3625,7 +3615,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4072 = -v4063;
     const double v4073 = v4001 + v4069;
     const double v4075 = v4013 + v4070;
-    const double v4077 = v4015 + v4072;
     const double v4078 = v4016 + v4069;
     const double v4083 = v4023 + v4068;
     const double v4085 = v4029 + v4072;
@@ -3634,13 +3623,11 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4088 = v4032 + v4068;
     const double v4093 = v4039 + v4072;
     const double v4095 = v4045 + v4071;
-    const double v4097 = v4047 + v4069;
     const double v4098 = v4048 + v4069;
     const double v4105 = v4057 + v4067;
     const double v4106 = v4058 + v4068;
     const double v4107 = v4061 + v4071;
     const double v4109 = -v4075;
-    const double v4111 = -v4077;
     const double v4112 = -v4078;
     const double v4115 = -v4019;
     const double v4116 = -v4020;
@@ -3677,7 +3664,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4154 = -v3742;
     const double v4155 = -v4073;
     const double v4159 = v5 + v4109;
-    const double v4161 = v1 + v4111;
     const double v4162 = v3 + v4112;
     const double v4165 = -v4085;
     const double v4166 = -v4086;
@@ -3723,7 +3709,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4218 = v3 + v4166;
     const double v4219 = v2 + v4167;
     const double v4220 = v4 + v4168;
-    const double v4221 = -v4097;
     const double v4222 = -v4095;
     const double v4225 = -v4098;
     const double v4227 = -v4051;
@@ -3762,7 +3747,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4271 = -v3835;
     const double v4272 = -v3836;
     const double v4273 = -v4093;
-    const double v4279 = v3 + v4221;
     const double v4280 = v6 + v4222;
     const double v4283 = v3 + v4225;
     const double v4285 = -v4059;
@@ -3811,7 +3795,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4334 = w[1124] * v5;
     const double v4335 = w[1124] * v3;
     const double v4336 = w[1124] * v1;
-    const double v4339 = w[1124] * v4161;
     const double v4343 = w[1124] * 0.5773502691896255;
     const double v4344 = w[1124] * (-1.1547005383792515);
     const double v4345 = w[1124] * v4115;
@@ -3846,7 +3829,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4392 = v4331 * v4;
     const double v4393 = v4331 * v2;
     const double v4395 = v4331 * v4218;
-    const double v4396 = v4331 * v4219;
     const double v4397 = v4331 * v4220;
     const double v4398 = -v4331;
     const double v4405 = v4331 * 1.7320508075688779;
@@ -3877,7 +3859,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4458 = w[1126] * v6;
     const double v4459 = w[1126] * v3;
     const double v4460 = w[1126] * v4280;
-    const double v4462 = w[1126] * v4279;
     const double v4465 = w[1126] * v1;
     const double v4467 = w[1126] * 0.9999999999999997;
     const double v4468 = w[1126] * 1.1547005383792515;
@@ -3952,7 +3933,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4577 = v4332 * v3742;
     const double v4578 = v4332 * v4153;
     const double v4579 = v4332 * v4303;
-    const double v4584 = w[1126] * v4218;
     const double v4585 = w[1126] * v4217;
     const double v4587 = w[1126] * v4115;
     const double v4588 = w[1126] * v4118;
@@ -4089,11 +4069,6 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v4748 = v4747 + v4540;
     const double v4749 = v4344 + v4470;
     const double v4750 = v4749 + v4540;
-    const double v4771 = v4339 + v4396;
-    const double v4772 = v4771 + v4462;
-    const double v4773 = v4772 + v4537;
-    const double v4774 = v4773 + v4584;
-    const double v4775 = v4774 + v4537;
     const double v4997 = w[1125] * v6;
     const double v4998 = w[1125] * v5;
     const double v4999 = w[1125] * v3;
@@ -4805,9 +4780,7 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     const double v7357 = -v4726;
     const double v7362 = -v4748;
     const double v7363 = -v4750;
-    const double v7368 = -v4775;
     const double v7414 = -v4398;
-    const double v7416 = (-1.0) + v7368;
     const double v7422 = -v5294;
     const double v7424 = -v5298;
     const double v7437 = -v5360;
@@ -5053,7 +5026,7 @@ void oskarilJacobianLineRows28(const double* w, double* jac) {
     jac[168 + 354 * 207] = T[11599] - T[11594] - T[11596] - T[11598] + T[11600] + T[11601];
     jac[168 + 354 * 208] = T[11632] - T[11485] - T[11485] - T[11494] + T[11489] + T[11489];
     jac[168 + 354 * 209] = T[11663] - T[11486] - T[11664] - T[11665] - T[11491] + T[11489];
-    jac[168 + 354 * 210] = v7416;
+    jac[168 + 354 * 210] = T[11688] - T[11505] - T[11510] + T[11499] + T[11499] - 1.0;
     jac[168 + 354 * 211] = T[11713] - T[11505] - T[11500] + T[11504] + T[11499] + T[11502];
     jac[168 + 354 * 212] = T[11733] - T[11562] - T[11563] + T[11565] + T[11566] - T[11556];
     jac[168 + 354 * 213] = T[11749] - T[11563] - T[11562] + T[11552] + T[11554] + T[11551];

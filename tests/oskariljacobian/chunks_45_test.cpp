@@ -9,7 +9,6 @@
 // has nothing to check yet.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <setjmp.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -18,6 +17,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -68,24 +68,7 @@ struct Chain {
 
     Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
 
-    // Runs link 45 and the rest behind it; a model error further down (the
-    // later links see made-up data) ends at the recovery point.
-    void run45() {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            return;
-        }
-        errorJump = &recovery;
-        oskarilJacobianChunk45(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                               nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
-                               m.sp, &QiErr, jac.data(), 354);
-        errorJump = previous;
-    }
+    void run45() { runChainLink(oskarilJacobianChunk45, m, jac.data()); }
 
     void fill(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

@@ -4,7 +4,6 @@
 // VOKUS3 entries of row 169, whose series x shunt products cancel.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <setjmp.h>
 #include <string.h>
 
 #include <complex>
@@ -12,6 +11,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -24,24 +24,7 @@ struct Chain {
 
     Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
 
-    // Runs link 46 and the chain behind it; a model error further down (the
-    // later links see made-up data) ends at the recovery point.
-    void run46() {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            return;
-        }
-        errorJump = &recovery;
-        oskarilJacobianChunk46(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                               nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
-                               m.sp, &QiErr, jac.data(), 354);
-        errorJump = previous;
-    }
+    void run46() { runChainLink(oskarilJacobianChunk46, m, jac.data()); }
 
     void fillSlots(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

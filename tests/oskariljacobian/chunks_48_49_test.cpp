@@ -5,7 +5,6 @@
 // impedance. A link that still passes through has nothing to check yet.
 #include <gtest/gtest.h>
 #include <math.h>
-#include <setjmp.h>
 #include <stdint.h>
 #include <string.h>
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -34,24 +34,7 @@ struct Chain {
 
     Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
 
-    // Runs link 48 and the rest behind it; a model error further down (the
-    // later links see made-up data) ends at the recovery point.
-    void run48() {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            return;
-        }
-        errorJump = &recovery;
-        oskarilJacobianChunk48(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                               nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
-                               m.sp, &QiErr, jac.data(), 354);
-        errorJump = previous;
-    }
+    void run48() { runChainLink(oskarilJacobianChunk48, m, jac.data()); }
 
     void fill(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

@@ -132,6 +132,11 @@ struct CosimModel {
 
 // The co-simulation integrator record of an instance; host memory,
 // zero-filled. CVODE's objects are held as opaque handles.
+// A message the interface would drop: nothing to format.
+static inline int cosimMessageDropped(const struct CosimModel* model, int status) {
+    return !model->log || (status == cosimOK && model->loggingOn && *model->loggingOn == 0);
+}
+
 struct IntegratorData {
     void* stateVector;     // N_Vector wrapping *x
     void* cvodeMemory;

@@ -20,13 +20,8 @@ enum { maxEventUpdatesAtOneInstant = 100 };
 static void stepLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
-// A message the interface would drop: nothing to format.
-static int stepMessageDropped(const CosimModel* model, int status) {
-    return !model->log || (status == cosimOK && model->loggingOn && *model->loggingOn == 0);
-}
-
 static void stepLog(CosimModel* model, int status, const char* format, ...) {
-    if (stepMessageDropped(model, status)) return;
+    if (cosimMessageDropped(model, status)) return;
     va_list args;
     va_start(args, format);
     model->log(model->instance, status, format, args);
@@ -300,6 +295,6 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
     }
     // Tested here: the closing message comes every step, and the variadic
     // call alone costs more than the test.
-    if (!stepMessageDropped(model, cosimOK)) stepLog(model, cosimOK, "%s", "fmiDoStep");
+    if (!cosimMessageDropped(model, cosimOK)) stepLog(model, cosimOK, "%s", "fmiDoStep");
     return cosimOK;
 }

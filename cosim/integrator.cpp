@@ -28,9 +28,7 @@ static void glueLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
 static void glueLog(CosimModel* model, int status, const char* format, ...) {
-    if (!model->log) return;
-    // Nothing to format for a message the interface would drop.
-    if (status == cosimOK && model->loggingOn && *model->loggingOn == 0) return;
+    if (cosimMessageDropped(model, status)) return;
     va_list args;
     va_start(args, format);
     model->log(model->instance, status, format, args);

@@ -166,7 +166,7 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
         double value = *stored;
         // A host reads outputs at every communication point: no call for
         // messages that would be dropped.
-        int logged = instance->loggingOn != 0 || fmiOK >= logThresholdOff;
+        int logged = messageShown(instance, fmiOK);
         if (reals != NULL) {
             reals[i] = value;
             if (logged)
@@ -289,7 +289,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             if (category == inputVariable && instance->fmuType == fmiCoSimulation)
                 cosimRecordInputChange(instance, referenceIndex(vr[i]));
         }
-        if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+        if (messageShown(instance, fmiOK))
             instanceMessage(instance, fmiOK, "%s: #%c%u# = %g", name, kind->escape, vr[i], value);
     }
     if (changed || !compareOnSet) {

@@ -39,7 +39,7 @@ static int directQuery(FmuInstance* instance, const char* name, double* values, 
 }
 
 static int directQueryAllowed(const FmuInstance* instance, size_t n, size_t count) {
-    return n == count && instance->loggingOn == 0 && fmiOK < logThresholdOff &&
+    return n == count && !messageShown(instance, fmiOK) &&
            instance->instanceState != stateInstantiated &&
            instance->instanceState != stateInitializationMode;
 }

@@ -106,6 +106,12 @@ enum { logThresholdOff = fmiDiscard, pendingThresholdOff = fmiError };
 enum { logThresholdOff = fmiWarning, pendingThresholdOff = fmiWarning };
 #endif
 
+// Whether a text of this status reaches the logger; callers on hot paths
+// test it before formatting anything.
+static inline int messageShown(const FmuInstance* instance, int status) {
+    return instance->loggingOn != 0 || status >= logThresholdOff;
+}
+
 void instanceLog(FmuInstance* instance, const char* instanceName, int status,
                  const char* category, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

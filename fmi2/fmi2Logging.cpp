@@ -12,7 +12,7 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
 
 static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
                          const char* category, const char* format, va_list args) {
-    if (instance->loggingOn == 0 && status < logThresholdOff) return;
+    if (!messageShown(instance, status)) return;
     // One fixed buffer: the held text, then the message cut to fit.
     char text[commonLogTextSize];
     formatWithHeldText(text, instance->pendingText,

@@ -134,7 +134,7 @@ fmiStatus instanceSetTime(FmuInstance* instance, double t) {
         instance->time = t;
         instance->levelDone = 0;
         // The co-simulation step sets the time at every communication point.
-        if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+        if (messageShown(instance, fmiOK))
             instanceMessage(instance, fmiOK, "%s to %g", name, t);
         return fmiOK;
     default:
@@ -192,7 +192,7 @@ static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char*
     if (n > 0) memcpy(target, source, n * sizeof(double));
     // The integrator's callbacks come here for every evaluation: no call
     // for a message that would be dropped.
-    if (instance->loggingOn != 0 || fmiOK >= logThresholdOff)
+    if (messageShown(instance, fmiOK))
         instanceMessage(instance, fmiOK, "%s", name);
     return status;
 }

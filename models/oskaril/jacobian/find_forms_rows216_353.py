@@ -1,0 +1,441 @@
+#!/usr/bin/python3
+"""Entry forms of the network Jacobian's load, machine, slack-source and node-balance rows (rows 216 to 353)
+that the assembly generator would otherwise leave in closed form.
+
+Each form is built from the row family's rule over the chain temporaries of the row group, the w slots of the
+load or line data and the rule's literal constants, and is kept only where it equals the dual-number Jacobian
+of the model at every case of a dump (row-scaled error at most 1e-12), evaluated left to right as C++ does.
+
+Re-run (numpy needed; the dump is written by a small driver that runs the chain and the model's dual-number
+Jacobian at 40 iterates and settings, one file per case: w, modelTemps, chain matrix, dual matrix):
+    python3 find_forms_rows216_353.py DUMP_DIR [ASSEMBLY_DIR] > positions/forms_rows216_353.tsv
+ASSEMBLY_DIR (default: this script's folder) is where the generated jacobianassembly*.cpp files and the
+chunk files are read: only entries that the generated assembly still holds in closed form are looked at.
+"""
+import os
+import re
+import sys
+
+import numpy as np
+
+N = 354
+NW = 2911
+NT = 19740
+TOL = 1e-12
+
+
+class Dump:
+    def __init__(self, d):
+        files = sorted((f for f in os.listdir(d) if f.startswith('case')), key=lambda f: int(f[4:-4]))
+        W, T, J = [], [], []
+        for f in files:
+            a = np.fromfile(os.path.join(d, f), dtype=np.float64)
+            o = 0
+            W.append(a[o:o + NW]); o += NW
+            T.append(a[o:o + NT]); o += NT
+            o += N * N  # the chain's matrix
+            J.append(a[o:o + N * N])
+        self.w = np.array(W).T.copy()      # [slot, case]
+        self.T = np.array(T).T.copy()      # [temporary, case]
+        self.dual = np.array(J).T.copy()   # [element, case]
+        self.ncases = len(files)
+        M = self.dual.reshape(N, N, self.ncases, order='F')
+        self.rowscale = np.maximum(np.abs(M).max(axis=1), 1e-300)
+
+    def target(self, i, j):
+        return self.dual[i + N * j]
+
+
+def evaluate(D, text):
+    # C's conditional expression, for the few forms that keep one
+    py = re.sub(r'\(([^()?]*) == 0\.0 \? ([^()?:]*) : ([^()?:]*)\)', r'np.where(\1 == 0.0, \2, \3)', text)
+    return eval(py, {'T': D.T, 'w': D.w, 'np': np, '__builtins__': {}})
+
+
+def check(D, i, j, text):
+    v = evaluate(D, text)
+    if np.isscalar(v):
+        v = np.full(D.ncases, float(v))
+    return float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i]))
+
+
+def stored_entries(asm_dir):
+    """(i, j) -> the C text that the generated assembly stores."""
+    out = {}
+    for f in sorted(os.listdir(asm_dir)):
+        if not re.match(r'jacobianassembly\d+\.cpp$', f):
+            continue
+        for line in open(os.path.join(asm_dir, f)):
+            m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
+            if m:
+                out[(int(m.group(1)), int(m.group(2)))] = m.group(3)
+    return out
+
+
+def closed_form_entries(asm_dir):
+    """(i, j) of every entry whose stored value reads an assembly local (closed form)."""
+    out = set()
+    for f in sorted(os.listdir(asm_dir)):
+        if not re.match(r'jacobianassembly\d+\.cpp$', f):
+            continue
+        for line in open(os.path.join(asm_dir, f)):
+            m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
+            if m and re.search(r'\bv\d+\b', m.group(3)):
+                out.add((int(m.group(1)), int(m.group(2))))
+    return out
+
+
+# ---------------------------------------------------------------------------
+# Load rows: current columns whose value is a combination of the load's
+# impedance slots alone (families B and C, rows +2 and +3 of C, family D).
+
+LOADS_B = [  # first row, current columns p.I[2].re, p.I[2].im, p.I[3].re, p.I[3].im, Z2 slot
+    (226, (151, 150, 149, 141), 1861), (244, (264, 266, 262, 263), 2021),
+    (248, (281, 280, 240, 239), 2068), (328, (103, 105, 94, 93), 2758),
+]
+LOADS_C = [  # first row, current columns I[1].im, I[2].im, I[3].im, p.I[3].re, Z2 slot
+    (266, (137, 205, 204, 136), 2228), (332, (301, 303, 295, 297), 2860),
+]
+
+
+def family_b_currents(z):
+    zr, zi, orr, oi = 'w[%d]' % z, 'w[%d]' % (z + 1), 'w[%d]' % (z + 2), 'w[%d]' % (z + 3)
+    return [
+        ('-0.8660254037844386 * {zi} + 0.5000000000000003 * {zr} - 0.8660254037844384 * {zi} - 0.4999999999999997 * {zr}',
+         '-0.8660254037844384 * {zr} - 0.5000000000000003 * {zi} + 0.4999999999999997 * {zi} - 0.8660254037844386 * {zr}',
+         '0.4999999999999998 * {zr} + 0.8660254037844387 * {zi} + 0.8660254037844383 * {zi} - 0.5000000000000003 * {zr}',
+         '0.8660254037844387 * {zr} - 0.4999999999999998 * {zi} + 0.5000000000000003 * {zi} + 0.8660254037844383 * {zr}'),
+        ('0.8660254037844384 * {zr} + 0.5000000000000003 * {zi} + 0.8660254037844386 * {zr} - 0.4999999999999997 * {zi}',
+         '-0.4999999999999997 * {zr} + 0.5000000000000003 * {zr} - 0.8660254037844384 * {zi} - 0.8660254037844386 * {zi}',
+         '0.4999999999999998 * {zi} - 0.8660254037844387 * {zr} - 0.8660254037844383 * {zr} - 0.5000000000000003 * {zi}',
+         '0.4999999999999998 * {zr} + 0.8660254037844387 * {zi} + 0.8660254037844383 * {zi} - 0.5000000000000003 * {zr}'),
+        ('-0.8660254037844386 * {oi} - 0.4999999999999997 * {orr} - {orr}',
+         '{oi} + 0.4999999999999997 * {oi} - 0.8660254037844386 * {orr}',
+         '0.8660254037844383 * {oi} - 0.5000000000000003 * {orr} - {orr}',
+         '{oi} + 0.5000000000000003 * {oi} + 0.8660254037844383 * {orr}'),
+        ('0.8660254037844386 * {orr} - 0.4999999999999997 * {oi} - {oi}',
+         '-0.4999999999999997 * {orr} - 0.8660254037844386 * {oi} - {orr}',
+         '-0.8660254037844383 * {orr} - 0.5000000000000003 * {oi} - {oi}',
+         '0.8660254037844383 * {oi} - 0.5000000000000003 * {orr} - {orr}'),
+    ], dict(zr=zr, zi=zi, orr=orr, oi=oi)
+
+
+def family_c_zero_sequence_currents(z):
+    orr, oi = 'w[%d]' % (z + 2), 'w[%d]' % (z + 3)
+    return [
+        ('-1.732050807568877 * {orr} - {oi}', '1.7320508075688767 * {orr} - {oi}',
+         '8.881784197001252e-16 * {orr} - {oi}', '-2.9999999999999996 * {orr}'),
+        ('{orr} - 1.732050807568877 * {oi}', '1.7320508075688767 * {oi} + {orr}',
+         '8.881784197001252e-16 * {oi} + {orr}', '-2.9999999999999996 * {oi}'),
+    ], dict(orr=orr, oi=oi)
+
+
+MURVES3_LINES = ((53, 56, 47, 60, 44, 50), (54, 57, 48, 67, 45, 51))  # n.I columns of the two lines
+MURVES3_Z = 2368
+
+
+def family_d_currents():
+    z = MURVES3_Z
+    s = dict(zr='w[%d]' % z, zi='w[%d]' % (z + 1), orr='w[%d]' % (z + 2), oi='w[%d]' % (z + 3))
+    rows = {
+        276: ('-{zr}', '{zi}', '-(0.8660254037844384 * {zi} - 0.5000000000000003 * {zr})',
+              '-(0.8660254037844384 * {zr} + 0.5000000000000003 * {zi})',
+              '-(-0.4999999999999998 * {zr} - 0.8660254037844387 * {zi})',
+              '-(0.4999999999999998 * {zi} - 0.8660254037844387 * {zr})'),
+        277: ('-{zi}', '-{zr}', '0.8660254037844384 * {zr} + 0.5000000000000003 * {zi}',
+              '-(0.8660254037844384 * {zi} - 0.5000000000000003 * {zr})',
+              '-(0.8660254037844387 * {zr} - 0.4999999999999998 * {zi})',
+              '0.4999999999999998 * {zr} + 0.8660254037844387 * {zi}'),
+        278: ('-{orr}', '{oi}', '-{orr}', '{oi}', '-{orr}', '{oi}'),
+        279: ('-{oi}', '-{orr}', '-{oi}', '-{orr}', '-{oi}', '-{orr}'),
+    }
+    forms = {}
+    for i, texts in rows.items():
+        for cols in MURVES3_LINES:
+            for j, t in zip(cols, texts):
+                forms[(i, j)] = t.format(**s)
+    return forms
+
+
+def load_forms():
+    forms = {}
+    for first, cols, z in LOADS_B:
+        rows, s = family_b_currents(z)
+        for k, texts in enumerate(rows):
+            for j, t in zip(cols, texts):
+                forms[(first + k, j)] = t.format(**s)
+    for first, cols, z in LOADS_C:
+        rows, s = family_c_zero_sequence_currents(z)
+        for k, texts in enumerate(rows):
+            for j, t in zip(cols, texts):
+                forms[(first + 2 + k, j)] = t.format(**s)
+    forms.update(family_d_currents())
+    return forms
+
+
+# ---------------------------------------------------------------------------
+# The chain as generated: each temporary's statement, and who reads it.
+
+class Chain:
+    def __init__(self, folder):
+        self.text = {}
+        for f in sorted(os.listdir(folder)):
+            if not re.match(r'jacobianchunk\d\d\.cpp$', f):
+                continue
+            for line in open(os.path.join(folder, f)):
+                m = re.match(r'\s*T\[(\d+)\] = (.*);\s*$', line)
+                if m:
+                    self.text[int(m.group(1))] = m.group(2)
+        self.readers = {}
+        for k, t in self.text.items():
+            for r in set(map(int, re.findall(r'T\[(\d+)\]', t))):
+                self.readers.setdefault(r, set()).add(k)
+
+    def find_text(self, text, lo, hi):
+        return [k for k in range(lo, hi + 1) if self.text.get(k) == text]
+
+
+# ---------------------------------------------------------------------------
+# Machines whose currents are substituted (rows 292-297, 310-315, 336-341):
+# the current columns of line X in rows +3..+5 are the negated on-mode
+# coefficients, which the chain holds as (F == 0 ? -V : 0) for the rows of
+# line Y; the own-bus voltage column that has the direct part (F == 0 ? 0 : 1)
+# in rows +3 and +4 adds the chain's mode value to the chain's sum.
+
+M2 = [  # first row, F, bus voltage slot, bus V columns, X's other end V columns, X n.I columns, mode value 1,
+    # range of the sums
+    (292, 'T[815]', 1735, (348, 336, 334, 333, 342, 325), (349, 337, 344, 350, 343, 330), (22, 2, 13, 332, 324, 17),
+     15764, (15757, 15794)),
+    (310, 'T[849]', 1723, (347, 352, 328, 351, 341, 326), (348, 336, 334, 333, 342, 325), (327, 335, 12, 0, 6, 18),
+     15921, (15913, 15952)),
+    (336, 'T[873]', 1651, (275, 277, 276, 278, 249, 250), (349, 337, 344, 350, 343, 330), (23, 3, 14, 1, 7, 8),
+     19563, (19555, 19594)),
+]
+
+
+def machine_forms(D, chain, stored, want):
+    """The sum of an own-bus voltage column equals that of the same component at X's other end (the
+    substituted current depends on the sum of the two end voltages): the entry reads the temporary that the
+    other end's entry of the row reads."""
+    forms, notes = {}, []
+    for first, F, vs, vc, oc, xc, one, (lo, hi) in M2:
+        for k in (3, 4, 5):
+            i = first + k
+            p = k - 2
+            for m in (2 * (p - 1), 2 * (p - 1) + 1):
+                other = '1000000.0' if (k == 5 and m == 5) else '0.0'
+                cand = chain.find_text('%s == 0.0 ? (-w[%d]) : %s' % (F, vs + m, other), lo, hi)
+                if (i, xc[m]) in want and cand:
+                    forms[(i, xc[m])] = '-T[%d]' % cand[0]
+            if k in (3, 4):
+                j = vc[3] if k == 3 else vc[4]
+                if (i, j) not in want:
+                    continue
+                m = re.match(r'T\[(\d+)\]$', stored.get((i, oc[vc.index(j)]), ''))
+                if m and lo <= int(m.group(1)) <= hi:
+                    forms[(i, j)] = 'T[%d] + T[%d]' % (one, int(m.group(1)))
+                else:
+                    notes.append('(%d, %d): the other end\'s entry reads no single sum' % (i, j))
+    return forms, notes
+
+
+# ---------------------------------------------------------------------------
+# Node-balance rows 342-353: voltage columns. A column of a bus with a load
+# adds minus the derivative of the load's torn phase-1 current (N_KELS3,
+# KUVRAS3, KFN__S3: -3 dRe + the Vo term in the real row, 3 dImN + the Vo term
+# in the imaginary row; KFN__S3 holds 3 dImN and its Vo terms scaled in the
+# final temporaries), or plus that of the torn node-current components of
+# MIRTOKS3 and DOLVEKS3 (I[1, 1].im: 3 dImN - 5.196152422706635 dRe + the Vo
+# term; I[2, 1].re: 6.0000000000000036 dRe - the Vo term); then the shunt sum
+# of the bus's lines, each element (F == 0 ? 0 : y) a chain temporary.
+
+BAL_BUS_V = {'N_KELS3': (104, 119, 113, 96, 97, 95), 'GURTES3': (111, 120, 112, 121, 110, 101),
+             'R_VEMS3': (116, 118, 114, 117, 115, 108), 'KUVRAS3': (272, 270, 271, 269, 268, 267),
+             'KFN__S3': (283, 286, 290, 292, 291, 282), 'MIRTOKS3': (307, 318, 306, 319, 305, 317),
+             'DOLVEKS3': (284, 274, 285, 255, 254, 253), 'M_OKUS3': (321, 315, 314, 320, 311, 316),
+             'PELDUS3': (275, 277, 276, 278, 249, 250)}
+BAL_LINES = {  # flag slot: first admittance slot, the line's band of chain temporaries
+    834: (862, (8924, 9027)), 454: (482, (4684, 4783)), 530: (558, (4884, 4984)), 872: (900, (9079, 9096)),
+    1372: (1400, (9099, 9190)), 682: (710, (7633, 7716)), 4: (32, (874, 972)), 720: (748, (7633, 7716))}
+BAL_RES_N = {'N_KELS3': [834, 454], 'GURTES3': [834], 'R_VEMS3': [454]}
+BAL_RES_K = {'KUVRAS3': [530, 872], 'KFN__S3': [530, 872, 1372, 682], 'MIRTOKS3': [1372, 4],
+             'DOLVEKS3': [682, 720], 'M_OKUS3': [4], 'PELDUS3': [720]}
+BAL_LOAD = {  # bus: 9/|u|^2, 1/Vo^2, dRe, dImN (V1.re .. V3.im)
+    'N_KELS3': (365, 19405, (19464, 19490, 19479, 19439, 19452, 19422), (19460, 19487, 19474, 19432, 19447, 19415)),
+    'KUVRAS3': (550, 15037, (15119, 15095, 15108, 15084, 15067, 15054), (15115, 15092, 15103, 15077, 15062, 15047)),
+    'KFN__S3': (519, 9144, (9194, 9220, 9246, 9280, 9263, 9171), (9183, 9213, 9236, 9274, 9257, 9156)),
+    'MIRTOKS3': (462, 9297, (9347, 9386, 9332, 9400, 9309, 9373), (9352, 9390, 9338, 9404, 9317, 9377)),
+    'DOLVEKS3': (492, 7665, (7776, 7747, 7791, 7731, 7705, 7677), (7779, 7751, 7795, 7737, 7710, 7685)),
+}
+# Vo terms per voltage component V1.re .. V3.im
+BAL_VO = {
+    (342, 'N_KELS3'): ((19602, 19607, 19605, 19597, 19599, 19596), None),
+    (343, 'N_KELS3'): ((19617, 19622, 19620, 19611, 19614, 19610), None),
+    (348, 'KUVRAS3'): ((19637, 19635, 19636, 19634, 19633, 19632), None),
+    (349, 'KUVRAS3'): ((19670, 19668, 19669, 19667, 19666, 19665), None),
+    (348, 'KFN__S3'): ((19644, 19647, 19649, 19651, 19650, 19642), None),
+    (349, 'KFN__S3'): ((19675, 19679, 19681, 19685, 19683, 19673), (19676, 19680, 19682, 19686, 19684, 19674)),
+    (349, 'MIRTOKS3'): ((19690, 19693, 19689, 19694, 19688, 19692), None),
+    (350, 'MIRTOKS3'): ((19714, 19716, 19713, 19717, 19712, 19715), None),
+    (349, 'DOLVEKS3'): ((19677, 19671, 19678, 19664, 19663, 19662), None),
+    (350, 'DOLVEKS3'): ((19707, 19703, 19708, 19698, 19697, 19696), None),
+}
+# the constant of the Vo products of row 343 (the chain's product lacks it)
+BAL_VO_343 = (0.037037037037037035, 0.037037037037037035, 0.16666666666666666, 0.16666666666666666, 0.16666666666666666,
+              0.16666666666666666)
+
+
+def bal_elements(D, i, j):
+    """The bus, the component and, per line, the needed shunt element's value (as a vector over the cases)."""
+    res = BAL_RES_N if i < 348 else BAL_RES_K
+    r0 = 342 if i < 348 else 348
+    p, part = (i - r0) // 2, (i - r0) % 2
+    for bus, cols in BAL_BUS_V.items():
+        if j in cols and bus in res:
+            x = cols.index(j)
+            q, cim = x // 2, x % 2
+            out = []
+            for f in res[bus]:
+                y = BAL_LINES[f][0]
+                g = np.where(D.w[f] == 0.0, 0.0, D.w[y + (0 if p == q else 2)])
+                b = np.where(D.w[f] == 0.0, 0.0, D.w[y + (1 if p == q else 3)])
+                out.append((f, (-g if cim == 0 else b) if part == 0 else (-b if cim == 0 else -g)))
+            return bus, x, out
+    return None, None, None
+
+
+def same_value(D, k, v, sign=1.0):
+    s = np.abs(v).max()
+    return s > 0 and np.max(np.abs(D.T[k] - sign * v)) / s < 1e-13
+
+
+def flagged(chain, k, f):
+    return re.match(r'\(?w\[%d\] == 0\.0 \? 0\.0 : ' % f, chain.text.get(k, '')) is not None
+
+
+def bal_line_term(D, chain, f, v, signs=(-1.0, 1.0)):
+    """(sign, k): the line's flagged element T[k] holding -v (sign -1) or v (sign +1)."""
+    lo, hi = BAL_LINES[f][1]
+    for sign in signs:
+        for k in range(lo, hi + 1):
+            if flagged(chain, k, f) and same_value(D, k, v, sign):
+                return sign, k
+    return None
+
+
+def signed_terms(terms, first):
+    out = ''
+    for n, (sign, k) in enumerate(terms):
+        if n == 0 and first:
+            out = ('-' if sign < 0 else '') + 'T[%d]' % k
+        else:
+            out += (' - ' if sign < 0 else ' + ') + 'T[%d]' % k
+    return out
+
+
+def balance_forms(D, chain, stored, want):
+    forms, notes = {}, []
+    reads = {}
+    for (i, j), t in stored.items():
+        for k in map(int, re.findall(r'T\[(\d+)\]', t)):
+            reads.setdefault(k, set()).add((i, j))
+    for (i, j) in sorted(e for e in want if e[0] >= 342):
+        bus, x, lines = bal_elements(D, i, j)
+        if bus is None:
+            continue
+        total = sum(v for _, v in lines)
+        finals = [k for k in range(19595, 19730) if same_value(D, k, total) and not (19624 <= k <= 19627)]
+        load = None
+        key = (i, bus)
+        if key in BAL_VO:
+            inv, vo, dre, dim = BAL_LOAD[bus]
+            terms, scaled = BAL_VO[key]
+            if bus == 'N_KELS3' and i == 342:
+                load = '(-3.0) * T[%d] - T[%d] * T[%d] * T[%d]' % (dre[x], inv, vo, terms[x])
+            elif bus == 'N_KELS3':
+                c = BAL_VO_343[x]
+                load = '3.0 * T[%d] - T[%d] * T[%d] * %s * T[%d]' % (dim[x], inv, vo, repr(c), terms[x])
+            elif bus == 'KUVRAS3' and i == 348:
+                load = '(-3.0) * T[%d] - T[%d] * T[%d] * T[%d]' % (dre[x], inv, vo, terms[x])
+            elif bus == 'KUVRAS3':
+                load = '3.0 * T[%d] + T[%d] * T[%d] * T[%d]' % (dim[x], inv, vo, terms[x])
+            elif bus == 'KFN__S3' and i == 348:
+                load = '(-3.0) * T[%d] - T[%d]' % (dre[x], terms[x])
+            elif bus == 'KFN__S3':
+                load = 'T[%d] + T[%d]' % (scaled[x], terms[x])
+            elif i == 349:
+                load = '3.0 * T[%d] - 5.196152422706635 * T[%d] + T[%d] * T[%d]' % (dim[x], dre[x], inv, terms[x])
+            else:
+                load = '6.0000000000000036 * T[%d] - T[%d] * T[%d] * T[%d]' % (dre[x], inv, vo, terms[x])
+        shunt = None
+        unread = [k for k in finals if k not in reads]
+        if load is None and finals:
+            shunt = 'T[%d]' % (unread or finals)[0]
+        elif load is not None and i >= 348 and unread:
+            shunt = ' + T[%d]' % unread[0]
+        elif bus == 'N_KELS3' and load is not None:
+            # the R_VEMS3 line's element from the last link, less the GURTES3 line's flagged element
+            f454 = [k for k in range(19595, 19624) if same_value(D, k, lines[1][1])]
+            t834 = bal_line_term(D, chain, 834, lines[0][1])
+            if f454 and t834 and t834[0] < 0:
+                shunt = signed_terms([(1.0, f454[0]), t834], False)
+        elif load is not None:
+            # the lines' flagged elements, each with the sign that gives the needed value
+            parts = [bal_line_term(D, chain, f, v) for f, v in lines]
+            if all(parts):
+                shunt = signed_terms(parts, False)
+        else:
+            # a shunt-only column with no temporary of the whole sum: the lines' elements from the last
+            # link or the final temporaries
+            parts = []
+            for f, v in lines:
+                k = [k for k in range(19595, 19730) if same_value(D, k, v)]
+                t = bal_line_term(D, chain, f, v, (1.0,))
+                parts.append((1.0, k[0]) if k else t)
+            if all(parts):
+                shunt = signed_terms(parts, True)
+        if shunt is None:
+            notes.append('(%d, %d): no shunt form' % (i, j))
+            continue
+        forms[(i, j)] = shunt if load is None else load + shunt
+    return forms, notes
+
+
+# ---------------------------------------------------------------------------
+
+def main():
+    dump = sys.argv[1]
+    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
+    D = Dump(dump)
+    chain = Chain(folder)
+    stored = stored_entries(folder)
+    want = {e for e in closed_form_entries(folder) if e[0] >= 216}
+    groups = [('load rows, current columns', load_forms(), [])]
+    groups.append(('machine rows with substituted currents',) + machine_forms(D, chain, stored, want))
+    groups.append(('node-balance rows',) + balance_forms(D, chain, stored, want))
+    out = ['# Entry forms of rows 216 to 353 (loads, machines, slack source, node balances), one per line:',
+           '# row, column, C text. Written by find_forms_rows216_353.py; each checked against the dual-number',
+           '# Jacobian at %d cases (row-scaled error at most %g).' % (D.ncases, TOL)]
+    done = set()
+    for name, forms, notes in groups:
+        n = 0
+        for (i, j), text in sorted(forms.items()):
+            if (i, j) not in want or (i, j) in done:
+                continue
+            e = check(D, i, j, text)
+            if e > TOL:
+                notes.append('(%d, %d): %s is off by %.3g' % (i, j, text, e))
+                continue
+            out.append('%d\t%d\t%s' % (i, j, text))
+            done.add((i, j))
+            n += 1
+        sys.stderr.write('%s: %d entries\n' % (name, n))
+        for note in notes:
+            sys.stderr.write('  %s\n' % note)
+    left = sorted(want - done)
+    sys.stderr.write('left in closed form: %d\n' % len(left))
+    print('\n'.join(sorted(out[:3]) and out[:3] + sorted(out[3:], key=lambda l: tuple(map(int, l.split('\t')[:2])))))
+
+
+if __name__ == '__main__':
+    main()

@@ -497,6 +497,31 @@ TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
     for (const auto& kd : dOf) EXPECT_TRUE(samebits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
 }
 
+// Link 41's negations of link 39's ZAVUNS3_FIMRAS3_0 products: Rm (-Bm),
+// Xs Gm and Xm Gs of the line; with its switch off the products are +0.0
+// and their negations -0.0.
+TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
+    for (double flag : {1.0, 0.0}) {
+        Chain c;
+        c.fillSlots(67);
+        c.m.w[948] = flag;
+        c.run37();
+        const double* w = c.m.w;
+        const double* t = modelTemps;
+        const double rmMinusBm = w[1050] * (flag == 0.0 ? 0.0 : -w[979]);
+        const double xsGm = w[1049] * (flag == 0.0 ? 0.0 : w[978]);
+        const double xmGs = w[1051] * (flag == 0.0 ? 0.0 : w[976]);
+        EXPECT_TRUE(samebits(t[10411], rmMinusBm));
+        EXPECT_TRUE(samebits(t[10414], xsGm));
+        EXPECT_TRUE(samebits(t[10416], xmGs));
+        EXPECT_TRUE(samebits(t[10876], -1.0 * rmMinusBm));
+        EXPECT_TRUE(samebits(t[11009], -1.0 * xsGm));
+        EXPECT_TRUE(samebits(t[11010], -1.0 * xmGs));
+        if (flag == 0.0)
+            for (int k : {10876, 11009, 11010}) EXPECT_TRUE(samebits(t[k], -0.0)) << k;
+    }
+}
+
 TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
     for (double flag : {0.0, -0.0}) {
         Chain c;

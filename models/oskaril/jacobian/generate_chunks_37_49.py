@@ -1642,6 +1642,11 @@ def written39(nm, pin, entries):
         _, _, check = nm.items[name]
         nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], check)
     pin(10580, "head157:BEVROD:False:0")
+    # What link 41's written-out negations read here: Rm (-Bm) of line
+    # ZAVUNS3_FIMRAS3_0 (a term that row 158's V[1].im column subtracts)
+    # and Xm Gs of it (one that row 159's V[3].re column subtracts).
+    pin(10411, "p:Rm:948:-Bm")
+    pin(10416, "p:Xm:948:Gs")
     # What link 40's written-out statements read here.
     pin(10457, "p:Rs:1024:Gs")
     pin(10423, "p:Xm:1024:Gm")
@@ -1701,8 +1706,8 @@ def finishChunk39():
     return stmts, {k: v for k, v in meanings.items() if k > 0}
 
 
-def checkLinks39And40():
-    """Every entry of rows 156 to 161 that links 37 to 40 complete (the
+def checkLinks39And40(lastLink=42):
+    """Every entry of rows 156 to 161 that links 37 to 42 complete (the
     last temporary and the terms the assembly adds, as the position table
     gives them) against central differences of the model's residual
     through the whole torn part, at random points with the shunt switches
@@ -1736,7 +1741,8 @@ def checkLinks39And40():
         e = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", e)
         return re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", e)
     links = []
-    for c in range(1, 41):
+    end = chunkRange(lastLink)[1] + 1
+    for c in range(1, lastLink + 1):
         with open("jacobianchunk%02d.cpp" % c) as f:
             body = []
             for line in f.read().splitlines():
@@ -1752,12 +1758,12 @@ def checkLinks39And40():
     with open(os.path.join("positions", "chunks_37_49.tsv")) as f:
         for line in f.read().splitlines()[1:]:
             idx, _, what = line.split("\t")
-            for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)", what):
+            for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
                 terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
-                if 156 <= int(m.group(1)) <= 161 and int(idx) < 10874 and all(k < 10874 for k in terms):
+                if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):
                     ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
     if len(ents) < 140:
-        raise ValueError("links 39 and 40: only %d entries of rows 156 to 161 in the table" % len(ents))
+        raise ValueError("links 39 to 42: only %d entries of rows 156 to 161 in the table" % len(ents))
     h = 1e-6
     for seed, off in ((3, False), (5, False), (7, True)):
         rnd = random.Random(seed)
@@ -1780,9 +1786,10 @@ def checkLinks39And40():
             lo[slots[col]] -= h
             fd = (eval(rows[r], torn_(hi)) - eval(rows[r], torn_(lo))) / (2 * h)
             if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
-                raise ValueError("links 39 and 40: entry (%d, %d) = %s is %r, the model's row gives %r%s"
+                raise ValueError("links 39 to 42: entry (%d, %d) = %s is %r, the model's row gives %r%s"
                                  % (r, col, form.replace("T", "T[%d]" % last, 1), val, fd,
                                     " (shunt switches off)" if off else ""))
+    return len(ents)
 
 
 # ---------------------------------------------------------------- chunk 40
@@ -2459,9 +2466,53 @@ def chunk41():
     def hp161(c, load, H):
         return T159[c], 1
     loadRow(161, [x for x in allCols if x[0] <= 173], f161, hp161, KNOB['load161'])
+    writtenNegations(nm, entries, WRITTEN41)
     for i, name in LINK41_PLACES.items():
         pin(i, name)
     return nm, pins, entries
+
+
+# Link 41's written-out negations of link 39's products: the statement
+# (its place's name), the product it negates and the entries it serves;
+# each entry goes on from it with what it still lacks (the entries that
+# may do so go on from it where that is at most six terms).
+WRITTEN41 = [("r158:208:entry", 10411, ((158, 208), (160, 208)), ()),
+             ("r159:210:entry", 10414, ((159, 210),), ()),
+             ("r159:211:entry", 10416, ((159, 211),), ())]
+# Row 161's entries go on from them where they differ from row 159's by at
+# most six terms ((161, 211) differs by more and keeps its own form).
+WRITTEN42 = [("r159:210:entry", 10414, (), ((161, 210),)),
+             ("r159:211:entry", 10416, (), ((161, 211), (161, 224)))]
+
+
+def writtenNegations(nm, entries, written, links=(17, 18, 19, 30, 37, 38, 39, 40)):
+    trees = fileTrees(links)
+    lin = Lin(nm, trees)
+    targets = {key: entryLin(lin, *entries[key]) for _, _, need, may in written for key in need + may}
+    # the entries name the products themselves, not their negations
+    negations = {n for n, _, _, _ in written} | {nm.known[n] for n, _, _, _ in written if n in nm.known}
+    try:
+        lin.ref(('none',))
+    except ValueError:
+        pass
+    for key, (r, _) in list(lin.refs.items()):
+        j = nm.known.get(r, r)
+        if r in negations or (j in trees and Lin.scaled(trees[j])):
+            for j in sorted(trees):
+                a = lin.ofIndex(j)
+                if not Lin.scaled(trees[j]) and len(a) == 1 and key in a and abs(a[key]) == 1:
+                    lin.refs[key] = (j, a[key])
+    for name, k, need, may in written:
+        if name in nm.items:
+            nm.items[name] = ("-1.0 * t[%d]" % k, [], None)
+            nm.meaning[name] = "-1.0 times t[%d]" % k
+        lin.cache.clear()
+        for key in need + may:
+            left = lacking(lin, targets[key], name)
+            if len(left) <= 6:
+                entries[key] = (name, left)
+            elif key in need:
+                raise ValueError("entry %s: -t[%d] leaves %d terms" % (key, k, len(left)))
 
 
 # Where link 41's statements stand: row 158's VOKUS3 and FIMRAS3 sums
@@ -2808,6 +2859,7 @@ def chunk42A():
     for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
         terms = rowTerms(948, k, im, m, p)
         entries[(161, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
+    writtenNegations(nm, entries, WRITTEN42, (17, 18, 19, 30, 37, 38, 39, 40, 41))
     for i, name in LINK42_PLACES.items():
         pin(i, name)
     return nm, pins, entries
@@ -4592,7 +4644,8 @@ def main():
         f.write("index\tchunk\tmeaning\n")
         for idx, c, what in table:
             f.write("%d\t%d\t%s\n" % (idx, c, what))
-    checkLinks39And40()
+    n = checkLinks39And40()
+    print("rows 156 to 161: %d entries checked against the model" % n)
 
 
 if __name__ == "__main__":

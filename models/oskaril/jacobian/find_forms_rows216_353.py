@@ -8,9 +8,11 @@ of the model at every case of a dump (row-scaled error at most 1e-12), evaluated
 
 Re-run (numpy needed; the dump is written by a small driver that runs the chain and the model's dual-number
 Jacobian at 40 iterates and settings, one file per case: w, modelTemps, chain matrix, dual matrix):
-    python3 find_forms_rows216_353.py DUMP_DIR [ASSEMBLY_DIR] > positions/forms_rows216_353.tsv
-ASSEMBLY_DIR (default: this script's folder) is where the generated jacobianassembly*.cpp files and the
-chunk files are read: only entries that the generated assembly still holds in closed form are looked at.
+    python3 find_forms_rows216_353.py DUMP_DIR... [ASSEMBLY_DIR] > positions/forms_rows216_353.tsv
+Forms are found on the last dump and checked on every dump. The slack rows need a dump whose slack source has
+a non-zero impedance (its start values are 0, which makes all its entries but the diagonal vanish). ASSEMBLY_DIR
+(default: this script's folder) is where the generated jacobianassembly*.cpp files and the chunk files are
+read: only entries that the generated assembly still holds in closed form are looked at.
 """
 import os
 import re
@@ -335,10 +337,11 @@ def signed_terms(terms, first):
 
 def balance_forms(D, chain, stored, want):
     forms, notes = {}, []
-    reads = {}
+    reads = {}  # by the entries outside this table
     for (i, j), t in stored.items():
-        for k in map(int, re.findall(r'T\[(\d+)\]', t)):
-            reads.setdefault(k, set()).add((i, j))
+        if (i, j) not in want:
+            for k in map(int, re.findall(r'T\[(\d+)\]', t)):
+                reads.setdefault(k, set()).add((i, j))
     for (i, j) in sorted(e for e in want if e[0] >= 342):
         bus, x, lines = bal_elements(D, i, j)
         if bus is None:
@@ -402,27 +405,252 @@ def balance_forms(D, chain, stored, want):
 
 
 # ---------------------------------------------------------------------------
+# Slack-source rows 316-321. The chain holds the whole value of most voltage
+# columns in one temporary that nothing else reads (the row's own component
+# of VOKUS3's voltage adds its 1). TIRKOS3's node-current columns take the
+# shapes of row 316 over the row's own junction block: the torn-current
+# weights and the products of the junction-voltage weights with the line's
+# impedance slots w[440..443], and the gated impedance value of the direct
+# part last.
+
+SLACK_BANDS = {316: (15953, 16816), 317: (15957, 17575), 318: (15953, 18102), 319: (15957, 18624),
+               320: (15953, 19005), 321: (15957, 19386)}
+SLACK_OWN = {316: (15953, 16816), 317: (16817, 17575), 318: (17576, 18102), 319: (18103, 18624),
+             320: (18625, 19005), 321: (19006, 19386)}  # each row's own temporaries
+SLACK_DIAGONAL = (196, 194, 223, 188, 195, 222)
+SLACK_TIRKOS3_LAST = {  # column -> last term of rows 316 .. 321
+    10: (15969, 16829, 15957, 16817, 15957, 16817), 15: (15953, 15957, 15955, 15969, 15953, 15957),
+    9: (15957, 16817, 15957, 16817, 15969, 16829), 16: (15953, 15957, 15953, 15957, 15955, 15969)}
+
+
+def unread_in(chain, stored_reads, lo, hi):
+    return [k for k in range(lo, hi + 1) if not chain.readers.get(k) and k not in stored_reads]
+
+
+def slack_single_forms(D, chain, stored_reads, want):
+    forms = {}
+    for (i, j) in sorted(e for e in want if 316 <= e[0] <= 321):
+        if j in SLACK_TIRKOS3_LAST:
+            continue
+        lo, hi = SLACK_OWN[i]
+        y = D.target(i, j) - (1.0 if j == SLACK_DIAGONAL[i - 316] else 0.0)
+        s = np.abs(y).max()
+        if s == 0:
+            continue
+        for k in unread_in(chain, stored_reads, lo, hi):
+            if np.max(np.abs(D.T[k] - y)) / s < 1e-9:
+                forms[(i, j)] = ('1.0 + T[%d]' if j == SLACK_DIAGONAL[i - 316] else 'T[%d]') % k
+                break
+    return forms
+
+
+def slack_tirkos3_forms(chain, want):
+    forms, notes = {}, []
+    num = r'T\[(\d+)\]'
+
+    def last_match(pattern, lo, hi):
+        ks = [k for k in range(lo, hi + 1) if re.match(pattern, chain.text.get(k, ''))]
+        return ks[-1] if ks else None
+
+    def product(k, slot, lo, hi):
+        for t in ('T[%d] * w[%d]' % (k, slot), 'w[%d] * T[%d]' % (slot, k)):
+            ks = [m for m in range(lo, hi + 1) if chain.text.get(m) == t]
+            if ks:
+                return ks[-1]
+        return None
+
+    for i in range(316, 322):
+        lo, hi = SLACK_BANDS[i]
+        c10 = last_match(r'^\(\(2\.000000000000001 \* %s\) - \(%s \* w\[441\]\)\) - \(%s \* w\[440\]\)$'
+                         % (num, num, num), lo, hi)
+        if c10 is None:
+            notes.append('row %d: no junction block' % i)
+            continue
+        L, w1im, w1re = map(int, re.match(r'^\(\(2\.000000000000001 \* %s\) - \(%s \* w\[441\]\)\) - \(%s \* w\[440\]\)$'
+                                          % (num, num, num), chain.text[c10]).groups())
+        m = re.match(r'^\(%s - %s\) \+ %s$' % (num, num, num), chain.text[L])
+        M, p442w3re = int(m.group(1)), int(m.group(2))
+        m = re.match(r'^\(\(\(\(\(\(-0\.8660254037844386\) \* %s\) - %s\) - %s\) - \(w\[441\] \* %s\)\) - '
+                     r'\(w\[440\] \* %s\)\) - %s$' % ((num,) * 6), chain.text[M])
+        K, _, _, w2im, w2re, p443w3im = map(int, m.groups())
+        w3im = int(re.match(r'^w\[443\] \* %s$' % num, chain.text[p443w3im]).group(1))
+        w3re = int(re.match(r'^w\[442\] \* %s$' % num, chain.text[p442w3re]).group(1))
+        c9 = last_match(r'^\(\(\(0\.8660254037844383 \* T\[%d\]\) - \(1\.000000000000001 \* T\[%d\]\)\) - ' % (K, L), lo, hi)
+        c15 = last_match(r'^\(\(\(0\.4999999999999997 \* T\[%d\]\) - \(1\.7320508075688783 \* T\[%d\]\)\) - ' % (K, L), lo, hi)
+        c16 = last_match(r'^\(\(\(1\.7320508075688776 \* T\[%d\]\) \+ \(0\.5000000000000003 \* T\[%d\]\)\) - ' % (L, K), lo, hi)
+        P = lambda k, s: product(k, s, lo, hi)
+        last = {j: SLACK_TIRKOS3_LAST[j][i - 316] for j in SLACK_TIRKOS3_LAST}
+        parts = {
+            10: [(1, c10), (-1, P(w2im, 443)), (-1, P(w2re, 442)), (-1, p443w3im), (-1, p442w3re)],
+            15: [(1, c15), (-1, P(w2im, 440)), (1, ('w441', w2re)), (-1, P(w3im, 442)), (1, P(w3re, 443))],
+            9: [(1, c9), (-1, P(w2im, 443)), (-1, P(w2re, 442)), (-1, ('w441', w3im)), (-1, ('w440', w3re))],
+            16: [(1, c16), (-1, P(w2im, 442)), (1, P(w2re, 443)), (-1, ('w440', w3im)), (1, ('w441', w3re))],
+        }
+        for j, terms in parts.items():
+            if (i, j) not in want:
+                continue
+            if any(t is None for _, t in terms):
+                notes.append('(%d, %d): a junction product is not in the chain' % (i, j))
+                continue
+            text = ''
+            for n, (sg, t) in enumerate(terms):
+                body = 'T[%d]' % t if isinstance(t, int) else 'T[%d] * w[%s]' % (t[1], t[0][1:])
+                text += body if n == 0 else (' + ' if sg > 0 else ' - ') + body
+            forms[(i, j)] = text + ' + T[%d]' % last[j]
+    return forms, notes
+
+
+# Voltage columns that only a line's shunt admittance reaches (NOLKAS3 through
+# VIRP_S3_NOLAKS3_1, the open end of WOPMAS3_KUVRAS3_0, VOKUS3 through its five
+# lines): g Z applied to column q of the line's admittance, each product of a
+# gated impedance value and a flagged admittance element one chain temporary.
+
+SLACK_GATED = {  # temporary: (impedance element, sign)
+    15953: ('Xm', 1), 15954: ('Xm', -1), 15955: ('Xs', 1), 15956: ('Xs', -1), 15957: ('Rm', -1),
+    15958: ('Rm', 1), 15969: ('Rs', -1), 16063: ('Rs', 1), 16817: ('Xm', -1), 16818: ('Xm', 1),
+    16829: ('Xs', -1), 16909: ('Xs', 1)}
+SLACK_SHUNT_COLUMNS = {  # bus: V columns (V1.re .. V3.im), lines (flag, first admittance slot)
+    'NOLKAS3': ((347, 352, 328, 351, 341, 326), [(384, 412)]),
+    'OPEN': ((160, 159, 157, 158, 156, 155), [(1328, 1362)]),
+    'VOKUS3': ((196, 194, 223, 188, 195, 222), [(1024, 1052), (1062, 1090), (1100, 1128), (1138, 1166),
+                                                (1176, 1204)]),
+}
+ADM = ('Gs', 'Bs', 'Gm', 'Bm')
+
+
+def slack_products(chain, lo, hi, lines):
+    """(impedance, admittance element, flag) -> [(temporary, sign)] of the chain's products in lo..hi."""
+    flagged_of = {}
+    for k, t in chain.text.items():
+        for f, ybase in lines:
+            m = re.match(r'^\(?w\[%d\] == 0\.0 \? 0\.0 : \((-\()?w\[(\d+)\]\)?\)\)?$' % f, t)
+            if m and 0 <= int(m.group(2)) - ybase < 4:
+                flagged_of[k] = (f, ADM[int(m.group(2)) - ybase], -1 if m.group(1) else 1)
+    out = {}
+    for k in range(lo, hi + 1):
+        m = re.match(r'^T\[(\d+)\] \* T\[(\d+)\]$', chain.text.get(k, ''))
+        if not m:
+            continue
+        a, b = int(m.group(1)), int(m.group(2))
+        if b in SLACK_GATED:
+            a, b = b, a
+        if a in SLACK_GATED and b in flagged_of:
+            z, sz = SLACK_GATED[a]
+            f, y, sy = flagged_of[b]
+            out.setdefault((z, y, f), []).append((k, sz * sy))
+    return out
+
+
+def slack_shunt_terms(i, x, lines):
+    """[(coefficient, impedance element, admittance element, flag)] of entry (row i, column component x)."""
+    p, part = (i - 316) // 2, (i - 316) % 2
+    q, cim = x // 2, x % 2
+    terms = {}
+    for f, _ in lines:
+        for m in range(3):
+            s = 's' if m == q else 'm'
+            # a_m = (Re, Im) of the current phase m: real column (G, B), imaginary column (-B, G)
+            are = [(1, 'G' + s)] if not cim else [(-1, 'B' + s)]
+            aim = [(1, 'B' + s)] if not cim else [(1, 'G' + s)]
+            R, X = ('Rs', 'Xs') if m == p else ('Rm', 'Xm')
+            if part == 0:
+                pieces = [(c, R, y) for c, y in are] + [(-c, X, y) for c, y in aim]
+            else:
+                pieces = [(c, R, y) for c, y in aim] + [(c, X, y) for c, y in are]
+            for c, z, y in pieces:
+                terms[(z, y, f)] = terms.get((z, y, f), 0) + c
+    return [(c, z, y, f) for (z, y, f), c in sorted(terms.items()) if c]
+
+
+def slack_shunt_forms(chain, want):
+    forms, notes = {}, []
+    for bus, (cols, lines) in SLACK_SHUNT_COLUMNS.items():
+        for i in range(316, 322):
+            lo, hi = SLACK_BANDS[i]
+            own_lo = SLACK_OWN[i][0]
+            prods = slack_products(chain, lo, hi, lines)
+            for x, j in enumerate(cols):
+                if (i, j) not in want:
+                    continue
+                picked = []
+                for c, z, y, f in slack_shunt_terms(i, x, lines):
+                    cand = prods.get((z, y, f), [])
+                    if not cand:
+                        picked = None
+                        break
+                    # the row's own products first, then the latest one
+                    k, s = sorted(cand, key=lambda e: (e[0] >= own_lo, e[0]))[-1]
+                    picked.append((c * s, k))
+                if picked is None:
+                    notes.append('(%d, %d): a shunt product is not in the chain' % (i, j))
+                    continue
+                if len(lines) > 1:
+                    continue  # VOKUS3: the chain sums its lines' products in other temporaries
+                text = slack_signed(chain, picked, lo, hi)
+                forms[(i, j)] = ('1.0 + ' + text) if j == SLACK_DIAGONAL[i - 316] else text
+    return forms, notes
+
+
+def slack_signed(chain, picked, lo, hi):
+    """A sum with repeated terms for coefficients of 2, led by a positive term: a product with a positive
+    coefficient, else the chain's negation of a product that enters with -1 or -2, else the coefficient."""
+    terms = []
+    for c, k in sorted(picked, key=lambda e: (-e[0], e[1])):
+        terms += [(1 if c > 0 else -1, k)] * abs(c)
+    if terms[0][0] < 0:
+        for n, (sg, k) in enumerate(terms):
+            neg = [m for m in range(lo, hi + 1) if chain.text.get(m) == '(-1.0) * T[%d]' % k]
+            if neg:
+                terms = [(1, neg[-1])] + terms[:n] + terms[n + 1:]
+                break
+    text = ''
+    for n, (sg, k) in enumerate(terms):
+        if n == 0:
+            text = ('-' if sg < 0 else '') + 'T[%d]' % k
+        else:
+            text += (' + ' if sg > 0 else ' - ') + 'T[%d]' % k
+    return text
+
+
+# ---------------------------------------------------------------------------
 
 def main():
-    dump = sys.argv[1]
-    folder = sys.argv[2] if len(sys.argv) > 2 else os.path.dirname(os.path.abspath(__file__))
-    D = Dump(dump)
+    args = sys.argv[1:]
+    folder = os.path.dirname(os.path.abspath(__file__))
+    if args and os.path.exists(os.path.join(args[-1], 'generate_assembly.py')):
+        folder = args.pop()
+    dumps = [Dump(d) for d in args]
+    D = dumps[-1]  # the forms are found on the last dump and checked on all
     chain = Chain(folder)
     stored = stored_entries(folder)
+    # the closed-form entries, and those that already take their form from this table
     want = {e for e in closed_form_entries(folder) if e[0] >= 216}
+    table = os.path.join(folder, 'positions', 'forms_rows216_353.tsv')
+    if os.path.exists(table):
+        for line in open(table):
+            if line.strip() and not line.startswith('#'):
+                want.add(tuple(map(int, line.split('\t')[:2])))
+    reads = {}  # by the entries outside this table
+    for (i, j), t in stored.items():
+        if (i, j) not in want:
+            for k in map(int, re.findall(r'T\[(\d+)\]', t)):
+                reads.setdefault(k, set()).add((i, j))
     groups = [('load rows, current columns', load_forms(), [])]
     groups.append(('machine rows with substituted currents',) + machine_forms(D, chain, stored, want))
     groups.append(('node-balance rows',) + balance_forms(D, chain, stored, want))
+    groups.append(('slack rows, columns the chain sums whole', slack_single_forms(D, chain, reads, want), []))
+    groups.append(('slack rows, TIRKOS3 node-current columns',) + slack_tirkos3_forms(chain, want))
+    groups.append(('slack rows, columns of one line\'s shunt admittance',) + slack_shunt_forms(chain, want))
     out = ['# Entry forms of rows 216 to 353 (loads, machines, slack source, node balances), one per line:',
            '# row, column, C text. Written by find_forms_rows216_353.py; each checked against the dual-number',
-           '# Jacobian at %d cases (row-scaled error at most %g).' % (D.ncases, TOL)]
+           '# Jacobian at %d cases (row-scaled error at most %g).' % (sum(d.ncases for d in dumps), TOL)]
     done = set()
     for name, forms, notes in groups:
         n = 0
         for (i, j), text in sorted(forms.items()):
             if (i, j) not in want or (i, j) in done:
                 continue
-            e = check(D, i, j, text)
+            e = max(check(d, i, j, text) for d in dumps)
             if e > TOL:
                 notes.append('(%d, %d): %s is off by %.3g' % (i, j, text, e))
                 continue
@@ -434,7 +662,9 @@ def main():
             sys.stderr.write('  %s\n' % note)
     left = sorted(want - done)
     sys.stderr.write('left in closed form: %d\n' % len(left))
-    print('\n'.join(sorted(out[:3]) and out[:3] + sorted(out[3:], key=lambda l: tuple(map(int, l.split('\t')[:2])))))
+    for i in sorted(set(i for i, _ in left)):
+        sys.stderr.write('  row %d: %s\n' % (i, ' '.join(str(j) for r, j in left if r == i)))
+    print('\n'.join(out[:3] + sorted(out[3:], key=lambda l: tuple(map(int, l.split('\t')[:2])))))
 
 
 if __name__ == '__main__':

@@ -2256,7 +2256,18 @@ def chunk41():
             cur = nm.add("%s:sum%d" % (tag, n), sumText(cur, part), "%s: sum %d" % (tag.replace(":", " "), n))
         return cur, terms
 
-    def finish(key, tag, start, terms, closeIt):
+    def finish(key, tag, start, terms, closeIt, sizes=None):
+        if sizes is not None:
+            # sums of the given sizes, the rest (at most six) to the assembly
+            cur = start
+            terms = [(sg, prodName(t) if isinstance(t, tuple) else t) for sg, t in terms]
+            for n, size in enumerate(sizes, 1):
+                part, terms = terms[:size], terms[size:]
+                cur = nm.add("%s:sum%d" % (tag, n), sumText(cur, part), "%s: sum %d" % (tag.replace(":", " "), n))
+            if len(terms) > 6:
+                raise ValueError("%s: %d terms left after the sums" % (tag, len(terms)))
+            entries[key] = (cur, terms)
+            return
         if closeIt:
             last, rest = chainsTo(start, terms, tag, 6)
             if rest:
@@ -2345,7 +2356,12 @@ def chunk41():
             hn = head(row, load, lines, m, p, k, im)
             parts = [rowTerms(L, k, im, m, p) for L in lines]
             hp, hsign = hpOf(c, load, H)
-            if load == 'T_GILD':
+            if load == 'T_GILD' and row == 159:
+                # row 159 folds the factor into the load term
+                ps = nm.add("r%d:%d:ps" % (row, c), "t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]%s t[@%s]" % (
+                    c1, factor[load], K, hn, cAname[row], G, " +" if hsign > 0 else " -", hp), "row %d column %d: load term" % (row, c))
+                terms = []
+            elif load == 'T_GILD':
                 fac = nm.add("fac%d:%d" % (row, c), "t[@%s] * t[%d]" % (factor[load], K), "T_GILD column %d factor of row %d" % (c, row))
                 ps = nm.add("r%d:%d:ps" % (row, c), "t[216] * t[8199] * %s * t[@%s] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]%s t[@%s]" % (
                     c1, fac, hn, cAname[row], G, " +" if hsign > 0 else " -", hp), "row %d column %d: load term" % (row, c))
@@ -2380,19 +2396,27 @@ def chunk41():
     zcols = {187: (3, 1, 10393, 10408, 10431), 189: (3, 0, 10437, 10446, 10465), 190: (2, 0, 10469, 10480, 10489),
              191: (1, 0, 10491, 10497, 10506), 192: (2, 1, 10510, 10519, 10526), 193: (1, 1, 10528, 10535, 10544)}
 
-    def zavund(row, lgOf, loadText, jdOf, closeIt):
+    def zavund(row, lgOf, loadText, jdOf, closeIt, sizesOf=None):
         k, im = (row - 156) // 2 + 1, (row - 156) % 2 == 1
         for c, (m, p, g, dire, dj) in sorted(zcols.items()):
             lg = lgOf(c, g)
             parts = [rowTerms(L, k, im, m, p) for L in (948, 568, 758, 1024)]
             first = [parts[0][3], parts[1][5]]
-            s1 = nm.add("r%d:%d:sum0" % (row, c), loadText(c, lg, dire) + "".join(" - t[@%s]" % prodName(t) for t in first),
+            if sizesOf is not None and sizesOf(c)[0] is None:
+                # the load head takes what the sums and the assembly's six
+                # further terms leave
+                flat = [t for lp in parts for t in lp]
+                own = 1 if m == k and p == (1 if im else 0) else 0
+                first = flat[:len(flat) + 1 + own - sum(sizesOf(c)[1:]) - 6]
+            s1 = nm.add("r%d:%d:sum0" % (row, c), loadText(c, lg, dire) + "".join(
+                (" + " if t[0] > 0 else " - ") + "t[@%s]" % prodName(t) for t in first),
                         "row %d column %d: load head and first line terms" % (row, c))
             rest = [(t[0], t) for lp in parts for t in lp if all(t is not f for f in first)]
             rest.append(jdOf(c, dj))
             if m == k and p == (1 if im else 0):
                 rest.append((-1, "1.0"))
-            finish((row, c), "r%d:%d" % (row, c), s1, rest, closeIt)
+            finish((row, c), "r%d:%d" % (row, c), s1, rest, closeIt,
+                   sizesOf(c)[1:] if sizesOf is not None else None)
 
     def lg159(c, g):
         if c == 192:
@@ -2413,7 +2437,9 @@ def chunk41():
             u_ = nm.add("xd159:%d" % c, "w[1050] * t[%d]" % dj, "Rm dJ of ZAVUND column %d" % c)
             X159[c] = nm.add("x3159:%d" % c, "3.0 * t[@%s]" % u_, "three times it")
         return (1, X159[c])
-    zavund(159, lg159, load159, jd159, KNOB['z159'])
+    # Row 159's ZAVUND columns: the load head with two line terms, then
+    # sums of one, five, six and six terms (column 192: three of six).
+    zavund(159, lg159, load159, jd159, KNOB['z159'], lambda c: (2, 6, 6, 6) if c == 192 else (2, 1, 5, 6, 6))
     vokusCols(159, sorted(vok), KNOB['vokP159'])
     fimrasCols(159, sorted(fim), KNOB['fim159'])
 
@@ -2444,7 +2470,8 @@ def chunk41():
 
     def jd160(c, dj):
         return (-1, "x3158:%d" % c)
-    zavund(160, lg160, load160, jd160, KNOB['z160'])
+    # Row 160's: three statements a column, the first with the load head.
+    zavund(160, lg160, load160, jd160, KNOB['z160'], lambda c: (None, 6, 6))
     vokusCols(160, sorted(vok), KNOB['vokP160'])
     fimrasCols(160, sorted(fim), KNOB['fim160'])
 
@@ -2467,9 +2494,118 @@ def chunk41():
         return T159[c], 1
     loadRow(161, [x for x in allCols if x[0] <= 173], f161, hp161, KNOB['load161'])
     writtenNegations(nm, entries, WRITTEN41)
+    # Statements of the link in their written form: each entry goes on from
+    # them with what it still lacks, in sums of the given sizes and at most
+    # six further terms; where the entry does not fit, the form above stays.
+    lin = Lin(nm, fileTrees((17, 18, 19, 30, 37, 38, 39, 40)))
+    rewrites = []
+    for c, (K, G, e) in T_GILD159.items():
+        c1 = "0.1111111111111111" if LOADS38['T_GILD'][5].get(c, (3,))[0] == 1 else "0.5"
+        text = "6.0000000000000036 * t[10747] * t[%d] - t[%d] + t[216] * t[8199] * %s * t[@lfac159:T_GILD] * t[%d] + t[@r159:%d:hp]" % (
+            G, e, c1, K, c)
+        rewrites.append(((159, c), "r159:%d:ps" % c, text, (6, 6), None))
+    for n, (i, text) in SHARED160.items():
+        pin(i, nm.add(n, text, "row 160: shared sum of two line products"))
+    for c, n in SHARED160_READERS.items():
+        load = 'BEVROD' if c in LOADS38['BEVROD'][5] or c == 185 else 'WOPMAD'
+        Y, s_, _, _, _, cols = LOADS38[load]
+        m, p, K, G, H = cols[c]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        text = "t[%d] * t[%d] * %s * t[@lfac160:%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA160] * t[%d]" % (
+            Y, s_, c1, load, K, n, G)
+        rewrites.append(((160, c), "r160:%d:ps" % c, text, (6,), None))
+        rewrites.append(((160, c), "r160:%d:ps" % c, text, (7,), None))
+    pin(11104, nm.add("neg:10237", "-1.0 * t[10237]", "-1.0 times t[10237]"))
+    for c in (158, 159):
+        rewrites.append(((161, c), "neg:10237", None, (), None))
+    for i, text in WRITTEN41_FREE.items():
+        pin(i, nm.add("w41:%d" % i, text, "written-out sum"))
+    for c, i in SHARED161_READERS.items():
+        load = 'BEVROD' if c in LOADS38['BEVROD'][5] else 'WOPMAD'
+        Y, s_, _, _, _, cols = LOADS38[load]
+        m, p, K, G, H = cols[c]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        text = "t[@w41:%d] + t[%d] * t[%d] * %s * t[@lfac161:%s] * t[%d] + 6.0000000000000036 * t[@cA161] * t[%d]" % (
+            i, Y, s_, c1, load, K, G)
+        for size in (6, 7):
+            rewrites.append(((161, c), "r161:%d:ps" % c, text, (size,), None))
+    done = rewriteEntries(nm, entries, lin, rewrites)
     for i, name in LINK41_PLACES.items():
         pin(i, name)
+    for c, i in T_GILD159_PLACES.items():
+        tail = ("w1", "w2") if (159, c) in done else ("sum1", "sum2")
+        for j, n in enumerate(("ps",) + tail, 1):
+            pin(i + j, "r159:%d:%s" % (c, n))
+    for row, readers in ((160, SHARED160_READERS), (161, SHARED161_READERS)):
+        for c in readers:
+            if (row, c) in done:
+                i = [k for k, n in pins.items() if n == "r%d:%d:ps" % (row, c)][0]
+                pin(i + 1, "r%d:%d:w1" % (row, c))
+    roots = set(pins.values())
+    for held in entries.values():
+        if held is not None:
+            roots.add(held[0])
+            roots |= {n for _, n in held[1] if isinstance(n, str)}
+    collect(nm, roots)
     return nm, pins, entries
+
+
+T_GILD159_PLACES = {178: 10923, 179: 10927, 180: 10931, 181: 10935, 182: 10939, 186: 10952}
+
+
+# Row 159's T_GILD columns: K, G and the head temporary of the written form.
+T_GILD159 = {178: (8196, 8209, 10579), 179: (8227, 8236, 10257), 180: (8256, 8263, 10257),
+             181: (8271, 8278, 10588), 182: (8284, 8291, 10588), 186: (8311, 8318, 10262)}
+# Written-out statements of places that the link's own layout leaves
+# free; t[11111], t[11116] and t[11121] are shared sums of row 161's load
+# columns (those whose entries they fit read them).
+WRITTEN41_FREE = {10965: "t[10684] + t[10728]", 11094: "t[10459] - t[@r158:224:entry]", 11101: "-1.0 * t[10247]",
+                  11102: "-1.0 * t[10577]", 11103: "-1.0 * t[10572]", 11111: "t[@w41:11103] - t[10584]",
+                  11116: "-1.0 * t[10584] - t[10585]", 11121: "t[@neg:10237] - t[10258]"}
+SHARED161_READERS = {169: 11111, 170: 11111, 171: 11116, 173: 11121}
+# Row 160's shared sums and the load columns that read them.
+SHARED160 = {"sh160:11026": (11026, "t[10234] + t[10254]"), "sh160:11031": (11031, "t[10254] + t[10255]"),
+             "sh160:11036": (11036, "t[10227] + t[10287]"), "sh160:11041": (11041, "t[10287] + t[10329]")}
+SHARED160_READERS = {169: "sh160:11026", 170: "sh160:11026", 171: "sh160:11031", 173: "sh160:11036",
+                     174: "sh160:11036", 175: "sh160:11041", 183: "sh160:11031", 184: "sh160:11041"}
+
+
+def rewriteEntries(nm, entries, lin, rewrites):
+    """rewrites: (entry, statement name, its text or None if it stands as
+    it is, sizes of the sums after it, None)."""
+    targets, done = {}, set()
+    for key, _, _, _, _ in rewrites:
+        if key not in targets:
+            lin.cache.clear()
+            targets[key] = entryLin(lin, *entries[key])
+    for key, name, text, sizes, _ in rewrites:
+        if key in done:
+            continue
+        tag = "r%d:%d" % key
+        old = nm.items.get(name)
+        if text is not None:
+            nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], None)
+        lin.cache.clear()
+        left = lacking(lin, targets[key], name)
+        if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= 10874 for _, n in left):
+            if old is not None:
+                nm.items[name] = old
+            continue
+        cur = name
+        for i, size in enumerate(sizes, 1):
+            part, left = left[:size], left[size:]
+            sname = "%s:w%d" % (tag, i)
+            body = "t[@%s]" % cur
+            for sg, n in part:
+                ref = "1.0" if n == "1.0" else ("t[%d]" % n if isinstance(n, int) else "t[@%s]" % n)
+                body += (" + " if sg > 0 else " - ") + ref
+            nm.items.pop(sname, None)
+            if sname in nm.order:
+                nm.order.remove(sname)
+            cur = nm.add(sname, body, "%s: sum %d" % (tag.replace(":", " "), i))
+        entries[key] = (cur, left)
+        done.add(key)
+    return done
 
 
 # Link 41's written-out negations of link 39's products: the statement
@@ -2538,8 +2674,16 @@ for _c, _i in {178: 10923, 179: 10927, 180: 10931, 181: 10935, 182: 10939, 186: 
 for _c, _i in {187: 10957, 189: 10967, 190: 10975, 191: 10983, 193: 10997}.items():
     LINK41_PLACES[_i] = "LG159:%d" % _c
     LINK41_PLACES[_i + 1] = "r159:%d:sum0" % _c
+    for _n in range(1, 5):
+        LINK41_PLACES[_i + 1 + _n] = "r159:%d:sum%d" % (_c, _n)
     LINK41_PLACES[_i + 6] = "xd159:%d" % _c
     LINK41_PLACES[_i + 7] = "x3159:%d" % _c
+for _n in range(1, 4):
+    LINK41_PLACES[10992 + _n] = "r159:192:sum%d" % _n
+for _c, _i in {187: 11075, 189: 11079, 190: 11082, 191: 11085, 192: 11088, 193: 11091}.items():
+    LINK41_PLACES[_i] = "r160:%d:sum0" % _c
+    LINK41_PLACES[_i + 1] = "r160:%d:sum1" % _c
+    LINK41_PLACES[_i + 2] = "r160:%d:sum2" % _c
 LINK41_PLACES.update({10991: "LG159:192", 10992: "r159:192:sum0", 10996: "x3159:192"})
 for _c, _i in {178: 11045, 179: 11049, 180: 11053, 181: 11057, 182: 11061, 186: 11071}.items():
     LINK41_PLACES[_i] = "fac160:%d" % _c

@@ -498,8 +498,8 @@ TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
 }
 
 // Link 41's negations of link 39's ZAVUNS3_FIMRAS3_0 products: Rm (-Bm),
-// Xs Gm and Xm Gs of the line; with its switch off the products are +0.0
-// and their negations -0.0.
+// Rs Gm, Rm Gs, Rm (-Bs), Xs Gm and Xm Gs of the line; with its switch off
+// the products are +0.0 and their negations -0.0.
 TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
     for (double flag : {1.0, 0.0}) {
         Chain c;
@@ -517,8 +517,17 @@ TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
         EXPECT_TRUE(samebits(t[10876], -1.0 * rmMinusBm));
         EXPECT_TRUE(samebits(t[11009], -1.0 * xsGm));
         EXPECT_TRUE(samebits(t[11010], -1.0 * xmGs));
+        const double rsGm = w[1048] * (flag == 0.0 ? 0.0 : w[978]);
+        const double rmGs = w[1050] * (flag == 0.0 ? 0.0 : w[976]);
+        const double rmMinusBs = w[1050] * (flag == 0.0 ? 0.0 : -w[977]);
+        EXPECT_TRUE(samebits(t[10449], rsGm));
+        EXPECT_TRUE(samebits(t[10455], rmGs));
+        EXPECT_TRUE(samebits(t[10418], rmMinusBs));
+        EXPECT_TRUE(samebits(t[10877], -1.0 * rsGm));
+        EXPECT_TRUE(samebits(t[10878], -1.0 * rmGs));
+        EXPECT_TRUE(samebits(t[10879], -1.0 * rmMinusBs));
         if (flag == 0.0)
-            for (int k : {10876, 11009, 11010}) EXPECT_TRUE(samebits(t[k], -0.0)) << k;
+            for (int k : {10876, 10877, 10878, 10879, 11009, 11010}) EXPECT_TRUE(samebits(t[k], -0.0)) << k;
     }
 }
 

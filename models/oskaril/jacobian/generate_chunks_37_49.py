@@ -1306,9 +1306,19 @@ def chunk39():
         lines = [lineTerms38(L, m, p) for L in (948, 568, 758, 1024)]
         # Rs term of the first line, the own-phase resistance term of the second
         r948, r568 = lines[0][3], lines[1][5]
+        if c == 189:
+            # the Rs Gm product of the first line stands after the head
+            # (link 41 negates it), the head takes two terms of the second
+            r948 = lines[1][4]
         s1 = nm.add("r156:%d:sum0" % c, "%s - 3.0 * w[1048] * t[@dIre%d] - t[@%s] - t[@%s]" % (
             head, c, prodName(r948), prodName(r568)), "row 156 column %d: load head and first line terms" % c)
         rest = [(t[0], t) for lp in lines for t in lp if t is not r948 and t is not r568]
+        if c in (187, 189):
+            # the first line's last product goes after the first sum, which
+            # link 41 negates where it stands
+            late = lines[0][5]
+            rest.remove((late[0], late))
+            rest.insert(6, (late[0], late))
         last, left = chains(s1, rest, "row 156 column %d" % c, keep=5 if c == 191 else 6 - 1)
         # K terms and dJ.
         if c in (191, 193):
@@ -1642,6 +1652,14 @@ def written39(nm, pin, entries):
         _, _, check = nm.items[name]
         nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], check)
     pin(10580, "head157:BEVROD:False:0")
+    # Link 41 negates the products after the first sums of row 156's
+    # ZAVUND columns 187 and 189 and the one after column 189's head.
+    pin(10417, "row 156 column 187:sum1")
+    pin(10418, "p:Rm:948:-Bs")
+    pin(10448, "r156:189:sum0")
+    pin(10449, "p:Rs:948:Gm")
+    pin(10454, "row 156 column 189:sum1")
+    pin(10455, "p:Rm:948:Gs")
     # What link 41's written-out negations read here: Rm (-Bm) of line
     # ZAVUNS3_FIMRAS3_0 (a term that row 158's V[1].im column subtracts)
     # and Xm Gs of it (one that row 159's V[3].re column subtracts).
@@ -2613,6 +2631,9 @@ def rewriteEntries(nm, entries, lin, rewrites):
 # each entry goes on from it with what it still lacks (the entries that
 # may do so go on from it where that is at most six terms).
 WRITTEN41 = [("r158:208:entry", 10411, ((158, 208), (160, 208)), ()),
+             ("r158:210:entry", 10449, ((158, 210),), ((160, 210),)),
+             ("r158:211:entry", 10455, ((158, 211),), ((160, 211), (160, 224))),
+             ("r158:221:entry", 10418, ((158, 221),), ((160, 209), (160, 221))),
              ("r159:210:entry", 10414, ((159, 210),), ()),
              ("r159:211:entry", 10416, ((159, 211),), ())]
 # Row 161's entries go on from them where they differ from row 159's by at

@@ -21,14 +21,28 @@ and literal constants:
   the chain's products of the folded constants with l1r and the row's own
   slot; in the phase 3 rows, where c is a multiple of l1r, the products are
   multiplied out (or the chain's one temporary of the value is read);
-- voltage columns: see voltage_forms.
-Every form is checked against the dual-number Jacobian of a dump (40 cases,
-worst row-scaled error <= 1e-12) before it is written.
+- voltage columns: the chain's sum for the entry (a temporary of the row's
+  own range that nothing reads yet), plus the products of an impedance slot
+  with a flagged shunt element that the entry adds to it (for TIRKOS3 and
+  NOLKAS3 those of the three junction lines), the R_VEMS3 and GURTES3 load
+  pieces of row 168 (3 l1i times a load derivative, 6.0000000000000036 c2
+  times one) and the constant 1 or -1 of the voltage differences; the
+  sending-end entries add the flag-conditional sum of the line's own Z Y
+  element with the sign that cancels their products (written out in entries
+  (172, 222) and (173, 195)). Which products an entry adds is found by least
+  squares over a dump in which every shunt element is of order 0.1 (in the
+  model's data they are about 1e-14 and vanish below any check), with the
+  coefficients snapped to +-1 and +-2 (a term written twice).
+Every form is checked against the dual-number Jacobian of both dumps (worst
+row-scaled error <= 1e-12 in the first, <= 1e-13 in the second) before it is
+written.
 
 Run from models/oskaril/jacobian, with a python3 that has numpy:
-    python3 find_forms_group28.py DUMPDIR [positions/forms_group28.tsv]
-DUMPDIR holds case*.bin files as the dump tool writes them (w, modelTemps,
-the chain's matrix and the dual-number matrix of each case).
+    python3 find_forms_group28.py DUMPDIR SEARCHDIR [positions/forms_group28.tsv]
+DUMPDIR and SEARCHDIR hold case*.bin files as the dump tool writes them (w,
+modelTemps, the chain's matrix and the dual-number matrix of each case);
+SEARCHDIR is a dump whose perturbed cases (100 or more, shunts on) set every
+line's admittance slots to random values of order 0.1.
 """
 import glob
 import os
@@ -112,16 +126,22 @@ def chain_texts(folder='.'):
     return out
 
 
-def closed_entries(folder='.'):
+def closed_entries(dest, folder='.'):
     """(row, column) of the entries of rows 168-173 that the assembly still
-    computes in closed form (their value reads a local vN)."""
-    out = []
+    computes in closed form (their value reads a local vN), and those that
+    the table being rebuilt already forms."""
+    out = set()
     for path in sorted(glob.glob(os.path.join(folder, 'jacobianassembly[0-9]*.cpp'))):
         for line in open(path):
             m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
             if m and int(m.group(1)) in ROWS and re.search(r'\bv\d+\b', m.group(3)):
-                out.append((int(m.group(1)), int(m.group(2))))
-    return out
+                out.add((int(m.group(1)), int(m.group(2))))
+    if os.path.exists(dest):
+        for line in open(dest):
+            if line.strip() and not line.startswith('#'):
+                i, j = line.split('\t')[:2]
+                out.add((int(i), int(j)))
+    return sorted(out)
 
 
 # ---------------------------------------------------------------------------
@@ -189,7 +209,6 @@ def slot_term(s, slot, first=False):
 def line_current_form(i, kind, q6):
     """One element of -ZL (near end) or +ZL (line VIRP_S3_NOLAKS3_1)."""
     s = -1 if kind == 'near' else 1
-    k = (i - 168) % 2
     q, c = divmod(q6, 2)
     (s_re, re_slot), (s_im, im_slot) = zrow(i)[q]
     sign, slot = ((s * s_re, re_slot) if c == 0 else (s * s_im, im_slot))
@@ -376,16 +395,301 @@ def node3_form(i, bus, x):
             'L3re': '(-1.9999999999999996) * w[%d]%s' % (l1r, slot_term(-1, l3r))}[x]
 
 
+# ---------------------------------------------------------------------------
+# Voltage columns.
+
+COEFS = (1.0, 2.0)
+SEARCH_TOL = 5e-14
+LOADS = (1293, 1318, 1340, 1356, 1371, 1387, 2707, 2737, 2756, 2770, 2789, 2802)
+# R_VEMS3 load derivatives by voltage component column (phase 1 real part's load term)
+R_VEMS3_LOAD = {116: 2770, 118: 2802, 114: 2737, 117: 2789, 115: 2756, 108: 2707}
+FLAGGED_TEXT = re.compile(r'^\(w\[\d+\] == 0\.0 \? 0\.0 : [-()w\[\]\d]+\)$')
+PRODUCT_TEXT = re.compile(r'^\(?(T|w)\[(\d+)\] \* (T|w)\[(\d+)\]\)?$')
+OWN_CONDITION = 'w[1100] == 0.0'
+INLINE_FLAG_TERMS = {
+    (172, 222): ('-', '(w[1100] == 0.0 ? 0.0 : (w[1126] * w[1131] + w[1127] * w[1130]) * 2.0 + w[1124] * w[1129] + '
+                      'w[1125] * w[1128])'),
+    (173, 195): ('neg', '(w[1100] == 0.0 ? 0.0 : (w[1126] * w[1131] + w[1127] * w[1130]) * (-2.0) - (w[1124] * w[1129] + '
+                        'w[1125] * w[1128]))'),
+}
+
+
+def snap(c):
+    for k in COEFS:
+        for sgn in (1.0, -1.0):
+            if abs(c - sgn * k) < 1e-7 * k:
+                return sgn * k
+    return None
+
+
+class Space:
+    """Candidate terms over the search dump, exact duplicates (up to sign)
+    kept once, the lowest index first."""
+
+    def __init__(self, S, temps, loads=False, const=True):
+        self.keys, cols, seen = [], [], set()
+
+        def add(key, v):
+            if not np.any(v) or v.tobytes() in seen or (-v).tobytes() in seen:
+                return
+            seen.add(v.tobytes())
+            self.keys.append(key)
+            cols.append(v)
+        for k in sorted(set(temps)):
+            add(('T', k), S.T[k])
+        if loads:
+            for z in (R_S, X_S, R_M, X_M):
+                for L in LOADS:
+                    add(('wT', z, L), S.w[z] * S.T[L])
+        if const:
+            add(('c',), np.ones(S.ncases))
+        self.A0 = np.array(cols)
+
+
+def fit(space, y, scale, maxterms=9, screen=120):
+    """A short signed sum of the space's terms equal to y: orthogonal matching
+    pursuit, else least squares over the terms best correlated with y; the
+    coefficients must snap to the allowed constants."""
+    A = space.A0 / scale[None, :]
+    y = y / scale
+    if np.max(np.abs(y)) < SEARCH_TOL:
+        return []
+    norms = np.sqrt((A * A).sum(axis=1))
+    An = A / np.where(norms > 0, norms, 1.0)[:, None]
+    tries = []
+    chosen, r = [], y
+    for _ in range(maxterms):
+        corr = np.abs(An @ r)
+        corr[chosen] = -1
+        chosen.append(int(np.argmax(corr)))
+        coef, *_ = np.linalg.lstsq(A[chosen].T, y, rcond=None)
+        r = y - A[chosen].T @ coef
+        if np.max(np.abs(r)) < SEARCH_TOL:
+            break
+    tries.append((chosen, coef, r))
+    top = list(np.argsort(-np.abs(An @ y))[:min(screen, A.shape[0], A.shape[1] - 1)])
+    coef, *_ = np.linalg.lstsq(A[top].T, y, rcond=None)
+    tries.append((top, coef, y - A[top].T @ coef))
+    for chosen, coef, r in tries:
+        if np.max(np.abs(r)) >= SEARCH_TOL:
+            continue
+        terms = []
+        for c, n in zip(coef, chosen):
+            if abs(c) < 1e-6:
+                continue
+            sc = snap(c)
+            if sc is None:
+                break
+            terms.append((sc, space.keys[n]))
+        else:
+            return terms
+    return None
+
+
+def term_text(c, key):
+    if key[0] == 'c':
+        body, m = None, abs(c)
+    elif key[0] == 'T':
+        body = 'T[%d]' % key[1]
+    else:
+        body = 'w[%d] * T[%d]' % (key[1], key[2])
+    m = abs(c)
+    if body is None:
+        return ('+ ' if c > 0 else '- ') + repr(m)
+    if m == 1.0 or m == 2.0:
+        piece = body
+    else:
+        piece = '%r * %s' % (m, body)
+    one = ('+ ' if c > 0 else '- ') + piece
+    return ' '.join([one] * (2 if m == 2.0 else 1))
+
+
+def render(head, terms, tail=''):
+    """The chain's sum first, then the further terms (positive ones, then
+    negative ones, by index), constants last."""
+    def order(t):
+        c, key = t
+        return (key[0] == 'c', key[0] == 'wT', c < 0, key[1:] if len(key) > 1 else ())
+    parts = [head] if head else []
+    for c, key in sorted(terms, key=order):
+        parts.append(term_text(c, key))
+    text = ' '.join(parts)
+    if not head:
+        text = text[2:] if text.startswith('+ ') else '-' + text[2:]
+    return text + tail
+
+
+class VoltageSearch:
+    def __init__(self, S, CT, used, mine):
+        self.S, self.CT = S, CT
+        read = set()
+        for k, t in CT.items():
+            read.update(map(int, TOK.findall(t)))
+        for path in sorted(glob.glob('jacobianassembly*.cpp')):
+            for line in open(path):
+                m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\]', line)
+                if not (m and (int(m.group(1)), int(m.group(2))) in mine):  # the table's own reads aside
+                    read.update(map(int, TOK.findall(line)))
+        self.unread = {k for k in range(BAND[0], BAND[1] + 1) if k not in read and k not in used}
+        flagged = {k for k, t in CT.items() if FLAGGED_TEXT.match(t)}
+        self.products, self.junction, self.own = [], [], []
+        for k in range(BAND[0], BAND[1] + 1):
+            m = PRODUCT_TEXT.match(CT[k])
+            if not m:
+                continue
+            f = [(m.group(1), int(m.group(2))), (m.group(3), int(m.group(4)))]
+            ws = [n for kind, n in f if kind == 'w']
+            ts = [n for kind, n in f if kind == 'T']
+            if len(ws) == 1 and R_S <= ws[0] <= X_M and len(ts) == 1 and ts[0] in flagged:
+                self.products.append(k)
+                if 1074 <= ts[0] <= 1123:
+                    self.junction.append(k)
+                if OWN_CONDITION in CT[ts[0]]:
+                    self.own.append(k)
+        self.conditions = [k for k in range(BAND[0], BAND[1] + 1) if OWN_CONDITION in CT[k] and 'w[1124]' in CT[k]]
+        self.spaces = {}
+
+    def heads(self, i):
+        """The row's sums that nothing reads yet (not the flag-conditional ones)."""
+        # a row's last entries may need the first temporaries after the
+        # temporaries its other entries read: the ranges overlap a little
+        lo, hi = max(BAND[0], ROW_START[i] - 8), min(BAND[1] + 1, ROW_START[i + 1] + 8)
+        return [k for k in range(lo, hi) if k in self.unread and np.any(self.S.T[k]) and '==' not in self.CT[k]]
+
+    def head_of(self, text):
+        """The entry's own sum: its first temporary, when it is one of the heads."""
+        m = TOK.search(text)
+        return int(m.group(1)) if m and text.lstrip('-(').startswith('T[') else None
+
+    def space(self, name, temps, loads=False):
+        if name not in self.spaces:
+            self.spaces[name] = Space(self.S, temps, loads)
+        return self.spaces[name]
+
+    def solutions(self, i, y, space, heads):
+        """The forms of value y: one of the row's unread sums and further
+        terms, or the terms alone; (size, sum, terms), a term of coefficient 2
+        counting twice."""
+        def size(t):
+            return sum(2 if abs(c) == 2.0 else 1 for c, _ in t)
+        sols = []
+        for h in heads:
+            t = fit(space, y - self.S.T[h], self.S.rowscale[i])
+            if t is not None and all(key != ('T', h) for _, key in t):
+                sols.append((size(t) + 1, h, t))
+        t = fit(space, y, self.S.rowscale[i])
+        if t is not None:
+            sols.append((size(t), None, t))
+        return sols
+
+    def candidates(self, i, j):
+        """(size, sum, text) of the forms of entry (i, j)."""
+        bus, q6 = FAMILY[j][1], FAMILY[j][2]
+        if i == 168 and bus in ('R_VEMS3', 'GURTES3'):
+            return self.load_pieces_168(i, j, bus)
+        if bus == 'VOKUS3':
+            return self.sending_end(i, j, q6)
+        if bus in ('TIRKOS3', 'NOLKAS3'):
+            space = self.space(('junction', i), self.junction + self.heads(i))
+        else:
+            space = self.space(('region', i), self.products + self.conditions + self.heads(i))
+        return [(n, h, render('T[%d]' % h if h else '', t))
+                for n, h, t in self.solutions(i, self.S.target(i, j), space, self.heads(i))]
+
+    def load_pieces_168(self, i, j, bus):
+        """Row 168's R_VEMS3 and GURTES3 columns: the chain's sum, its load
+        piece and its c2 or l1i product (a group of three temporaries of the
+        row), the 3 l1i load term of R_VEMS3 and the products."""
+        space = self.space('products', self.products)
+        groups = [(h, h + a, h + b) for h in self.heads(i) for a, b in ((4, 5), (5, 6), (1, 2))
+                  if h + b < ROW_START[i + 1] and h + a in self.unread and h + b in self.unread]
+        out = []
+        for h, a, b in groups:
+            if bus == 'R_VEMS3':
+                bases = ['T[%d] + T[%d] + 6.0000000000000036 * T[%d] %s 3.0 * w[%d] * T[%d]' % (
+                    h, a, b, sg, X_S, R_VEMS3_LOAD[j]) for sg in '-+']
+            else:
+                bases = ['T[%d] + T[%d] %s 3.0 * T[%d]' % (h, a, sg, b) for sg in '-+']
+            for base in bases:
+                t = fit(space, self.S.target(i, j) - evaluate(self.S, base), self.S.rowscale[i])
+                if t is not None:
+                    out.append((len(t) + 4, h, render(base, t)))
+        return out
+
+    def sending_end(self, i, j, q6):
+        """Products of the line's own impedance and flagged admittance (the
+        chain's sum and further products) and the flag-conditional sum that
+        cancels them, plus 1 for the own component."""
+        S = self.S
+        p, k = divmod(i - 168, 2)
+        q, c = divmod(q6, 2)
+        own = 1.0 if (p, k) == (q, c) else 0.0
+        tail = ' + 1.0' if own else ''
+        space = self.space('own', self.own)
+        y0 = S.target(i, j) - own
+        heads = self.heads(i)
+        inline = INLINE_FLAG_TERMS.get((i, j))
+        if inline:
+            kind, text = inline
+            cond = evaluate(S, text)
+            if kind == '-':
+                return [(n + 1, h, render('T[%d]' % h if h else '', t, ' - ' + text + tail))
+                        for n, h, t in self.solutions(i, y0 + cond, space, heads)]
+            return [(n + 1, h, '-(%s + %s)%s' % (text, render('T[%d]' % h if h else '', t), tail))
+                    for n, h, t in self.solutions(i, -y0 - cond, space, heads)]
+        # the conditional sum: a row's own unread one before the others,
+        # the earlier before the later
+        conds = sorted(self.conditions, key=lambda k: (not (k in self.unread and ROW_START[i] <= k < ROW_START[i + 1]), k))
+        out = []
+        for n, ck in enumerate(conds):
+            for sg in (1.0, -1.0):
+                y = y0 - sg * S.T[ck]
+                if np.max(np.abs(y) / S.rowscale[i]) < 1e-6:
+                    continue
+                for size, h, t in self.solutions(i, y, space, heads):
+                    out.append((size + 1 + n / 100.0, h, render('T[%d]' % h if h else '', t + [(sg, ('T', ck))], tail)))
+        return out
+
+    def assign(self, entries):
+        """One form per entry, each unread sum read by one entry: the shortest
+        forms first, a form with a sum before one without."""
+        cands = {e: sorted(self.candidates(*e), key=lambda c: (c[0], c[1] is None)) for e in entries}
+        chosen, taken = {}, set()
+        while len(chosen) < len([e for e in entries if cands[e]]):
+            best = None
+            for e in entries:
+                if e in chosen:
+                    continue
+                for size, h, text in cands[e]:
+                    if h is not None and h in taken:
+                        continue
+                    key = (size, h is None, e)
+                    if best is None or key < best[0]:
+                        best = (key, e, h, text)
+                    break
+            if best is None:
+                break
+            _, e, h, text = best
+            chosen[e] = text
+            if h is not None:
+                taken.add(h)
+        return chosen
+
+
 def main():
-    dump = sys.argv[1]
-    dest = sys.argv[2] if len(sys.argv) > 2 else 'positions/forms_group28.tsv'
+    dump, search = sys.argv[1], sys.argv[2]
+    dest = sys.argv[3] if len(sys.argv) > 3 else 'positions/forms_group28.tsv'
     D = Dump(dump)
+    S = Dump(search)
     CT = chain_texts()
-    closed = closed_entries()
+    closed = closed_entries(dest)
     temps4 = node4_temporaries(CT)
     tirk = {i: tirkos3_forms(D, i, CT) for i in ROWS}
-    forms, left = {}, {}
-    for i, j in sorted(closed):
+    forms, left, vs, voltage = {}, {}, None, {}
+    # the columns other than the voltages first: what they read is not a sum
+    # left for a voltage entry
+    order = sorted(closed, key=lambda e: (FAMILY[e[1]][0] == 'V', e))
+    for i, j in order:
         kind, bus, x = FAMILY[j]
         if kind in ('near', 'far'):
             text = line_current_form(i, kind, x)
@@ -396,13 +700,17 @@ def main():
         elif kind == 'node3':
             text = node3_form(i, bus, x)
         else:
-            text = None
+            if vs is None:
+                used = set(int(k) for t in forms.values() for k in TOK.findall(t))
+                vs = VoltageSearch(S, CT, used, set(closed))
+                voltage.update(vs.assign([e for e in order if FAMILY[e[1]][0] == 'V']))
+            text = voltage.get((i, j))
         if text is None:
-            left[(i, j)] = 'voltage column without a form'
+            left[(i, j)] = 'no form found'
             continue
-        e = error(D, i, j, text)
-        if e > TOL:
-            left[(i, j)] = 'check %.1e' % e
+        e, e2 = error(D, i, j, text), error(S, i, j, text)
+        if e > TOL or e2 > 1e-13:
+            left[(i, j)] = 'check %.1e / %.1e: %s' % (e, e2, text)
             continue
         forms[(i, j)] = text
     with open(dest, 'w') as out:

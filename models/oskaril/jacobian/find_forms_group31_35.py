@@ -1,21 +1,29 @@
 #!/usr/bin/python3
-"""Entry forms of the line rows whose n-end current comes from a bus balance:
-groups 31, 33, 34 and 35 (rows 186-191 and 198-215).
+"""Entry forms of the line rows whose n-end current comes from a bus balance
+(or, for the open-ended line, is a constant): rows 156-161 (VOKUS3_ZAVUNS3_0),
+186-191 (GORPAS3_FIMRAS3_0), 198-203 (WOPMAS3_BEVROS3_0), 204-209
+(WOPMAS3_KUVRAS3_0) and 210-215 (KFN__S3_MIRTOKS3_0).
 
 Each entry is built from the rows' own rule over the chain's temporaries of
 the group's range, the line's impedance slots in w and literal constants:
 - line end currents: the impedance slot itself, or the chain temporary that
   holds its negation;
 - bus current components 1, 4, 5 and 6 (on which the computed components 2
-  and 3 depend): the impedance slots, the chain's A = z3 - 0.8660254037844386 z2
-  of the row and the chain's scaled mutual elements (where the row's z2 is a
-  self element, the scaled element is written out as constant times slot);
+  and 3 depend): the chain temporary holding the whole entry where the chain
+  has one (rows 156-161), else the impedance slots, the chain's
+  A = z3 - 0.8660254037844386 z2 of the row and the chain's scaled elements
+  (written out as constant times slot where the chain holds none);
+- the load current components 3 to 6 of ZAVUND (rows 156-161):
+  -(z_m + c1 z_1 + c2 z_2) over the slots and the chain's scaled elements,
+  c1 and 1 summed into one factor where z_m and z_1 are one element;
 - voltage columns the chain's tables do not label (row 186's DWEKAS3 columns
   219 and 225, row 199's n.V columns): the signed sum of the six products of
   an impedance element with a flagged shunt element of the one line whose
   shunt carries that voltage;
 - the p-end cross entries of the phase-3 rows: the chain's product sum
-  through p.I and the written-out flag term.
+  through p.I (the one its tables label, else the first sum of the group's
+  range equal to the line's own shunt term in every case) and the
+  written-out flag term.
 Every form is checked against the dual-number Jacobian of a dump (40 cases,
 worst row-scaled error <= 1e-12) before it is written.
 
@@ -132,7 +140,7 @@ def negated(defs, lo, hi):
     """slot -> k for band temporaries (-1.0) * w[slot]."""
     out = {}
     for k in range(lo, hi + 1):
-        m = re.fullmatch(r'\(-1\.0\) \* w\[(\d+)\]', defs.get(k, ''))
+        m = re.fullmatch(r'\(?-1\.0\)? \* w\[(\d+)\]', defs.get(k, ''))
         if m:
             out.setdefault(int(m.group(1)), k)
     return out
@@ -158,6 +166,23 @@ def cross_labels(folder):
 # (quantity, columns of components 1..6, family, sign of the quantity in I_s or the line
 # whose shunt carries the voltage).
 GROUPS = {
+    26: dict(rows=range(156, 162), b=1024, z=1048, band=(10210, 11173), qs=[
+        ([196, 194, 223, 188, 195, 222], 'e', None),
+        ([191, 193, 190, 192, 189, 187], 'd', None),
+        ([182, 180, 181, 179, 178, 186], 'd', None),
+        ([183, 175, 171, 184, 167, 185], 'd', None),
+        ([169, 174, 170, 173, 168, 172], 'd', None),
+        ([160, 159, 157, 158, 156, 155], 'd', None),
+        ([210, 208, 224, 209, 211, 221], 'd', None),
+        ([25, 40, 29, 125, 128, 27], 'a', -1),
+        ([131, 32, 34, 36, 135, 177], 'a', +1),
+        ([38, 39, 147, 138, 146, 140], 'a', +1),
+        ([143, 142, 148, 144, 145, 139], 'a', +1),
+        ([None, None, 151, 150, 149, 141], 'c', None),
+        ([133, None, None, 166, 134, 176], 'b', None),
+        ([163, None, None, 164, 162, 165], 'b', None),
+        ([153, None, None, 154, 161, 152], 'b', None)],
+        A=[10215, 10222, 10740, 10747, 11014, 11017]),
     31: dict(rows=range(186, 192), b=1214, z=1238, band=(13922, 14184), qs=[
         ([210, 208, 224, 209, 211, 221], 'e', None),
         ([213, 207, 206, 214, 212, 220], 'd', None),
@@ -184,6 +209,9 @@ GROUPS = {
         ([231, None, None, 293, 232, 308], 'b', None)],
         A=[14620, 14685, 14733, 14766, 14798, 14826]),
 }
+
+# Groups whose chain holds the whole bus-current entries.
+WHOLE_B = {26}
 
 # Voltage entries whose product sums the chain's tables do not label: formed here.
 OWN_VOLTAGE_ENTRIES = {(186, 219), (186, 225)} | {(199, j) for j in range(155, 161)}
@@ -222,7 +250,8 @@ def ycol(x, y0):
 
 
 class Forms:
-    def __init__(self, folder):
+    def __init__(self, folder, dump):
+        self.dump = dump
         self.defs = chain_defs(folder)
         self.fl = flagged(self.defs)
         self.cross = cross_labels(folder)
@@ -246,9 +275,25 @@ class Forms:
         body = 'T[%d]' % k if k is not None else '%s * w[%d]' % (c, slot)
         return (' + ' if sign > 0 else ' - ') + body
 
+    def whole_b(self, g, k, comp):
+        """The chain temporary that holds the whole bus-current entry (it reads the row's A
+        with the component's constant), or None."""
+        A = 'T[%d]' % GROUPS[g]['A'][k - 1]
+        c = {1: '2.000000000000001 * ', 4: '1.7320508075688783 * ', 5: '1.000000000000001 * ',
+             6: '1.7320508075688776 * '}[comp]
+        lo, hi = GROUPS[g]['band']
+        for t in range(lo, hi + 1):
+            if c + A in self.defs.get(t, '') and '==' not in self.defs[t]:
+                return 'T[%d]' % t
+        return None
+
     def family_b(self, g, k, comp):
         z = zrow(k, GROUPS[g]['z'])
         A = 'T[%d]' % GROUPS[g]['A'][k - 1]
+        if g in WHOLE_B:
+            whole = self.whole_b(g, k, comp)
+            if whole is not None:
+                return whole
         s2, e2 = z[1]
         if comp == 1:
             s1, e1 = z[0]
@@ -258,6 +303,26 @@ class Forms:
                 6: (' + 1.7320508075688776 * ', '0.5000000000000003')}[comp]
         s, e = z[comp - 1]
         return self.term(g, s, e, True) + lead[0] + A + self.scaled_term(g, lead[1], s2, e2)
+
+    def family_c(self, g, k, comp):
+        """-(z_km + c1 z_k1 + c2 z_k2) for component comp (3..6) of the load current; where
+        z_km and z_k1 are one element their factors are summed into one constant."""
+        z = zrow(k, GROUPS[g]['z'])
+        c1, c2 = {3: (('+', '0.4999999999999997'), ('-', '0.8660254037844386')),
+                  4: (('+', '0.8660254037844386'), ('+', '0.4999999999999997')),
+                  5: (('+', '0.5000000000000003'), ('+', '0.8660254037844383')),
+                  6: (('-', '0.8660254037844383'), ('+', '0.5000000000000003'))}[comp]
+        sm, em = z[comp - 1]
+        s1, e1 = z[0]
+        s2, e2 = z[1]
+        if (sm, em) == (s1, e1):
+            merged = {'0.5000000000000003': '1.5000000000000004', '0.4999999999999997': '1.4999999999999998'}[c1[1]]
+            text = ('%s * w[%d]' if sm > 0 else '-%s * w[%d]') % (merged, em)
+        else:
+            text = self.term(g, sm, em, True)
+            text += self.scaled_term(g, c1[1], s1 if c1[0] == '+' else -s1, e1)
+        text += self.scaled_term(g, c2[1], s2 if c2[0] == '+' else -s2, e2)
+        return '-(%s)' % text
 
     def family_d_single(self, g, k, x, line):
         """-sum_m z_km * F * Y(line)[m][x]: six products of the group's band, signed."""
@@ -276,6 +341,21 @@ class Forms:
                 text += (' + T[%d]' if s > 0 else ' - T[%d]') % kp
         return text
 
+    def shunt_sum(self, g):
+        """Where the tables label no sum for a cross entry: the first chain sum of the group's
+        range (not a flag test) equal in value to the line's own shunt term K at every case."""
+        b, z = GROUPS[g]['b'], GROUPS[g]['z']
+        w, T = self.dump.w, self.dump.T
+        Rs, Xs, Rm, Xm, Gs, Bs, Gm, Bm = [w[z + n] for n in range(8)]
+        K = np.where(w[b] != 0.0, (Rm * Bm + Xm * Gm) * 2.0 + Rs * Bs + Xs * Gs, 0.0)
+        scale = max(float(np.abs(K).max()), 1e-300)
+        lo, hi = GROUPS[g]['band']
+        for k in range(lo, hi + 1):
+            t = self.defs.get(k)
+            if t and '==' not in t and '+' in t and float(np.abs(T[k] - K).max()) / scale <= TOL:
+                return k
+        raise LookupError('no shunt sum for group %d' % g)
+
     def cross_entry(self, g, i, j):
         """S - K (row 6g+4) and -(K' + S') (row 6g+5), K written out under the line's flag."""
         b, z = GROUPS[g]['b'], GROUPS[g]['z']
@@ -283,7 +363,10 @@ class Forms:
         Gs, Bs, Gm, Bm = z + 4, z + 5, z + 6, z + 7
         prod = '(w[%d] * w[%d] + w[%d] * w[%d])' % (Rm, Bm, Xm, Gm)
         selfp = 'w[%d] * w[%d] + w[%d] * w[%d]' % (Rs, Bs, Xs, Gs)
-        k, _ = self.cross[(i, j)]
+        if (i, j) in self.cross:
+            k, _ = self.cross[(i, j)]
+        else:
+            k = self.shunt_sum(g)
         if (i - GROUPS[g]['rows'][0]) == 4:
             K = '(w[%d] == 0.0 ? 0.0 : %s * 2.0 + %s)' % (b, prod, selfp)
             return 'T[%d] - %s' % (k, K)
@@ -304,6 +387,8 @@ class Forms:
                         out[(i, j)] = self.family_a(g, k, m, extra)
                     elif fam == 'b':
                         out[(i, j)] = self.family_b(g, k, m)
+                    elif fam == 'c':
+                        out[(i, j)] = self.family_c(g, k, m)
                     elif fam == 'd' and (i, j) in OWN_VOLTAGE_ENTRIES:
                         out[(i, j)] = self.family_d_single(g, k, m, extra)
             if k == 5:
@@ -313,13 +398,16 @@ class Forms:
         return out
 
 
+GROUP_ORDER = (26, 31, 33, 34, 35)
+
+
 def main():
     dump = sys.argv[1]
     dest = sys.argv[2] if len(sys.argv) > 2 else 'positions/forms_group31_35.tsv'
     D = Dump(dump)
-    F = Forms('.')
+    F = Forms('.', D)
     lines, bad = [], []
-    for g in (31, 33, 34, 35):
+    for g in GROUP_ORDER:
         for (i, j), text in sorted(F.group(g).items()):
             e = check(D, i, j, text)
             if e <= TOL:
@@ -327,7 +415,7 @@ def main():
             else:
                 bad.append((i, j, e, text))
     with open(dest, 'w') as f:
-        f.write('# Rows 186-191 and 198-215: line rows whose n-end current comes from a bus balance.\n')
+        f.write('# Rows 156-161, 186-191 and 198-215: line rows whose n-end current comes from a bus balance.\n')
         f.write('# Written by find_forms_group31_35.py; each form checked against the dual-number Jacobian.\n')
         for l in lines:
             f.write(l + '\n')

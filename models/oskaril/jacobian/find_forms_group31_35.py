@@ -341,18 +341,22 @@ class Forms:
                 text += (' + T[%d]' if s > 0 else ' - T[%d]') % kp
         return text
 
-    def shunt_sum(self, g):
-        """Where the tables label no sum for a cross entry: the first chain sum of the group's
-        range (not a flag test) equal in value to the line's own shunt term K at every case."""
+    def shunt_error(self, g, k):
+        """Worst error of T[k] against the line's own shunt term K, relative to K's size: the
+        cross entries are 0 up to rounding, so the row-scaled check cannot tell their sums."""
         b, z = GROUPS[g]['b'], GROUPS[g]['z']
         w, T = self.dump.w, self.dump.T
         Rs, Xs, Rm, Xm, Gs, Bs, Gm, Bm = [w[z + n] for n in range(8)]
         K = np.where(w[b] != 0.0, (Rm * Bm + Xm * Gm) * 2.0 + Rs * Bs + Xs * Gs, 0.0)
-        scale = max(float(np.abs(K).max()), 1e-300)
+        return float(np.abs(T[k] - K).max()) / max(float(np.abs(K).max()), 1e-300)
+
+    def shunt_sum(self, g):
+        """Where the tables label no sum for a cross entry: the first chain sum of the group's
+        range (not a flag test) equal in value to the line's own shunt term K at every case."""
         lo, hi = GROUPS[g]['band']
         for k in range(lo, hi + 1):
             t = self.defs.get(k)
-            if t and '==' not in t and '+' in t and float(np.abs(T[k] - K).max()) / scale <= TOL:
+            if t and '==' not in t and '+' in t and self.shunt_error(g, k) <= TOL:
                 return k
         raise LookupError('no shunt sum for group %d' % g)
 
@@ -365,6 +369,8 @@ class Forms:
         selfp = 'w[%d] * w[%d] + w[%d] * w[%d]' % (Rs, Bs, Xs, Gs)
         if (i, j) in self.cross:
             k, _ = self.cross[(i, j)]
+            if self.shunt_error(g, k) > TOL:
+                raise ValueError('T[%d], labelled for (%d, %d), is not the shunt sum' % (k, i, j))
         else:
             k = self.shunt_sum(g)
         if (i - GROUPS[g]['rows'][0]) == 4:

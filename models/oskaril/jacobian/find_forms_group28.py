@@ -24,7 +24,9 @@ and literal constants:
 - voltage columns: the chain's sum for the entry (a temporary of the row's
   own range that nothing reads yet), plus the products of an impedance slot
   with a flagged shunt element that the entry adds to it (for TIRKOS3 and
-  NOLKAS3 those of the three junction lines), the R_VEMS3 and GURTES3 load
+  NOLKAS3 those of the three junction lines; a far-end entry without a sum
+  of its own reads the sum of two products that an earlier row's entry of
+  the same value needed, where there is one), the R_VEMS3 and GURTES3 load
   pieces of row 168 (3 l1i times a load derivative, 6.0000000000000036 c2
   times one) and the constant 1 or -1 of the voltage differences; the
   sending-end entries add the flag-conditional sum of the line's own Z Y
@@ -547,6 +549,10 @@ class VoltageSearch:
                 if OWN_CONDITION in CT[ts[0]]:
                     self.own.append(k)
         self.conditions = [k for k in range(BAND[0], BAND[1] + 1) if OWN_CONDITION in CT[k] and 'w[1124]' in CT[k]]
+        junction = set(self.junction)
+        self.pairs = [k for k in range(BAND[0], BAND[1] + 1)
+                      if re.match(r'^\(?T\[(\d+)\] \+ T\[(\d+)\]\)?$', CT[k])
+                      and all(int(x) in junction for x in TOK.findall(CT[k]))]
         self.spaces = {}
 
     def heads(self, i):
@@ -589,7 +595,17 @@ class VoltageSearch:
             return self.load_pieces_168(i, j, bus)
         if bus == 'VOKUS3':
             return self.sending_end(i, j, q6)
-        if bus in ('TIRKOS3', 'NOLKAS3'):
+        if bus == 'NOLKAS3':
+            # the far-end products: the row's own unread sums, or a sum of
+            # two of the products that an earlier row already needed
+            space = self.space(('junction', i), self.junction + self.heads(i))
+            out = [(n, h, render('T[%d]' % h if h else '', t))
+                   for n, h, t in self.solutions(i, self.S.target(i, j), space, self.heads(i))]
+            pairs = [k for k in self.pairs if k < ROW_START[i + 1] + 8 and k not in self.heads(i)]
+            out += [(n, ('reused', h), render('T[%d]' % h, t))
+                    for n, h, t in self.solutions(i, self.S.target(i, j), space, pairs) if h is not None]
+            return out
+        if bus == 'TIRKOS3':
             space = self.space(('junction', i), self.junction + self.heads(i))
         else:
             space = self.space(('region', i), self.products + self.conditions + self.heads(i))
@@ -652,8 +668,11 @@ class VoltageSearch:
 
     def assign(self, entries):
         """One form per entry, each unread sum read by one entry: the shortest
-        forms first, a form with a sum before one without."""
-        cands = {e: sorted(self.candidates(*e), key=lambda c: (c[0], c[1] is None)) for e in entries}
+        forms first, a form with an unread sum before one with a sum another
+        entry reads already, and that before one without."""
+        def rank(h):
+            return 0 if isinstance(h, int) else 1 if h is not None else 2
+        cands = {e: sorted(self.candidates(*e), key=lambda c: (c[0], rank(c[1]))) for e in entries}
         chosen, taken = {}, set()
         while len(chosen) < len([e for e in entries if cands[e]]):
             best = None
@@ -661,9 +680,9 @@ class VoltageSearch:
                 if e in chosen:
                     continue
                 for size, h, text in cands[e]:
-                    if h is not None and h in taken:
+                    if isinstance(h, int) and h in taken:
                         continue
-                    key = (size, h is None, e)
+                    key = (size, rank(h), e)
                     if best is None or key < best[0]:
                         best = (key, e, h, text)
                     break
@@ -671,7 +690,7 @@ class VoltageSearch:
                 break
             _, e, h, text = best
             chosen[e] = text
-            if h is not None:
+            if isinstance(h, int):
                 taken.add(h)
         return chosen
 

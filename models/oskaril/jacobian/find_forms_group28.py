@@ -35,6 +35,9 @@ and literal constants:
   squares over a dump in which every shunt element is of order 0.1 (in the
   model's data they are about 1e-14 and vanish below any check), with the
   coefficients snapped to +-1 and +-2 (a term written twice).
+The entries formed are those of rows 168-173 that the assembly still computes
+in closed form and those the table already holds, so a rerun after the
+assembly was regenerated rebuilds the whole table.
 Every form is checked against the dual-number Jacobian of both dumps (worst
 row-scaled error <= 1e-12 in the first, <= 1e-13 in the second) before it is
 written.

@@ -42,6 +42,11 @@ double unwritten() {
 const int lineFlags[37] = {4,   42,  80,  118, 156, 194, 232, 270, 308,  340,  384,  422,  454,
                            492, 530, 568, 606, 644, 682, 720, 758, 796,  834,  872,  910,  948,
                            986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328, 1372};
+// First admittance slot (Gs, Bs, Gm, Bm) of each line, in the same order.
+const int lineAdmittances[37] = {
+      32,   70,  108,  146,  184,  222,  260,  298,  330,  374,  412,  444,  482,
+     520,  558,  596,  634,  672,  710,  748,  786,  824,  862,  900,  938,  976,
+    1014, 1052, 1090, 1128, 1166, 1204, 1242, 1280, 1318, 1362, 1400};
 // Active power of the seven voltage-controlled machines; 0 selects their
 // zero-power relations.
 const int machinePowers[7] = {1824, 1984, 2109, 2526, 2674, 2721, 2898};
@@ -53,6 +58,10 @@ struct Setting {
     double unitSelector;
     bool shunts;
     bool machinesInService;
+    // The data's admittances are so small that their terms vanish below the
+    // tolerance; this setting puts every admittance element at order 0.1
+    // (after the solve) so that each shunt term shows.
+    bool strongShunts;
 };
 
 void PrintTo(const Setting& s, std::ostream* os) { *os << s.name; }
@@ -78,6 +87,15 @@ struct Oracle {
     void switchMachines() {
         if (!setting.machinesInService)
             for (int p : machinePowers) m.w[p] = 0.0;
+    }
+    void strengthenShunts() {
+        if (!setting.strongShunts) return;
+        unsigned r = 12345u;
+        for (int y : lineAdmittances)
+            for (int k = 0; k < 4; ++k) {
+                r = r * 1664525u + 1013904223u;
+                m.w[y + k] = 0.05 + 0.1 * (double)(r >> 8) / 16777216.0;
+            }
     }
 
     std::vector<double> iterate() const {
@@ -178,6 +196,7 @@ std::vector<std::vector<double>> iterates(Oracle& o) {
     o.m.startValues();
     EXPECT_EQ(o.m.solve(), 0);
     o.switchMachines();
+    o.strengthenShunts();
     points.push_back(o.iterate());
     const std::vector<double> x = points.back();
     double largest[2] = {0.0, 0.0};
@@ -244,11 +263,13 @@ TEST_P(OskarilJacobianOracleEverywhere, ChainAgreesWithDualNumbersAtEveryPositio
 }
 
 const Setting settings[] = {
-    {"Default", 0.0, true, true},
-    {"ShuntsOff", 0.0, false, true},
-    {"MachinesAtZeroPower", 0.0, true, false},
-    {"ShuntsOffMachinesAtZeroPower", 0.0, false, false},
-    {"PerUnit", 1.0, true, true},
+    {"Default", 0.0, true, true, false},
+    {"ShuntsOff", 0.0, false, true, false},
+    {"MachinesAtZeroPower", 0.0, true, false, false},
+    {"ShuntsOffMachinesAtZeroPower", 0.0, false, false, false},
+    {"PerUnit", 1.0, true, true, false},
+    {"StrongShunts", 0.0, true, true, true},
+    {"StrongShuntsMachinesAtZeroPower", 0.0, true, false, true},
 };
 
 std::string settingName(const ::testing::TestParamInfo<Setting>& i) { return i.param.name; }

@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Entry forms of the network Jacobian's load, machine, slack-source and node-balance rows (rows 216 to 353)
-that the assembly generator would otherwise leave in closed form.
+that the assembly generator would otherwise leave in closed form, and of the slack rows' load-bus columns in
+rows 318 to 321 whose chain form reads one piece of the column only (right only while the source impedance is
+0, as at its start values).
 
 Each form is built from the row family's rule over the chain temporaries of the row group, the w slots of the
 load or line data and the rule's literal constants, and is kept only where it equals the dual-number Jacobian
@@ -612,6 +614,230 @@ def slack_signed(chain, picked, lo, hi):
     return text
 
 
+# Voltage columns of the slack region's buses with a load that the chain does
+# not sum whole (GURTES3, R_VEMS3, HESPOS3): the chain's statement of the
+# column's lines and reference-voltage term, its sensitivity products with the
+# load's dRe and dImN (the constants 3 and 6.0000000000000036 of the torn
+# node-current components in the entry), the product of a gated impedance value
+# with HESPOS3's or R_VEMS3's dImN written in the entry, and last the products
+# of gated impedance values with the load's remaining derivative terms. Those
+# last products are of the order of rounding (they carry the voltage ratio's
+# cancelling parts), so they are found by value within a few percent among the
+# products with that load's terms and kept only if the whole entry checks.
+
+SLACK_LOAD_BUS = {  # bus: V columns, dRe, dImN (V1.re .. V3.im), range of the load's chain terms
+    'GURTES3': ((111, 120, 112, 121, 110, 101), (5898, 5979, 5919, 5998, 5877, 5819),
+                (5904, 5985, 5926, 6003, 5887, 5841), (5777, 6010)),
+    'R_VEMS3': ((116, 118, 114, 117, 115, 108), (2766, 2798, 2731, 2785, 2752, 2701),
+                (2770, 2802, 2737, 2789, 2756, 2707), (2660, 2810)),
+    'HESPOS3': ((302, 300, 298, 299, 296, 294), (1387, 1371, 1340, 1356, 1318, 1293),
+                (1382, 1366, 1332, 1350, 1308, 1279), (1250, 1400)),
+}
+
+
+def small_products(D, chain, r, s, lo, hi, nmax):
+    """[(sign, k)]: products of a gated impedance value with a chain term whose sum, each with coefficient
+    +-1 or +-2 (found within 3 percent), is r."""
+    if np.abs(r).max() <= 1e-15 * s:
+        return []
+    keys = []
+    for k in range(lo, hi + 1):
+        m = re.match(r'^T\[(\d+)\] \* T\[(\d+)\]$', chain.text.get(k, ''))
+        if m and (int(m.group(1)) in SLACK_GATED or int(m.group(2)) in SLACK_GATED):
+            keys.append(k)
+    X = np.array([D.T[k] for k in keys])
+    sc = np.abs(r).max()
+    Xs, yy = X / sc, r / sc
+    norms = np.sqrt((Xs * Xs).sum(1))
+    Xn = np.where(norms[:, None] > 0, Xs / np.where(norms > 0, norms, 1)[:, None], 0)
+    chosen, res = [], yy.copy()
+    for _ in range(nmax):
+        cr = np.abs(Xn @ res)
+        cr[chosen] = -1
+        chosen.append(int(np.argmax(cr)))
+        c, *_ = np.linalg.lstsq(Xs[chosen].T, yy, rcond=None)
+        res = yy - Xs[chosen].T @ c
+        snapped = [round(cc) for cc in c]
+        if all(v in (-2, -1, 1, 2) and abs(cc - v) < 0.03 for cc, v in zip(c, snapped)) and np.max(np.abs(res)) < 0.03:
+            out = []
+            for v, n in zip(snapped, chosen):
+                out += [(1 if v > 0 else -1, keys[n])] * abs(v)
+            return sorted(out, key=lambda e: -e[0])
+    return None
+
+
+def slack_load_forms(D, chain, stored_reads, want):
+    forms, notes = {}, []
+    num = r'T\[(\d+)\]'
+    for i in (316, 317, 320, 321):
+        lo, hi = SLACK_BANDS[i]
+        own_lo, own_hi = SLACK_OWN[i]
+        unread = [k for k in unread_in(chain, stored_reads, own_lo, own_hi)]
+        for bus, (cols, dre, dim, load_range) in SLACK_LOAD_BUS.items():
+            for x, j in enumerate(cols):
+                if (i, j) not in want:
+                    continue
+                y = D.target(i, j)
+                s = np.abs(y).max()
+                head = None
+                if bus == 'GURTES3' and i in (316, 317):
+                    b = [k for k in unread if re.match(r'^\(6\.0000000000000036 \* %s\) \* T\[%d\]$' % (num, dre[x]),
+                                                      chain.text[k])]
+                    c = [k for k in unread if re.match(r'^%s \* T\[%d\]$' % (num, dim[x]), chain.text[k])]
+                    a = [k for k in unread if b and k < b[0]]
+                    if b and c and a:
+                        head = 'T[%d] + T[%d] + 3.0 * T[%d]' % (a[-1], b[0], c[0])
+                elif bus == 'R_VEMS3' and i in (316, 317):
+                    c = [k for k in unread if re.match(r'^%s \* T\[%d\]$' % (num, dre[x]), chain.text[k])]
+                    ab = [k for k in unread if c and k < c[0]][-2:]
+                    if c and len(ab) == 2:
+                        g = 15955 if i == 316 else 15969
+                        head = 'T[%d] + T[%d] + 6.0000000000000036 * T[%d] + 3.0 * T[%d] * T[%d]' % (
+                            ab[0], ab[1], c[0], g, dim[x])
+                elif bus == 'HESPOS3':
+                    g = {316: ' - 3.0 * T[15969] * T[%d]', 317: ' - 3.0 * T[16829] * T[%d]'}.get(i, '')
+                    extra = (g % dre[x]) if g else ''
+                    base = y - (evaluate(D, extra[3:]) * (1 if extra.startswith(' + ') else -1) if extra else 0.0)
+                    # the chain's statement that holds the rest of the value, with a second one in rows 320, 321
+                    for k in unread:
+                        if np.max(np.abs(D.T[k] - base)) < 1e-9 * s:
+                            head = 'T[%d]%s' % (k, extra)
+                            break
+                        if i in (320, 321):
+                            r2 = D.T[k] - base
+                            hit = [m for m in range(lo, hi + 1) if np.max(np.abs(D.T[m] - r2)) < 1e-9 * s]
+                            if hit:
+                                head = 'T[%d] - T[%d]%s' % (k, hit[0], extra)
+                                break
+                if head is None:
+                    notes.append('(%d, %d): no chain statement of the column found' % (i, j))
+                    continue
+                r = y - evaluate(D, head)
+                small = small_products(D, chain, r, s, lo, hi, 5)
+                if small is None:
+                    notes.append('(%d, %d): the remaining products not found (%s)' % (i, j, head))
+                    continue
+                forms[(i, j)] = head + ''.join((' + ' if sg > 0 else ' - ') + 'T[%d]' % k for sg, k in small)
+    return forms, notes
+
+
+def omp_exact(y, X, keys, maxterms, scale, skip=None, tol=1e-9):
+    """[(coefficient, key)] with coefficients +-1 whose sum is y within tol (relative to scale), or None."""
+    nz = np.abs(y) > 0
+    if not nz.any():
+        return None
+    Xs, yy = X[:, nz] / scale, y[nz] / scale
+    norms = np.sqrt((Xs * Xs).sum(1))
+    Xn = np.where(norms[:, None] > 0, Xs / np.where(norms > 0, norms, 1)[:, None], 0)
+    chosen, r = [], yy.copy()
+    for it in range(maxterms + 1):
+        if chosen:
+            c, *_ = np.linalg.lstsq(Xs[chosen].T, yy, rcond=None)
+            r = yy - Xs[chosen].T @ c
+            if np.max(np.abs(r)) < tol:
+                if all(abs(abs(cc) - 1) < 1e-7 for cc in c):
+                    return [(1 if cc > 0 else -1, keys[n]) for cc, n in zip(c, chosen)]
+                return None
+        if it == maxterms:
+            return None
+        cr = np.abs(Xn @ r)
+        cr[chosen] = -1
+        if skip is not None:
+            cr[skip] = -1
+        chosen.append(int(np.argmax(cr)))
+
+
+def slack_vokus3_forms(D, chain, stored_reads, want):
+    """VOKUS3's voltage columns: minus the chain's sum of its lines' products (an unread statement) and five
+    further products."""
+    forms, notes = {}, []
+    cols = SLACK_SHUNT_COLUMNS['VOKUS3'][0]
+    for i in range(316, 322):
+        lo, hi = SLACK_BANDS[i]
+        keys = list(range(lo, hi + 1))
+        X = np.array([D.T[k] for k in keys])
+        anchors = unread_in(chain, stored_reads, lo, hi)
+        for j in cols:
+            if (i, j) not in want:
+                continue
+            diag = j == SLACK_DIAGONAL[i - 316]
+            y = D.target(i, j) - (1.0 if diag else 0.0)
+            s = np.abs(y).max()
+            found = None
+            for a in anchors:
+                r = y + D.T[a]
+                got = omp_exact(r, X, keys, 5, s, skip=a - lo)
+                if got and all(sg < 0 for sg, _ in got):
+                    found = [a] + [k for _, k in got]
+                    break
+            if found is None:
+                notes.append('(%d, %d): no sum of the lines\' products found' % (i, j))
+                continue
+            body = ' - '.join('T[%d]' % k for k in found)
+            forms[(i, j)] = ('1.0 - ' + body) if diag else ('-T[%d] - ' % found[0] + ' - '.join(
+                'T[%d]' % k for k in found[1:]))
+    return forms, notes
+
+
+# Rows 318 to 321: the chain labels each piece of a load-bus column (positions
+# tables); the entry adds the pieces that nothing else reads with the Part's
+# signs and constants, then the small products as above.
+
+def chain_meanings(folder):
+    meaning = {}
+    pos = os.path.join(folder, 'positions')
+    for f in sorted(os.listdir(pos)):
+        if not f.startswith('chunks_'):
+            continue
+        column = -1
+        for line in open(os.path.join(pos, f)):
+            parts = line.rstrip('\n').split('\t')
+            if parts[0] == 'index' and 'meaning' in parts:
+                column = parts.index('meaning')
+            elif parts[0].isdigit() and len(parts) > max(column, 0):
+                meaning[int(parts[0])] = parts[column]
+    return meaning
+
+
+def slack_labelled_forms(D, chain, meaning, stored_reads, want):
+    forms, notes = {}, []
+    pieces = {}
+    for k, m in meaning.items():
+        g = re.match(r'row (31[89]|32[01]), (GURTES3|R_VEMS3|HESPOS3), column (\d+): (.*)$', m)
+        if g and not chain.readers.get(k) and k not in stored_reads:
+            pieces.setdefault((int(g.group(1)), int(g.group(3))), []).append((k, g.group(2), g.group(4)))
+    for (i, j), ps in sorted(pieces.items()):
+        if (i, j) not in want:
+            continue
+        lo, hi = SLACK_BANDS[i]
+        text = ''
+        for k, bus, what in ps:
+            if bus == 'R_VEMS3' and what.startswith('dA') and '6.0000000000000036' not in chain.text[k]:
+                term = '6.0000000000000036 * T[%d]' % k
+            else:
+                term = 'T[%d]' % k
+            sign = -1 if (bus == 'HESPOS3' and what == 'dA term') else 1
+            text += (('-' if sign < 0 else '') + term) if not text else ((' - ' if sign < 0 else ' + ') + term)
+        y = D.target(i, j)
+        r = y - evaluate(D, text)
+        if np.abs(r).max() > 1e-9 * np.abs(y).max() and not any(w.startswith('dB') for _, _, w in ps):
+            # rows 320 and 321 share the dB term of the column with rows 318 and 319
+            for k, m in meaning.items():
+                g = re.match(r'row (318|319), \w+, column %d: dB term$' % j, m)
+                if g and np.max(np.abs(r - D.T[k])) <= 1e-9 * np.abs(y).max():
+                    text += ' + T[%d]' % k
+                    r = y - evaluate(D, text)
+                    break
+        small = small_products(D, chain, r, np.abs(y).max(), lo, hi, 5)
+        if small is None:
+            # the products left are below what the dump resolves: the pieces alone, far nearer the
+            # derivative than the one piece the chain form reads
+            notes.append('(%d, %d): the column\'s pieces only, its products of the order of rounding left out' % (i, j))
+            small = []
+        forms[(i, j)] = text + ''.join((' + ' if sg > 0 else ' - ') + 'T[%d]' % k for sg, k in small)
+    return forms, notes
+
+
 # ---------------------------------------------------------------------------
 
 def main():
@@ -641,6 +867,21 @@ def main():
     groups.append(('slack rows, columns the chain sums whole', slack_single_forms(D, chain, reads, want), []))
     groups.append(('slack rows, TIRKOS3 node-current columns',) + slack_tirkos3_forms(chain, want))
     groups.append(('slack rows, columns of one line\'s shunt admittance',) + slack_shunt_forms(chain, want))
+    groups.append(('slack rows, load-bus columns',) + slack_load_forms(D, chain, reads, want))
+    groups.append(('slack rows, VOKUS3 voltage columns',) + slack_vokus3_forms(D, chain, reads, want))
+    # entries of rows 318 to 321 whose chain form disagrees with the model's derivative on a dump (a chain
+    # piece standing for the whole column): formed from all their pieces instead
+    repair = {(i, j) for (i, j), t in stored.items() if 318 <= i <= 321 and (i, j) not in want and
+              not re.search(r'\bv\d+\b', t) and max(check(d, i, j, t) for d in dumps) > TOL}
+    meaning = chain_meanings(folder)
+    reads2 = {}
+    for (i, j), t in stored.items():
+        if (i, j) not in want and (i, j) not in repair:
+            for k in map(int, re.findall(r'T\[(\d+)\]', t)):
+                reads2.setdefault(k, set()).add((i, j))
+    rep_forms, rep_notes = slack_labelled_forms(D, chain, meaning, reads2, want | repair)
+    groups.append(('slack rows 318-321, load-bus columns whose chain form is off', rep_forms, rep_notes))
+    want |= set(rep_forms)
     out = ['# Entry forms of rows 216 to 353 (loads, machines, slack source, node balances), one per line:',
            '# row, column, C text. Written by find_forms_rows216_353.py; each checked against the dual-number',
            '# Jacobian at %d cases (row-scaled error at most %g).' % (sum(d.ncases for d in dumps), TOL)]

@@ -1486,9 +1486,11 @@ class Lin:
     value with a switched shunt value (sign-free, so Xm (-Bm) is -(Xm Bm)
     wherever it is formed) and the other non-sum statements."""
 
-    def __init__(self, nm, trees):
+    def __init__(self, nm, trees, expandFrom=None):
         self.nm, self.trees = nm, trees
         self.fake, self.fakeName, self.cache = {}, {}, {}
+        # sums of this index on are taken apart like the link's own
+        self.expandFrom = expandFrom
 
     def index(self, name):
         if name in self.nm.known:
@@ -1526,8 +1528,8 @@ class Lin:
                 self.cache[k] = self.of(tr)
                 # an earlier link's sum of other terms than temporaries
                 # stands for itself
-                if k not in self.fakeName and any(a[0] == 'x' or (a[0] == 't' and isinstance(a[1], int))
-                                                  for a in self.cache[k]):
+                if k not in self.fakeName and (self.expandFrom is None or k < self.expandFrom) and any(
+                        a[0] == 'x' or (a[0] == 't' and isinstance(a[1], int)) for a in self.cache[k]):
                     self.cache[k] = {('t', k): 1}
             else:
                 key, sg = self.atom(k)
@@ -2588,15 +2590,18 @@ SHARED160_READERS = {169: "sh160:11026", 170: "sh160:11026", 171: "sh160:11031",
                      174: "sh160:11036", 175: "sh160:11041", 183: "sh160:11031", 184: "sh160:11041"}
 
 
-def rewriteEntries(nm, entries, lin, rewrites):
+def rewriteEntries(nm, entries, lin, rewrites, first=10874):
     """rewrites: (entry, statement name, its text or None if it stands as
-    it is, sizes of the sums after it, None)."""
+    it is, sizes of the sums after it, statements that stand for their
+    terms as one); the sums read no temporary of the link (from `first`
+    on) by index."""
+    preferProducts(nm, lin)
     targets, done = {}, set()
     for key, _, _, _, _ in rewrites:
         if key not in targets:
             lin.cache.clear()
             targets[key] = entryLin(lin, *entries[key])
-    for key, name, text, sizes, _ in rewrites:
+    for key, name, text, sizes, subs in rewrites:
         if key in done:
             continue
         tag = "r%d:%d" % key
@@ -2604,8 +2609,8 @@ def rewriteEntries(nm, entries, lin, rewrites):
         if text is not None:
             nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], None)
         lin.cache.clear()
-        left = lacking(lin, targets[key], name)
-        if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= 10874 for _, n in left):
+        left = lacking(lin, targets[key], name, subs or ())
+        if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= first for _, n in left):
             if old is not None:
                 nm.items[name] = old
             continue
@@ -2642,23 +2647,29 @@ WRITTEN42 = [("r159:210:entry", 10414, (), ((161, 210),)),
              ("r159:211:entry", 10416, (), ((161, 211), (161, 224)))]
 
 
-def writtenNegations(nm, entries, written, links=(17, 18, 19, 30, 37, 38, 39, 40)):
-    trees = fileTrees(links)
-    lin = Lin(nm, trees)
-    targets = {key: entryLin(lin, *entries[key]) for _, _, need, may in written for key in need + may}
-    # the entries name the products themselves, not their negations
-    negations = {n for n, _, _, _ in written} | {nm.known[n] for n, _, _, _ in written if n in nm.known}
+def preferProducts(nm, lin, negations=()):
+    """The entries name the products themselves, not their negations."""
+    trees = lin.trees
+    negations = set(negations) | {nm.known[n] for n in negations if n in nm.known}
     try:
         lin.ref(('none',))
     except ValueError:
         pass
     for key, (r, _) in list(lin.refs.items()):
         j = nm.known.get(r, r)
-        if r in negations or (j in trees and Lin.scaled(trees[j])):
+        t = trees.get(j) if isinstance(j, int) else lin.tree(lin.index(r))
+        if r in negations or (t is not None and Lin.scaled(t)):
             for j in sorted(trees):
                 a = lin.ofIndex(j)
                 if not Lin.scaled(trees[j]) and len(a) == 1 and key in a and abs(a[key]) == 1:
                     lin.refs[key] = (j, a[key])
+
+
+def writtenNegations(nm, entries, written, links=(17, 18, 19, 30, 37, 38, 39, 40)):
+    trees = fileTrees(links)
+    lin = Lin(nm, trees)
+    targets = {key: entryLin(lin, *entries[key]) for _, _, need, may in written for key in need + may}
+    preferProducts(nm, lin, {n for n, _, _, _ in written})
     for name, k, need, may in written:
         if name in nm.items:
             nm.items[name] = ("-1.0 * t[%d]" % k, [], None)
@@ -3025,9 +3036,54 @@ def chunk42A():
         terms = rowTerms(948, k, im, m, p)
         entries[(161, c)] = (prodName(terms[0]), [(t[0], prodName(t)) for t in terms[1:]])
     writtenNegations(nm, entries, WRITTEN42, (17, 18, 19, 30, 37, 38, 39, 40, 41))
+    # The load columns that read a lead sum, and the ZAVUND columns in three
+    # sums each from row 159's value of the same column (the load head and
+    # its first line terms are the same), as written.
+    lin = Lin(nm, fileTrees((17, 18, 19, 30, 37, 38, 39, 40, 41)), expandFrom=10874)
+    rewrites = []
+    pin(11126, nm.add("lead161", "-1.0 * t[10258] - t[10260]", "row 161: lead sum of columns 175 and 184"))
+    pin(11173, nm.add("w42:11173", "t[@w41:10965] + t[10457]", "written-out sum"))
+    for c in (175, 184):
+        m, p, K, G, H = LOADS38['BEVROD'][5][c]
+        c1 = "0.1111111111111111" if m == 1 else "0.5"
+        text = "t[246] * t[5134] * %s * t[@lfac161:BEVROD] * t[%d] + t[@lead161] + 6.0000000000000036 * t[@cA161] * t[%d]" % (
+            c1, K, G)
+        rewrites.append(((161, c), "r161:%d:ps" % c, text, (6,), None))
+    text = ("t[276] * t[5184] * 0.1111111111111111 * t[@lfac161:WOPMAD] * t[5301] + t[@w41:11121] + "
+            "6.0000000000000036 * t[@cA161] * t[5308]")
+    rewrites += [((161, 174), "r161:174:ps", text, (6,), None), ((161, 174), "r161:174:ps", text, (7,), None)]
+    for c, start in ZAVUND161_FROM.items():
+        # the written first sum takes six terms (187) or five; where the
+        # column has more terms than the three sums and the assembly hold,
+        # the first takes the rest
+        for n in range(6 if c == 187 else 5, 9):
+            for st in (start, "r159:%d:sum0" % c):
+                rewrites.append(((161, c), st, None, (n, 6, 6), ("x3159:%d" % c,)))
+    done = rewriteEntries(nm, entries, lin, rewrites, 11124)
     for i, name in LINK42_PLACES.items():
         pin(i, name)
+    for c in (174, 175, 184):
+        if (161, c) in done:
+            i = [k for k, n in pins.items() if n == "r161:%d:ps" % c][0]
+            pin(i + 1, "r161:%d:w1" % c)
+    for c, i in ZAVUND161_PLACES.items():
+        if (161, c) not in done:
+            raise ValueError("row 161 column %d does not fit three sums" % c)
+        for j in range(3):
+            pin(i + j, "r161:%d:w%d" % (c, j + 1))
+    roots = set(pins.values())
+    for held in entries.values():
+        if held is not None:
+            roots.add(held[0])
+            roots |= {n for _, n in held[1] if isinstance(n, str)}
+    collect(nm, roots)
     return nm, pins, entries
+
+
+# Row 161's ZAVUND columns: row 159's value they go on from, and their places.
+ZAVUND161_FROM = {187: "r159:187:sum1", 189: "r159:189:sum1", 190: "r159:190:sum1", 191: "r159:191:sum1",
+                  192: "r159:192:sum0", 193: "r159:193:sum1"}
+ZAVUND161_PLACES = {187: 11154, 189: 11157, 190: 11160, 191: 11163, 192: 11166, 193: 11169}
 
 
 # Row 161's load columns in link 42: the load term and the sums of each

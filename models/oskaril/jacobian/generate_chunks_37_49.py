@@ -2540,6 +2540,9 @@ def chunk41():
         rewrites.append(((161, c), "neg:10237", None, (), None))
     for i, text in WRITTEN41_FREE.items():
         pin(i, nm.add("w41:%d" % i, text, "written-out sum"))
+    text = ("-1.0 * t[10597] - t[10657] + t[246] * t[5134] * 0.5 * t[@lfac161:BEVROD] * t[5132] + "
+            "6.0000000000000036 * t[@cA161] * t[5146]")
+    rewrites += [((161, 167), "r161:167:ps", text, (size,), None) for size in (6, 7)]
     for c, i in SHARED161_READERS.items():
         load = 'BEVROD' if c in LOADS38['BEVROD'][5] else 'WOPMAD'
         Y, s_, _, _, _, cols = LOADS38[load]
@@ -2556,7 +2559,7 @@ def chunk41():
         tail = ("w1", "w2") if (159, c) in done else ("sum1", "sum2")
         for j, n in enumerate(("ps",) + tail, 1):
             pin(i + j, "r159:%d:%s" % (c, n))
-    for row, readers in ((160, SHARED160_READERS), (161, SHARED161_READERS)):
+    for row, readers in ((160, list(SHARED160_READERS)), (161, list(SHARED161_READERS) + [167])):
         for c in readers:
             if (row, c) in done:
                 i = [k for k, n in pins.items() if n == "r%d:%d:ps" % (row, c)][0]

@@ -497,9 +497,9 @@ TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
     for (const auto& kd : dOf) EXPECT_TRUE(samebits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
 }
 
-// Link 41's negations of link 39's ZAVUNS3_FIMRAS3_0 products: Rm (-Bm),
-// Rs Gm, Rm Gs, Rm (-Bs), Xs Gm and Xm Gs of the line; with its switch off
-// the products are +0.0 and their negations -0.0.
+// Link 41's negations of links 39 and 40's ZAVUNS3_FIMRAS3_0 products:
+// Rm (-Bm), Rs Gm, Rm Gs, Rm (-Bs), Xs Gm, Xm Gs and Rm Gm of the line; with
+// its switch off the products are +0.0 and their negations -0.0.
 TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
     for (double flag : {1.0, 0.0}) {
         Chain c;
@@ -526,8 +526,14 @@ TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
         EXPECT_TRUE(samebits(t[10877], -1.0 * rsGm));
         EXPECT_TRUE(samebits(t[10878], -1.0 * rmGs));
         EXPECT_TRUE(samebits(t[10879], -1.0 * rmMinusBs));
+        const double rmGm = w[1050] * (flag == 0.0 ? 0.0 : w[978]);
+        EXPECT_TRUE(samebits(t[10679], rmGm));
+        EXPECT_TRUE(samebits(t[10683], rsGm));
+        EXPECT_TRUE(samebits(t[11008], -1.0 * rmGm));
+        EXPECT_TRUE(samebits(t[11011], -1.0 * rsGm));
         if (flag == 0.0)
-            for (int k : {10876, 10877, 10878, 10879, 11009, 11010}) EXPECT_TRUE(samebits(t[k], -0.0)) << k;
+            for (int k : {10876, 10877, 10878, 10879, 11008, 11009, 11010, 11011})
+                EXPECT_TRUE(samebits(t[k], -0.0)) << k;
     }
 }
 

@@ -369,10 +369,13 @@ def volt_fit(D, i, y, G, heads=80):
     return None
 
 
-def head_combos(L, i, y2, heads, tol=1e-11, keep=12):
-    """Signed sets of up to three heads whose sum matches y2 where the admittance products vanish."""
+def head_combos(L, i, y2, heads, tol=1e-11, keep=12, mults=(1,)):
+    """Signed sets of up to three heads (each taken once, or three times where the chain holds the load's
+    X-term without its factor 3) whose sum matches y2 where the admittance products vanish."""
     sc = L.D.rowscale[i]
-    H = L.V[heads] / sc[None, :]
+    H = np.concatenate([m * L.V[heads] for m in mults]) / sc[None, :]
+    mult = [m for m in mults for _ in heads]
+    heads = list(heads) * len(mults)
     yy = y2 / sc
     found = []
     if np.max(np.abs(yy)) < tol:
@@ -383,7 +386,6 @@ def head_combos(L, i, y2, heads, tol=1e-11, keep=12):
         m = np.abs(R).max(axis=1)
         for a in np.nonzero(m < tol)[0]:
             found.append((m[a], ((s1, a),)))
-    pairs = []
     for a in range(len(heads)):
         for s1 in (1, -1):
             r1 = yy - s1 * H[a]
@@ -392,25 +394,38 @@ def head_combos(L, i, y2, heads, tol=1e-11, keep=12):
                 m[:a + 1] = np.inf
                 for b in np.nonzero(m < tol)[0]:
                     found.append((m[b], ((s1, a), (s2, b))))
-                best = np.argsort(m)[:3]
-                for b in best:
-                    pairs.append((m[b], (s1, a), (s2, b)))
     if len(found) < keep:
-        pairs.sort(key=lambda p: p[0])
-        for _, (s1, a), (s2, b) in pairs[:300]:
-            r2 = yy - s1 * H[a] - s2 * H[b]
-            for s3 in (1, -1):
-                m = np.abs(r2[None, :] - s3 * H).max(axis=1)
-                m[[a, b]] = np.inf
-                for c in np.nonzero(m < tol)[0]:
-                    found.append((m[c], ((s1, a), (s2, b), (s3, c))))
+        # three heads: meet in the middle on a random projection, then the exact test
+        u = np.random.RandomState(7).standard_normal(H.shape[1])
+        ph = H @ u
+        win = tol * np.abs(u).sum()
+        n = len(heads)
+        bi, ci = np.triu_indices(n, 1)
+        for s2, s3 in ((1, 1), (1, -1), (-1, 1), (-1, -1)):
+            ps = s2 * ph[bi] + s3 * ph[ci]
+            order = np.argsort(ps)
+            pss = ps[order]
+            for a in range(n):
+                for s1 in (1, -1):
+                    q = (yy - s1 * H[a]) @ u
+                    lo = np.searchsorted(pss, q - win)
+                    hi = np.searchsorted(pss, q + win)
+                    for idx in order[lo:hi][:50]:
+                        b, c = int(bi[idx]), int(ci[idx])
+                        if a in (b, c):
+                            continue
+                        m = np.abs(yy - s1 * H[a] - s2 * H[b] - s3 * H[c]).max()
+                        if m < tol:
+                            found.append((m, ((s1, a), (s2, b), (s3, c))))
+            if len(found) >= keep:
+                break
     found.sort(key=lambda f: (len(f[1]), f[0]))
     out, seen = [], set()
     for _, combo in found:
         key = tuple(sorted((s, heads[n]) for s, n in combo))
         if key not in seen:
             seen.add(key)
-            out.append([(s, L.band[heads[n]]) for s, n in combo])
+            out.append([(s * mult[n], L.band[heads[n]]) for s, n in combo])
     return out[:keep * 4]
 
 
@@ -419,18 +434,22 @@ def heads_then_atoms(D, i, y, G, atoms):
     L = G.low
     y2 = L.D.target(i, L.j) - L.delta
     heads = [n for n, k in enumerate(L.band) if k in G.head]
-    for t in head_combos(L, i, y2, heads):
-        r = y - sum((c * D.T[k] for c, k in t), np.zeros(D.ncases))
-        a = omp_once(D, i, r, G, subset=atoms)
-        if a is not None:
-            return t + a
+    for mults in ((1,), (1, 3)):
+        for t in head_combos(L, i, y2, heads, mults=mults):
+            r = y - sum((c * D.T[k] for c, k in t), np.zeros(D.ncases))
+            a = omp_once(D, i, r, G, subset=atoms)
+            if a is not None:
+                return sorted(t, key=lambda ck: ck[1]) + a
     return None
 
 
 def sum_text(terms):
     out = []
     for c, k in terms:
-        out += [(1 if c > 0 else -1, 'T[%d]' % k)] * abs(c)
+        if abs(c) == 3:
+            out.append((1 if c > 0 else -1, '3.0 * T[%d]' % k))
+        else:
+            out += [(1 if c > 0 else -1, 'T[%d]' % k)] * abs(c)
     return out
 
 
@@ -566,7 +585,14 @@ def main():
         f = line.split('\t')
         if f[0].isdigit():
             read.add(int(f[0]))
+    # the entries still in closed form, and those this table already gives (the assembly may read them now)
     closed = set(closed_form_entries(asm))
+    mine = os.path.join(asm, 'positions', 'forms_group17_22.tsv')
+    if os.path.exists(mine):
+        for line in open(mine):
+            if line.strip() and not line.startswith('#'):
+                i, j = line.split('\t')[:2]
+                closed.add((int(i), int(j)))
     lines, left = [], []
     stats = {}
     for g, spec in GROUPS.items():

@@ -1850,7 +1850,8 @@ def build39():
 CLOSE40 = {'fim157': False, 'own158': False, 'vok158': False}
 # Entries of link 40 whose last terms (up to six) the assembly adds, so
 # that the link's statements fill its 250 stores.
-OPEN40 = {(158, 167), (158, 168), (158, 169), (158, 170), (158, 171), (157, 189), (157, 190)}
+OPEN40 = {(158, 167), (158, 168), (158, 169), (158, 170), (158, 171), (157, 189), (157, 190), (157, 192),
+          (157, 193)}
 # Row 157's VOKUS3 columns whose shunt products are summed in the chain.
 VOK157_SUMMED = (195, 196)
 
@@ -2129,6 +2130,9 @@ def chunk40():
     # written-out negations read them.
     pin(10679, product("p:Rm:948:Gm", "w[1050] * t[9997]", "Rm * switched Gm of ZAVUNS3_FIMRAS3_0 (again)"))
     pin(10683, product("p:Rs:948:Gm", "w[1048] * t[9997]", "Rs * switched Gm of ZAVUNS3_FIMRAS3_0 (again)"))
+    # Xm Bs and Xs Bm of the line itself, which link 41's t[11012] adds.
+    pin(10680, product("p:Xm:1024:Bs", "w[1051] * t[@sw1024:Bs]", "Xm * switched Bs of VOKUS3_ZAVUNS3_0 (again)"))
+    pin(10687, product("p:Xs:1024:Bm", "w[1049] * t[@sw1024:Bm]", "Xs * switched Bm of VOKUS3_ZAVUNS3_0 (again)"))
     rw[(157, 175)] = [("r157:175:w1", 10625, "t[@r157:175:ps] + t[@r157:175:hp] - t[10275] - t[10362] - t[@%s] - t[@p:Xm:606:-Bm] - t[@%s#39]" % (pXm1290, pXm1290))]
     rw[(157, 178)] = [("r157:178:ps", 10628, "6.0000000000000036 * t[10222] * t[8209] - t[@p:Rm:606:Bs] + t[216] * t[8199] * 0.5 * t[@lfac157:T_GILD] * t[8196] + 3.0 * w[1048] * t[8214]"),
                       ("r157:178:w1", 10629, "t[@r157:178:ps] - t[@p:Rm:606:Bm] - t[10302] - t[10329] - t[10346] - t[10340] - t[10344]"),
@@ -2648,11 +2652,13 @@ WRITTEN41 = [("r158:208:entry", 10411, ((158, 208), (160, 208)), ()),
              ("r158:221:entry", 10418, ((158, 221),), ((160, 209), (160, 221))),
              ("r159:208:entry", 10679, ((159, 208),), ()),
              ("r159:221:entry", 10683, ((159, 221),), ()),
+             ("r159:222:P:sum1", (10680, 10687), ((159, 222),), ()),
              ("r159:210:entry", 10414, ((159, 210),), ()),
              ("r159:211:entry", 10416, ((159, 211),), ())]
 # Row 161's entries go on from them where they differ from row 159's by at
 # most six terms ((161, 211) differs by more and keeps its own form).
 WRITTEN42 = [("r159:208:entry", 10679, (), ((161, 208),)),
+             ("r159:222:P:sum1", (10680, 10687), (), ((161, 188),)),
              ("r159:221:entry", 10683, (), ((161, 209), (161, 221))),
              ("r159:210:entry", 10414, (), ((161, 210),)),
              ("r159:211:entry", 10416, (), ((161, 211), (161, 224)))]
@@ -2683,8 +2689,12 @@ def writtenNegations(nm, entries, written, links=(17, 18, 19, 30, 37, 38, 39, 40
     preferProducts(nm, lin, {n for n, _, _, _ in written})
     for name, k, need, may in written:
         if name in nm.items:
-            nm.items[name] = ("-1.0 * t[%d]" % k, [], None)
-            nm.meaning[name] = "-1.0 times t[%d]" % k
+            if isinstance(k, tuple):
+                nm.items[name] = ("t[%d] + t[%d]" % k, [], None)
+                nm.meaning[name] = "t[%d] + t[%d]" % k
+            else:
+                nm.items[name] = ("-1.0 * t[%d]" % k, [], None)
+                nm.meaning[name] = "-1.0 times t[%d]" % k
         lin.cache.clear()
         for key in need + may:
             left = lacking(lin, targets[key], name)

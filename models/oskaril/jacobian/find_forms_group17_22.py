@@ -580,11 +580,15 @@ def main():
     D = Dump(sys.argv[3])
     others = [Dump(d) for d in sys.argv[4:]]
     mean = meanings(asm)
+    # temporaries other rows read (this table's own reads do not count, so a re-run finds the same forms)
+    own = set(range(102, 108)) | set(range(114, 126)) | set(range(132, 138))
     read = set()
     for line in open(os.path.join(asm, 'positions', 'assembly_reads.tsv')):
-        f = line.split('\t')
+        f = line.rstrip('\n').split('\t')
         if f[0].isdigit():
-            read.add(int(f[0]))
+            rows = set(int(r) for r in re.findall(r'\d+', f[2])) if len(f) > 2 else set()
+            if not rows or rows - own:
+                read.add(int(f[0]))
     # the entries still in closed form, and those this table already gives (the assembly may read them now)
     closed = set(closed_form_entries(asm))
     mine = os.path.join(asm, 'positions', 'forms_group17_22.tsv')

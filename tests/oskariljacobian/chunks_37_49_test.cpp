@@ -564,6 +564,10 @@ TEST(JacobianChunks37to49, Link41WrittenSumsAndNegationsStandAsWritten) {
     const double p = 6.0000000000000036 * t[10747] * t[8209] - t[10579] +
                      t[216] * t[8199] * 0.5 * t[10922] * t[8196] + t[10923];
     EXPECT_TRUE(samebits(t[10924], p));
+    const double n = t[306] * t[10396] * -0.16666666666666666 * t[10957] - 3.0 * w[1051] * t[10408] -
+                     t[10683] - t[10643];
+    EXPECT_TRUE(samebits(t[10958], n));
+    EXPECT_TRUE(samebits(t[10959], n - t[10644]));
 }
 
 TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {

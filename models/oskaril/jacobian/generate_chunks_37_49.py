@@ -1851,7 +1851,7 @@ CLOSE40 = {'fim157': False, 'own158': False, 'vok158': False}
 # Entries of link 40 whose last terms (up to six) the assembly adds, so
 # that the link's statements fill its 250 stores.
 OPEN40 = {(158, 167), (158, 168), (158, 169), (158, 170), (158, 171), (157, 189), (157, 190), (157, 192),
-          (157, 193)}
+          (157, 193), (157, 181), (157, 182)}
 # Row 157's VOKUS3 columns whose shunt products are summed in the chain.
 VOK157_SUMMED = (195, 196)
 
@@ -2130,6 +2130,10 @@ def chunk40():
     # written-out negations read them.
     pin(10679, product("p:Rm:948:Gm", "w[1050] * t[9997]", "Rm * switched Gm of ZAVUNS3_FIMRAS3_0 (again)"))
     pin(10683, product("p:Rs:948:Gm", "w[1048] * t[9997]", "Rs * switched Gm of ZAVUNS3_FIMRAS3_0 (again)"))
+    # Rm Gm and Rm Gs of line ZAVUNS3_FIMRAS3_0 once more, the terms that
+    # row 159's written column-187 sums of link 41 subtract.
+    pin(10643, nm.add("p:Rm:948:Gm#643", "w[1050] * t[9997]", "Rm * switched Gm of ZAVUNS3_FIMRAS3_0 (again)"))
+    pin(10644, nm.add("p:Rm:948:Gs#644", "w[1050] * t[9990]", "Rm * switched Gs of ZAVUNS3_FIMRAS3_0 (again)"))
     # Xm Bs and Xs Bm of the line itself, which link 41's t[11012] adds.
     pin(10680, product("p:Xm:1024:Bs", "w[1051] * t[@sw1024:Bs]", "Xm * switched Bs of VOKUS3_ZAVUNS3_0 (again)"))
     pin(10687, product("p:Xs:1024:Bm", "w[1049] * t[@sw1024:Bm]", "Xs * switched Bm of VOKUS3_ZAVUNS3_0 (again)"))
@@ -2560,9 +2564,15 @@ def chunk41():
             i, Y, s_, c1, load, K, G)
         for size in (6, 7):
             rewrites.append(((161, c), "r161:%d:ps" % c, text, (size,), None))
+    rewrites.append(((159, 187), ("r159:187:sum0", "r159:187:sum1"), (
+        "t[306] * t[10396] * -0.16666666666666666 * t[@LG159:187] - 3.0 * w[1051] * t[10408] - t[10683] - t[10643]",
+        "t[@r159:187:sum0] - t[10644]"), (5, 6, 6), ("x3159:187",)))
     done = rewriteEntries(nm, entries, lin, rewrites)
     for i, name in LINK41_PLACES.items():
         pin(i, name)
+    if (159, 187) in done:
+        for j in range(3):
+            pin(10960 + j, "r159:187:w%d" % (j + 1))
     for c, i in T_GILD159_PLACES.items():
         tail = ("w1", "w2") if (159, c) in done else ("sum1", "sum2")
         for j, n in enumerate(("ps",) + tail, 1):
@@ -2616,14 +2626,22 @@ def rewriteEntries(nm, entries, lin, rewrites, first=10874):
         if key in done:
             continue
         tag = "r%d:%d" % key
-        old = nm.items.get(name)
-        if text is not None:
-            nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], None)
+        names = name if isinstance(name, tuple) else (name,)
+        texts = text if isinstance(text, tuple) else (text,)
+        name = names[-1]
+        olds = [nm.items.get(n) for n in names]
+        for n, t in zip(names, texts):
+            if t is not None:
+                nm.items[n] = (t, [d for d in nm.REF.findall(t) if d not in nm.known], None)
         lin.cache.clear()
         left = lacking(lin, targets[key], name, subs or ())
+        # the statements that stand for their terms come last (the link
+        # forms them after the sums)
+        left = [t for t in left if t[1] not in (subs or ())] + [t for t in left if t[1] in (subs or ())]
         if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= first for _, n in left):
-            if old is not None:
-                nm.items[name] = old
+            for n, o in zip(names, olds):
+                if o is not None:
+                    nm.items[n] = o
             continue
         cur = name
         for i, size in enumerate(sizes, 1):

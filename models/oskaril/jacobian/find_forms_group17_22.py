@@ -14,7 +14,9 @@ evaluates it) against the model's dual-number Jacobian; only forms within 1e-12 
 of every dump are written.
 
 Run with a python3 that has numpy, from models/oskaril/jacobian:
-    find_forms_group17_22.py . positions/forms_group17_22.tsv LARGE_Y_DUMP MODEL_DUMP
+    find_forms_group17_22.py . positions/forms_group17_22.tsv LARGE_Y_DUMP MODEL_DUMP [CHECK_DUMP ...]
+(further dumps are only checked against). The entries it forms are those of these rows still in closed form
+and those the table already gives.
 A dump directory holds caseN.bin files, each w (2,911 doubles), modelTemps (19,740), the chain's matrix and
 the dual-number matrix (354 x 354 each, column-major), from the start point, the solution and perturbed
 iterates of each setting (shunts on and off, machines at zero power, per unit, mixed line flags); LARGE_Y_DUMP

@@ -59,8 +59,10 @@ struct Setting {
     bool shunts;
     bool machinesInService;
     // The data's admittances are so small that their terms vanish below the
-    // tolerance; this setting puts every admittance element at order 0.1
-    // (after the solve) so that each shunt term shows.
+    // tolerance, and the slack source has no impedance; this setting puts
+    // every admittance element at order 0.1 and gives the source an
+    // impedance of the lines' order (after the solve), so that each shunt and
+    // source term shows.
     bool strongShunts;
 };
 
@@ -96,6 +98,11 @@ struct Oracle {
                 r = r * 1664525u + 1013904223u;
                 m.w[y + k] = 0.05 + 0.1 * (double)(r >> 8) / 16777216.0;
             }
+        const double z = fabs(m.w[440]) + fabs(m.w[441]);
+        for (int k = 0; k < 4; ++k) {
+            r = r * 1664525u + 1013904223u;
+            m.w[slackRs + k] = z * (0.1 + 0.4 * (double)(r >> 8) / 16777216.0);
+        }
     }
 
     std::vector<double> iterate() const {

@@ -12,7 +12,14 @@ Re-run (numpy needed; the dump is written by a small driver that runs the chain 
 Jacobian at 40 iterates and settings, one file per case: w, modelTemps, chain matrix, dual matrix):
     python3 find_forms_rows216_353.py DUMP_DIR... [ASSEMBLY_DIR] > positions/forms_rows216_353.tsv
 Forms are found on the last dump and checked on every dump. The slack rows need a dump whose slack source has
-a non-zero impedance (its start values are 0, which makes all its entries but the diagonal vanish). ASSEMBLY_DIR
+a non-zero impedance (its start values are 0, which makes all its entries but the diagonal vanish), and their
+voltage columns dumps whose line admittances and source impedance are of order 1 with random signs as well (the
+data's admittances make every product of the two vanish below rounding): the products that a column's chain
+sums leave out are fitted over those dumps together. The table was written with
+    python3 find_forms_rows216_353.py D2 D8 D7 D6 D5 D3 > positions/forms_rows216_353.tsv
+D2: the five settings; D6: admittances 0.05..0.15 and a source impedance; D8, D7: admittances and source
+impedance of either sign, some shunt flags 0 (128 and 48 cases); D5: admittances of order 0.1; D3 (found on):
+a source impedance with the data's admittances. ASSEMBLY_DIR
 (default: this script's folder) is where the generated jacobianassembly*.cpp files and the chunk files are
 read: only entries that the generated assembly still holds in closed form are looked at.
 """
@@ -748,11 +755,11 @@ def omp_exact(y, X, keys, maxterms, scale, skip=None, tol=1e-9):
 
 
 def slack_vokus3_forms(D, chain, stored_reads, want):
-    """VOKUS3's voltage columns: minus the chain's sum of its lines' products (an unread statement) and five
-    further products."""
+    """VOKUS3's voltage columns of rows 316 and 317: minus the chain's sum of its lines' products (an unread
+    statement) and five further products."""
     forms, notes = {}, []
     cols = SLACK_SHUNT_COLUMNS['VOKUS3'][0]
-    for i in range(316, 322):
+    for i in (316, 317):  # rows 318 to 321 negate their own sweep's sum (completed below)
         lo, hi = SLACK_BANDS[i]
         keys = list(range(lo, hi + 1))
         X = np.array([D.T[k] for k in keys])
@@ -838,6 +845,228 @@ def slack_labelled_forms(D, chain, meaning, stored_reads, want):
     return forms, notes
 
 
+# Slack rows: the products of a voltage column that the chain's sums do not
+# hold. Each line whose shunt current enters the source current contributes
+# the products of a gated impedance value with its flagged admittance elements
+# to the voltage columns of its ends; the assembly subtracts from the column's
+# last sum those that the sums leave out (for VOKUS3 it adds them to the sum
+# and negates the total). They are found as the integer combination of the
+# chain's products of the column's lines that makes up the difference to the
+# dual-number entry, which needs dumps whose admittances and source impedance
+# are of order 1 (with the data's own values every such product vanishes below
+# rounding).
+
+SLACK_REGION_LINES = {  # flag slot: (first admittance slot, end, end) of the lines whose shunt current is summed
+    1024: (1052, 'VOKUS3', 'ZAVUNS3'), 1100: (1128, 'VOKUS3', 'FIMRAS3'), 758: (786, 'ZAVUNS3', 'T_GILS3'),
+    1214: (1242, 'FIMRAS3', 'GORPAS3'), 644: (672, 'FIMRAS3', 'DWEKAS3'), 606: (634, 'T_GILS3', 'BEVROS3'),
+    1290: (1318, 'BEVROS3', 'WOPMAS3'), 118: (146, 'DWEKAS3', 'R_VEMS3'), 796: (824, 'DWEKAS3', 'GURTES3'),
+    80: (108, 'DWEKAS3', 'VELTUS3'), 270: (298, 'VELTUS3', 'M_OKUS3'), 308: (330, 'M_OKUS3', 'HESPOS3'),
+    340: (374, 'VELTUS3', 'VIRP'), 422: (444, 'TIRKOS3', 'VIRP'), 1062: (1090, 'VOKUS3', 'ZAVUNS3'),
+    1138: (1166, 'VOKUS3', 'FIMRAS3'), 1176: (1204, 'VOKUS3', 'T_GILS3'), 568: (596, 'ZAVUNS3', 'T_GILS3'),
+    948: (976, 'ZAVUNS3', 'FIMRAS3'), 1252: (1280, 'FIMRAS3', 'GORPAS3'), 492: (520, 'GORPAS3', 'DWEKAS3'),
+    42: (70, 'VELTUS3', 'R_VEMS3'), 384: (412, 'VIRP', 'NOLKAS3'), 1328: (1362, 'WOPMAS3', 'OPEN'),
+}
+SLACK_VOLTAGE_COLUMNS = {  # bus: columns V[1, 1].re .. V[3, 1].im
+    'VOKUS3': (196, 194, 223, 188, 195, 222), 'ZAVUNS3': (191, 193, 190, 192, 189, 187),
+    'FIMRAS3': (210, 208, 224, 209, 211, 221), 'T_GILS3': (182, 180, 181, 179, 178, 186),
+    'BEVROS3': (183, 175, 171, 184, 167, 185), 'WOPMAS3': (169, 174, 170, 173, 168, 172),
+    'GORPAS3': (213, 207, 206, 214, 212, 220), 'DWEKAS3': (218, 216, 225, 215, 217, 219),
+    'R_VEMS3': (116, 118, 114, 117, 115, 108), 'GURTES3': (111, 120, 112, 121, 110, 101),
+    'VELTUS3': (349, 337, 344, 350, 343, 330), 'M_OKUS3': (321, 315, 314, 320, 311, 316),
+    'HESPOS3': (302, 300, 298, 299, 296, 294), 'TIRKOS3': (346, 338, 345, 339, 340, 329),
+    'NOLKAS3': (347, 352, 328, 351, 341, 326), 'OPEN': (160, 159, 157, 158, 156, 155),
+}
+SLACK_PARITY_BANDS = {0: ((15953, 16816), (17576, 18102), (18625, 19005)),
+                      1: ((16817, 17575), (18103, 18624), (19006, 19386))}
+
+
+def slack_line_products(chain):
+    """temporary -> flag slot of its line, for the chain's products of a gated impedance value with a flagged
+    admittance element."""
+    flagged = {}
+    for k, t in chain.text.items():
+        m = re.match(r'^\(?w\[(\d+)\] == 0\.0 \? 0\.0 : \(?-?\(?w\[(\d+)\]\)?\)?\)?$', t)
+        if m and int(m.group(1)) in SLACK_REGION_LINES and \
+                0 <= int(m.group(2)) - SLACK_REGION_LINES[int(m.group(1))][0] < 4:
+            flagged[k] = int(m.group(1))
+    out = {}
+    for k, t in chain.text.items():
+        m = re.match(r'^T\[(\d+)\] \* T\[(\d+)\]$', t)
+        if m:
+            a, b = int(m.group(1)), int(m.group(2))
+            if b in SLACK_GATED:
+                a, b = b, a
+            if a in SLACK_GATED and b in flagged:
+                out[k] = flagged[b]
+    return out
+
+
+def slack_further_fit(dumps, i, j, base, cand):
+    """[(coefficient, [(sign, temporary), ...])]: the integer combination of the candidate products (grouped
+    by equal value up to sign) that is the dual-number entry minus the base, or None."""
+    ys, X = [], []
+    for d in dumps:
+        ys.append((d.target(i, j) - evaluate(d, base)) / d.rowscale[i])
+        X.append(np.array([d.T[k] for k in cand]) / d.rowscale[i][None, :])
+    y, X = np.concatenate(ys), np.concatenate(X, axis=1)
+    groups = {}
+    for n, k in enumerate(cand):
+        v = X[n]
+        nz = np.nonzero(v)[0]
+        if len(nz):
+            sg = 1 if v[nz[0]] > 0 else -1
+            groups.setdefault((sg * v + 0.0).tobytes(), []).append((sg, n))
+    reps = list(groups.values())
+    if not reps:
+        return None
+    A = np.array([X[g[0][1]] * g[0][0] for g in reps])
+    c = np.round(np.linalg.lstsq(A.T, y, rcond=None)[0])
+    if np.max(np.abs(y - A.T @ c)) > TOL:
+        return None
+    return [(int(cc), [(sg, cand[n]) for sg, n in g]) for cc, g in zip(c, reps) if cc]
+
+
+def slack_links_taken_as_products(chain, prods, base, lo):
+    """[(sign, temporary)]: the partial sums of rows 316 and 317 that the sums behind base (statements of
+    the row's own sweep, from lo on) take as single operands where a network product stands."""
+    out, seen = [], set()
+
+    def walk(k, sign):
+        if k in seen:
+            return
+        seen.add(k)
+        t = chain.text.get(k, '')
+        for sg, term in top_level_terms(t):
+            m = re.fullmatch(r'T\[(\d+)\]', term.strip('() '))
+            if not m:
+                continue
+            r = int(m.group(1))
+            if r >= lo:
+                walk(r, sign * sg)
+            elif 15959 <= r <= 17575 and r not in prods and re.match(r'^\(*T\[\d+\] [-+] ', chain.text.get(r, '')):
+                out.append((sign * sg, r))
+
+    for k in map(int, re.findall(r'T\[(\d+)\]', base)):
+        if k >= lo:
+            walk(k, 1)
+    return out
+
+
+def top_level_terms(t):
+    """[(sign, operand text)] of a sum written with full parentheses, left to right."""
+    t = t.strip()
+    while t.startswith('(') and t.endswith(')') and paren_match(t) == len(t) - 1:
+        t = t[1:-1].strip()
+    out, depth, cur, sign, n = [], 0, '', 1, 0
+    while n < len(t):
+        ch = t[n]
+        depth += ch == '('
+        depth -= ch == ')'
+        if depth == 0 and ch in '+-' and t[n - 1:n] == ' ' and t[n + 1:n + 2] == ' ':
+            out.append((sign, cur))
+            sign, cur = (1 if ch == '+' else -1), ''
+            n += 2
+            continue
+        cur += ch
+        n += 1
+    out.append((sign, cur))
+    if len(out) > 1 and len(top_level_terms_inner(out[0][1])) > 1:
+        return top_level_terms(out[0][1]) + out[1:]
+    return out
+
+
+def top_level_terms_inner(t):
+    t = t.strip()
+    if t.startswith('(') and paren_match(t) == len(t) - 1:
+        return top_level_terms(t)
+    return [(1, t)]
+
+
+def paren_match(t):
+    depth = 0
+    for n, ch in enumerate(t):
+        depth += ch == '('
+        depth -= ch == ')'
+        if depth == 0:
+            return n
+    return -1
+
+
+def slack_further_forms(dumps, chain, bases):
+    """Completes the slack rows' voltage-column entries whose base form leaves out products."""
+    forms, notes = {}, []
+    prods = slack_line_products(chain)
+    bus_lines = {}
+    for f, (y, p, n) in SLACK_REGION_LINES.items():
+        for e in (p, n):
+            bus_lines.setdefault(e, set()).add(f)
+    column_bus = {j: b for b, cols in SLACK_VOLTAGE_COLUMNS.items() for j in cols}
+    for (i, j), base in sorted(bases.items()):
+        bus = column_bus.get(j)
+        if bus is None:
+            continue
+        diag = j == SLACK_DIAGONAL[i - 316]
+        inner = None
+        if bus == 'VOKUS3' and i >= 318:
+            m = re.match(r'^(?:1\.0 \+ )?T\[(\d+)\]$', base)
+            if m:  # the chain's sum of the lines' products, to be negated
+                inner = 'T[%s]' % m.group(1)
+            else:
+                m = re.match(r'^(?:1\.0 - |-)\((.*)\)$', base)
+                if not m:
+                    notes.append('(%d, %d): VOKUS3 entry of an unknown shape: %s' % (i, j, base))
+                    continue
+                inner = m.group(1)
+            base = ('1.0 - (%s)' if diag else '-(%s)') % inner
+        cand = [k for k in sorted(prods) if 15959 <= k <= SLACK_BANDS[i][1] and prods[k] in bus_lines[bus]]
+        fit = slack_further_fit(dumps, i, j, base, cand)
+        if fit is not None and inner is None and sum(abs(c) for c, _ in fit) > 5:
+            # a listing of the sweep takes a partial sum of row 316 or 317 for a product: the entry adds the
+            # sum back and subtracts the products that are left
+            for sg, link in slack_links_taken_as_products(chain, prods, base, SLACK_OWN[i][0]):
+                again = base + (' + T[%d]' if sg < 0 else ' - T[%d]') % link
+                fit2 = slack_further_fit(dumps, i, j, again, cand)
+                if fit2 is not None and sum(abs(c) for c, _ in fit2) < sum(abs(c) for c, _ in fit):
+                    base, fit = again, fit2
+                    notes.append('(%d, %d): T[%d], a partial sum, stands for a product in the sweep' % (i, j, link))
+        if fit is None:
+            notes.append('(%d, %d): no combination of the lines\' products found' % (i, j))
+            continue
+        bands = SLACK_PARITY_BANDS[(i - 316) % 2]
+        terms = []
+        for c, group in fit:
+            # subtracted where a temporary of that sign exists, one of the row's own parity first
+            opts = sorted(((c * sg, k) for sg, k in group),
+                          key=lambda e: (e[0] > 0, not any(lo <= e[1] <= hi for lo, hi in bands), e[1]))
+            e, k = opts[0]
+            terms += [(1 if e > 0 else -1, k)] * abs(e)
+        terms.sort(key=lambda t: t[1])
+        if not terms:
+            forms[(i, j)] = base
+            continue
+        if inner is not None:
+            if any(sg > 0 for sg, _ in terms):
+                notes.append('(%d, %d): a VOKUS3 product enters with the wrong sign' % (i, j))
+                continue
+            inner += ''.join(' + T[%d]' % k for _, k in terms)
+            forms[(i, j)] = ('1.0 - (%s)' if diag else '-(%s)') % inner
+            continue
+        text = ''.join((' + ' if sg > 0 else ' - ') + 'T[%d]' % k for sg, k in terms)
+        m = re.match(r'^(T\[\d+\])( - 3\.0 \* T\[\d+\] \* T\[\d+\].*)$', base)
+        q = re.match(r'^(T\[\d+\])( - T\[\d+\])(.*)$', base)
+        if bus == 'HESPOS3' and i in (316, 317) and m:
+            # the load's path term stands after the column's products
+            forms[(i, j)] = m.group(1) + text + m.group(2)
+        elif bus == 'HESPOS3' and i in (318, 319) and q:
+            # three products, the load's dA term q2, the rest of the products
+            head = ''.join((' + ' if sg > 0 else ' - ') + 'T[%d]' % k for sg, k in terms[:3])
+            tail = ''.join((' + ' if sg > 0 else ' - ') + 'T[%d]' % k for sg, k in terms[3:])
+            forms[(i, j)] = q.group(1) + head + q.group(2) + q.group(3) + tail
+        else:
+            forms[(i, j)] = base + text
+    return forms, notes
+
+
 # ---------------------------------------------------------------------------
 
 def main():
@@ -885,14 +1114,17 @@ def main():
     out = ['# Entry forms of rows 216 to 353 (loads, machines, slack source, node balances), one per line:',
            '# row, column, C text. Written by find_forms_rows216_353.py; each checked against the dual-number',
            '# Jacobian at %d cases (row-scaled error at most %g).' % (sum(d.ncases for d in dumps), TOL)]
-    done = set()
-    for name, forms, notes in groups:
+    done, failed = set(), {}
+
+    def emit(name, forms, notes):
         n = 0
         for (i, j), text in sorted(forms.items()):
             if (i, j) not in want or (i, j) in done:
                 continue
             e = max(check(d, i, j, text) for d in dumps)
             if e > TOL:
+                if 316 <= i <= 321:
+                    failed.setdefault((i, j), text)
                 notes.append('(%d, %d): %s is off by %.3g' % (i, j, text, e))
                 continue
             out.append('%d\t%d\t%s' % (i, j, text))
@@ -901,6 +1133,22 @@ def main():
         sys.stderr.write('%s: %d entries\n' % (name, n))
         for note in notes:
             sys.stderr.write('  %s\n' % note)
+
+    for name, forms, notes in groups:
+        emit(name, forms, notes)
+    # what is left of the slack rows' voltage columns: the forms above, or the generated assembly's chain
+    # forms, completed with the products that they leave out
+    bases = {}
+    for (i, j), t in stored.items():
+        if 316 <= i <= 321 and (i, j) not in done and not re.search(r'\bv\d+\b', t):
+            bases[(i, j)] = failed.get((i, j), t)
+    for (i, j), t in failed.items():
+        bases.setdefault((i, j), t)
+    bases = {e: t for e, t in bases.items() if e in want or e in failed or
+             max(check(d, e[0], e[1], t) for d in dumps) > TOL}
+    want |= set(bases)
+    emit('slack rows, voltage columns completed with the products the chain leaves out',
+         *slack_further_forms(dumps, chain, bases))
     left = sorted(want - done)
     sys.stderr.write('left in closed form: %d\n' % len(left))
     for i in sorted(set(i for i, _ in left)):

@@ -11,7 +11,7 @@ their negation temporaries for the line-current columns, the temporaries of the
 row's own stretch of the chain, read-by-nobody temporaries before read ones, the
 following product for a sum's further terms.
 
-Re-run (numpy needed) from models/oskaril/jacobian:
+Re-run (numpy needed; the voltage columns of rows 96-101 take hours) from models/oskaril/jacobian:
     python3 find_forms_group10_16.py DUMP_A DUMP_B > positions/forms_group10_16.tsv
 DUMP_A and DUMP_B are folders of caseN.bin files, each case holding w (2,911
 doubles), modelTemps (19,740), the chain's matrix and the dual-number matrix

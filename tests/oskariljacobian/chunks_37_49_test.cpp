@@ -550,7 +550,8 @@ TEST(JacobianChunks37to49, Link41WrittenSumsAndNegationsStandAsWritten) {
                            {11041, 10287, 1, 10329}, {10965, 10684, 1, 10728}, {11094, 10459, -1, 10881},
                            {11111, 11103, -1, 10584}, {11121, 11104, -1, 10258}, {11101, 0, -1, 10247},
                            {11102, 0, -1, 10577}, {11103, 0, -1, 10572}, {11104, 0, -1, 10237},
-                           {11173, 10965, 1, 10457}, {11012, 10680, 1, 10687}};
+                           {11173, 10965, 1, 10457}, {11012, 10680, 1, 10687}, {10881, 10457, 1, 10509},
+                           {10882, 10508, -1, 10881}};
     for (const auto& e : sums) {
         const double want = e[1] == 0 ? -1.0 * t[e[3]] : (e[2] > 0 ? t[e[1]] + t[e[3]] : t[e[1]] - t[e[3]]);
         EXPECT_TRUE(samebits(t[e[0]], want)) << e[0];
@@ -560,6 +561,9 @@ TEST(JacobianChunks37to49, Link41WrittenSumsAndNegationsStandAsWritten) {
     // Xm Bs and Xs Bm of line VOKUS3_ZAVUNS3_0 again in link 40 for t[11012]
     EXPECT_TRUE(samebits(t[10680], w[1051] * t[10461]));
     EXPECT_TRUE(samebits(t[10687], w[1049] * t[10458]));
+    // Xm Bm and Rm Gm of the line again in link 39 for t[10882] and t[10881]
+    EXPECT_TRUE(samebits(t[10508], w[1051] * t[10458]));
+    EXPECT_TRUE(samebits(t[10509], w[1050] * t[10422]));
     EXPECT_TRUE(samebits(t[10923], 3.0 * w[1050] * t[8214]));
     const double p = 6.0000000000000036 * t[10747] * t[8209] - t[10579] +
                      t[216] * t[8199] * 0.5 * t[10922] * t[8196] + t[10923];

@@ -1442,7 +1442,8 @@ def chunk39():
             continue
         rest = [(1, hp)] + [(t[0], t) for lp in parts for t in lp[1:]]
         entries[(157, c)] = chains(ps, rest, "row 157 column %d" % c)
-        close((157, c), "r157:%d:entry" % c)
+        if c not in (167, 168):
+            close((157, c), "r157:%d:entry" % c)
     written39(nm, pin, entries)
     return nm, pins, entries, fixed157, texts
 
@@ -1654,6 +1655,12 @@ def written39(nm, pin, entries):
         _, _, check = nm.items[name]
         nm.items[name] = (text, [d for d in nm.REF.findall(text) if d not in nm.known], check)
     pin(10580, "head157:BEVROD:False:0")
+    # Xm Bm and Rm Gm of the line itself again, which link 41's t[10882]
+    # and t[10881] read (row 157's columns 167 and 168 end in the assembly).
+    pin(10508, nm.add("p:Xm:1024:Bm#508", "w[1051] * t[@sw1024:Bm]", "Xm * switched Bm of VOKUS3_ZAVUNS3_0 (again)"))
+    pin(10509, nm.add("p:Rm:1024:Gm#509", "w[1050] * t[@sw1024:Gm]", "Rm * switched Gm of VOKUS3_ZAVUNS3_0 (again)"))
+    # Another table's entry forms read row 156's column-194 sum here.
+    pin(10557, "r156:194:P")
     # Link 41 negates the products after the first sums of row 156's
     # ZAVUND columns 187 and 189 and the one after column 189's head.
     pin(10417, "row 156 column 187:sum1")
@@ -2564,6 +2571,11 @@ def chunk41():
             i, Y, s_, c1, load, K, G)
         for size in (6, 7):
             rewrites.append(((161, c), "r161:%d:ps" % c, text, (size,), None))
+    # Row 158's columns 224 and 223: t[10881] and t[10882] as written, the
+    # first read by the second only; column 224 takes its terms from link 39.
+    rewrites.append(((158, 224), "p:Xs:948:Bs", None, (), None))
+    rewrites.append(((158, 223), ("r158:224:entry", "r158:223:P:sum1"), (
+        "t[10457] + t[10509]", "t[10508] - t[@r158:224:entry]"), (), None))
     rewrites.append(((159, 187), ("r159:187:sum0", "r159:187:sum1"), (
         "t[306] * t[10396] * -0.16666666666666666 * t[@LG159:187] - 3.0 * w[1051] * t[10408] - t[10683] - t[10643]",
         "t[@r159:187:sum0] - t[10644]"), (5, 6, 6), ("x3159:187",)))

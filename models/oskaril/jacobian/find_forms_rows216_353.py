@@ -1067,6 +1067,45 @@ def slack_further_forms(dumps, chain, bases):
     return forms, notes
 
 
+def slack_vokus3_sum_forms(dumps, chain, stored_reads, want):
+    """VOKUS3's voltage columns that no rule above forms: the negated sum of the column's last chain sum (a
+    sum that nothing reads, the columns taking theirs in ascending order) and the further products of the
+    lines at VOKUS3."""
+    forms, notes = {}, []
+    prods = slack_line_products(chain)
+    lines = {f for f, (y, p, n) in SLACK_REGION_LINES.items() if 'VOKUS3' in (p, n)}
+    for i in range(316, 322):
+        lo, hi = SLACK_OWN[i]
+        links = [k for k in unread_in(chain, stored_reads, lo, hi)
+                 if k not in prods and re.search(r' [-+] ', chain.text.get(k, ''))]
+        cand = [k for k in sorted(prods) if 15959 <= k <= SLACK_BANDS[i][1] and prods[k] in lines]
+        last = 0
+        for j in sorted(SLACK_VOLTAGE_COLUMNS['VOKUS3']):
+            if (i, j) not in want:
+                continue
+            diag = j == SLACK_DIAGONAL[i - 316]
+            for k in links:
+                if k <= last:
+                    continue
+                base = ('1.0 - (T[%d])' if diag else '-(T[%d])') % k
+                fit = slack_further_fit(dumps, i, j, base, cand)
+                if fit is None or sum(abs(c) for c, _ in fit) > 5:
+                    continue
+                terms = []
+                for c, group in fit:
+                    e, m = sorted(((c * sg, m) for sg, m in group), key=lambda t: (t[0] > 0, t[1]))[0]
+                    terms += [(e, m)] * abs(e)
+                if any(e > 0 for e, _ in terms):
+                    continue
+                inner = 'T[%d]' % k + ''.join(' + T[%d]' % m for _, m in sorted(terms, key=lambda t: t[1]))
+                forms[(i, j)] = ('1.0 - (%s)' if diag else '-(%s)') % inner
+                last = k
+                break
+            else:
+                notes.append('(%d, %d): no sum of the column\'s own found' % (i, j))
+    return forms, notes
+
+
 # ---------------------------------------------------------------------------
 
 def main():
@@ -1149,6 +1188,7 @@ def main():
     want |= set(bases)
     emit('slack rows, voltage columns completed with the products the chain leaves out',
          *slack_further_forms(dumps, chain, bases))
+    emit('slack rows, VOKUS3 columns from their own chain sum', *slack_vokus3_sum_forms(dumps, chain, reads, want))
     left = sorted(want - done)
     sys.stderr.write('left in closed form: %d\n' % len(left))
     for i in sorted(set(i for i, _ in left)):

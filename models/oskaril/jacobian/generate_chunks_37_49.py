@@ -802,13 +802,19 @@ def chunk38():
         headTerms = [lp[0] for lp in lineParts]
         for t in headTerms:
             product(t)
+        facText = "t[@lfac] * t[%d]" % K
+        facWhat = "T_GILD column %d factor (load factor times K)" % c
+        if load == 'T_GILD' and c == 182:
+            # column 182's factor before the V[1].re head, so that the head
+            # sits where row 160's column-178 sum reads it
+            need(('fac', c), facText, [('lfac', load)], facWhat)
         need(hk, None, [product(t) for t in headTerms],
              "head of the %s columns V[%s].%s: %s * switched %s of %s" % (
                  load, "1" if m == 1 else "2], V[3", "re" if p == 0 else "im",
                  "Xs" if m == 1 else "Xm", "Bs" if p == 0 else "Gs",
                  " + ".join(LINE_NAMES38[L] for L in lines)))
         if load == 'T_GILD':
-            need(('fac', c), "t[@lfac] * t[%d]" % K, [('lfac', load)], "T_GILD column %d factor (load factor times K)" % c)
+            need(('fac', c), facText, [('lfac', load)], facWhat)
             psText = ("t[%d] * t[%d] * %s * t[@fac] + t[@head] + 6.0000000000000036 * t[10215] * t[%d]"
                       " - 3.0 * w[1049] * t[%d]" % (Y, s, c1, G, H))
             need(('ps', c), psText, [('fac', c), hk], "")

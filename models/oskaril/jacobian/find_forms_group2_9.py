@@ -24,10 +24,15 @@ The entries are formed as the rows' rules lay them out:
 - sending-end columns: the shunt products of the receiving-end column of the same component minus the band's
   flag-conditional sum of the line's own Z Y element (written out in the entry in the crossed phase 3 entries),
   1 for the own component.
+- rows whose line current runs through the junction VIRP_S3 (TIRKOS3 columns of rows 13-17 and 57-59, voltage
+  columns of rows 13-17): the chain's own layout there, i.e. the holder combinations of the TIRKOS3 current columns,
+  the terms that each voltage column's chain temporary names in positions/chunks_01_18.tsv, and the row's junction
+  value plus the line's shunt products in rows 58 and 59 (junction_forms).
 Entries already read from the chain elsewhere are left alone; an entry for which no form passes its check is
 left out (it keeps its closed form).
 """
 import os
+import itertools
 import re
 import sys
 from itertools import combinations
@@ -1001,14 +1006,128 @@ def render_tir(terms):
     return out
 
 
+
+# --- Rows whose line current runs through the junction (TIRKOS3 columns of rows 13-17 and 57-59, and the
+# voltage columns of rows 13-17 that read row 17's junction sums): these follow the chain's own layout.
+def chain_defs():
+    defs = {}
+    for f in sorted(os.listdir('.')):
+        if re.match(r'jacobianchunk\d+\.cpp$', f):
+            for m in re.finditer(r'T\[(\d+)\] = (.*);', open(f).read()):
+                defs[int(m.group(1))] = m.group(2)
+    return defs
+
+
+def signed_text(terms):
+    out = ''
+    for s, t in terms:
+        out += (t if s > 0 else '-' + t) if not out else (' + ' if s > 0 else ' - ') + t
+    return out
+
+
+def junction_current(defs, i, p10, slots):
+    """Bus-current columns of TIRKOS3 (j 9, 10, 15, 16) of a row whose coefficients come from the junction
+    holders: the chain's combination (P10 and its neighbours in the row's layout), minus the products of the
+    holders with w[442]/w[443] that the entry is the first to need, the holders times w[440]/w[441], and one
+    impedance slot of the row's own line."""
+    mul = set(int(x) for x in re.findall(r'w\[44\d\] \* T\[(\d+)\]', defs[p10 - 15]))
+    prods = [int(x) for x in re.findall(r'T\[(\d+)\]', defs[p10 - 15]) if int(x) not in mul]
+    prods += [int(x) for x in re.findall(r'T\[(\d+)\]', defs[p10 - 10]) if int(x) != p10 - 15]
+    hold = [int(re.search(r'T\[(\d+)\]', defs[k]).group(1)) for k in prods]
+    hold += [int(x) for x in re.findall(r'T\[(\d+)\] \* w\[44[01]\]', defs[p10])]
+    S = [(s, 'w[%d]' % k) for k in slots for s in (1, -1)]
+    P = lambda w: [(s, 'T[%d] * w[%d]' % (k, w)) for k in hold for s in (1, -1)]
+    T = lambda k: (1, 'T[%d]' % k)
+    N = lambda k: (-1, 'T[%d]' % k)
+    shapes = {9: [[T(p10 - 3), N(p10 - 2), N(p10 - 1)], P(441), P(440), S],
+              10: [[T(p10), N(p10 - 7), N(p10 - 5), N(p10 - 2), N(p10 - 1)], S]}
+    got = {}
+    for j, parts in shapes.items():
+        for combo in itertools.product(*parts[1:]):
+            text = signed_text(parts[0] + list(combo))
+            if check2(i, j, text) <= 1e-12:
+                got[j] = text
+                break
+    for j, lead, extra in ((15, p10 + 3, [[N(p10 + 4)], P(441), S]), (16, p10 + 5, [P(440), P(441), S])):
+        for a, b in itertools.combinations(prods, 2):
+            for combo in itertools.product([T(a), N(a)], [T(b), N(b)], *extra):
+                text = signed_text([T(lead)] + list(combo))
+                if check2(i, j, text) <= 1e-12:
+                    got[j] = text
+                    break
+            if j in got:
+                break
+    return got
+
+
+def junction_forms(todo):
+    """Forms for the entries in todo (a set of (row, column)) that the rules above leave closed."""
+    defs = chain_defs()
+    got = {}
+    p10s = sorted(k for k, t in defs.items()
+                  if re.fullmatch(r'\(\(2\.000000000000001 \* T\[\d+\]\) - \(T\[\d+\] \* w\[441\]\)\) - '
+                                  r'\(T\[\d+\] \* w\[440\]\)', t))
+    for lo, hi, first in ((1072, 2661, 12), (3721, 4289, 54)):
+        for n, p10 in enumerate(k for k in p10s if lo <= k <= hi):
+            i = first + n
+            if any((i, j) in todo for j in (9, 10, 15, 16)):
+                for j, text in junction_current(defs, i, p10, range(ZSL[group(i)], ZSL[group(i)] + 4)).items():
+                    if (i, j) in todo:
+                        got[(i, j)] = text
+    # voltage columns whose chain temporary names the terms the assembly adds
+    for line in open(os.path.join('positions', 'chunks_01_18.tsv')):
+        m = re.match(r"(\d+)\t\d+\t.*row (\d+), column (\d+): .*the entry less the assembly's terms (.*)$",
+                     line.rstrip('\n'))
+        if m and (int(m.group(2)), int(m.group(3))) in todo:
+            i, j, rest = int(m.group(2)), int(m.group(3)), m.group(4).strip()
+            text = 'T[%s]' % m.group(1) + ('' if rest == 'none' else ' ' + rest.replace('\u2212', '-'))
+            if check2(i, j, text) <= 1e-12:
+                got[(i, j)] = text
+    # rows 58 and 59, TIRKOS3 voltage: the row's junction value ("first part") plus line VELTUS3_VIRP_S3_1's
+    # shunt products, as rows 54 to 57 have them
+    prods = [3723, 3727, 3730, 3732, 3740, 3744, 3747, 3749, 3757, 3762, 3765, 3768, 3775, 3779, 3782, 3785]
+    finals = {58: (4181, 4190, 4194, 4198, 4208, 4212), 59: (4260, 4268, 4272, 4276, 4285, 4289)}
+    for i, fs in finals.items():
+        for j, f in zip((329, 338, 339, 340, 345, 346), fs):
+            if (i, j) not in todo:
+                continue
+            y = D.target(i, j) - D.T[f]
+            A = np.array([D.T[k] for k in prods]).T
+            c = np.linalg.lstsq(A / D.rowscale[i][:, None], y / D.rowscale[i], rcond=None)[0]
+            if np.all(np.abs(c - np.round(c)) < 1e-7):
+                terms = [(1, 'T[%d]' % f)]
+                for k, v in zip(prods, np.round(c).astype(int)):
+                    terms += [(int(np.sign(v)), 'T[%d]' % k)] * abs(int(v))
+                text = signed_text(terms)
+                if check2(i, j, text) <= 1e-12:
+                    got[(i, j)] = text
+    # NOLKAS3 columns of rows 14 and 15 (the six products of -Z f.Y of VIRP_S3_NOLAKS3_1 that row 13 has)
+    for i, j in ((14, 341), (14, 347), (15, 326), (15, 352)):
+        text = 'T[1075] - T[1095] + T[1144] + T[1148] - T[1151] - T[1154]'
+        if (i, j) in todo and check2(i, j, text) <= 1e-12:
+            got[(i, j)] = text
+    # the last three voltage entries of rows 15 and 16 with no meaning line: the row's chain value and the
+    # shunt products and load terms found for them
+    for (i, j), text in {(15, 350): 'T[2386] + T[1235] - T[1237] + T[1243] - 1.0',
+                         (16, 329): 'T[2472] + T[1104] + T[1108] - T[1112] - T[1112] - T[1116]',
+                         (16, 330): 'T[2479] + T[1219] + T[1229]'}.items():
+        if (i, j) in todo and check2(i, j, text) <= 1e-12:
+            got[(i, j)] = text
+    return got
+
+
 def main():
     rows = []
     for g in (2, 3, 7, 8, 9):
         res, why, left = run_group2(g, verbose=False, tir=tir_entry)
         for (i, j), txt in res.items():
             rows.append((i, j, txt))
+        late = junction_forms(set(why))
+        for (i, j), txt in sorted(late.items()):
+            rows.append((i, j, txt))
         for (i, j), (kd, info) in sorted(why.items()):
-            sys.stderr.write('no form: (%d, %d) %s %s\n' % (i, j, kd[0], info))
+            if (i, j) not in late:
+                sys.stderr.write('no form: (%d, %d) %s %s\n' % (i, j, kd[0], info))
         if left:
             sys.stderr.write('group %d: band temporaries that no entry reads: %s\n' % (g, left))
     rows.sort()

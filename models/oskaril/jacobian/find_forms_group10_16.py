@@ -27,33 +27,11 @@ import sys
 import collections
 import numpy as np
 
+from entryformdump import Dump
+
 N = 354
-NW = 2911
-NT = 19740
 
 
-class Dump:
-    def __init__(self, d):
-        files = sorted((f for f in os.listdir(d) if f.startswith('case')), key=lambda f: int(f[4:-4]))
-        W, T, J = [], [], []
-        for f in files:
-            a = np.fromfile(os.path.join(d, f), dtype=np.float64)
-            o = 0
-            W.append(a[o:o + NW]); o += NW
-            T.append(a[o:o + NT]); o += NT
-            o += N * N  # chain matrix
-            J.append(a[o:o + N * N]); o += N * N
-        self.w = np.array(W).T.copy()      # [slot, case]
-        self.T = np.array(T).T.copy()      # [temp, case]
-        self.dual = np.array(J).T.copy()   # [element, case]
-        self.ncases = len(files)
-        d2 = self.dual.reshape(N, N, self.ncases, order='F') if False else None
-        # row scale: largest |entry| of each row per case
-        M = self.dual.reshape(N, N, self.ncases, order='F')  # element i + N*j -> M[i, j]
-        self.rowscale = np.maximum(np.abs(M).max(axis=1), 1e-300)  # [row, case]
-
-    def target(self, i, j):
-        return self.dual[i + N * j]
 
 
 def evaluate(D, text):

@@ -56,9 +56,9 @@ import sys
 
 import numpy as np
 
+from entryformdump import Dump
+
 N = 354
-NW = 2911
-NT = 19740
 TOL = 1e-12
 BAND = (11270, 13722)
 ROWS = range(168, 174)
@@ -68,26 +68,6 @@ ROW_START = {168: 11270, 169: 12026, 170: 12461, 171: 12819, 172: 13184, 173: 13
 R_S, X_S, R_M, X_M = 1124, 1125, 1126, 1127
 
 
-class Dump:
-    def __init__(self, d):
-        files = sorted((f for f in os.listdir(d) if f.startswith('case')), key=lambda f: int(f[4:-4]))
-        W, T, J = [], [], []
-        for f in files:
-            a = np.fromfile(os.path.join(d, f), dtype=np.float64)
-            o = 0
-            W.append(a[o:o + NW]); o += NW
-            T.append(a[o:o + NT]); o += NT
-            o += N * N
-            J.append(a[o:o + N * N]); o += N * N
-        self.w = np.array(W).T.copy()
-        self.T = np.array(T).T.copy()
-        self.dual = np.array(J).T.copy()
-        self.ncases = len(files)
-        M = self.dual.reshape(N, N, self.ncases, order='F')
-        self.rowscale = np.maximum(np.abs(M).max(axis=1), 1e-300)
-
-    def target(self, i, j):
-        return self.dual[i + N * j]
 
 
 def pyexpr(text):

@@ -1313,23 +1313,6 @@ def load_group_forms(chain, load, notes):
             ][k]
             for j, text in zip(icols, rows):
                 forms[(i, j)] = text
-    forms.update(entry_form_tables())
-    return forms
-
-
-def entry_form_tables(folder='positions'):
-    """The entry forms found for row families whose layout the link tables do
-    not describe entry by entry: positions/forms_*.tsv, one entry per line
-    (row, column, C text over w, T and constants), '#' lines comments."""
-    forms = {}
-    for path in sorted(glob.glob(os.path.join(folder, 'forms_*.tsv'))):
-        for line in open(path):
-            if not line.strip() or line.startswith('#'):
-                continue
-            i, j, text = line.rstrip('\n').split('\t')[:3]
-            key = (int(i), int(j))
-            assert key not in forms, (path, key)
-            forms[key] = text
     return forms
 
 

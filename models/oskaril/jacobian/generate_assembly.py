@@ -1585,7 +1585,10 @@ class EntryChoice:
         values and flagged admittance products in the rows of the machines
         whose currents are substituted (an entry that tests its mode itself
         adds that term to the sum)."""
-        if i >= 342:
+        if i in (345, 346):
+            # the N_KELS3 sums these two rows share are the first final temporaries
+            ranges = list(range(19624, 19628)) + list(range(19595, 19624)) + list(range(19628, 19730))
+        elif i >= 342:
             ranges = list(range(19595, 19624)) + list(range(19624, 19730))
         else:
             ranges = next((list(range(lo, hi + 1)) + list(extra) for first, lo, hi, extra in M2_SUMS

@@ -154,10 +154,12 @@ def main():
             if entry is None:
                 continue
             a = ds[n - 1] if n else lo - 1
+            if g == 16:  # long stretches: a block's products lie just before its direct sum
+                a = max(a, d - 30)
             b = ds[n + 1] if n + 1 < len(ds) else hi + 1
             sums = [k for k in range(a + 1, b) if k in chain and k not in reads and not isdirect(k)
                     and k not in used and re.fullmatch(r'[-T\[\]\d +()2.*]+', chain[k]) and chain[k].count('T[') >= 2]
-            near = singles if len(singles) <= 60 else [k for k in singles if a < k < b]
+            near = singles if g == 15 else [k for k in singles if d - 30 <= k < d]
             room = 5 - (1 if OWN[r] == entry else 0)
             found = None
             for total in range(1, room + 1):

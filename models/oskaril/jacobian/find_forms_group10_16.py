@@ -27,30 +27,9 @@ import sys
 import collections
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, evaluate, lit, pursuit, snap
 
 N = 354
-
-
-
-
-def evaluate(D, text):
-    T, w = D.T, D.w
-    return eval(text, {'T': T, 'w': w, '__builtins__': {}})
-
-
-def check(D, i, j, text):
-    v = evaluate(D, text)
-    if np.isscalar(v):
-        v = np.full(D.ncases, float(v))
-    return float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i]))
-
-
-def lit(x):
-    s = repr(float(x))
-    if 'e' not in s and '.' not in s:
-        s += '.0'
-    return s
 
 
 def render_terms(terms):
@@ -83,16 +62,6 @@ def render_terms(terms):
 DEFAULT_CONSTS = [1.0, 2.0, 3.0, 6.0000000000000036]
 
 
-def snap(c, consts):
-    best = None
-    for k in consts:
-        for s in (1.0, -1.0):
-            e = abs(c - s * k) / max(abs(k), 1e-300)
-            if best is None or e < best[0]:
-                best = (e, s * k)
-    return best[1] if best[0] < 1e-6 else None
-
-
 def find(D, i, j, temps, slots=(), mulslots=(), consts=DEFAULT_CONSTS, maxterms=8, const_term=True, tol=1e-12,
          first=None):
     """Orthogonal matching pursuit over the candidates, then coefficient snapping and an exact check."""
@@ -109,23 +78,7 @@ def find(D, i, j, temps, slots=(), mulslots=(), consts=DEFAULT_CONSTS, maxterms=
     if const_term:
         cols.append(np.ones(D.ncases)); keys.append(('c', None, None))
     A = np.array(cols) / D.rowscale[i][None, :]   # [cand, case]
-    norms = np.sqrt((A * A).sum(axis=1))
-    ok = norms > 1e-200
-    An = np.where(ok[:, None], A / np.where(ok, norms, 1.0)[:, None], 0.0)
-    chosen = []
-    if first is not None:
-        chosen = [keys.index(f) for f in first]
-    r = y.copy()
-    for _ in range(maxterms):
-        if chosen:
-            coef, *_ = np.linalg.lstsq(A[chosen].T, y, rcond=None)
-            r = y - A[chosen].T @ coef
-            if np.max(np.abs(r)) < 1e-13:
-                break
-        corr = np.abs(An @ r)
-        corr[chosen] = -1
-        chosen.append(int(np.argmax(corr)))
-    coef, *_ = np.linalg.lstsq(A[chosen].T, y, rcond=None)
+    chosen, coef = pursuit(A, y, maxterms, 1e-13, [keys.index(f) for f in first or ()])
     terms = []
     for c, idx in zip(coef, chosen):
         if abs(c) < 1e-9:
@@ -144,20 +97,6 @@ def find(D, i, j, temps, slots=(), mulslots=(), consts=DEFAULT_CONSTS, maxterms=
     if check(D, i, j, text) > tol:
         return None
     return text
-
-
-def closed_form_entries(asm_dir):
-    """(i, j) of every entry whose stored value reads an assembly local (closed form)."""
-    out = []
-    for f in sorted(os.listdir(asm_dir)):
-        if not re.match(r'jacobianassembly\d+\.cpp$', f):
-            continue
-        for line in open(os.path.join(asm_dir, f)):
-            m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
-            if m and re.search(r'\bv\d+\b', m.group(3)):
-                out.append((int(m.group(1)), int(m.group(2))))
-    return out
-
 
 
 stm, readers, asmr = {}, collections.defaultdict(set), collections.defaultdict(set)
@@ -244,7 +183,6 @@ def score(h, center, readset):
     nt = len(h)
     nonunit = sum(1 for s, b in h if abs(s) != 1.0)
     nslot = sum(1 for s, b in h if b.startswith('w['))
-    nconst = sum(1 for s, b in h if b[0].isdigit())
     idx = [int(x) for s, b in h for x in re.findall(r'T\[(\d+)\]', b)]
     nread = sum(1 for k in idx if not unread(k))
     dist = np.mean([abs(k - center) for k in idx]) if idx and center else 0
@@ -404,39 +342,12 @@ def mitm(i, j, lead, cands, maxterms=5, coefs=(1.0, -1.0), limit=4, yover=None):
     return found
 
 
-def to_py(text):
-    """C conditional (c == 0.0 ? a : b) -> _where(c == 0.0, a, b)."""
-    while True:
-        m = re.search(r'\((w\[\d+\]|T\[\d+\]) == 0\.0 \? ', text)
-        if not m:
-            return text
-        start = m.start(); depth = 0; q = start
-        while True:
-            if text[q] == '(': depth += 1
-            elif text[q] == ')':
-                depth -= 1
-                if depth == 0: break
-            q += 1
-        inner = text[m.end():q]
-        # split a : b at depth 0
-        d = 0
-        for p, ch in enumerate(inner):
-            if ch == '(': d += 1
-            elif ch == ')': d -= 1
-            elif ch == ':' and d == 0: break
-        a, b = inner[:p].strip(), inner[p + 1:].strip()
-        text = text[:start] + '_where(%s == 0.0, %s, %s)' % (m.group(1), a, b) + text[q + 1:]
-
-def evaluate_c(D, text):
-    return eval(to_py(text), {'T': D.T, 'w': D.w, '_where': np.where, '__builtins__': {}})
-
 def chk_c(i, j, text):
     out = 0.0
     for D in (D3, D2):
-        v = np.broadcast_to(evaluate_c(D, text), (D.ncases,))
+        v = np.broadcast_to(evaluate(D, text), (D.ncases,))
         out = max(out, float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i])))
     return out
-
 
 
 def first_hit(i, j, texts):

@@ -30,7 +30,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, evaluate
 
 SENDING = {15: [178, 179, 180, 181, 182, 186], 16: [208, 209, 210, 211, 221, 224]}
 FLAG = {15: 606, 16: 644}
@@ -41,52 +41,6 @@ STRETCH = {90: (5085, 5404), 91: (5405, 5495), 92: (5496, 5555), 93: (5556, 5611
            94: (5612, 5650), 95: (5651, 5691),
            96: (5692, 6314), 97: (6315, 6616), 98: (6617, 6900), 99: (6901, 7162),
            100: (7163, 7381), 101: (7382, 7630)}
-
-
-def to_numpy(text):
-    """Rewrites C conditionals (c == 0.0 ? a : b) as where(c == 0.0, a, b)."""
-    while True:
-        q = text.find(' ? ')
-        if q < 0:
-            return text
-        depth, o = 0, q
-        while True:
-            o -= 1
-            if text[o] == ')':
-                depth += 1
-            elif text[o] == '(':
-                if depth == 0:
-                    break
-                depth -= 1
-        depth, c, colon = 0, q + 3, None
-        while True:
-            ch = text[c]
-            if ch == '(':
-                depth += 1
-            elif ch == ')':
-                if depth == 0:
-                    break
-                depth -= 1
-            elif ch == ':' and depth == 0 and colon is None:
-                colon = c
-            c += 1
-        cond, a, b = text[o + 1:q], text[q + 3:colon], text[colon + 1:c]
-        text = text[:o] + 'where(%s, %s, %s)' % (cond, a, b) + text[c + 1:]
-
-
-def evaluate(D, text, env=None):
-    g = {'T': D.T, 'w': D.w, 'where': np.where, '__builtins__': {}}
-    if env:
-        g.update(env)
-    with np.errstate(all='ignore'):
-        return eval(to_numpy(text), g)
-
-
-def check(D, i, j, text):
-    v = evaluate(D, text)
-    if np.isscalar(v):
-        v = np.full(D.ncases, float(v))
-    return float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i]))
 
 
 def read_chain():

@@ -28,55 +28,10 @@ import re
 import sys
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, closed_form_entries
 
 N = 354
 TOL = 1e-12
-
-
-
-
-def py_text(text):
-    """C text -> numpy text: (c == 0.0 ? a : b) becomes np.where(c == 0.0, a, b)."""
-    while True:
-        m = re.search(r'\((w\[\d+\]) == 0\.0 \? ', text)
-        if not m:
-            return text
-        depth, k = 0, m.start()
-        while True:
-            if text[k] == '(':
-                depth += 1
-            elif text[k] == ')':
-                depth -= 1
-                if depth == 0:
-                    break
-            k += 1
-        inner = text[m.end():k]
-        a, b = inner.split(' : ', 1)
-        text = text[:m.start()] + 'np.where(%s == 0.0, %s, (%s))' % (m.group(1), a, b) + text[k + 1:]
-
-
-def evaluate(D, text):
-    v = eval(py_text(text), {'T': D.T, 'w': D.w, 'np': np, '__builtins__': {}})
-    if np.isscalar(v):
-        v = np.full(D.ncases, float(v))
-    return v
-
-
-def check(D, i, j, text):
-    return float(np.max(np.abs(evaluate(D, text) - D.target(i, j)) / D.rowscale[i]))
-
-
-def closed_form_entries(asm_dir):
-    out = []
-    for f in sorted(os.listdir(asm_dir)):
-        if not re.match(r'jacobianassembly\d+\.cpp$', f):
-            continue
-        for line in open(os.path.join(asm_dir, f)):
-            m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
-            if m and re.search(r'\bv\d+\b', m.group(3)):
-                out.append((int(m.group(1)), int(m.group(2))))
-    return out
 
 
 def meanings(asm_dir):
@@ -316,7 +271,6 @@ def omp_once(D, i, y, G, maxterms=16, exclude=(), first=None, subset=None, stop=
 
 def volt_fit(D, i, y, G, heads=80):
     """Signed sum for a voltage column: atoms alone, else one head (load term or column sum) plus atoms."""
-    nonatom = G.head | G.sw
     atoms = [n for n, k in enumerate(G.band) if k in G.atom]
     t = omp_once(D, i, y, G, subset=atoms)
     if t is not None:
@@ -362,7 +316,6 @@ def head_combos(L, i, y2, heads, tol=1e-11, keep=12, mults=(1,)):
     found = []
     if np.max(np.abs(yy)) < tol:
         found.append((0.0, ()))
-    e1 = {}
     for s1 in (1, -1):
         R = yy[None, :] - s1 * H
         m = np.abs(R).max(axis=1)
@@ -542,7 +495,6 @@ def send_forms(D, G, i, j, k, p, q, cp, delta):
         for s in (1, -1):
             if np.max(np.abs(s * G.V[n] - x) / sc) <= 1e-13 and np.any(G.V[n] != 0.0):
                 dts.append((s, kk))
-    sws = [kk for kk in G.band if 'sw(' in G.mean.get(kk, '')]
     for s, dk in dts:
         t = omp(D, i, s * D.T[dk], G, exclude=G.sw | G.head, restarts=40)
         if not t:

@@ -56,7 +56,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, evaluate
 
 N = 354
 TOL = 1e-12
@@ -66,39 +66,6 @@ ROWS = range(168, 174)
 # in the order of the rows that first need them).
 ROW_START = {168: 11270, 169: 12026, 170: 12461, 171: 12819, 172: 13184, 173: 13455, 174: 13723}
 R_S, X_S, R_M, X_M = 1124, 1125, 1126, 1127
-
-
-
-
-def pyexpr(text):
-    """C text to numpy: (c == 0.0 ? a : b) becomes a where()."""
-    while '?' in text:
-        m = re.search(r'\(([^()?:]*) == 0\.0 \? ', text)
-        s = m.start()
-        depth = 0
-        for k in range(s, len(text)):
-            depth += {'(': 1, ')': -1}.get(text[k], 0)
-            if depth == 0:
-                break
-        inner = text[m.end():k]
-        depth, split = 0, None
-        for n, ch in enumerate(inner):
-            depth += {'(': 1, ')': -1}.get(ch, 0)
-            if ch == ':' and depth == 0:
-                split = n
-                break
-        a, b = inner[:split].strip(), inner[split + 1:].strip()
-        text = text[:s] + 'np.where((%s) == 0.0, %s, %s)' % (m.group(1), a, b) + text[k + 1:]
-    return text
-
-
-def evaluate(D, text):
-    v = eval(pyexpr(text), {'T': D.T, 'w': D.w, 'np': np, '__builtins__': {}})
-    return np.full(D.ncases, float(v)) if np.isscalar(v) else v
-
-
-def error(D, i, j, text):
-    return float(np.max(np.abs(evaluate(D, text) - D.target(i, j)) / D.rowscale[i]))
 
 
 def chain_texts(folder='.'):
@@ -349,7 +316,7 @@ def tirkos3_forms(D, i, CT):
     for j, tmpl in TIRKOS3_TEMPLATE.items():
         body = TOK.sub(lambda mo: 'T[%d]' % image(int(mo.group(1)), m, rng, CT), tmpl)
         # the row's own impedance slot closes the entry
-        tries = sorted((error(D, i, j, '%s %s w[%d]' % (body, s, z)), '%s %s w[%d]' % (body, s, z))
+        tries = sorted((check(D, i, j, '%s %s w[%d]' % (body, s, z)), '%s %s w[%d]' % (body, s, z))
                        for s in '+-' for z in (R_S, X_S, R_M, X_M))
         assert tries[1][0] > 1e-6, (i, j, tries[:2])
         out[j] = tries[0][1]
@@ -710,7 +677,7 @@ def main():
         if text is None:
             left[(i, j)] = 'no form found'
             continue
-        e, e2 = error(D, i, j, text), error(S, i, j, text)
+        e, e2 = check(D, i, j, text), check(S, i, j, text)
         if e > TOL or e2 > 1e-13:
             left[(i, j)] = 'check %.1e / %.1e: %s' % (e, e2, text)
             continue

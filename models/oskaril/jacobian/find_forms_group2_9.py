@@ -39,7 +39,7 @@ from itertools import combinations
 
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, evaluate, lit, pursuit, snap
 
 import generate_assembly as ga
 
@@ -52,33 +52,10 @@ TABLE = os.path.join('positions', 'forms_group2_9.tsv')
 class ff:
     """Small helpers: literal text, coefficient snapping, evaluation left to right as C++ does."""
 
-    @staticmethod
-    def lit(x):
-        s = repr(float(x))
-        if 'e' not in s and '.' not in s:
-            s += '.0'
-        return s
-
-    @staticmethod
-    def snap(c, consts):
-        best = None
-        for k in consts:
-            for s in (1.0, -1.0):
-                e = abs(c - s * k) / max(abs(k), 1e-300)
-                if best is None or e < best[0]:
-                    best = (e, s * k)
-        return best[1] if best[0] < 1e-6 else None
-
-    @staticmethod
-    def evaluate(Dx, text):
-        return eval(text, {'T': Dx.T, 'w': Dx.w, '__builtins__': {}})
-
-    @staticmethod
-    def check(Dx, i, j, text):
-        v = ff.evaluate(Dx, text)
-        if np.isscalar(v):
-            v = np.full(Dx.ncases, float(v))
-        return float(np.max(np.abs(v - Dx.target(i, j)) / Dx.rowscale[i]))
+    lit = staticmethod(lit)
+    snap = staticmethod(snap)
+    evaluate = staticmethod(evaluate)
+    check = staticmethod(check)
 
 
 def own_rows(i):
@@ -165,7 +142,6 @@ for g, (lo, hi) in BANDS.items():
                 break
 def ni_form(i, j):
     g = group(i)
-    t = D.target(i, j)
     out = []
     for s in range(ZSL[g], ZSL[g] + 4):
         if ff.check(D, i, j, 'w[%d]' % s) <= 1e-15:
@@ -211,7 +187,6 @@ def find_equal(vec, cands, tol=1e-13):
     out = []
     for k in cands:
         v = D.T[k]
-        sc = np.maximum(np.abs(vec), 1e-300)
         if np.all(np.abs(v - vec) <= tol * np.maximum(np.abs(vec), 1e-30)) :
             out.append((k, 1))
         elif np.all(np.abs(v + vec) <= tol * np.maximum(np.abs(vec), 1e-30)):
@@ -241,22 +216,7 @@ def omp(y, cols, keys, maxterms=10, consts=(1.0,), rowscale=None):
     keep = [n for n in range(len(keys)) if np.isfinite(A[n]).all() and np.abs(A[n]).max() < 1e4]
     A = A[keep]
     keys = [keys[n] for n in keep]
-    yy = y / rowscale
-    norms = np.sqrt((A * A).sum(axis=1))
-    ok = norms > 1e-200
-    An = np.where(ok[:, None], A / np.where(ok, norms, 1.0)[:, None], 0.0)
-    chosen = []
-    r = yy.copy()
-    for _ in range(maxterms):
-        if chosen:
-            coef, *_ = np.linalg.lstsq(A[chosen].T, yy, rcond=None)
-            r = yy - A[chosen].T @ coef
-            if np.max(np.abs(r)) < 1e-14:
-                break
-        corr = np.abs(An @ r)
-        corr[chosen] = -1
-        chosen.append(int(np.argmax(corr)))
-    coef, *_ = np.linalg.lstsq(A[chosen].T, yy, rcond=None)
+    chosen, coef = pursuit(A, y / rowscale, maxterms, 1e-14)
     terms = []
     for c, idx in zip(coef, chosen):
         if abs(c) < 1e-9:
@@ -533,7 +493,6 @@ def v_entry2(i, j, free, reuse, Lmax=12, const_first=False, extra_cands=(), rows
     y = D.target(i, j); rs = D.rowscale[i]
     off, on = OFF[g], ON[g]
     hc = h_cands(g, i, j) + list(extra_cands)
-    reuse_ng = [('T', k) for k in reuse if not is_gated(k, g)]
     reuse_g = [('T', k) for k in reuse if is_gated(k, g) and is_product(k)]
     reuse_g += [('T', k) for k in rowsums if is_gated(k, g) and ('T', k) not in reuse_g]
     for off0, L in [(o, L) for o in range(0, 3) for L in range(min(Lmax, len(free) - o), 0 if o else -1, -1)]:
@@ -563,7 +522,6 @@ def v_entry2(i, j, free, reuse, Lmax=12, const_first=False, extra_cands=(), rows
             return txt, L
     return None, 0
 
-from itertools import combinations
 def fit_small(y, rowscale, cases, forced, pool, consts, maxsub=3, tol=1e-13, okf=None):
     yy = y[cases] / rowscale[cases]
     A_f = [c[cases] / rowscale[cases] for _, c in forced]
@@ -703,38 +661,6 @@ def i_c(i, j, free, coef_g=None):
                3: [(-1.0, L(4)), (0.9999999999999997, c), (-0.5000000000000003, L(0))]}[n]
     return build(g, seq, free)
 
-def c_to_py(text):
-    """(w[F] == 0.0 ? 0.0 : E) -> np.where form, for checking."""
-    out = text
-    while True:
-        m = re.search(r'\((w\[\d+\]) == 0\.0 \? 0\.0 : ', out)
-        if not m:
-            return out
-        # find the matching close paren of the group starting at m.start()
-        depth, p = 0, m.start()
-        while True:
-            if out[p] == '(':
-                depth += 1
-            elif out[p] == ')':
-                depth -= 1
-                if depth == 0:
-                    break
-            p += 1
-        inner = out[m.end():p]
-        out = out[:m.start()] + 'NPW(%s == 0.0, 0.0, (%s))' % (m.group(1), inner) + out[p + 1:]
-
-def evalc(Dx, text):
-    return eval(c_to_py(text), {'T': Dx.T, 'w': Dx.w, 'NPW': np.where, '__builtins__': {}})
-
-def checkc(i, j, text):
-    worst = 0.0
-    for Dx in (D, D2):
-        v = evalc(Dx, text)
-        if np.isscalar(v):
-            v = np.full(Dx.ncases, float(v))
-        worst = max(worst, float(np.max(np.abs(v - Dx.target(i, j)) / Dx.rowscale[i])))
-    return worst
-
 def q_text(g):
     F, z, y = FLAG[g], ZSL[g], YSL[g]
     return ('(w[%d] == 0.0 ? 0.0 : (w[%d] * w[%d] + w[%d] * w[%d]) * 2.0 + w[%d] * w[%d] + w[%d] * w[%d])'
@@ -775,7 +701,7 @@ def vsend_entry(i, j, free, reuse, rowsums, Lmax=10, bound=None, wide=False):
     crossed = (rr == 4 and comp == 5) or (rr == 5 and comp == 4)
     lo, hi = BANDS[g]
     if crossed:
-        qv = evalc(D, q_text(g))
+        qv = evaluate(D, q_text(g))
         starget = qv if rr == 4 else -qv
         tail = (' - ' if rr == 4 else ' + ') + q_text(g)
         tsend = None
@@ -813,7 +739,7 @@ def vsend_entry(i, j, free, reuse, rowsums, Lmax=10, bound=None, wide=False):
         if own:
             ts = ts + [(1.0, ('c',))]
         txt = render3(ts, g, const_first=True) + tail
-        if checkc(i, j, txt) <= 1e-12:
+        if check2(i, j, txt) <= 1e-12:
             return txt, (tsend, L)
     if not wide:
         lo, hi = BANDS[g]
@@ -877,7 +803,7 @@ def run_group(g, rows=None, verbose=True, tir=None, bounds=None, firsts=None):
         else:
             fr = free if bounds is None else [k for k in free if k < bounds.get(i, 10**9)]
             txt, info = v_entry2(i, j, fr, nonnob + sorted(consumed), rowsums=sorted(rowused.get(i, ())))
-        if txt is not None and checkc(i, j, txt) > 1e-12:
+        if txt is not None and check2(i, j, txt) > 1e-12:
             info, txt = 'check failed: ' + txt, None
         if verbose:
             print(i, j, kd, info, txt, flush=True)
@@ -937,7 +863,6 @@ def tir_entry(i, j, free, reuse, Lmax=4):
     y = D.target(i, j); rs = D.rowscale[i]
     lo, hi = BANDS[g]
     allc = list(range(lo, hi + 1))
-    prods = [('T', k) for k in reuse if is_product(k)]
     wk = set()
     pk = []
     for k in allc:
@@ -966,7 +891,7 @@ def tir_entry(i, j, free, reuse, Lmax=4):
         if ts is None:
             continue
         txt = render_tir(ts)
-        if checkc(i, j, txt) <= 1e-12:
+        if check2(i, j, txt) <= 1e-12:
             return txt, L
     return None, 'no fit'
 

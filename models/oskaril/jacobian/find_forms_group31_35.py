@@ -39,40 +39,10 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check
 
 N = 354
 TOL = 1e-12
-
-
-
-
-def cond_to_py(text):
-    """C conditionals (c == 0.0 ? a : b) as numpy, element-wise, both sides evaluated."""
-    out = text
-    pat = re.compile(r'\(([^()?]*) == 0\.0 \? ([^()?:]*|\([^?]*\)) : ')
-    while '?' in out:
-        m = pat.search(out)
-        if not m:
-            raise ValueError(text)
-        # find the end of the else branch: the ')' that closes the conditional's '('
-        depth, k = 1, m.end()
-        while depth:
-            if out[k] == '(':
-                depth += 1
-            elif out[k] == ')':
-                depth -= 1
-            k += 1
-        els = out[m.end():k - 1]
-        out = out[:m.start()] + '_w(%s == 0.0, %s, %s)' % (m.group(1), m.group(2), els) + out[k:]
-    return out
-
-
-def check(D, i, j, text):
-    v = eval(cond_to_py(text), {'T': D.T, 'w': D.w, '_w': np.where, '__builtins__': {}})
-    if np.isscalar(v):
-        v = np.full(D.ncases, float(v))
-    return float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i]))
 
 
 def chain_defs(folder):

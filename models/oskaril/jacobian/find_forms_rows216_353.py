@@ -29,25 +29,10 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump
+from entryformdump import Dump, check, closed_form_entries, evaluate
 
 N = 354
 TOL = 1e-12
-
-
-
-
-def evaluate(D, text):
-    # C's conditional expression, for the few forms that keep one
-    py = re.sub(r'\(([^()?]*) == 0\.0 \? ([^()?:]*) : ([^()?:]*)\)', r'np.where(\1 == 0.0, \2, \3)', text)
-    return eval(py, {'T': D.T, 'w': D.w, 'np': np, '__builtins__': {}})
-
-
-def check(D, i, j, text):
-    v = evaluate(D, text)
-    if np.isscalar(v):
-        v = np.full(D.ncases, float(v))
-    return float(np.max(np.abs(v - D.target(i, j)) / D.rowscale[i]))
 
 
 def stored_entries(asm_dir):
@@ -60,19 +45,6 @@ def stored_entries(asm_dir):
             m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
             if m:
                 out[(int(m.group(1)), int(m.group(2)))] = m.group(3)
-    return out
-
-
-def closed_form_entries(asm_dir):
-    """(i, j) of every entry whose stored value reads an assembly local (closed form)."""
-    out = set()
-    for f in sorted(os.listdir(asm_dir)):
-        if not re.match(r'jacobianassembly\d+\.cpp$', f):
-            continue
-        for line in open(os.path.join(asm_dir, f)):
-            m = re.match(r'\s*jac\[(\d+) \+ 354 \* (\d+)\] = (.*);', line)
-            if m and re.search(r'\bv\d+\b', m.group(3)):
-                out.add((int(m.group(1)), int(m.group(2))))
     return out
 
 

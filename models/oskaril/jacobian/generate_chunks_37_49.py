@@ -1615,6 +1615,17 @@ def lacking(lin, target, cur, subs=()):
     return out + ([(1 if one > 0 else -1, "1.0")] if one else [])
 
 
+def collectHeld(nm, pins, entries):
+    """collect() from the pinned statements and every statement an entry
+    holds (its chain value and the named further terms)."""
+    roots = set(pins.values())
+    for held in entries.values():
+        if held is not None:
+            roots.add(held[0])
+            roots |= {n for _, n in held[1] if isinstance(n, str)}
+    collect(nm, roots)
+
+
 def collect(nm, roots):
     """Drops the statements that nothing reads any more."""
     keep, todo = set(), [r for r in roots if r in nm.items]
@@ -2197,12 +2208,7 @@ def chunk40():
         done |= {c, sn}
         left = lacking(lin, targets[(158, c)], sn)
         entries[(158, c)] = chainsTo(sn, left, "r158:%d:w" % c, 6)
-    roots = set(pins.values())
-    for held in entries.values():
-        if held is not None:
-            roots.add(held[0])
-            roots |= {n for _, n in held[1] if isinstance(n, str)}
-    collect(nm, roots)
+    collectHeld(nm, pins, entries)
     return nm, pins, entries
 
 
@@ -2600,12 +2606,7 @@ def chunk41():
             if (row, c) in done:
                 i = [k for k, n in pins.items() if n == "r%d:%d:ps" % (row, c)][0]
                 pin(i + 1, "r%d:%d:w1" % (row, c))
-    roots = set(pins.values())
-    for held in entries.values():
-        if held is not None:
-            roots.add(held[0])
-            roots |= {n for _, n in held[1] if isinstance(n, str)}
-    collect(nm, roots)
+    collectHeld(nm, pins, entries)
     return nm, pins, entries
 
 
@@ -3128,12 +3129,7 @@ def chunk42A():
             raise ValueError("row 161 column %d does not fit three sums" % c)
         for j in range(3):
             pin(i + j, "r161:%d:w%d" % (c, j + 1))
-    roots = set(pins.values())
-    for held in entries.values():
-        if held is not None:
-            roots.add(held[0])
-            roots |= {n for _, n in held[1] if isinstance(n, str)}
-    collect(nm, roots)
+    collectHeld(nm, pins, entries)
     return nm, pins, entries
 
 

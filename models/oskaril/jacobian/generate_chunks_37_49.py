@@ -1863,6 +1863,22 @@ def rowTerms(line, k, im, m, p):
     return [(s, z, line, v) for s, z, v in [head] + rest]
 
 
+# The load columns of rows 159 and 161 subtract their line terms: after the
+# column's 3.0 Rm H term, the terms that the sums take away come first.
+LOAD_COLUMNS = set(range(167, 176)) | set(range(178, 187))
+
+
+def subtractFirst(row, c, terms, known=None):
+    if row not in (159, 161) or c not in LOAD_COLUMNS:
+        return list(terms)
+    hp = {"r159:%d:hp" % c}
+    if known and "r159:%d:hp" % c in known:
+        hp.add(known["r159:%d:hp" % c])
+    lead = [t for t in terms if t[1] in hp]
+    rest = [t for t in terms if t[1] not in hp]
+    return lead + [t for t in rest if t[0] < 0] + [t for t in rest if t[0] > 0]
+
+
 def build39():
     nm, pins, entries, fixed157, texts = chunk39()
     placed, left = scheduleNamed(nm, 10374, 10623, pins)
@@ -2422,7 +2438,7 @@ def chunk41():
                     Y, s, c1, factor[load], K, hn, cAname[row], G), "row %d column %d: load term" % (row, c))
                 terms = [(hsign, hp)]
             terms += [(t[0], t) for lp in parts for t in lp[1:]]
-            finish((row, c), "r%d:%d" % (row, c), ps, terms, closeIt)
+            finish((row, c), "r%d:%d" % (row, c), ps, subtractFirst(row, c, terms), closeIt)
 
     allCols = []
     for load in ('BEVROD', 'WOPMAD', 'T_GILD'):
@@ -2657,6 +2673,7 @@ def rewriteEntries(nm, entries, lin, rewrites, first=10874):
         # the statements that stand for their terms come last (the link
         # forms them after the sums)
         left = [t for t in left if t[1] not in (subs or ())] + [t for t in left if t[1] in (subs or ())]
+        left = subtractFirst(key[0], key[1], left, nm.known)
         if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= first for _, n in left):
             for n, o in zip(names, olds):
                 if o is not None:
@@ -3042,7 +3059,7 @@ def chunk42A():
                 Y, s, c1, lf[load], K, hn, G), "row 161 column %d: load term" % c)
             terms = [(1, hp)]
         terms += [(t[0], t) for lp in parts for t in lp[1:]]
-        entries[(161, c)] = chainsTo(ps, terms, "r161:%d" % c, 6)
+        entries[(161, c)] = chainsTo(ps, subtractFirst(161, c, terms), "r161:%d" % c, 6)
     zc = {187: (3, 1, 10408, 10431), 189: (3, 0, 10446, 10465), 190: (2, 0, 10480, 10489),
           191: (1, 0, 10497, 10506), 192: (2, 1, 10519, 10526), 193: (1, 1, 10535, 10544)}
     # The off-diagonal columns (phases 1 and 2) share one sum of their line

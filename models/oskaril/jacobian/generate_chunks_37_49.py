@@ -2998,6 +2998,16 @@ def build41():
 VOK161_SUMMED = ()
 
 
+def flipped(term, nm):
+    sg, z, line, v = term
+    if sg < 0 or 'B' not in v:
+        return term
+    other = v[1:] if v.startswith('-') else '-' + v
+    if "p:%s:%d:%s" % (z, line, other) in nm.known:
+        return (-sg, z, line, other)
+    return term
+
+
 def chunk42A():
     """Row 161 (phase 3 im), the rest: load, ZAVUND and VOKUS3 columns."""
     nm41, idx41, entries41 = build41()
@@ -3058,7 +3068,12 @@ def chunk42A():
             ps = nm.add("r161:%d:ps" % c, "t[%d] * t[%d] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d]" % (
                 Y, s, c1, lf[load], K, hn, G), "row 161 column %d: load term" % c)
             terms = [(1, hp)]
-        terms += [(t[0], t) for lp in parts for t in lp[1:]]
+        line = [t for lp in parts for t in lp[1:]]
+        if load == 'T_GILD':
+            # a susceptance term whose opposite product an earlier link
+            # holds is subtracted as that product
+            line = [flipped(t, nm) for t in line]
+        terms += [(t[0], t) for t in line]
         entries[(161, c)] = chainsTo(ps, subtractFirst(161, c, terms), "r161:%d" % c, 6)
     zc = {187: (3, 1, 10408, 10431), 189: (3, 0, 10446, 10465), 190: (2, 0, 10480, 10489),
           191: (1, 0, 10497, 10506), 192: (2, 1, 10519, 10526), 193: (1, 1, 10535, 10544)}

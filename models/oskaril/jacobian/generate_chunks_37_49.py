@@ -3060,7 +3060,15 @@ def chunk42A():
         hn = "head157:%s:%s:%d" % (load, m == k, p)
         parts = [rowTerms(L, k, im, m, p) for L in lines]
         hp = "r159:%d:hp" % c
-        if load == 'T_GILD':
+        heads = [lp[0] for lp in parts]
+        lead = [h for h in heads if flipped(h, nm) != h][:1]
+        if load == 'T_GILD' and lead:
+            # the load term takes away one head product, held with the
+            # opposite sign by an earlier link; the sums take the others
+            ps = nm.add("r161:%d:ps" % c, "6.0000000000000036 * t[@cA161] * t[%d] - t[@%s] + t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s]" % (
+                G, prodName(flipped(lead[0], nm)), c1, lf[load], K, hp), "row 161 column %d: load term" % c)
+            terms = [(h[0], h) for h in heads if h is not lead[0]]
+        elif load == 'T_GILD':
             ps = nm.add("r161:%d:ps" % c, "t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d] + t[@%s]" % (
                 c1, lf[load], K, hn, G, hp), "row 161 column %d: load term" % c)
             terms = []

@@ -3054,6 +3054,11 @@ def chunk42A():
         cols.append((c, 'T_GILD', spec))
     cols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
     lf = {'BEVROD': "lfac161:BEVROD", 'WOPMAD': "lfac161:WOPMAD", 'T_GILD': "lfac161:T_GILD"}
+    # negations -1.0 * t[k] that earlier links hold: k -> their index
+    negations = {}
+    for i, tr in sorted(fileTrees((39, 40, 41)).items()):
+        if tr[0] == '*' and tr[1] == ('c', '-1.0') and tr[2][0] == 't':
+            negations.setdefault(tr[2][1], i)
     for (c, load, (m, p, K, G, H)) in sorted(cols):
         Y, s, u, v, lines, _ = LOADS38[load]
         c1 = "0.1111111111111111" if m == 1 else "0.5"
@@ -3061,12 +3066,17 @@ def chunk42A():
         parts = [rowTerms(L, k, im, m, p) for L in lines]
         hp = "r159:%d:hp" % c
         heads = [lp[0] for lp in parts]
-        lead = [h for h in heads if flipped(h, nm) != h][:1]
+        lead = [(h, "t[@%s]" % prodName(flipped(h, nm))) for h in heads if flipped(h, nm) != h]
+        lead += [(h, "t[%d]" % negations[nm.known[prodName(h)]]) for h in heads
+                 if prodName(h) in nm.known and nm.known[prodName(h)] in negations]
+        lead = [x for x in lead if x[0] is lead[0][0]][:1] if lead else []
         if load == 'T_GILD' and lead:
             # the load term takes away one head product, held with the
-            # opposite sign by an earlier link; the sums take the others
-            ps = nm.add("r161:%d:ps" % c, "6.0000000000000036 * t[@cA161] * t[%d] - t[@%s] + t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s]" % (
-                G, prodName(flipped(lead[0], nm)), c1, lf[load], K, hp), "row 161 column %d: load term" % c)
+            # opposite sign (or negated) by an earlier link; the sums take
+            # the others
+            ps = nm.add("r161:%d:ps" % c, "6.0000000000000036 * t[@cA161] * t[%d] - %s + t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s]" % (
+                G, lead[0][1], c1, lf[load], K, hp), "row 161 column %d: load term" % c)
+            lead = [lead[0][0]]
             terms = [(h[0], h) for h in heads if h is not lead[0]]
         elif load == 'T_GILD':
             ps = nm.add("r161:%d:ps" % c, "t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d] + t[@%s]" % (

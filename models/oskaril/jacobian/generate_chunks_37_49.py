@@ -1866,6 +1866,8 @@ def rowTerms(line, k, im, m, p):
 # The load columns of rows 159 and 161 subtract their line terms: after the
 # column's 3.0 Rm H term, the terms that the sums take away come first.
 LOAD_COLUMNS = set(range(167, 176)) | set(range(178, 187))
+# Row 160's load columns whose load term begins with its two head products.
+ROW160_PLAIN_HEADS = (167, 168, 172, 185)
 
 
 def subtractFirst(row, c, terms, known=None):
@@ -2433,6 +2435,12 @@ def chunk41():
                 ps = nm.add("r%d:%d:ps" % (row, c), "t[216] * t[8199] * %s * t[@%s] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]%s t[@%s]" % (
                     c1, fac, hn, cAname[row], G, " +" if hsign > 0 else " -", hp), "row %d column %d: load term" % (row, c))
                 terms = []
+            elif row == 160 and c in ROW160_PLAIN_HEADS:
+                # the two head products first, as plain temporaries
+                ps = nm.add("r%d:%d:ps" % (row, c), "%s + t[%d] * t[%d] * %s * t[@%s] * t[%d] + 6.0000000000000036 * t[@%s] * t[%d]" % (
+                    " + ".join("t[@%s]" % prodName(lp[0]) for lp in parts), Y, s, c1, factor[load], K, cAname[row], G),
+                    "row %d column %d: load term" % (row, c))
+                terms = [(hsign, hp)]
             else:
                 ps = nm.add("r%d:%d:ps" % (row, c), "t[%d] * t[%d] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@%s] * t[%d]" % (
                     Y, s, c1, factor[load], K, hn, cAname[row], G), "row %d column %d: load term" % (row, c))

@@ -531,9 +531,11 @@ TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
         EXPECT_TRUE(samebits(t[10683], rsGm));
         EXPECT_TRUE(samebits(t[11008], -1.0 * rmGm));
         EXPECT_TRUE(samebits(t[11011], -1.0 * rsGm));
-        if (flag == 0.0)
-            for (int k : {10876, 10877, 10878, 10879, 11008, 11009, 11010, 11011})
+        if (flag == 0.0) {
+            for (int k : {10876, 10877, 10878, 10879, 11008, 11009, 11010, 11011}) {
                 EXPECT_TRUE(samebits(t[k], -0.0)) << k;
+            }
+        }
     }
 }
 

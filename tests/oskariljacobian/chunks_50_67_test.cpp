@@ -1001,9 +1001,13 @@ TEST(OskarilJacobianLinks50To52, WithoutMutualImpedanceTheSensitivitiesVanish) {
     if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
     const double* T = modelTemps;
     for (int k : {13226, 13227, 13229, 13498, 13499, 13501, 13505}) {
-        if (links.has(k)) EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
+        if (links.has(k)) {
+            EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
+        }
     }
-    if (links.has(13231)) EXPECT_EQ(m.w[1124], T[13231]);
+    if (links.has(13231)) {
+        EXPECT_EQ(m.w[1124], T[13231]);
+    }
 }
 
 // The six sums of the TIRKOS3 block of rows 172 and 173 are the row's part

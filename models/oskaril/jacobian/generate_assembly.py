@@ -1764,6 +1764,9 @@ def emit_function(name, build, choice):
             body.append(line)
     body = list(reversed(body)) + stores
     head = ['void %s(const double* w, double* jac) {' % name]
+    if not any(re.search(r'\bw\[', l) for l in body):
+        # every stretch takes w; this one reads none of its slots
+        head.append('    (void)w;')
     if any('T[' in l for l in body):
         # the array itself, not a pointer to it: no null test per read in
         # sanitizer builds, which keeps the objects quick to compile

@@ -376,6 +376,7 @@ void oskarilJacobianMachineRows336(const double* w, double* jac) {
 }
 
 void oskarilJacobianBalanceRows(const double* w, double* jac) {
+    (void)w;
     const double (&T)[oskarilTemps] = modelTemps;
     jac[342 + 354 * 77] = 1.0;
     jac[342 + 354 * 82] = 1.0;

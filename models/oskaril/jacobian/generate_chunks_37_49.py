@@ -2654,6 +2654,22 @@ SHARED160_READERS = {169: "sh160:11026", 170: "sh160:11026", 171: "sh160:11031",
                      174: "sh160:11036", 175: "sh160:11041", 183: "sh160:11031", 184: "sh160:11041"}
 
 
+def subtractedSums(lin, target, cur, first):
+    """Earlier links' sums of two or more products whose every term the
+    entry still lacks with the opposite sign, largest first."""
+    left = addLin(target, lin.ofName(cur), -1)
+    out = []
+    for k in sorted(lin.trees):
+        if not 10124 <= k < first or lin.trees[k][0] not in ('+', '-'):
+            continue
+        a = lin.ofIndex(k)
+        if len(a) < 2 or any(x[0] != 'p' or abs(v) != 1 for x, v in a.items()):
+            continue
+        if all(left.get(x, 0) * v < 0 and abs(left.get(x, 0)) >= 1 for x, v in a.items()):
+            out.append((-len(a), k))
+    return tuple(k for _, k in sorted(out))
+
+
 def rewriteEntries(nm, entries, lin, rewrites, first=10874):
     """rewrites: (entry, statement name, its text or None if it stands as
     it is, sizes of the sums after it, statements that stand for their
@@ -2680,7 +2696,10 @@ def rewriteEntries(nm, entries, lin, rewrites, first=10874):
         left = lacking(lin, targets[key], name, subs or ())
         # the statements that stand for their terms come last (the link
         # forms them after the sums)
-        left = [t for t in left if t[1] not in (subs or ())] + [t for t in left if t[1] in (subs or ())]
+        named = [n for n in (subs or ()) if not isinstance(n, int)]
+        left = [t for t in left if t[1] not in named] + [t for t in left if t[1] in named]
+        if key[0] == 161 and ZAVUND161_FROM.get(key[1]) == name:
+            left = [t for t in left if t[0] < 0 and t[1] not in named] + [t for t in left if t[0] > 0 or t[1] in named]
         left = subtractFirst(key[0], key[1], left, nm.known)
         if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= first for _, n in left):
             for n, o in zip(names, olds):
@@ -3169,10 +3188,15 @@ def chunk42A():
             "6.0000000000000036 * t[@cA161] * t[5308]")
     rewrites += [((161, 174), "r161:174:ps", text, (6,), None), ((161, 174), "r161:174:ps", text, (7,), None)]
     for c, start in ZAVUND161_FROM.items():
-        # the written first sum takes six terms (187) or five; where the
-        # column has more terms than the three sums and the assembly hold,
-        # the first takes the rest
-        for n in range(6 if c == 187 else 5, 9):
+        # the written sums: from row 159's value, six terms (187) or five,
+        # then six and six; earlier links' partial sums that the column
+        # subtracts as a whole stand for their terms where the single
+        # terms would not fit
+        n0 = 6 if c == 187 else 5
+        rewrites.append(((161, c), start, None, (n0, 6, 6),
+                         ("x3159:%d" % c,) + subtractedSums(lin, entryLin(lin, *entries[(161, c)]), start, 11124)))
+        # else the first sum takes the rest
+        for n in range(n0, 9):
             for st in (start, "r159:%d:sum0" % c):
                 rewrites.append(((161, c), st, None, (n, 6, 6), ("x3159:%d" % c,)))
     done = rewriteEntries(nm, entries, lin, rewrites, 11124)

@@ -2487,6 +2487,9 @@ def chunk41():
                 (" + " if t[0] > 0 else " - ") + "t[@%s]" % prodName(t) for t in first),
                         "row %d column %d: load head and first line terms" % (row, c))
             rest = [(t[0], t) for lp in parts for t in lp if all(t is not f for f in first)]
+            if row == 159:
+                # its sums subtract: the line terms taken away first
+                rest = [t for t in rest if t[0] < 0] + [t for t in rest if t[0] > 0]
             rest.append(jdOf(c, dj))
             if m == k and p == (1 if im else 0):
                 rest.append((-1, "1.0"))
@@ -2698,7 +2701,7 @@ def rewriteEntries(nm, entries, lin, rewrites, first=10874):
         # forms them after the sums)
         named = [n for n in (subs or ()) if not isinstance(n, int)]
         left = [t for t in left if t[1] not in named] + [t for t in left if t[1] in named]
-        if key[0] == 161 and ZAVUND161_FROM.get(key[1]) == name:
+        if (key[0] == 161 and ZAVUND161_FROM.get(key[1]) == name) or (key[0] == 159 and name == "r159:%d:sum1" % key[1]):
             left = [t for t in left if t[0] < 0 and t[1] not in named] + [t for t in left if t[0] > 0 or t[1] in named]
         left = subtractFirst(key[0], key[1], left, nm.known)
         if len(left) > sum(sizes) + 6 or any(isinstance(n, int) and n >= first for _, n in left):

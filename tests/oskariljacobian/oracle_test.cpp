@@ -93,16 +93,14 @@ struct Oracle {
     void strengthenShunts() {
         if (!setting.strongShunts) return;
         unsigned r = 12345u;
-        for (int y : lineAdmittances)
-            for (int k = 0; k < 4; ++k) {
-                r = r * 1664525u + 1013904223u;
-                m.w[y + k] = 0.05 + 0.1 * (double)(r >> 8) / 16777216.0;
-            }
-        const double z = fabs(m.w[440]) + fabs(m.w[441]);
-        for (int k = 0; k < 4; ++k) {
+        auto uniform = [&r]() {
             r = r * 1664525u + 1013904223u;
-            m.w[slackRs + k] = z * (0.1 + 0.4 * (double)(r >> 8) / 16777216.0);
-        }
+            return (double)(r >> 8) / 16777216.0;
+        };
+        for (int y : lineAdmittances)
+            for (int k = 0; k < 4; ++k) m.w[y + k] = 0.05 + 0.1 * uniform();
+        const double z = fabs(m.w[440]) + fabs(m.w[441]);
+        for (int k = 0; k < 4; ++k) m.w[slackRs + k] = z * (0.1 + 0.4 * uniform());
     }
 
     std::vector<double> iterate() const {

@@ -2585,14 +2585,9 @@ def chunk41():
     for n, (i, text) in SHARED160.items():
         pin(i, nm.add(n, text, "row 160: shared sum of two line products"))
     for c, n in SHARED160_READERS.items():
-        load = 'BEVROD' if c in LOADS38['BEVROD'][5] or c == 185 else 'WOPMAD'
-        Y, s_, _, _, _, cols = LOADS38[load]
-        m, p, K, G, H = cols[c]
-        c1 = "0.1111111111111111" if m == 1 else "0.5"
-        text = "t[%d] * t[%d] * %s * t[@lfac160:%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA160] * t[%d]" % (
-            Y, s_, c1, load, K, n, G)
-        rewrites.append(((160, c), "r160:%d:ps" % c, text, (6,), None))
-        rewrites.append(((160, c), "r160:%d:ps" % c, text, (7,), None))
+        factor, cA = loadTerms(160, c)
+        text = "%s + t[@%s] + %s" % (factor, n, cA)
+        rewrites += [((160, c), "r160:%d:ps" % c, text, (size,), None) for size in (6, 7)]
     pin(11104, nm.add("neg:10237", "-1.0 * t[10237]", "-1.0 times t[10237]"))
     for c in (158, 159):
         rewrites.append(((161, c), "neg:10237", None, (), None))
@@ -2602,14 +2597,9 @@ def chunk41():
             "6.0000000000000036 * t[@cA161] * t[5146]")
     rewrites += [((161, 167), "r161:167:ps", text, (size,), None) for size in (6, 7)]
     for c, i in SHARED161_READERS.items():
-        load = 'BEVROD' if c in LOADS38['BEVROD'][5] else 'WOPMAD'
-        Y, s_, _, _, _, cols = LOADS38[load]
-        m, p, K, G, H = cols[c]
-        c1 = "0.1111111111111111" if m == 1 else "0.5"
-        text = "t[@w41:%d] + t[%d] * t[%d] * %s * t[@lfac161:%s] * t[%d] + 6.0000000000000036 * t[@cA161] * t[%d]" % (
-            i, Y, s_, c1, load, K, G)
-        for size in (6, 7):
-            rewrites.append(((161, c), "r161:%d:ps" % c, text, (size,), None))
+        factor, cA = loadTerms(161, c)
+        text = "t[@w41:%d] + %s + %s" % (i, factor, cA)
+        rewrites += [((161, c), "r161:%d:ps" % c, text, (size,), None) for size in (6, 7)]
     # Row 158's columns 224 and 223: t[10881] and t[10882] as written, the
     # first read by the second only; column 224 takes its terms from link 39.
     rewrites.append(((158, 224), "p:Xs:948:Bs", None, (), None))
@@ -2638,6 +2628,17 @@ def chunk41():
 
 
 T_GILD159_PLACES = {178: 10923, 179: 10927, 180: 10931, 181: 10935, 182: 10939, 186: 10952}
+
+
+def loadTerms(row, c):
+    """A BEVROD or WOPMAD column's load factor product of `row` and its
+    6.0000000000000036 cA G term."""
+    load = 'BEVROD' if c in LOADS38['BEVROD'][5] else 'WOPMAD'
+    Y, s, _, _, _, cols = LOADS38[load]
+    m, p, K, G, H = cols[c]
+    c1 = "0.1111111111111111" if m == 1 else "0.5"
+    return ("t[%d] * t[%d] * %s * t[@lfac%d:%s] * t[%d]" % (Y, s, c1, row, load, K),
+            "6.0000000000000036 * t[@cA%d] * t[%d]" % (row, G))
 
 
 # Row 159's T_GILD columns: K, G and the head temporary of the written form.
@@ -2806,7 +2807,7 @@ for _c, _i in {167: 10892, 168: 10897, 169: 10900, 170: 10903, 171: 10906, 172: 
     LINK41_PLACES[_i] = "r159:%d:ps" % _c
     LINK41_PLACES[_i + 1] = "r159:%d:hp" % _c
     LINK41_PLACES[_i + 2] = "r159:%d:sum1" % _c
-for _c, _i in {178: 10923, 179: 10927, 180: 10931, 181: 10935, 182: 10939, 186: 10952}.items():
+for _c, _i in T_GILD159_PLACES.items():
     LINK41_PLACES[_i] = "r159:%d:hp" % _c
 for _c, _i in {187: 10957, 189: 10967, 190: 10975, 191: 10983, 193: 10997}.items():
     LINK41_PLACES[_i] = "LG159:%d" % _c
@@ -3096,18 +3097,18 @@ def chunk42A():
         parts = [rowTerms(L, k, im, m, p) for L in lines]
         hp = "r159:%d:hp" % c
         heads = [lp[0] for lp in parts]
-        lead = [(h, "t[@%s]" % prodName(flipped(h, nm))) for h in heads if flipped(h, nm) != h]
-        lead += [(h, "t[%d]" % negations[nm.known[prodName(h)]]) for h in heads
-                 if prodName(h) in nm.known and nm.known[prodName(h)] in negations]
-        lead = [x for x in lead if x[0] is lead[0][0]][:1] if lead else []
+        # a head product held with the opposite sign, else one negated
+        lead = ([(h, "t[@%s]" % prodName(flipped(h, nm))) for h in heads if flipped(h, nm) != h] +
+                [(h, "t[%d]" % negations[nm.known[prodName(h)]]) for h in heads
+                 if prodName(h) in nm.known and nm.known[prodName(h)] in negations])[:1]
         if load == 'T_GILD' and lead:
+            head, taken = lead[0]
             # the load term takes away one head product, held with the
             # opposite sign (or negated) by an earlier link; the sums take
             # the others
             ps = nm.add("r161:%d:ps" % c, "6.0000000000000036 * t[@cA161] * t[%d] - %s + t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s]" % (
-                G, lead[0][1], c1, lf[load], K, hp), "row 161 column %d: load term" % c)
-            lead = [lead[0][0]]
-            terms = [(h[0], h) for h in heads if h is not lead[0]]
+                G, taken, c1, lf[load], K, hp), "row 161 column %d: load term" % c)
+            terms = [(h[0], h) for h in heads if h is not head]
         elif load == 'T_GILD':
             ps = nm.add("r161:%d:ps" % c, "t[216] * t[8199] * %s * t[@%s] * t[%d] + t[@%s] + 6.0000000000000036 * t[@cA161] * t[%d] + t[@%s]" % (
                 c1, lf[load], K, hn, G, hp), "row 161 column %d: load term" % c)

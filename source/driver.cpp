@@ -16,8 +16,6 @@ static int32_t driverStateCount = 0;
 static int32_t predictionRelationCount = 0;
 
 int afterEpsilonHook(void) { return 0; }
-void unusedHook(void) {}
-int unusedHookValue(void) { return 0; }
 
 // Relation arrays hold nrel+1 entries; never walk past what the model owns.
 static int32_t relationCount(const ModelData* data) {

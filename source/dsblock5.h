@@ -176,10 +176,8 @@ int eventIterationDriver(int32_t* request, int32_t* levelDone, double* time,
 void eventPrediction(double t, int32_t initial, int32_t event, const double* z,
                      int32_t m, double* xd, int32_t n, double* timeEvents);
 
-// Empty hooks kept for generated code that calls them.
+// Empty hook kept for generated code that calls it.
 int afterEpsilonHook(void);
-void unusedHook(void);
-int unusedHookValue(void);
 
 // Model operators and time events.
 void registerTimeEvent(double t);

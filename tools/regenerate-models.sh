@@ -35,5 +35,5 @@ run models/oskaril/jacobian generate_chunks_50_67.py
 run models/oskaril/jacobian generate_chunks_68_75.py
 run models/oskaril/jacobian generate_assembly.py
 # Pelmarest: the torn parts and Jacobians of its two nonlinear systems.
-run_to models/pelmarest pelmarestsystem1.cpp generate_system1.py
-run_to models/pelmarest pelmarestsystem2.cpp generate_system2.py
+run_to models/pelmarest/generator ../generated/pelmarestsystem1.cpp generate_system1.py
+run_to models/pelmarest/generator ../generated/pelmarestsystem2.cpp generate_system2.py

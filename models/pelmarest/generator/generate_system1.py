@@ -7,7 +7,7 @@ a small expression notation (w28, dp10, T5, named constants); the C code
 keeps them as written, and sympy differentiates the same expressions
 forward through the torn quantities for the Jacobian.
 
-Usage: python3 generate_system1.py > pelmarestsystem1.cpp
+Usage: python3 generate_system1.py > ../generated/pelmarestsystem1.cpp
 """
 import random
 import re

@@ -8,7 +8,7 @@ forms) are expanded by the helpers. sympy differentiates the same
 assignments forward through the torn quantities for the Jacobian; literals
 stay symbols there so that every product keeps its written operands.
 
-Usage: python3 generate_system2.py > pelmarestsystem2.cpp
+Usage: python3 generate_system2.py > ../generated/pelmarestsystem2.cpp
 """
 import re
 import sys

@@ -28,5 +28,6 @@ for fmu in "$top"/build/deliverables/*/*.fmu; do
     read -r -a options <"$top/deliverables/$folder/main-job.options"
   "$top/build/tools/fmuhost" "$fmu" --output-file "$top/build/results/$name.csv" "${options[@]}" ||
     status=1
+  python3 "$top/tools/summarize-results.py" "$fmu" "$top/build/results/$name.csv" "${options[@]}" || status=1
 done
 exit $status

@@ -7,7 +7,9 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <stdio_ext.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 char amatErrorMessage[amatErrorMessageSize] = "No message.";
@@ -130,13 +132,28 @@ static int writeHeader(MatrixFile* file) {
 // --- Opening and closing ------------------------------------------------------
 
 // The result file is named after the instance: a symbolic link of that
-// name must not redirect the output to another file.
+// name must not redirect the output to another file, a hard link must not
+// overwrite the file it shares, and a FIFO or device must not block the
+// caller. So the name is opened without following links, without blocking
+// and without truncating, and only a regular file with one link is
+// truncated and written (EINVAL for any other kind, EMLINK for a linked
+// file).
 static FILE* openForWriting(const char* path, int binary) {
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0666);
     if (fd < 0) return NULL;
-    FILE* stream = fdopen(fd, binary ? "wb" : "w");
+    struct stat status;
+    int refused = 0;
+    if (fstat(fd, &status) != 0) refused = errno;
+    else if (!S_ISREG(status.st_mode)) refused = EINVAL;
+    else if (status.st_nlink != 1) refused = EMLINK;
+    else if (ftruncate(fd, 0) != 0) refused = errno;
+    else {
+        int flags = fcntl(fd, F_GETFL);
+        if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = errno;
+    }
+    FILE* stream = refused == 0 ? fdopen(fd, binary ? "wb" : "w") : NULL;
     if (stream == NULL) {
-        int saved = errno;
+        int saved = refused != 0 ? refused : errno;
         close(fd);
         errno = saved;
     }
@@ -151,7 +168,10 @@ static void releaseFileTexts(MatrixFile* file) {
 }
 
 int amatClose(MatrixFile* file) {
-    if (file == NULL) return failWith("Unexpected null-pointer");
+    if (file == NULL) {
+        failWith("Unexpected null-pointer");
+        return amatMissingRecord;
+    }
     if (file->stream != NULL) {
         if (file->ownsStream) fclose(file->stream);
         else fflush(file->stream);
@@ -177,7 +197,10 @@ static int putMatrix(MatrixFile* file, const MatrixRecord* matrix, const char* c
 
 int amatPutOpen(const char* path, int32_t format, int32_t bstruct, const char* matrixClass,
                 const char* version, const char* description, MatrixFile* file) {
-    if (file == NULL) return failWith("Unexpected null-pointer");
+    if (file == NULL) {
+        failWith("Unexpected null-pointer");
+        return amatMissingRecord;
+    }
     memset(file, 0, sizeof *file);
     file->format = format;
     const char* shownPath = textOf(path);
@@ -527,14 +550,15 @@ static int wrongFormat(MatrixFile* file, const char* name) {
 // Writes the current header (binary) or dimensions (text) at rowHeaderPos
 // and returns to where the stream stood.
 static int rewriteRowHeader(MatrixFile* file) {
-    long here = ftell(file->stream);
-    if (here < 0 || fseek(file->stream, file->rowHeaderPos, SEEK_SET) != 0)
+    errno = 0;
+    off_t here = ftello(file->stream);
+    if (here < 0 || fseeko(file->stream, file->rowHeaderPos, SEEK_SET) != 0)
         return errno != 0 ? errno : EIO;
     int e = file->format == matrixBinary
                 ? writeHeader(file)
                 : writeText(file->stream, "(%ld,%ld) ", (long)file->rowCount,
                             (long)file->rowColumns);
-    if (fseek(file->stream, here, SEEK_SET) != 0 && e == 0) e = errno != 0 ? errno : EIO;
+    if (fseeko(file->stream, here, SEEK_SET) != 0 && e == 0) e = errno != 0 ? errno : EIO;
     return e;
 }
 
@@ -567,15 +591,17 @@ int amatPutRinit(MatrixFile* file, const char* name, int32_t columns, int32_t ty
     file->rowType = type;
     file->rowColumns = columns;
     file->rowCount = 0;
+    file->rowError = 0;
     int e;
+    errno = 0;
     if (file->format == matrixBinary) {
-        file->rowHeaderPos = ftell(file->stream);
+        file->rowHeaderPos = ftello(file->stream);
         e = file->rowHeaderPos < 0 ? errno
                                    : binaryHeader(file, type == doubleMatrix ? 0 : 10, columns,
                                                   0, name);
     } else {
         e = writeText(file->stream, "%s%s", type == doubleMatrix ? "double " : "float ", name);
-        file->rowHeaderPos = ftell(file->stream);
+        file->rowHeaderPos = ftello(file->stream);
         if (e == 0 && file->rowHeaderPos < 0) e = errno;
         if (e == 0)
             e = writeText(file->stream, " (0,%ld)                             \n", (long)columns);
@@ -587,6 +613,33 @@ int amatPutRinit(MatrixFile* file, const char* name, int32_t columns, int32_t ty
     return 0;
 }
 
+// Takes a row that could not be written fully back out of the file: the
+// bytes that reached the disk are cut off and the bytes still buffered are
+// dropped, so that the matrix ends with its last complete row.
+static void dropPartialRow(MatrixFile* file, off_t rowStart) {
+    __fpurge(file->stream);
+    if (ftruncate(fileno(file->stream), rowStart) == 0) fseeko(file->stream, rowStart, SEEK_SET);
+}
+
+// The row's values, then its line end (text); 0 or errno.
+static int writeRowValues(MatrixFile* file, const float* row) {
+    int e = 0;
+    if (file->format == matrixBinary) {
+        for (int32_t k = 0; k < file->header[1] && e == 0; k++)
+            e = file->rowType == doubleMatrix ? writeDouble(file->stream, row[k])
+                                              : writeFloat(file->stream, row[k]);
+        return e;
+    }
+    for (int32_t k = 0; k < file->rowColumns && e == 0; k++) {
+        if (k > 0 && k % 5 == 0) e = writeText(file->stream, "\n    ");
+        if (e == 0) e = writeText(file->stream, " %14.7E", (double)row[k]);
+    }
+    return e == 0 ? writeText(file->stream, "\n") : e;
+}
+
+// The row goes to the disk first; only then do the counters rise and the
+// header take the new count, so that the file always holds a readable
+// matrix of the rows written in full. A failure is kept for amatPutRend.
 int amatPutRrow(MatrixFile* file, const float* row) {
     if (file == NULL || row == NULL || file->rowName == NULL) {
         failWith("Unexpected null-pointer");
@@ -594,42 +647,49 @@ int amatPutRrow(MatrixFile* file, const float* row) {
     }
     if (file->format != matrixBinary && file->format != matrixText)
         return wrongFormat(file, file->rowName);
-    int e = 0;
-    if (file->format == matrixBinary) {
-        for (int32_t k = 0; k < file->header[1] && e == 0; k++)
-            e = file->rowType == doubleMatrix ? writeDouble(file->stream, row[k])
-                                              : writeFloat(file->stream, row[k]);
-        if (e == 0) {
-            file->header[2] += 1;
-            file->rowCount += 1;
-            e = rewriteRowHeader(file);
-        }
-    } else {
-        for (int32_t k = 0; k < file->rowColumns && e == 0; k++) {
-            if (k > 0 && k % 5 == 0) e = writeText(file->stream, "\n    ");
-            if (e == 0) e = writeText(file->stream, " %14.7E", (double)row[k]);
-        }
-        if (e == 0) e = writeText(file->stream, "\n");
-        if (e == 0) {
-            file->rowCount += 1;
-            e = rewriteRowHeader(file);
+    errno = 0;
+    off_t rowStart = ftello(file->stream);
+    int e = rowStart < 0 ? (errno != 0 ? errno : EIO) : writeRowValues(file, row);
+    errno = 0;
+    if (e == 0 && fflush(file->stream) != 0) e = errno != 0 ? errno : EIO;
+    if (e == 0) {
+        if (file->format == matrixBinary) file->header[2] += 1;
+        file->rowCount += 1;
+        e = rewriteRowHeader(file);
+        errno = 0;
+        if (e == 0 && fflush(file->stream) != 0) e = errno != 0 ? errno : EIO;
+        if (e != 0) {
+            if (file->format == matrixBinary) file->header[2] -= 1;
+            file->rowCount -= 1;
         }
     }
-    if (e == 0 && fflush(file->stream) != 0) e = errno != 0 ? errno : EIO;
-    if (e != 0)
+    if (e != 0) {
+        if (rowStart >= 0) {
+            dropPartialRow(file, rowStart);
+            if (rewriteRowHeader(file) == 0) fflush(file->stream);
+        }
+        file->rowError = e;
         return failWith("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file "
                         "\"%.400s\": %.400s\n",
                         (long)file->rowCount + 1, file->rowName, textOf(file->fileName),
                         strerror(e));
+    }
     return 0;
 }
 
+// Closes the row-wise matrix that amatPutRinit opened; without one open the
+// file is left as it is (the header position would be that of another
+// matrix).
 int amatPutRend(MatrixFile* file) {
     if (file == NULL) {
         failWith("Unexpected null-pointer");
         return amatMissingRecord;
     }
     if (file->stream == NULL) return 0;
+    if (file->rowName == NULL) {
+        failWith("Unexpected null-pointer");
+        return amatMissingRecord;
+    }
     if (file->format != matrixBinary && file->format != matrixText)
         return wrongFormat(file, file->rowName);
     char name[401];
@@ -638,6 +698,9 @@ int amatPutRend(MatrixFile* file) {
     free(file->rowName);
     file->rowName = NULL;
     if (e == 0) e = rewriteRowHeader(file);
+    // A row that failed earlier leaves the matrix short: the close says so.
+    if (e == 0 && file->rowError != 0) e = file->rowError;
+    file->rowError = 0;
     if (e != 0)
         return failWith("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n"
                         "%.400s\n",

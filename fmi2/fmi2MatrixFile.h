@@ -9,6 +9,7 @@
 
 #include <stdint.h>
 #include <stdio.h>
+#include <sys/types.h>
 
 enum MatrixType {
     voidMatrix = 0,
@@ -42,10 +43,11 @@ struct MatrixFile {
     int32_t ownsStream;
     int32_t header[5];
     char* rowName;
-    long rowHeaderPos;
+    off_t rowHeaderPos;  // 64 bits in the 32-bit build too: files pass 2 GiB
     int32_t rowType;
     int32_t rowColumns;
     int32_t rowCount;
+    int32_t rowError;  // errno of a failed row, reported by amatPutRend
 };
 
 struct Trajectory {

@@ -2,9 +2,12 @@
 // its refusals, compared byte for byte.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -164,6 +167,107 @@ TEST_F(MatrixFile_, InterruptedRowWiseMatrixCountsItsRows) {
     EXPECT_EQ(contents("rows.mat"),
               header(10, 2, 3, "data_2") + floatBytes({1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(amatClose(&file), 0);
+}
+
+TEST_F(MatrixFile_, MissingFileRecordAnswersFour) {
+    EXPECT_EQ(amatClose(NULL), amatMissingRecord);
+    EXPECT_STREQ(amatErrorMessage, "Unexpected null-pointer");
+    strcpy(amatErrorMessage, "No message.");
+    EXPECT_EQ(amatPutOpen("x.mat", matrixBinary, binTrans, "Atrajectory", "1.1", NULL, NULL),
+              amatMissingRecord);
+    EXPECT_STREQ(amatErrorMessage, "Unexpected null-pointer");
+    EXPECT_EQ(contents("x.mat"), "<missing>");
+}
+
+// Ending a row-wise matrix when none was begun is refused and leaves the
+// file as it is (the header position is not that of any matrix of it).
+TEST_F(MatrixFile_, RowEndWithoutRowWiseMatrixChangesNothing) {
+    for (int32_t format : {matrixBinary, matrixText}) {
+        SCOPED_TRACE(format);
+        const char* path = format == matrixBinary ? "class.mat" : "class.txt";
+        MatrixFile file;
+        ASSERT_EQ(amatPutOpen(path, format, binTrans, "Atrajectory", "1.1", NULL, &file), 0);
+        ASSERT_EQ(fflush(file.stream), 0);
+        std::string before = contents(path);
+        EXPECT_EQ(amatPutRend(&file), amatMissingRecord);
+        EXPECT_STREQ(amatErrorMessage, "Unexpected null-pointer");
+        // A finished row-wise matrix cannot be ended twice either.
+        ASSERT_EQ(amatPutRinit(&file, "data_2", 1, realMatrix), 0);
+        const float value = 1.0f;
+        ASSERT_EQ(amatPutRrow(&file, &value), 0);
+        ASSERT_EQ(amatPutRend(&file), 0);
+        ASSERT_EQ(fflush(file.stream), 0);
+        std::string ended = contents(path);
+        EXPECT_EQ(ended.substr(0, before.size()), before);
+        EXPECT_EQ(amatPutRend(&file), amatMissingRecord);
+        EXPECT_EQ(amatClose(&file), 0);
+        EXPECT_EQ(contents(path), ended);
+    }
+}
+
+// A row that does not fit under the file-size limit is named by its own
+// number and taken out again: the file holds the rows written in full with
+// their true count, and ending the matrix reports the failure.
+TEST_F(MatrixFile_, FailedRowLeavesTheRowsBeforeItReadable) {
+    void (*previousHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    for (int32_t format : {matrixBinary, matrixText}) {
+        SCOPED_TRACE(format);
+        const char* path = format == matrixBinary ? "rows.mat" : "rows.txt";
+        MatrixFile file;
+        ASSERT_EQ(amatPutOpen(path, format, binTrans, NULL, NULL, NULL, &file), 0);
+        ASSERT_EQ(amatPutRinit(&file, "data_2", 2, realMatrix), 0);
+        const float row[2] = {1.0f, 2.0f};
+        for (int k = 0; k < 3; k++) ASSERT_EQ(amatPutRrow(&file, row), 0);
+        std::string written = contents(path);
+        if (format == matrixBinary)
+            EXPECT_EQ(written, header(10, 2, 3, "data_2") + floatBytes({1, 2, 1, 2, 1, 2}));
+        else
+            EXPECT_EQ(written.substr(0, 21), "#1\nfloat data_2(3,2) ");
+        // Room for a part of the fourth row only.
+        struct rlimit limit = saved;
+        limit.rlim_cur = (rlim_t)written.size() + 5;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        EXPECT_EQ(amatPutRrow(&file, row), 1);
+        EXPECT_EQ(std::string(amatErrorMessage),
+                  std::string("Error when writing row 4 of matrix \"data_2\" row-wise\nto file \"") +
+                      path + "\": File too large\n");
+        EXPECT_EQ(contents(path), written);
+        EXPECT_EQ(amatPutRend(&file), 1);
+        EXPECT_EQ(std::string(amatErrorMessage),
+                  std::string("Error when writing matrix \"data_2\" row-wise to file \"") + path +
+                      "\":\nFile too large\n");
+        EXPECT_EQ(amatClose(&file), 0);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_EQ(contents(path), format == matrixBinary ? written : written + "\n");
+    }
+    signal(SIGXFSZ, previousHandler);
+}
+
+// The header position of a row-wise matrix is a 64-bit offset in every
+// build: a matrix that begins just below 2 GiB (a sparse file) still gets
+// its row count written into its header.
+TEST_F(MatrixFile_, RowWiseMatrixBeyondTwoGiB) {
+    MatrixFile file;
+    ASSERT_EQ(amatPutOpen("large.mat", matrixBinary, binTrans, NULL, NULL, NULL, &file), 0);
+    const off_t start = ((off_t)1 << 31) - 16;
+    ASSERT_EQ(fseeko(file.stream, start, SEEK_SET), 0);
+    ASSERT_EQ(amatPutRinit(&file, "d", 2, realMatrix), 0);
+    const float row[2] = {1.5f, -2.0f};
+    for (int k = 0; k < 3; k++) ASSERT_EQ(amatPutRrow(&file, row), 0) << amatErrorMessage;
+    ASSERT_EQ(amatPutRend(&file), 0) << amatErrorMessage;
+    ASSERT_EQ(amatClose(&file), 0);
+    std::string expected = header(10, 2, 3, "d") + floatBytes({1.5f, -2, 1.5f, -2, 1.5f, -2});
+    FILE* f = fopen("large.mat", "rb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(fseeko(f, start, SEEK_SET), 0);
+    std::string tail(expected.size() + 1, '\0');
+    EXPECT_EQ(fread(&tail[0], 1, tail.size(), f), expected.size());
+    fclose(f);
+    tail.resize(expected.size());
+    EXPECT_EQ(tail, expected);
+    EXPECT_EQ(unlink("large.mat"), 0);
 }
 
 TEST_F(MatrixFile_, CharMatrixInBothOrientations) {

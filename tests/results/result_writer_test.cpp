@@ -308,9 +308,9 @@ TEST_F(ResultWriter_, FailedSetUpTurnsResultGenerationOff) {
 
 namespace {
 
-// A file that cannot be opened (a folder, or a symbolic link, of the
-// instance's file name) is reported on standard error and leaves result
-// generation off; the link's target stays as it was.
+// A file that cannot be opened (a folder, a symbolic link, a FIFO or a
+// hard link of the instance's file name) is reported on standard error and
+// leaves result generation off; the links' target stays as it was.
 TEST_F(ResultWriter_, UnopenableFileLeavesResultGenerationOff) {
     ASSERT_EQ(mkdir("folder.mat", 0700), 0);
     FILE* target = fopen("target", "w");
@@ -318,7 +318,11 @@ TEST_F(ResultWriter_, UnopenableFileLeavesResultGenerationOff) {
     fputs("keep", target);
     fclose(target);
     ASSERT_EQ(symlink("target", "link.mat"), 0);
-    for (const char* name : {"folder", "link"}) {
+    // Neither may a FIFO block the instance nor a hard link overwrite the
+    // file it shares.
+    ASSERT_EQ(mkfifo("fifo.mat", 0600), 0);
+    ASSERT_EQ(link("target", "hard.mat"), 0);
+    for (const char* name : {"folder", "link", "fifo", "hard"}) {
         SCOPED_TRACE(name);
         resetTestHost();
         testing::internal::CaptureStderr();

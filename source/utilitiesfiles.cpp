@@ -24,6 +24,13 @@ void convertToSlash(char* text) {
 FILE* openFileAtLine(String path, Integer* skip) {
     Integer k = *skip;
     FILE* file = NULL;
+    if (!path) {
+        // The text the platform gives for a missing name, without handing
+        // NULL to the cache comparison or to fopen.
+        modelErrorFormat("Not possible to open file \"%s\" for reading:\n%s\n", "(null)",
+                         strerror(EFAULT));
+        return NULL;
+    }
     if (cachedFile && k > 0 && k >= cachedLine &&
         strncmp(path, cachedPath, lineFilePathCapacity) == 0) {
         file = cachedFile;
@@ -38,6 +45,7 @@ FILE* openFileAtLine(String path, Integer* skip) {
         }
         ++lineFileOpenCount;
     }
+    errno = 0;
     for (Integer line = 0; line < k; ++line) {
         int c;
         while ((c = getc(file)) != EOF && c != '\n') {
@@ -73,6 +81,12 @@ void readLineText(String fileName, Integer lineNumber, String* line, Integer* en
     Integer skip = lineNumber > 1 ? lineNumber - 1 : 0;
     FILE* file = openFileAtLine(fileName, &skip);
     if (!file) return;
+    // A failed read (a directory, an I/O error) ends the reads like the end
+    // of the file does: only the error indicator tells them apart.
+    if (ferror(file)) {
+        readError(file, fileName, lineNumber);
+        return;
+    }
     if (feof(file)) {
         fclose(file);
         return;
@@ -85,9 +99,14 @@ void readLineText(String fileName, Integer lineNumber, String* line, Integer* en
     char buffer[shortLineLength];
     long count = 0;
     int c;
+    errno = 0;
     while ((c = getc(file)) != EOF && c != '\n') {
         if (count < shortLineLength) buffer[count] = (char)c;
         ++count;
+    }
+    if (c == EOF && ferror(file)) {
+        readError(file, fileName, lineNumber);
+        return;
     }
     if (count == 0 && c == EOF) {
         fclose(file);
@@ -106,7 +125,12 @@ void readLineText(String fileName, Integer lineNumber, String* line, Integer* en
             readError(file, fileName, lineNumber);
             return;
         }
+        errno = 0;
         while ((c = getc(file)) != EOF && c != '\n') {
+        }
+        if (c == EOF && ferror(file)) {
+            readError(file, fileName, lineNumber);
+            return;
         }
     }
     text[count] = '\0';
@@ -123,6 +147,15 @@ ReadLineResult readLine(String fileName, Integer lineNumber) {
 
 void getenvText(String name, Integer convertToSlashFlag, String* content, Integer* exist) {
     PUSH_FUNCTION_NAME(entry, "ModelicaInternal_getenv");
+    if (!name) {
+        // Raised with the entry on the stack, so that the report names the
+        // function; without a recovery point the caller gets no content.
+        modelError("Not possible to get an environment variable:\nThe name is a null pointer.\n");
+        *content = "";
+        *exist = 0;
+        POP_FUNCTION_NAME(entry);
+        return;
+    }
     const char* value = getenv(name);
     if (!value) {
         char* empty = allocateString(0);

@@ -94,6 +94,39 @@ TEST(ReadLine, MissingFileIsAModelError) {
                   "\" for reading:\nNo such file or directory\n");
 }
 
+// A read that fails is not the end of the file: a directory (and an I/O
+// error alike) raises the read error with the system's reason, both on the
+// line itself and while skipping the lines before it.
+TEST(ReadLine, FailedReadsAreModelErrorsNotEndOfFile) {
+    std::string dir = temporaryDirectory();
+    for (Integer line : {1, 3}) {
+        EXPECT_EQ(raisedError([&] { readLine(dir.c_str(), line); }),
+                  "Error when reading line " + std::to_string(line) + " from file\n\"" + dir +
+                      "\":\nIs a directory")
+            << "line " << line;
+    }
+    // The failed file is closed, not cached: a normal file reads on.
+    std::string path = dir + "/after.txt";
+    writeFile(path, "a\nb\n");
+    lineFileOpenCount = 0;
+    EXPECT_EQ(std::string(readLine(path.c_str(), 2).line), "b");
+    EXPECT_EQ(lineFileOpenCount, 1);
+}
+
+// A NULL file name is a model error whether or not a file is cached.
+TEST(ReadLine, NullFileNameIsAModelErrorWithAFileCached) {
+    std::string path = temporaryDirectory() + "/cached.txt";
+    writeFile(path, "one\ntwo\n");
+    ASSERT_EQ(std::string(readLine(path.c_str(), 1).line), "one");
+    const std::string expected = "Not possible to open file \"(null)\" for reading:\nBad address\n";
+    EXPECT_EQ(raisedError([] { readLine(nullptr, 2); }), expected);
+    EXPECT_EQ(raisedError([] { readLine(nullptr, 1); }), expected);
+    // The cached file is still there for its own path.
+    lineFileOpenCount = 0;
+    EXPECT_EQ(std::string(readLine(path.c_str(), 2).line), "two");
+    EXPECT_EQ(lineFileOpenCount, 0);
+}
+
 TEST(ReadDirectory, NamesAndTheirModelErrors) {
     std::string dir = temporaryDirectory();
     for (const char* name : {"alpha.txt", "beta", "gamma.mat"}) writeFile(dir + "/" + name, "x");
@@ -208,6 +241,20 @@ TEST(Getenv, PresentAbsentAndSlashes) {
     }
     // The variable itself is left as it was.
     EXPECT_STREQ(getenv("UTILITIES_TEST_PATH"), "C:\\models\\lib");
+}
+
+// A NULL name is a model error, raised with the function on the stack; with
+// no recovery point armed the call answers an empty, absent variable.
+TEST(Getenv, NullNameIsAModelError) {
+    EXPECT_EQ(raisedError([] { ModelicaInternal_getenv(nullptr, 0); }),
+              "Not possible to get an environment variable:\nThe name is a null pointer.\n");
+    EXPECT_EQ(functionStack, nullptr);
+    GetenvResult r = ModelicaInternal_getenv(nullptr, 1);
+    EXPECT_EQ(std::string(r.content), "");
+    EXPECT_EQ(r.exist, 0);
+    EXPECT_EQ(errorStatus, 1);
+    errorStatus = 0;
+    EXPECT_EQ(functionStack, nullptr);
 }
 
 TEST(Scanners, NumbersStringsAndIdentifiersWithTheirPositions) {

@@ -480,6 +480,8 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     }
     size_t nx = *model->nx;
     double rtol = relativeTolerance <= 0.0 ? 1e-5 : relativeTolerance;
+    // A record still held from an earlier run is released, not overwritten.
+    freeIntegratorData(model);
 
     IntegratorData* data =
         (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));

@@ -117,6 +117,9 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetString");
     CHECK_ARRAY(value, nvr, "fmiGetString");
+    // The model has no string variables: an empty call asks for nothing and
+    // is answered fmiOK, as standard hosts require of it.
+    if (nvr == 0) return fmiOK;
     // The refusal still leaves the host something defined to read.
     for (size_t i = 0; i < nvr; i++) value[i] = "";
     instanceMessage(instance, fmiDiscard, "fmiGetString: not supported");
@@ -189,10 +192,11 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        const fmiString value[]) {
-    (void)vr;
-    (void)nvr;
-    (void)value;
     CHECK_INSTANCE(c);
+    CHECK_ARRAY(vr, nvr, "fmiSetString");
+    CHECK_ARRAY(value, nvr, "fmiSetString");
+    // An empty call changes nothing: fmiOK, as for the other sets.
+    if (nvr == 0) return fmiOK;
     instanceMessage(instance, fmiDiscard, "fmiSetString: not supported");
     return fmiDiscard;
 }

@@ -17,6 +17,10 @@ enum { fmi1Instantiated = 0, fmi1Initialized = 1, fmi1Terminated = 2 };
 
 enum { fmi1PendingTextSize = 256 };
 
+// The kind an instance was created as: fmiInstantiateModel or
+// fmiInstantiateSlave. Functions of the other kind refuse it.
+enum { fmi1ModelExchange = 0, fmi1CoSimulation = 1 };
+
 // Flags are 32-bit (not bytes) so that the co-simulation core can point at
 // them; sizes are size_t for the same reason.
 struct Fmi1Instance {
@@ -51,6 +55,11 @@ struct Fmi1Instance {
     int32_t* modelSimulationInfo;
     IntegratorData* integratorData;
     int32_t inputsChanged;
+    int32_t kind;
+    // The exported function the host called while it evaluates the model on
+    // the host's behalf (a step); NULL otherwise. Failures inside it are
+    // reported under this name.
+    const char* hostFunction;
 };
 
 extern Fmi1Instance* theInstance;
@@ -72,6 +81,9 @@ void instanceMessageV(Fmi1Instance* instance, int status, const char* format, va
     __attribute__((format(printf, 3, 0)));
 // Receiver of the runtime's message core in this interface.
 void fmi1MessageCore(const char* text, int status, int immediate);
+// Drops the model texts held for a failure whose message was not sent: at
+// the entry of every function, so that they never reach a later message.
+void dropHeldModelText(void);
 
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
 // Around every model call: with logging off the runtime's texts of a call
@@ -83,9 +95,15 @@ void endModelCall(Fmi1Instance* instance, int32_t QiErr);
 // a null array with a non-zero count answers fmiError with
 // "<function>: <argument> is NULL".
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument);
+// "<function>: only allowed for ..." with fmiError: a function of the other
+// kind than the instance was created as.
+fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function);
 #define CHECK_INSTANCE(c)                              \
     Fmi1Instance* instance = (Fmi1Instance*)(c);       \
+    dropHeldModelText();                               \
     if (instance == NULL) return fmiError
+#define CHECK_KIND(expected, function) \
+    if (instance->kind != (expected)) return wrongInstanceKind(instance, function)
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 
@@ -151,7 +169,11 @@ fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger*
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value);
 fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value);
 
-// Shared between the files: the bodies the co-simulation core calls.
+// Shared between the files: the bodies the co-simulation core and the
+// slave functions call, without the kind check of the exports.
+fmiStatus instanceInitialize(Fmi1Instance* instance, fmiBoolean toleranceControlled,
+                             fmiEventInfo* eventInfo);
+void instanceTerminate(Fmi1Instance* instance);
 fmiStatus instanceSetTime(Fmi1Instance* instance, double t);
 fmiStatus instanceGetDerivatives(Fmi1Instance* instance, double* derivatives, size_t n);
 fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators, size_t n);

@@ -4,11 +4,67 @@
 
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
+#include "fmiMessageForms.h"
 
 enum { qiTerminatedByModel = -999 };
 
 static int passes(const Fmi1Instance* instance, int status) {
     return instance->loggingOn || status == fmiError || status == fmiFatal;
+}
+
+// With logging off the runtime's texts of a model call are kept aside. When
+// the call fails they are held for the failure's message: sent in front of
+// it when it passes the logging rule, dropped with it otherwise, and dropped
+// at the entry of the next function in any case. A successful call drops
+// them, as the logging rule drops its texts.
+enum { modelTextSize = 3072 };
+static const char cutMarker[] = "[further model messages cut]\n";
+static char modelText[modelTextSize];
+static size_t modelTextLength = 0;
+static int modelTextCut = 0;
+static int keepingModelTexts = 0;
+static int modelTextHeld = 0;
+
+void dropHeldModelText(void) {
+    modelTextLength = 0;
+    modelText[0] = '\0';
+    modelTextCut = 0;
+    modelTextHeld = 0;
+}
+
+void beginModelCall(Fmi1Instance* instance) {
+    dropHeldModelText();
+    keepingModelTexts = !instance->loggingOn;
+}
+
+void endModelCall(Fmi1Instance* instance, int32_t QiErr) {
+    (void)instance;
+    keepingModelTexts = 0;
+    int failed = QiErr != 0 && QiErr != qiTerminatedByModel;
+    if (failed && modelTextLength > 0)
+        modelTextHeld = 1;
+    else
+        dropHeldModelText();
+}
+
+// Appends one runtime text, ended by a line end. Texts are kept whole: when
+// one does not fit, the held text ends at the previous line end with the
+// marker, and later texts of the call are dropped.
+static void keepModelText(const char* text) {
+    if (modelTextCut) return;
+    size_t length = strlen(text);
+    int addLineEnd = length == 0 || text[length - 1] != '\n';
+    size_t needed = length + (addLineEnd ? 1 : 0);
+    if (modelTextLength + needed + sizeof cutMarker > modelTextSize) {
+        memcpy(modelText + modelTextLength, cutMarker, sizeof cutMarker);
+        modelTextLength += sizeof cutMarker - 1;
+        modelTextCut = 1;
+        return;
+    }
+    memcpy(modelText + modelTextLength, text, length);
+    modelTextLength += length;
+    if (addLineEnd) modelText[modelTextLength++] = '\n';
+    modelText[modelTextLength] = '\0';
 }
 
 static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int status,
@@ -17,11 +73,27 @@ static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int s
 
 static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int status,
                          const char* category, const char* format, va_list args) {
-    // A dropped message leaves the held text held.
-    if (!passes(instance, status)) return;
+    // The held model text belongs to the failure whose message this is.
+    int withModelText = modelTextHeld;
+    modelTextHeld = 0;
+    // A dropped message leaves the pending text held.
+    if (!passes(instance, status)) {
+        if (withModelText) dropHeldModelText();
+        return;
+    }
+    // The model's texts first, then the pending text, then the message.
+    char held[modelTextSize + fmi1PendingTextSize];
+    size_t heldLength = 0;
+    if (withModelText) {
+        memcpy(held, modelText, modelTextLength);
+        heldLength = modelTextLength;
+        dropHeldModelText();
+    }
+    size_t pending = (size_t)(instance->pendingEnd - instance->pendingText);
+    memcpy(held + heldLength, instance->pendingText, pending);
+    heldLength += pending;
     char text[commonLogTextSize];
-    formatWithHeldText(text, instance->pendingText,
-                       (size_t)(instance->pendingEnd - instance->pendingText), format, args);
+    formatWithHeldText(text, held, heldLength, format, args);
     instance->pendingEnd = instance->pendingText;
     instance->pendingText[0] = '\0';
     // The text is never the format: a '%' in a model text or name must not
@@ -29,24 +101,7 @@ static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int s
     instance->logger(instance, instanceName, (fmiStatus)status, category, "%s", text);
 }
 
-void instanceLog(Fmi1Instance* instance, const char* instanceName, int status,
-                 const char* category, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    instanceLogV(instance, instanceName, status, category, format, args);
-    va_end(args);
-}
-
-void instanceMessage(Fmi1Instance* instance, int status, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    instanceLogV(instance, instance->instanceName, status, "", format, args);
-    va_end(args);
-}
-
-void instanceMessageV(Fmi1Instance* instance, int status, const char* format, va_list args) {
-    instanceLogV(instance, instance->instanceName, status, "", format, args);
-}
+FMI_MESSAGE_FORMS(Fmi1Instance)
 
 void instanceLogPending(Fmi1Instance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...) {
@@ -72,43 +127,6 @@ static void undoubleEscapes(char* text) {
     *out = '\0';
 }
 
-// With logging off the runtime's texts of a model call are kept aside: when
-// the call fails they are held for the failure's error message, which
-// passes the logging rule; otherwise they are dropped, as the rule drops them.
-enum { modelTextSize = 1024 };
-static char modelText[modelTextSize];
-static size_t modelTextLength = 0;
-static int keepingModelTexts = 0;
-
-void beginModelCall(Fmi1Instance* instance) {
-    keepingModelTexts = !instance->loggingOn;
-    modelTextLength = 0;
-    modelText[0] = '\0';
-}
-
-void endModelCall(Fmi1Instance* instance, int32_t QiErr) {
-    int failed = QiErr != 0 && QiErr != qiTerminatedByModel;
-    keepingModelTexts = 0;
-    if (!failed || modelTextLength == 0) return;
-    // The held text keeps what fits, from the start: the report of the
-    // detection comes first.
-    size_t held = (size_t)(instance->pendingEnd - instance->pendingText);
-    size_t room = fmi1PendingTextSize - 2 - held;
-    size_t n = modelTextLength < room ? modelTextLength : room;
-    memcpy(instance->pendingEnd, modelText, n);
-    instance->pendingEnd += n;
-    *instance->pendingEnd = '\0';
-}
-
-static void keepModelText(const char* text) {
-    size_t length = strlen(text);
-    if (modelTextLength + length + 1 >= modelTextSize) return;
-    memcpy(modelText + modelTextLength, text, length);
-    modelTextLength += length;
-    modelText[modelTextLength++] = '\n';
-    modelText[modelTextLength] = '\0';
-}
-
 void fmi1MessageCore(const char* text, int status, int immediate) {
     (void)status;  // every runtime text goes out with fmiOK
     Fmi1Instance* instance = theInstance;
@@ -131,5 +149,11 @@ void fmi1MessageCore(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    return fmiError;
+}
+
+fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function) {
+    instanceMessage(instance, fmiError, "%s: only allowed for %s", function,
+                    instance->kind == fmi1CoSimulation ? "model exchange" : "co-simulation");
     return fmiError;
 }

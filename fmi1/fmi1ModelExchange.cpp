@@ -4,6 +4,11 @@
 #include "dsblock5.h"
 #include "fmi1Instance.h"
 
+// The name a failure is reported under: the function the host called.
+static const char* reportedName(const Fmi1Instance* instance, const char* name) {
+    return instance->hostFunction != NULL ? instance->hostFunction : name;
+}
+
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name) {
     // Unlike the FMI 2.0 interface this one leaves eventState alone.
     int32_t QiErr = 0;
@@ -12,8 +17,12 @@ int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name) {
              instance->dp, NULL, NULL, instance->xd, instance->y, instance->w, instance->z,
              instance->modelTimeEvents, instance->modelSimulationInfo, NULL, &QiErr);
     endModelCall(instance, QiErr);
+    // A failed evaluation computed nothing that a later read may rely on:
+    // the next get or query evaluates again and reports the failure again.
+    if (QiErr != 0 && QiErr != qiTerminated) instance->levelDone = 0;
     if (QiErr != 0 && name != NULL)
-        instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+        instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d",
+                        reportedName(instance, name), QiErr);
     return QiErr;
 }
 
@@ -25,6 +34,7 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {
 
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiSetTime");
     return instanceSetTime(instance, time);
 }
 
@@ -43,6 +53,7 @@ static fmiStatus checkCount(Fmi1Instance* instance, const char* name, const char
 fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     static const char* const name = "fmiSetContinuousStates";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, name);
     CHECK_ARRAY(x, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);
@@ -51,11 +62,8 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     return status;
 }
 
-fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
-                        fmiReal relativeTolerance, fmiEventInfo* eventInfo) {
-    (void)relativeTolerance;
-    CHECK_INSTANCE(c);
-    CHECK_POINTER(eventInfo, "fmiInitialize");
+fmiStatus instanceInitialize(Fmi1Instance* instance, fmiBoolean toleranceControlled,
+                             fmiEventInfo* eventInfo) {
     if (instance->state != fmi1Instantiated) {
         instanceMessage(instance, fmiError, "model cannot be initialized in current state(%d)",
                         instance->state);
@@ -92,6 +100,15 @@ fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
     return result;
 }
 
+fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
+                        fmiReal relativeTolerance, fmiEventInfo* eventInfo) {
+    (void)relativeTolerance;
+    CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiInitialize");
+    CHECK_POINTER(eventInfo, "fmiInitialize");
+    return instanceInitialize(instance, toleranceControlled, eventInfo);
+}
+
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
     if (instance->state != fmi1Initialized) {
         instanceMessage(instance, fmiError, "fmiGetEventUpdate: comp is not initialized");
@@ -102,13 +119,14 @@ fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
         int32_t QiErr = callDsblock(instance, requests[k], NULL);
         eventInfo->terminateSimulation = fmiFalse;
         if (QiErr == qiTerminated) {
-            instanceMessage(instance, fmiOK, "fmiEventUpdate: simulation terminated by model");
+            instanceMessage(instance, fmiOK, "%s: simulation terminated by model",
+                            reportedName(instance, "fmiEventUpdate"));
             eventInfo->terminateSimulation = fmiTrue;
             return fmiOK;
         }
         if (QiErr != 0) {
-            instanceMessage(instance, fmiError, "fmiEventUpdate: dsblock_ failed, QiErr = %d",
-                            QiErr);
+            instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d",
+                            reportedName(instance, "fmiEventUpdate"), QiErr);
             return fmiError;
         }
     }
@@ -125,20 +143,26 @@ fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults,
                          fmiEventInfo* eventInfo) {
     (void)intermediateResults;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiEventUpdate");
     CHECK_POINTER(eventInfo, "fmiEventUpdate");
     return instanceEventUpdate(instance, eventInfo);
 }
 
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiCompletedIntegratorStep");
     CHECK_POINTER(callEventUpdate, "fmiCompletedIntegratorStep");
     *callEventUpdate = (fmiBoolean)(instance->simulationInfo[simStepEvent] & 0xFF);
     return fmiOK;
 }
 
+void instanceTerminate(Fmi1Instance* instance) { instance->state = fmi1Terminated; }
+
 fmiStatus fmiTerminate(fmiComponent c) {
     CHECK_INSTANCE(c);
-    instance->state = fmi1Terminated;
+    // A slave's integrator is released only by its own terminate or reset.
+    CHECK_KIND(fmi1ModelExchange, "fmiTerminate");
+    instanceTerminate(instance);
     return fmiOK;
 }
 
@@ -169,12 +193,14 @@ fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators,
 
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiGetDerivatives");
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
     return instanceGetDerivatives(instance, derivatives, nx);
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiGetEventIndicators");
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
     return instanceGetEventIndicators(instance, eventIndicators, ni);
 }
@@ -189,12 +215,14 @@ static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* t
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiGetContinuousStates");
     CHECK_ARRAY(states, nx, "fmiGetContinuousStates");
     return copiedQuery(instance, "fmiGetContinuousStates", states, nx, instance->x);
 }
 
 fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, "fmiGetNominalContinuousStates");
     CHECK_ARRAY(x_nominal, nx, "fmiGetNominalContinuousStates");
     return copiedQuery(instance, "fmiGetNominalContinuousStates", x_nominal, nx,
                        instance->nominals);
@@ -203,6 +231,7 @@ fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], siz
 fmiStatus fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx) {
     static const char* const name = "fmiGetStateValueReferences";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1ModelExchange, name);
     CHECK_ARRAY(vrx, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);

@@ -29,6 +29,7 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
     Fmi1Instance* instance =
         (Fmi1Instance*)fmiInstantiateModel(instanceName, fmuGUID, modelFunctions, loggingOn);
     if (instance == NULL) return NULL;
+    instance->kind = fmi1CoSimulation;
     if (functions.stepFinished != NULL)
         instanceMessage(instance, fmiWarning,
                         "fmiInstantiateSlave: Callback function stepFinished != NULL but "
@@ -45,15 +46,16 @@ void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }
 fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
                              fmiReal tStop) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiInitializeSlave");
     fmiEventInfo eventInfo;
     memset(&eventInfo, 0, sizeof eventInfo);
     // A refused call must leave the running slave's time and flags alone.
     if (instance->state != fmi1Instantiated)
-        return fmiInitialize(instance, fmiFalse, 0.0, &eventInfo);
+        return instanceInitialize(instance, fmiFalse, &eventInfo);
     instance->isCoSimulation = 1;
     instance->terminatedByModel = 0;
     instanceSetTime(instance, tStart);
-    fmiStatus status = fmiInitialize(instance, fmiFalse, 0.0, &eventInfo);
+    fmiStatus status = instanceInitialize(instance, fmiFalse, &eventInfo);
     if (status != fmiOK) return status;
     instance->tStop = tStop;
     instance->stopTimeDefined = StopTimeDefined;
@@ -66,12 +68,16 @@ fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTime
 // Statistics and release of the integrator, then terminate.
 static void terminateRun(Fmi1Instance* instance) {
     cosimStatistics(instance);
-    fmiTerminate(instance);
+    instanceTerminate(instance);
 }
 
 fmiStatus fmiTerminateSlave(fmiComponent c) {
     CHECK_INSTANCE(c);
-    if (instance->state == fmi1Terminated) return fmiWarning;
+    CHECK_KIND(fmi1CoSimulation, "fmiTerminateSlave");
+    if (instance->state == fmi1Terminated) {
+        cosimReleaseIntegrator(instance);  // none is left by the paths that lead here
+        return fmiWarning;
+    }
     if (instance->state == fmi1Instantiated) {
         instanceMessage(instance, fmiError, "fmiTerminateSlave: slave is not initialized");
         return fmiError;
@@ -82,7 +88,10 @@ fmiStatus fmiTerminateSlave(fmiComponent c) {
 
 fmiStatus fmiResetSlave(fmiComponent c) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiResetSlave");
     if (instance->state == fmi1Initialized) terminateRun(instance);
+    // Whatever path led here, no integrator record outlives the run.
+    cosimReleaseIntegrator(instance);
     // As after instantiation: start values, cleared computed values and
     // inputs, time 0, and the runtime's model arrays and delay lines
     // cleared, so that the same calls repeat the first run.
@@ -116,6 +125,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
                                      const fmiInteger order[], const fmiReal value[]) {
     static const char* const name = "fmiSetRealInputDerivatives";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, name);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -169,6 +179,7 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
                                       const fmiInteger order[], fmiReal value[]) {
     static const char* const name = "fmiGetRealOutputDerivatives";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, name);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -218,6 +229,7 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean newStep) {
     static const char* const name = "fmiDoStep";
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, name);
     double t = instance->time;
     double h = communicationStepSize;
     double d = fabs(t - currentCommunicationPoint);
@@ -250,12 +262,17 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
         }
     }
     // The rest (clipping to tStop, pending changes, events, integration) is
-    // the co-simulation core's step.
-    return cosimDoStep(instance, currentCommunicationPoint, h);
+    // the co-simulation core's step; a model failure inside it is reported
+    // under this function's name.
+    instance->hostFunction = name;
+    fmiStatus status = cosimDoStep(instance, currentCommunicationPoint, h);
+    instance->hostFunction = NULL;
+    return status;
 }
 
 fmiStatus fmiCancelStep(fmiComponent c) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiCancelStep");
     instanceMessage(instance, fmiDiscard,
                     "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
     return fmiDiscard;
@@ -265,12 +282,14 @@ fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) 
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiGetStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }
 
 fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiGetRealStatus");
     if (s == fmiLastSuccessfulTime) {
         CHECK_POINTER(value, "fmiGetRealStatus");
         *value = instance->time;
@@ -283,6 +302,7 @@ fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value
 fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiGetIntegerStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
                     (int)s);
     return fmiDiscard;
@@ -291,6 +311,7 @@ fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger*
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiGetBooleanStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
                     (int)s);
     return fmiDiscard;
@@ -300,6 +321,7 @@ fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* v
     (void)s;
     (void)value;
     CHECK_INSTANCE(c);
+    CHECK_KIND(fmi1CoSimulation, "fmiGetStringStatus");
     instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
     return fmiDiscard;
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "fmi2Instance.h"
+#include "fmiMessageForms.h"
 #include "messages.h"
 
 static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
@@ -22,24 +23,7 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
     instance->pendingEnd = instance->pendingText;
 }
 
-void instanceLog(FmuInstance* instance, const char* instanceName, int status,
-                 const char* category, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    instanceLogV(instance, instanceName, status, category, format, args);
-    va_end(args);
-}
-
-void instanceMessage(FmuInstance* instance, int status, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    instanceLogV(instance, instance->instanceName, status, "", format, args);
-    va_end(args);
-}
-
-void instanceMessageV(FmuInstance* instance, int status, const char* format, va_list args) {
-    instanceLogV(instance, instance->instanceName, status, "", format, args);
-}
+FMI_MESSAGE_FORMS(FmuInstance)
 
 void instanceLogPending(FmuInstance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...) {

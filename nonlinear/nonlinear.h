@@ -184,6 +184,10 @@ struct NonlinearLoopHooks {
     int32_t capacityBeforeSolve;
     // Handed to the two callbacks.
     void* context;
+    // Non-zero (a call with SimulationInfo entry 4 set): a failed first
+    // evaluation sets storeTime to -1e40, so that the stored values of the
+    // last time point start no extrapolation until two new points are stored.
+    int32_t forgetStoredPoint;
 };
 
 // nonlinearSystemLoop with a model's hooks (null hooks: the same loop).
@@ -217,6 +221,7 @@ struct NonlinearContinuation {
     double* savedResiduals;   // start residuals, or the integrator offset (n)
     int32_t* offsetActive;    // the system's flag: savedResiduals are the offset
     double value;             // c: -2 at entry of the call
+    int32_t forgetStoredPoint;  // 0 from the set-up; see NonlinearLoopHooks
 };
 
 // Continuation values: nothing saved yet, start residuals saved.

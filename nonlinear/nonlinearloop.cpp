@@ -33,7 +33,7 @@ int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation
 
 int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
                                   void* context, const NonlinearLoopHooks* hooks) {
-    static const NonlinearLoopHooks noHooks = {NULL, NULL, 0, NULL};
+    static const NonlinearLoopHooks noHooks = {NULL, NULL, 0, NULL, 0};
     // Read after a failed evaluation: kept in memory across the jump.
     const NonlinearLoopHooks* volatile const h = hooks != NULL ? hooks : &noHooks;
     if (!h->capacityBeforeSolve && call->systemNumber > call->systemCount) {
@@ -69,6 +69,8 @@ int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEval
                 if (!quiet) modelMessage("Non-linear solver will attempt to handle this problem.\n");
             } else {
                 if (!quiet) modelMessage("First evaluation failed for non-linear solver.\n");
+                // The failed point must not seed an extrapolation of start values.
+                if (h->forgetStoredPoint) storeTime = -1e40;
                 if (!(*status == 0 && *call->QiErr != 0)) *status = nlStartEmpty;
             }
         }
@@ -115,6 +117,7 @@ void nonlinearContinuationSetUp(NonlinearContinuation* k, int32_t n, int32_t ret
     k->savedResiduals = savedResiduals;
     k->offsetActive = offsetActive;
     k->value = NONLINEAR_CONTINUATION_UNSAVED;
+    k->forgetStoredPoint = 0;
 }
 
 void nonlinearContinuationStart(NonlinearContinuation* k) {
@@ -165,7 +168,7 @@ static int32_t continuationKeepsFailedSolve(void* context) {
 int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
                                void* context, NonlinearContinuation* k) {
     const NonlinearLoopHooks hooks = {continuationBeforeSolve, continuationKeepsFailedSolve, 1,
-                                      k};
+                                      k, k->forgetStoredPoint};
     return nonlinearSystemLoopHooked(call, evaluate, context, &hooks);
 }
 

@@ -292,6 +292,7 @@ void nonlinearSystem1(PELMAREST_BLOCK_PARAMETERS) {
     NonlinearContinuation c;
     nonlinearContinuationSetUp(&c, pelmarestSystem1Size, 1, 1, simulationInfo, &m->status,
                                QiErr, m->f, m->backupF, &m->jacobianBackup);
+    c.forgetStoredPoint = simulationInfo[simStoreControl] != 0;
     const int32_t newInitialization = initializationCount != m->seenInitializationCount;
     if (newInitialization) clearMemory(m);
     for (;;) {
@@ -362,7 +363,10 @@ void nonlinearSystem2(PELMAREST_BLOCK_PARAMETERS) {
             m->x[i] = w[system2Slots[i]];
         }
         fillCall(&call, m, 2, simulationInfo, system2Names, nominals, QiErr);
-        int32_t result = nonlinearSystemLoop(&call, evaluateSystem2, &k);
+        // A failed first evaluation stops the extrapolation of the store.
+        const NonlinearLoopHooks hooks = {NULL, NULL, 0, NULL,
+                                          simulationInfo[simStoreControl] != 0};
+        int32_t result = nonlinearSystemLoopHooked(&call, evaluateSystem2, &k, &hooks);
         if (result == nlLoopOverCapacity) return overCapacity(QiErr);
         if (result != nlLoopEnded) break;
         if (*QiErr != 0 && eventActive && s == -1) {

@@ -403,7 +403,8 @@ TEST_F(Fmi1Cosim, ASuccessfulStepLogsNothing) {
 }
 
 // The life cycle as a table: every state-dependent function from each of
-// the three states, with its status and the state it leaves.
+// the three states, with its status and the state it leaves. The
+// model-exchange functions refuse a slave in every state.
 TEST_F(Fmi1Cosim, StateTable) {
     struct Row {
         const char* name;
@@ -418,8 +419,8 @@ TEST_F(Fmi1Cosim, StateTable) {
              fmiEventInfo info;
              return fmiInitialize(c, fmiFalse, 0.0, &info);
          },
-         {fmiOK, fmiError, fmiError},
-         {1, 1, 2}},
+         {fmiError, fmiError, fmiError},
+         {0, 1, 2}},
         {"fmiInitializeSlave", [](fmiComponent c) { return fmiInitializeSlave(c, 0.0, fmiFalse, 0.0); },
          {fmiOK, fmiError, fmiError},
          {1, 1, 2}},
@@ -428,9 +429,11 @@ TEST_F(Fmi1Cosim, StateTable) {
              fmiEventInfo info;
              return fmiEventUpdate(c, fmiFalse, &info);
          },
-         {fmiError, fmiOK, fmiError},
+         {fmiError, fmiError, fmiError},
          {0, 1, 2}},
-        {"fmiTerminate", [](fmiComponent c) { return fmiTerminate(c); }, {fmiOK, fmiOK, fmiOK}, {2, 2, 2}},
+        {"fmiTerminate", [](fmiComponent c) { return fmiTerminate(c); },
+         {fmiError, fmiError, fmiError},
+         {0, 1, 2}},
         {"fmiTerminateSlave", [](fmiComponent c) { return fmiTerminateSlave(c); },
          {fmiError, fmiOK, fmiWarning},
          {0, 2, 2}},
@@ -459,20 +462,22 @@ TEST_F(Fmi1Cosim, StateTable) {
          },
          {fmiOK, fmiOK, fmiOK},
          {0, 1, 2}},
-        {"fmiSetTime", [](fmiComponent c) { return fmiSetTime(c, 0.0); }, {fmiOK, fmiOK, fmiOK}, {0, 1, 2}},
+        {"fmiSetTime", [](fmiComponent c) { return fmiSetTime(c, 0.0); },
+         {fmiError, fmiError, fmiError},
+         {0, 1, 2}},
         {"fmiGetDerivatives",
          [](fmiComponent c) {
              double v[2];
              return fmiGetDerivatives(c, v, 2);
          },
-         {fmiOK, fmiOK, fmiOK},
+         {fmiError, fmiError, fmiError},
          {0, 1, 2}},
         {"fmiCompletedIntegratorStep",
          [](fmiComponent c) {
              fmiBoolean b;
              return fmiCompletedIntegratorStep(c, &b);
          },
-         {fmiOK, fmiOK, fmiOK},
+         {fmiError, fmiError, fmiError},
          {0, 1, 2}},
     };
     for (const Row& row : rows) {

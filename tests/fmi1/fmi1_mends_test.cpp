@@ -180,6 +180,7 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
     struct Case {
         std::function<fmiStatus()> call;
         const char* text;
+        bool modelExchange = false;  // asked of a model-exchange instance
     } cases[] = {
         {[&] { return fmiGetReal(c, NULL, 1, &r); }, "3|fmiGetReal: vr is NULL"},
         {[&] { return fmiGetReal(c, &vr, 1, NULL); }, "3|fmiGetReal: value is NULL"},
@@ -189,27 +190,37 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
         {[&] { return fmiSetReal(c, &vr, 1, NULL); }, "3|fmiSetReal: value is NULL"},
         {[&] { return fmiSetInteger(c, NULL, 1, &order); }, "3|fmiSetInteger: vr is NULL"},
         {[&] { return fmiSetBoolean(c, &vr, 1, NULL); }, "3|fmiSetBoolean: value is NULL"},
-        {[&] { return fmiSetContinuousStates(c, NULL, 2); }, "3|fmiSetContinuousStates: x is NULL"},
-        {[&] { return fmiGetDerivatives(c, NULL, 2); }, "3|fmiGetDerivatives: derivatives is NULL"},
+        {[&] { return fmiSetContinuousStates(c, NULL, 2); }, "3|fmiSetContinuousStates: x is NULL", true},
+        {[&] { return fmiGetDerivatives(c, NULL, 2); }, "3|fmiGetDerivatives: derivatives is NULL", true},
         {[&] { return fmiGetEventIndicators(c, NULL, 2); },
-         "3|fmiGetEventIndicators: eventIndicators is NULL"},
+         "3|fmiGetEventIndicators: eventIndicators is NULL", true},
         {[&] { return fmiGetContinuousStates(c, NULL, 2); },
-         "3|fmiGetContinuousStates: states is NULL"},
+         "3|fmiGetContinuousStates: states is NULL", true},
         {[&] { return fmiGetNominalContinuousStates(c, NULL, 2); },
-         "3|fmiGetNominalContinuousStates: x_nominal is NULL"},
+         "3|fmiGetNominalContinuousStates: x_nominal is NULL", true},
         {[&] { return fmiGetStateValueReferences(c, NULL, 2); },
-         "3|fmiGetStateValueReferences: vrx is NULL"},
+         "3|fmiGetStateValueReferences: vrx is NULL", true},
         {[&] { return fmiSetRealInputDerivatives(c, &vr, 1, NULL, &r); },
          "3|fmiSetRealInputDerivatives: order is NULL"},
         {[&] { return fmiGetRealOutputDerivatives(c, &vr, 1, &order, NULL); },
          "3|fmiGetRealOutputDerivatives: value is NULL"},
         {[&] { return fmiCompletedIntegratorStep(c, NULL); },
-         "3|fmiCompletedIntegratorStep: callEventUpdate is NULL"},
-        {[&] { return fmiEventUpdate(c, fmiFalse, NULL); }, "3|fmiEventUpdate: eventInfo is NULL"},
+         "3|fmiCompletedIntegratorStep: callEventUpdate is NULL", true},
+        {[&] { return fmiEventUpdate(c, fmiFalse, NULL); }, "3|fmiEventUpdate: eventInfo is NULL", true},
         {[&] { return fmiGetRealStatus(c, fmiLastSuccessfulTime, NULL); },
          "3|fmiGetRealStatus: value is NULL"},
     };
     for (const Case& k : cases) {
+        if (k.modelExchange && c->kind != fmi1ModelExchange) {
+            fmiFreeSlaveInstance(c);
+            c = (Fmi1Instance*)newModel(fmiFalse);
+            fmiEventInfo info;
+            ASSERT_EQ(fmiInitialize(c, fmiFalse, 0.0, &info), fmiOK);
+        } else if (!k.modelExchange && c->kind != fmi1CoSimulation) {
+            fmiFreeModelInstance(c);
+            c = (Fmi1Instance*)newSlave(fmiFalse);
+            ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
+        }
         clearLog();
         c->levelDone = 2;
         EXPECT_EQ(k.call(), fmiError) << k.text;
@@ -219,7 +230,7 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
     clearLog();
     EXPECT_EQ(fmiGetReal(c, NULL, 0, NULL), fmiOK);
     EXPECT_EQ(fmiSetReal(c, NULL, 0, NULL), fmiOK);
-    EXPECT_EQ(fmiGetString(c, NULL, 0, &s), fmiDiscard);
+    EXPECT_EQ(fmiGetString(c, NULL, 0, &s), fmiOK);
     EXPECT_TRUE(loggedTexts().empty());
 }
 
@@ -365,14 +376,14 @@ TEST_F(Fmi1Mends, IntegratorUseIsGuarded) {
                      "3|fmiTerminateSlave: slave is not initialized",
                      "3|fmiGetRealOutputDerivatives: no integrator, slave is not initialized",
                      "3|fmiSetRealInputDerivatives: no integrator, slave is not initialized"}));
-    // A model-exchange instance initialized with fmiInitialize has none either.
+    // A model-exchange instance has none either: it is refused as one.
     fmiFreeSlaveInstance(c);
     resetFmi1Host();
     c = (Fmi1Instance*)newModel(fmiFalse);
     fmiEventInfo info;
     ASSERT_EQ(fmiInitialize(c, fmiFalse, 0.0, &info), fmiOK);
     EXPECT_EQ(fmiDoStep(c, 0.0, 0.1, fmiTrue), fmiError);
-    EXPECT_EQ(loggedEntries(), Texts({"3|fmiDoStep: no integrator, slave is not initialized"}));
+    EXPECT_EQ(loggedEntries(), Texts({"3|fmiDoStep: only allowed for co-simulation"}));
 }
 
 // A failed integrator set-up: fmiFatal, initialized without an integrator,
@@ -423,14 +434,15 @@ TEST_F(Fmi1Mends, StepBeyondTheNoEventValueEnds) {
     EXPECT_LE(c->time, 1e100);
 }
 
-// The step never moves time backwards: a time event left behind by a host
-// that moved the slave's time on its own is not run in the past.
+// The step never moves time backwards: a time event left behind when the
+// slave's time moved on past it is not run in the past.
 TEST_F(Fmi1Mends, StepNeverMovesTimeBackwards) {
     Fmi1Instance* c = (Fmi1Instance*)newSlave(fmiFalse);
     ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
     ASSERT_EQ(fmiDoStep(c, 0.0, 0.25, fmiTrue), fmiOK);
     ASSERT_EQ(c->timeEvents[2], 0.5);
-    fmiSetTime(c, 0.75);
+    // A host can no longer do this through fmiSetTime, which refuses a slave.
+    instanceSetTime(c, 0.75);
     fmiDoStep(c, 0.75, 0.25, fmiTrue);
     EXPECT_GE(c->time, 0.75);
     // The gain's time event did not run at 0.5, behind the slave's time.

@@ -22,18 +22,18 @@ run_to() {
 
 # Oskaril: slots and sections, the network system, the bus quantities, then
 # the Jacobian chain (each range reads the links before it) and its assembly.
-run models/oskaril generate_oskaril.py
-run models/oskaril generate_network.py
-run models/oskaril generate_busquantities.py
-run models/oskaril/jacobian generate_chunks_01_18.py
-run models/oskaril/jacobian generate_chunks_19_36.py
-run models/oskaril/jacobian generate_chunks_37_49.py
-run models/oskaril/jacobian generate_chunks_45.py
-run models/oskaril/jacobian generate_chunks_46_47.py
-run models/oskaril/jacobian generate_chunks_48_49.py
-run models/oskaril/jacobian generate_chunks_50_67.py
-run models/oskaril/jacobian generate_chunks_68_75.py
-run models/oskaril/jacobian generate_assembly.py
+run models/oskaril/generator generate_oskaril.py
+run models/oskaril/generator generate_network.py
+run models/oskaril/generator generate_busquantities.py
+run models/oskaril/generator/jacobian generate_chunks_01_18.py
+run models/oskaril/generator/jacobian generate_chunks_19_36.py
+run models/oskaril/generator/jacobian generate_chunks_37_49.py
+run models/oskaril/generator/jacobian generate_chunks_45.py
+run models/oskaril/generator/jacobian generate_chunks_46_47.py
+run models/oskaril/generator/jacobian generate_chunks_48_49.py
+run models/oskaril/generator/jacobian generate_chunks_50_67.py
+run models/oskaril/generator/jacobian generate_chunks_68_75.py
+run models/oskaril/generator/jacobian generate_assembly.py
 # Pelmarest: the torn parts and Jacobians of its two nonlinear systems.
 run_to models/pelmarest/generator ../generated/pelmarestsystem1.cpp generate_system1.py
 run_to models/pelmarest/generator ../generated/pelmarestsystem2.cpp generate_system2.py

@@ -6,7 +6,7 @@ and, for the line runs, the exact partial derivatives of the series-branch
 equations that the position table claims for the temporaries (evaluated in
 IEEE double on random line data, against the complex-matrix rule).
 
-Usage: census_37_49.py <models/oskaril/jacobian folder>; exit 0 = pass.
+Usage: census_37_49.py <models/oskaril/generated/jacobian folder>; exit 0 = pass.
 """
 import cmath
 import os
@@ -805,7 +805,7 @@ def evalExpr(text, w, T):
 
 
 def readPositions(folder):
-    path = os.path.join(folder, "positions", "chunks_37_49.tsv")
+    path = os.path.join(folder, "..", "..", "generator", "jacobian", "data", "chunks_37_49.tsv")
     out = {}
     with open(path) as f:
         header = f.readline()

@@ -10,7 +10,7 @@ must name each temporary once. Row 169's chain sums are evaluated on
 random line data against complex Z Y products, its bus-current
 coefficients against the derivative of the line drop by a node current.
 
-Usage: census_45.py <models/oskaril/jacobian folder>; exit 0 = pass.
+Usage: census_45.py <models/oskaril/generated/jacobian folder>; exit 0 = pass.
 """
 import os
 import random
@@ -191,7 +191,7 @@ def checkMakeUp(src):
 
 
 def checkPositions(folder):
-    with open(os.path.join(folder, "positions", "chunks_45.tsv")) as f:
+    with open(os.path.join(folder, "..", "..", "generator", "jacobian", "data", "chunks_45.tsv")) as f:
         rows = [line.rstrip("\n").split("\t") for line in f if line.strip()]
     if rows[0][:2] != ["index", "meaning"]:
         fail("position table header %r" % rows[0])

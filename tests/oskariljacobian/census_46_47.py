@@ -5,7 +5,7 @@ rising order, slots and earlier temporaries read, switch tests, no calls
 but the next link, the written-out statements). A link not generated yet
 must be the bare pass-through link.
 
-Usage: census_46_47.py <models/oskaril/jacobian folder>; exit 0 = pass.
+Usage: census_46_47.py <models/oskaril/generated/jacobian folder>; exit 0 = pass.
 """
 import os
 import re

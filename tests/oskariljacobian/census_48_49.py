@@ -7,7 +7,7 @@ no checked power or division and no call but the next link, and keep the
 written-out statements and constants as the layout gives them. The position
 table must name temporaries of the two links only, each once.
 
-Usage: census_48_49.py <models/oskaril/jacobian folder>; exit 0 = pass.
+Usage: census_48_49.py <models/oskaril/generated/jacobian folder>; exit 0 = pass.
 """
 import os
 import re
@@ -152,7 +152,7 @@ def main(argv):
     bodies = {}
     for c in (48, 49):
         bodies[c] = census(folder, c, failures)
-    table = os.path.join(folder, "positions", "chunks_48_49.tsv")
+    table = os.path.join(folder, "..", "..", "generator", "jacobian", "data", "chunks_48_49.tsv")
     seen = set()
     with open(table) as f:
         head = f.readline().rstrip("\n").split("\t")

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Census of the generated network Jacobian assembly.
 
-Usage: census_assembly.py <models/oskaril/jacobian>
+Usage: census_assembly.py <models/oskaril/generated/jacobian folder>
 
 Parses jacobianassembly.cpp and the row stretches it calls (the files
 listed in assembly_files.txt) and checks them against the pattern of the
@@ -366,7 +366,7 @@ TEST = re.compile(r'\(?((?:w|T)\[\d+\]) == 0\.0( \?|\))')
 def main():
     folder = sys.argv[1]
     errors = []
-    files = open(os.path.join(folder, 'assembly_files.txt')).read().split()
+    files = open(os.path.join(folder, '..', '..', 'generator', 'jacobian', 'data', 'assembly_files.txt')).read().split()
     texts = {f: strip_comments(open(os.path.join(folder, f)).read()) for f in files}
     main_text = texts['jacobianassembly.cpp']
     bodies = {}

@@ -4,7 +4,7 @@ its 354 iteration variables, the torn part (load model, load currents, line
 end currents, junction voltage, current balances, sequence terms, machine
 switches, phase-1 drops and voltage differences) and its 354 residuals.
 
-Writes, in this folder:
+Writes, in ../generated:
   oskarilnetworkequations.h  torn part and residuals as function templates
                              over the number type (double in the model)
   oskarilnetworktorn.cpp     the four chained torn-part functions
@@ -15,6 +15,9 @@ oskarilslots.h.
 """
 import os
 import re
+
+# The generated files live apart from their generators.
+GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
 
 N = 354
 FIRST_TEMP, LAST_TEMP, SKIPPED_TEMP = 12, 873, 22
@@ -1440,7 +1443,7 @@ def write_equations(torn, functions, residuals):
                 lines.append("        f[%d] = %s;\n" % (i, on[1]))
             lines.append("    } else {\n        f[%d] = %s;\n    }\n" % (i, off))
     lines.append("}\n\n#endif\n")
-    with open("oskarilnetworkequations.h", "w") as out:
+    with open(os.path.join(GENERATED, "oskarilnetworkequations.h"), "w") as out:
         out.write("".join(lines))
 
 
@@ -1459,7 +1462,7 @@ def write_torn_functions():
         lines.append("    return 0;\n}\n\n")
     lines.append("void oskarilNetworkResiduals(const double* w, const double* dp, double* f) {\n"
                  "    oskarilNetworkResidualEquations<double>(w, modelTemps, dp, f);\n}\n")
-    with open("oskarilnetworktorn.cpp", "w") as out:
+    with open(os.path.join(GENERATED, "oskarilnetworktorn.cpp"), "w") as out:
         out.write("".join(lines))
 
 
@@ -1496,7 +1499,7 @@ def write_data(torn):
         value = start if "." in start or not is_constant(start) else start + ".0"
         lines.append("    if (%s) w[%d] = %s;\n" % (flag, slot, value))
     lines.append("}\n")
-    with open("oskarilnetworkdata.cpp", "w") as out:
+    with open(os.path.join(GENERATED, "oskarilnetworkdata.cpp"), "w") as out:
         out.write("".join(lines))
 
 

@@ -3,12 +3,19 @@
 the chain's 354 x 354 matrix and the dual-number matrix of the same iterate,
 both column-major; each finder's docstring says how its dumps were made), the
 evaluation of an entry's C text over every case of a dump, and the list of
-entries the assembly still forms in closed form."""
+entries the assembly still forms in closed form.
+
+The finders run in the folder of the generated links (../../generated/jacobian
+from here) and read and write their tables in data/ beside this file."""
 
 import os
 import re
 
 import numpy as np
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, '..', '..', 'generated', 'jacobian')
+DATA = os.path.join(HERE, 'data')
 
 N = 354
 NW = 2911

@@ -27,7 +27,7 @@ import sys
 import collections
 import numpy as np
 
-from entryformdump import Dump, check, evaluate, lit, pursuit, snap
+from entryformdump import DATA, Dump, check, evaluate, lit, pursuit, snap
 
 N = 354
 

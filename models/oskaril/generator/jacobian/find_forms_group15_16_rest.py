@@ -30,7 +30,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump, check, evaluate
+from entryformdump import DATA, Dump, check, evaluate
 
 SENDING = {15: [178, 179, 180, 181, 182, 186], 16: [208, 209, 210, 211, 221, 224]}
 FLAG = {15: 606, 16: 644}

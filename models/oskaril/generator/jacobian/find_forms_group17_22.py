@@ -28,7 +28,7 @@ import re
 import sys
 import numpy as np
 
-from entryformdump import Dump, check, closed_form_entries
+from entryformdump import DATA, Dump, check, closed_form_entries
 
 N = 354
 TOL = 1e-12
@@ -36,9 +36,9 @@ TOL = 1e-12
 
 def meanings(asm_dir):
     out = {}
-    for p in sorted(os.listdir(os.path.join(asm_dir, 'positions'))):
+    for p in sorted(os.listdir(DATA)):
         if p.startswith('chunks_'):
-            for line in open(os.path.join(asm_dir, 'positions', p)):
+            for line in open(os.path.join(DATA, p)):
                 f = line.rstrip('\n').split('\t')
                 if f[0].isdigit() and len(f) > 2:
                     out[int(f[0])] = f[2]
@@ -517,7 +517,7 @@ def main():
     # temporaries other rows read (this table's own reads do not count, so a re-run finds the same forms)
     own = set(range(102, 108)) | set(range(114, 126)) | set(range(132, 138))
     read = set()
-    for line in open(os.path.join(asm, 'positions', 'assembly_reads.tsv')):
+    for line in open(os.path.join(DATA, 'assembly_reads.tsv')):
         f = line.rstrip('\n').split('\t')
         if f[0].isdigit():
             rows = set(int(r) for r in re.findall(r'\d+', f[2])) if len(f) > 2 else set()
@@ -525,7 +525,7 @@ def main():
                 read.add(int(f[0]))
     # the entries still in closed form, and those this table already gives (the assembly may read them now)
     closed = set(closed_form_entries(asm))
-    mine = os.path.join(asm, 'positions', 'forms_group17_22.tsv')
+    mine = os.path.join(DATA, 'forms_group17_22.tsv')
     if os.path.exists(mine):
         for line in open(mine):
             if line.strip() and not line.startswith('#'):

@@ -56,7 +56,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump, check, evaluate
+from entryformdump import DATA, Dump, check, evaluate
 
 N = 354
 TOL = 1e-12
@@ -647,7 +647,7 @@ class VoltageSearch:
 
 def main():
     dump, search = sys.argv[1], sys.argv[2]
-    dest = sys.argv[3] if len(sys.argv) > 3 else 'positions/forms_group28.tsv'
+    dest = sys.argv[3] if len(sys.argv) > 3 else os.path.join(DATA, 'forms_group28.tsv')
     D = Dump(dump)
     S = Dump(search)
     CT = chain_texts()

@@ -39,12 +39,12 @@ from itertools import combinations
 
 import numpy as np
 
-from entryformdump import Dump, check, evaluate, lit, pursuit, snap
+from entryformdump import DATA, Dump, check, evaluate, lit, pursuit, snap
 
 import generate_assembly as ga
 
 N = 354
-TABLE = os.path.join('positions', 'forms_group2_9.tsv')
+TABLE = os.path.join(DATA, 'forms_group2_9.tsv')
 
 
 
@@ -980,7 +980,7 @@ def junction_forms(todo):
                     if (i, j) in todo:
                         got[(i, j)] = text
     # voltage columns whose chain temporary names the terms the assembly adds
-    for line in open(os.path.join('positions', 'chunks_01_18.tsv')):
+    for line in open(os.path.join(DATA, 'chunks_01_18.tsv')):
         m = re.match(r"(\d+)\t\d+\t.*row (\d+), column (\d+): .*the entry less the assembly's terms (.*)$",
                      line.rstrip('\n'))
         if m and (int(m.group(2)), int(m.group(3))) in todo:

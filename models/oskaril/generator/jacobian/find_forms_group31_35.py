@@ -39,7 +39,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump, check
+from entryformdump import DATA, Dump, check
 
 N = 354
 TOL = 1e-12
@@ -100,7 +100,7 @@ def cross_labels(folder):
     """(i, j) -> (temporary, kind) of the p-end cross entries the positions tables label
     'T - g(+Im C33)' (kind '-') or '-(T - g(...))' / '-(T + (-g(...)))' (kind '+')."""
     out = {}
-    for path in sorted(glob.glob(os.path.join(folder, 'positions', 'chunks_*.tsv'))):
+    for path in sorted(glob.glob(os.path.join(DATA, 'chunks_*.tsv'))):
         for line in open(path):
             f = line.rstrip('\n').split('\t')
             if len(f) < 2 or not f[0].isdigit():
@@ -359,7 +359,7 @@ GROUP_ORDER = (26, 31, 33, 34, 35)
 
 def main():
     dump = sys.argv[1]
-    dest = sys.argv[2] if len(sys.argv) > 2 else 'positions/forms_group31_35.tsv'
+    dest = sys.argv[2] if len(sys.argv) > 2 else os.path.join(DATA, 'forms_group31_35.tsv')
     D = Dump(dump)
     F = Forms('.', D)
     lines, bad = [], []

@@ -29,7 +29,7 @@ import sys
 
 import numpy as np
 
-from entryformdump import Dump, check, closed_form_entries, evaluate
+from entryformdump import DATA, GENERATED, Dump, check, closed_form_entries, evaluate
 
 N = 354
 TOL = 1e-12
@@ -744,7 +744,7 @@ def slack_vokus3_forms(D, chain, stored_reads, want):
 
 def chain_meanings(folder):
     meaning = {}
-    pos = os.path.join(folder, 'positions')
+    pos = DATA
     for f in sorted(os.listdir(pos)):
         if not f.startswith('chunks_'):
             continue
@@ -1062,8 +1062,8 @@ def slack_vokus3_sum_forms(dumps, chain, stored_reads, want):
 
 def main():
     args = sys.argv[1:]
-    folder = os.path.dirname(os.path.abspath(__file__))
-    if args and os.path.exists(os.path.join(args[-1], 'generate_assembly.py')):
+    folder = GENERATED
+    if args and os.path.exists(os.path.join(args[-1], 'jacobianassembly.cpp')):
         folder = args.pop()
     dumps = [Dump(d) for d in args]
     D = dumps[-1]  # the forms are found on the last dump and checked on all
@@ -1071,7 +1071,7 @@ def main():
     stored = stored_entries(folder)
     # the closed-form entries, and those that already take their form from this table
     want = {e for e in closed_form_entries(folder) if e[0] >= 216}
-    table = os.path.join(folder, 'positions', 'forms_rows216_353.tsv')
+    table = os.path.join(DATA, 'forms_rows216_353.tsv')
     if os.path.exists(table):
         for line in open(table):
             if line.strip() and not line.startswith('#'):

@@ -18,6 +18,11 @@ import random
 import re
 import sys
 
+# The generated links live apart from their generators, the tables in data/.
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
+
 FIRST = 874
 SIZE = 250
 
@@ -7845,16 +7850,15 @@ def main():
     check_links_9_10()
     check_link_10()
     check_link_11()
-    here = os.path.dirname(os.path.abspath(__file__))
     written = []
     for c in range(1, 19):
         lo = FIRST + SIZE * (c - 1)
         if all(k in temps for k in range(lo, lo + SIZE)):
-            with open(os.path.join(here, 'jacobianchunk%02d.cpp' % c), 'w') as f:
+            with open(os.path.join(GENERATED, 'jacobianchunk%02d.cpp' % c), 'w') as f:
                 f.write(chunk_source(c))
             written.append(c)
-    os.makedirs(os.path.join(here, 'positions'), exist_ok=True)
-    with open(os.path.join(here, 'positions', 'chunks_01_18.tsv'), 'w') as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, 'chunks_01_18.tsv'), 'w') as f:
         f.write('index\tchunk\tmeaning\n')
         for k, meaning in sorted(positions):
             c = (k - FIRST) // SIZE + 1

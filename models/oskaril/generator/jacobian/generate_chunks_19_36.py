@@ -23,6 +23,11 @@ import os
 import re
 import sys
 
+# The generated links live apart from their generators, the tables in data/.
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
+
 FIRST_CHUNK = 19
 LAST_CHUNK = 36
 CHUNK_SIZE = 250
@@ -5167,7 +5172,7 @@ def write_positions(chunks):
     # Every temporary of the generated links with the formula it holds, in
     # the statement notation above: the table that later links and the
     # assembly are checked against.
-    with open("positions/chunks_19_36.tsv", "w") as f:
+    with open(os.path.join(DATA, "chunks_19_36.tsv"), "w") as f:
         f.write("index\tchunk\tmeaning\n")
         for ch in chunks:
             for k in sorted(ch.keys):
@@ -5175,7 +5180,7 @@ def write_positions(chunks):
 
 
 def main(argv):
-    os.chdir(os.path.dirname(os.path.abspath(__file__)))
+    os.chdir(GENERATED)
     wanted = [int(a) for a in argv[1:]] or sorted(LINKS)
     chunks = []
     for c in sorted(LINKS):

@@ -27,6 +27,11 @@ import os
 import re
 import sys
 
+# The generated links live apart from their generators, the tables in data/.
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
+
 FIRST, LAST = 37, 49
 # Links 45 to 49 have generators of their own (generate_chunks_45.py,
 # generate_chunks_46_47.py, generate_chunks_48_49.py).
@@ -1471,7 +1476,7 @@ def fileTrees(links):
     out = {}
     for c in links:
         if c not in _FILE_TREES:
-            with open("jacobianchunk%02d.cpp" % c) as f:
+            with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
                 src = f.read()
             _FILE_TREES[c] = {int(k): parse(e.replace("T[", "t["))
                               for k, e in re.findall(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
@@ -1757,7 +1762,7 @@ def checkLinks39And40(lastLink=42):
     through the whole torn part, at random points with the shunt switches
     on and off; links 1 to 40 evaluated from their generated files."""
     import random
-    with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     torn, res = src[:src.index("// Residuals 0")], src[src.index("// Residuals 0"):]
 
@@ -1787,19 +1792,19 @@ def checkLinks39And40(lastLink=42):
     links = []
     end = chunkRange(lastLink)[1] + 1
     for c in range(1, lastLink + 1):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             body = []
             for line in f.read().splitlines():
                 m = re.match(r"\s*(T\[\d+\]|const double \w+) = (.*);$", line)
                 if m:
                     body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
-    with open(os.path.join("..", "oskarilnetworkdata.cpp")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
         data = f.read()
     body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
     slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
     ents = {}
-    with open(os.path.join("positions", "chunks_37_49.tsv")) as f:
+    with open(os.path.join(DATA, "chunks_37_49.tsv")) as f:
         for line in f.read().splitlines()[1:]:
             idx, _, what = line.split("\t")
             for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
@@ -3719,8 +3724,7 @@ def tornRow168(withTemps=False):
     """Row 168 of the model through the whole torn part (the model's own
     equations), as a function of w; with withTemps, a function giving the
     torn part's w and temporaries instead."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     torn = src[:src.index("// Residuals 0")]
 
@@ -4032,7 +4036,7 @@ def earlierLinks(last):
                        r"        t\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
     out = {}
     for c in range(1, last + 1):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             text = f.read().replace("T[", "t[")
         for m in block.finditer(text):
             kind = "pow" if m.group(3) == "checkedPower" else "div"
@@ -4088,7 +4092,7 @@ def checkLink44Col215():
     with a switched shunt value, against the product table checked above."""
     src = {}
     for c in range(1, 44):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
                 src[int(m.group(1))] = m.group(2).replace("T[", "t[")
     src.update(link44Fixed())
@@ -4366,7 +4370,7 @@ def link43Mirror():
     """index -> text of t[11378] .. t[11479]; reads of links 1, 8, 20, 21."""
     src = ""
     for c in (20, 21):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             src += f.read()
     stmts = {int(m.group(1)): m.group(2)
              for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
@@ -4437,8 +4441,7 @@ SHUNT_NAMES = {1128: 'Gs', 1129: 'Bs', 1130: 'Gm', 1131: 'Bm'}
 def shuntTable1100():
     """Y[k][n]: the switched shunt value (name with sign) by which VOKUS3
     voltage component n enters component k of I', read from the model."""
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     table = []
     for k in range(6):
@@ -4497,8 +4500,7 @@ def checkLink43Shunts():
     """Row 168's VOKUS3 columns against central differences of the model's
     own row: the path through I' and the direct term separately."""
     import random
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     exprs = {}
     for k in list(range(1112, 1118)):
@@ -4653,8 +4655,7 @@ def link43Gorpas():
 
 
 def modelW(keys):
-    here = os.path.dirname(os.path.abspath(__file__))
-    with open(os.path.join(here, "..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     out = {}
     for k in keys:
@@ -4853,7 +4854,7 @@ def finishChunk44():
     texts.update(fixed)
     src = {}
     for c in range(1, 44):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
                 src[int(m.group(1))] = m.group(2)
     lineName = {b: name for b, name in DWEKAS3_LINES.items()}
@@ -4933,7 +4934,7 @@ def emitChecked(idx, tree):
 
 def writeChunk(c, stmts):
     first, last = chunkRange(c)
-    name = "jacobianchunk%02d.cpp" % c
+    name = os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)
     successor = "oskarilJacobianChunk%d" % (c + 1) if c < 75 else "oskarilJacobianAssembly"
     lines = []
     if stmts is None:
@@ -4969,8 +4970,7 @@ def writeChunk(c, stmts):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    os.chdir(here)
+    os.chdir(GENERATED)
     checkLink43Blocks()
     checkLink43Mirror()
     checkLink43Shunts()
@@ -4999,8 +4999,8 @@ def main():
         if idx in EXTRA_ENTRIES:
             joiner = ", " if "; entries " in what else "; entries "
             table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
-    os.makedirs("positions", exist_ok=True)
-    with open(os.path.join("positions", "chunks_37_49.tsv"), "w") as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "chunks_37_49.tsv"), "w") as f:
         f.write("index\tchunk\tmeaning\n")
         for idx, c, what in table:
             f.write("%d\t%d\t%s\n" % (idx, c, what))

@@ -23,6 +23,9 @@ import sys
 
 import generate_chunks_37_49 as g37
 
+# The generated links live apart from their generators, the tables in data/.
+GENERATED, DATA = g37.GENERATED, g37.DATA
+
 FIRST, LAST = 11874, 12123
 
 # ---------------------------------------------------------------- slots
@@ -66,7 +69,7 @@ STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 def chunkProgram(c):
     """Python statements of a generated chunk file (None for a pass-through
     link): the checked calls become plain powers and quotients."""
-    with open("jacobianchunk%02d.cpp" % c) as f:
+    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
         src = f.read()
     if "double* const T" not in src:
         return None
@@ -102,7 +105,7 @@ _MODEL = {}
 def modelCode():
     """The model's torn part and residuals 168 and 169 as Python code."""
     if not _MODEL:
-        with open(os.path.join("..", "oskarilnetworkequations.h")) as f:
+        with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
             src = f.read()
         torn = src[:src.index("// Residuals 0")]
 
@@ -142,7 +145,7 @@ def modelRow(row, w0):
 
 
 def columnSlots():
-    with open(os.path.join("..", "oskarilnetworkdata.cpp")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
         src = f.read()
     body = re.search(r"oskarilNetworkSlots\[networkSize\] = \{(.*?)\};", src, re.S).group(1)
     return [int(x) for x in re.findall(r"\d+", body)]
@@ -478,7 +481,7 @@ def lineShunts():
     switched shunt values the earlier links form."""
     out = {}
     for c in range(1, 44):
-        with open("jacobianchunk%02d.cpp" % c) as f:
+        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
             for b, m in re.findall(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(*-?\(*w\[(\d+)\]\)*\)", f.read()):
                 out.setdefault(int(b), set()).add(int(m))
     return {b: sorted(v) for b, v in out.items()}
@@ -955,7 +958,7 @@ def writeLink(complete):
         lines.append("    return chainResult(oskarilJacobianChunk46(OSKARIL_CHAIN_ARGUMENTS));")
         lines.append("}")
         text = "\n".join(lines) + "\n"
-    with open("jacobianchunk45.cpp", "w") as f:
+    with open(os.path.join(GENERATED, "jacobianchunk45.cpp"), "w") as f:
         f.write(text)
 
 
@@ -966,8 +969,8 @@ def writePositions(state):
     for row, entries in ((168, entries168()), (169, entries169())):
         for col, form in sorted(entries.items()):
             forms.setdefault(form[0], []).append("(%d, %d) = %s" % (row, col, formText(form)))
-    os.makedirs("positions", exist_ok=True)
-    with open(os.path.join("positions", "chunks_45.tsv"), "w") as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "chunks_45.tsv"), "w") as f:
         f.write("index\tmeaning\tstatement\tstate\n")
         for i in sorted(STMTS):
             text, what = STMTS[i]
@@ -977,8 +980,7 @@ def writePositions(state):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    os.chdir(here)
+    os.chdir(GENERATED)
     missing = buildAll()
     if missing:
         writeLink(False)

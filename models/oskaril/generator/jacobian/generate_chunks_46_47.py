@@ -48,6 +48,9 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+# The generated links live apart from their generators, the tables in data/.
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
 
 
 def _committedModule(name):
@@ -1118,7 +1121,7 @@ def modelRows():
     """Rows 169 and 170 of the model through the whole torn part (the
     model's own equations) as a function of w, and the w slot of each
     network column."""
-    with open(os.path.join(HERE, "..", "oskarilnetworkequations.h")) as f:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
         src = f.read()
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
@@ -1143,7 +1146,7 @@ def modelRows():
         if r is None:
             return env["w"], env["mt"]
         return eval(rows[r], env)
-    with open(os.path.join(HERE, "..", "oskarilnetworkdata.cpp")) as fh:
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as fh:
         data = fh.read()
     body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
@@ -1159,10 +1162,10 @@ def committedSource(name):
     working file where there is no repository."""
     import subprocess
     try:
-        return subprocess.run(["git", "show", "HEAD:./" + name], cwd=HERE, check=True,
+        return subprocess.run(["git", "show", "HEAD:./" + name], cwd=GENERATED, check=True,
                               capture_output=True, text=True).stdout
     except (OSError, subprocess.CalledProcessError):
-        with open(os.path.join(HERE, name)) as f:
+        with open(os.path.join(GENERATED, name)) as f:
             return f.read()
 
 
@@ -1667,7 +1670,7 @@ def positionsTable():
 
 
 def main():
-    os.chdir(HERE)
+    os.chdir(GENERATED)
     checkLayout()
     checkPathSums()
     checkSwitched()
@@ -1684,8 +1687,8 @@ def main():
         done[c] = len(stmts)
         # A link is written out only when every statement is placed.
         writeChunk(c, stmts if len(stmts) == 250 else None)
-    os.makedirs("positions", exist_ok=True)
-    with open(os.path.join("positions", "chunks_46_47.tsv"), "w") as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "chunks_46_47.tsv"), "w") as f:
         f.write("index\tchunk\tstate\tmeaning\tstatement\n")
         for row in positionsTable():
             f.write("%d\t%d\t%s\t%s\t%s\n" % row)

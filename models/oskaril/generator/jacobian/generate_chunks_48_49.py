@@ -21,7 +21,7 @@ Run from this folder. Statements are data in the model's own notation
 
 A link is emitted only when all 250 of its statements are known and every
 column's products add up; until then its file stays a pass-through link.
-Also writes positions/chunks_48_49.tsv (index, meaning, entry reads).
+Also writes data/chunks_48_49.tsv (index, meaning, entry reads).
 """
 import os
 import re
@@ -29,6 +29,11 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+# The generated links live apart from their generators, the tables in data/
+# (both also relative to this folder, as committed() takes its names).
+GENERATED_REL, DATA_REL = "../../generated/jacobian", "data"
+GENERATED = os.path.join(HERE, GENERATED_REL)
+DATA = os.path.join(HERE, DATA_REL)
 
 
 
@@ -191,7 +196,7 @@ def earlierStatements():
     writes out."""
     src = {}
     for c in range(1, 48):
-        text = committed("jacobianchunk%02d.cpp" % c)
+        text = committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c)
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             src[int(m.group(1))] = m.group(2).replace("T[", "t[")
     here = os.getcwd()
@@ -218,7 +223,7 @@ def laterGeneratorStatements():
     out = {}
     for name in ("chunks_45.tsv", "chunks_46_47.tsv"):
         try:
-            lines = committed("positions/" + name).split("\n")
+            lines = committed(DATA_REL + "/" + name).split("\n")
         except (OSError, IOError):
             continue
         if True:
@@ -619,7 +624,7 @@ def assemblyTerms(F, rest):
 
 # ---------------------------------------------------------------- the model
 def networkSlots():
-    text = committed("../oskarilnetworkdata.cpp")
+    text = committed(GENERATED_REL + "/../oskarilnetworkdata.cpp")
     body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
     return [int(v) for v in re.findall(r"\d+", body)]
@@ -629,7 +634,7 @@ def modelRows(rows, withTemps=False):
     """The model's residuals rows through its whole torn part, as a
     function of w (the network equations' own text, run in Python); with
     withTemps, a function giving the torn part's w and temporaries."""
-    src = committed("../oskarilnetworkequations.h")
+    src = committed(GENERATED_REL + "/../oskarilnetworkequations.h")
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
 
@@ -796,7 +801,7 @@ def checkEntries(stmts, entries, seed=171):
         w0[z] = rnd.uniform(0.05, 0.3)
     w, mt = modelRows([], True)(w0)
     T = list(mt[:874]) + [None] * (13200 - 874)
-    generatedLinks = [c for c in range(1, 48) if "double* const T" in committed("jacobianchunk%02d.cpp" % c)]
+    generatedLinks = [c for c in range(1, 48) if "double* const T" in committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c)]
     runEarlierLinks(w, T, generatedLinks)
     known = {i for i in range(len(T)) if T[i] is not None}
     src = earlierStatements()
@@ -850,7 +855,7 @@ int32_t oskarilJacobianChunk%d(OSKARIL_CHAIN_PARAMETERS) {
 
 def writeChunk(c, stmts):
     first, last = chunkRange(c)
-    name = os.path.join(HERE, "jacobianchunk%02d.cpp" % c)
+    name = os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)
     if stmts is None:
         text = PASS_THROUGH % (c, c, c + 1)
     else:
@@ -973,8 +978,8 @@ def main():
             c, sum(1 for key in checked if first <= entries[key][0] <= last),
             "; not yet: %s" % unchecked if unchecked else ""))
         writeChunk(c, {i: stmts[i] for i in range(first, last + 1)} if done and not unchecked else None)
-    os.makedirs(os.path.join(HERE, "positions"), exist_ok=True)
-    with open(os.path.join(HERE, "positions", "chunks_48_49.tsv"), "w") as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "chunks_48_49.tsv"), "w") as f:
         f.write("index\tchunk\tstate\tmeaning\tstatement\n")
         for row in positions(stmts, entries, groups):
             f.write("%d\t%d\t%s\t%s\t%s\n" % row)
@@ -1397,7 +1402,7 @@ def runEarlierLinks(w, T, links):
     """Runs the generated links' statements (their checked powers and
     divisions as plain ones) on w and T."""
     for c in links:
-        lines = committed("jacobianchunk%02d.cpp" % c).split("\n")
+        lines = committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c).split("\n")
         local = {}
         for line in lines:
             m = re.match(r"^\s+(?:const double )?(\w+|T\[\d+\]) = (.*);$", line)

@@ -15,6 +15,12 @@ import os
 import re
 import sys
 
+# The generated links live apart from their generators, the tables in data/;
+# main() works in the folder of the generated links.
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
+
 FIRST_CHUNK, LAST_CHUNK = 50, 67
 CHUNK_SIZE = 250
 FIRST_TEMP = 874
@@ -2036,7 +2042,7 @@ def earlierStatements():
         _EARLIER.update(generatedStatements())
         for name in ("chunks_45.tsv", "chunks_46_47.tsv", "chunks_48_49.tsv"):
             try:
-                lines = committedText(os.path.join("positions", name)).split("\n")
+                lines = committedText(os.path.relpath(os.path.join(DATA, name))).split("\n")
             except (OSError, IOError):
                 continue
             head = lines[0].split("\t")
@@ -4954,13 +4960,12 @@ def writePositions(cs, done):
             if k in ROW_NOTES:
                 row += "; " + "; ".join(ROW_NOTES[k])
             rows.append(row)
-    with open(os.path.join("positions", "chunks_50_67.tsv"), "w") as f:
+    with open(os.path.join(DATA, "chunks_50_67.tsv"), "w") as f:
         f.write("\n".join(rows) + "\n")
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    os.chdir(here)
+    os.chdir(GENERATED)
     cs = Chunkset()
     rows171to173(cs)
     virpSums(cs)

@@ -17,6 +17,12 @@ import os
 import re
 import sys
 
+# The generated links live apart from their generators, the tables in data/;
+# main() works in the folder of the generated links.
+HERE = os.path.dirname(os.path.abspath(__file__))
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
+
 FIRST, LAST = 68, 75
 
 COEFF = {'Xm': 15953, 'Xs': 15955, 'nRm': 15957, 'nRs': 15969, 'nXm': 16817, 'nXs': 16829}
@@ -2347,7 +2353,7 @@ def check(c, stmts):
 
 
 def main():
-    os.chdir(os.path.dirname(os.path.abspath(__file__)))
+    os.chdir(GENERATED)
     L = Links()
     done = []
     for c in range(FIRST, LAST + 1):
@@ -2360,8 +2366,8 @@ def main():
         raise SystemExit("statements outside the generated links: %s" % sorted(extra)[:20])
     for c in range(FIRST, LAST + 1):
         writeChunk(c, L.stmts if c in done else None)
-    os.makedirs("positions", exist_ok=True)
-    with open(os.path.join("positions", "chunks_68_75.tsv"), "w") as f:
+    os.makedirs(DATA, exist_ok=True)
+    with open(os.path.join(DATA, "chunks_68_75.tsv"), "w") as f:
         f.write("index\tchunk\tmeaning\n")
         for k in sorted(L.stmts):
             c = (k - 874) // 250 + 1

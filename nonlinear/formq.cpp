@@ -26,12 +26,7 @@ void formQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa) {
         }
         Q(k, k) = 1.0;
         if (wa[k] == 0.0) continue;
-        for (int32_t j = k; j < m; ++j) {
-            double sum = 0.0;
-            for (int32_t i = k; i < m; ++i) sum += Q(i, j) * wa[i];
-            double t = sum / wa[k];
-            for (int32_t i = k; i < m; ++i) Q(i, j) -= t * wa[i];
-        }
+        reflectColumns(m - k, &wa[k], wa[k], &Q(k, k), (size_t)ldq, m - k);
     }
 #undef Q
 }

@@ -113,6 +113,10 @@ void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls,
                    const double* u, double* v, double* w, int32_t* sing,
                    const int32_t* permutation);
 void formQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa);
+// One Householder reflection (vector v, len long, divided by divisor)
+// applied to count columns stride apart, each in its own order of sums.
+void reflectColumns(int32_t len, const double* v, double divisor, double* first,
+                    size_t stride, int32_t count);
 void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag,
                 const double* qtb, double delta, double* x, double* wa1,
                 double* wa2, const int32_t* permutation, int32_t newtonOnly);

@@ -17,6 +17,10 @@
 
 static const double smallPivot = 1e-9;
 
+// fmax(0.0, value) for a value that is never -0.0 (1 - q*q): 0 for NaN,
+// without the library call.
+static inline double atLeastZero(double value) { return value > 0.0 ? value : 0.0; }
+
 void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
                      int32_t pivot, int32_t* ipvt, int32_t lipvt,
                      double* rdiag, double* acnorm, double* wa,
@@ -78,14 +82,14 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
             if (A(i, i) < 0.0) s = -s;
             for (int32_t r = i; r < m; ++r) A(r, i) /= s;
             A(i, i) += 1.0;
+            // The reflection applied to the remaining columns (each column
+            // alone, so several go at once); then their norms follow.
+            if (i + 1 < n) reflectColumns(m - i, &A(i, i), A(i, i), &A(i, i + 1), (size_t)lda,
+                                          n - i - 1);
             for (int32_t j = i + 1; j < n; ++j) {
-                double sum = 0.0;
-                for (int32_t r = i; r < m; ++r) sum += A(r, i) * A(r, j);
-                double t = sum / A(i, i);
-                for (int32_t r = i; r < m; ++r) A(r, j) -= t * A(r, i);
                 if (pivot && rdiag[j] != 0.0) {
                     double q = A(i, j) / rdiag[j];
-                    rdiag[j] *= sqrt(fmax(0.0, 1.0 - q * q));
+                    rdiag[j] *= sqrt(atLeastZero(1.0 - q * q));
                     double ratio = rdiag[j] / wa[j];
                     if (0.05 * (ratio * ratio) <= solverEpsilon) {
                         rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));

@@ -118,6 +118,23 @@ TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime)
     expectAgreement(me, cs, agreement, {0.3});
 }
 
+// At the model's own tolerance (1e-7) the run stays close to one at 1e-10
+// after the fault as well as before it: the host's CVODE once forced its
+// step-size floor on the first step of a start, and the error of that step
+// lasted the whole run (3.2e-3 of the peak of ICs after the fault).
+TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
+{
+    const std::string fmu = deliverable("trevanet", "Trevanet");
+    if (!require(fmu)) {
+        GTEST_SKIP() << fmu << " is not built";
+    }
+    const fmuhost::CsvTable own = run(fmu, "me", {});
+    const fmuhost::CsvTable tight = run(fmu, "me", {"--tolerance", "1e-10"});
+    ASSERT_EQ(own.rows.size(), 501u);
+    // What is left is the integrator's own global error at 1e-7 (3.6e-5).
+    expectAgreement(own, tight, 5e-5, {0.3});
+}
+
 TEST_F(HostDeliverables, BrelmoorModelExchangeAgreesWithCoSimulation)
 {
     const std::string fmu = deliverable("brelmoor", "Brelmoor");

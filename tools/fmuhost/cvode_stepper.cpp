@@ -69,8 +69,14 @@ public:
             atol[i] = rtol_ * (nx_ > 0 ? nominal[i] : 1.0);
         }
         t_ = t;
+        // CVODE's own estimate of the first step may lie below the floor:
+        // forcing the floor on it gave a first step of the wrong size whose
+        // error the later steps carried on, so the floor waits until a step
+        // has been taken.
+        floorSet_ = false;
         return flagOk(CVodeReInit(memory_, t, y_), "CVodeReInit", error)
-            && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error);
+            && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
+            && flagOk(CVodeSetMinStep(memory_, 0.0), "CVodeSetMinStep", error);
     }
 
     bool step(double tStop, double& t, std::vector<double>& x, bool& rootFound,
@@ -93,6 +99,12 @@ public:
                 error += ": " + cvodeMessage_;
             }
             return false;
+        }
+        if (!floorSet_) {
+            floorSet_ = true;
+            if (!flagOk(CVodeSetMinStep(memory_, minStep_), "CVodeSetMinStep", error)) {
+                return false;
+            }
         }
         rootFound = flag == CV_ROOT_RETURN;
         // A step that ends within rounding of the stop time ends on it.
@@ -159,7 +171,6 @@ private:
             && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
             && flagOk(CVodeSetLinearSolver(memory_, solver_, matrix_), "CVodeSetLinearSolver",
                       error)
-            && flagOk(CVodeSetMinStep(memory_, minStep_), "CVodeSetMinStep", error)
             && (ni_ == 0
                 || flagOk(CVodeRootInit(memory_, static_cast<int>(ni_), onRoots),
                           "CVodeRootInit", error));
@@ -216,6 +227,8 @@ private:
     const double rtol_;
     const double minStep_;
     double t_ = 0.0;
+    // Whether the step-size floor holds since the last restart.
+    bool floorSet_ = false;
     SUNContext context_ = nullptr;
     N_Vector y_ = nullptr;
     N_Vector atol_ = nullptr;

@@ -33,8 +33,9 @@ std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model);
 // One internal CVODE step (BDF, Newton, dense difference Jacobian) with root
 // finding on the event indicators; absolute tolerances are the relative
 // tolerance times the nominals. Steps shorter than 1e-14 times timeScale
-// (the largest magnitude of time in the run) end the run: below that time
-// itself no longer advances.
+// (the largest magnitude of time in the run) end the run, below that time
+// itself no longer advances; the first step of each start is free of that
+// floor.
 std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance,
                                           double timeScale);
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "builtins.h"
 #include "dsblock5.h"
 #include "messages.h"
 #include "simulatorservices.h"
@@ -118,7 +119,8 @@ void formatSimulatorError(int32_t level, const char* routine, const char* format
             int n = snprintf(number, sizeof number, "%ld", (long)integers[nextInteger++]);
             append(result, sizeof result, &used, number, (size_t)n);
         } else if (kind == 'e' && reals && nextReal < realCount) {
-            int n = snprintf(number, sizeof number, "%e", reals[nextReal++]);
+            // In the "C" locale, as the statistics lines.
+            int n = sprintfC(number, sizeof number, "%e", reals[nextReal++]);
             append(result, sizeof result, &used, number, (size_t)n);
         } else if (kind == 's' && text && nextText < textCount) {
             if (textLength > 0) {

@@ -1,15 +1,20 @@
 // Interrupt bookkeeping, the console prompt and the fatal-signal report.
 //
-// The interrupt handler only counts in a sig_atomic_t; the solver hook
-// (or a simulator's own loop through processPendingInterrupts) does the
-// bookkeeping with the clock of elapsedSeconds. A fatal-signal handler
+// The interrupt handler only counts in a sig_atomic_t and notes the raw
+// millisecond clock of each interrupt (clock_gettime is async-signal-safe);
+// the solver hook (or a simulator's own loop through
+// processPendingInterrupts) does the bookkeeping on the clock of
+// elapsedSeconds, with the time each interrupt arrived. A fatal-signal handler
 // writes a text prepared when it was installed and the status files with
 // async-signal-safe calls, then leaves through _exit.
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include <atomic>
 
 #include "builtins.h"
 #include "dsblock5.h"
@@ -26,9 +31,14 @@ FILE* promptInput = NULL;
 static volatile sig_atomic_t raisedInterrupts = 0;
 static volatile sig_atomic_t consumedInterrupts = 0;
 
-// Interrupts the handler lets pile up without bookkeeping before it ends
-// the process by itself.
+// Interrupts counted (bookkept or still pending) beyond which the handler
+// ends the process by itself.
 enum { interruptLimit = 4 };
+
+// Raw clock readings of the pending interrupts, by their number modulo the
+// ring size: no more than interruptLimit + 1 are ever pending.
+enum { interruptRing = 8 };
+static volatile int32_t interruptTicks[interruptRing];
 
 enum { preparedSignals = 32 };
 static char fatalTexts[preparedSignals][messageBufferSize];
@@ -51,8 +61,11 @@ static void fatalSignalHandler(int signalNumber) {
 
 void onInterrupt(int signalNumber) {
     (void)signalNumber;
+    interruptTicks[raisedInterrupts % interruptRing] = readMillisecondSource();
     raisedInterrupts = raisedInterrupts + 1;
-    if (raisedInterrupts - consumedInterrupts > interruptLimit) fatalSignalHandler(SIGINT);
+    // The count since the last prompt: those bookkept plus those pending.
+    if (interruptCount + (raisedInterrupts - consumedInterrupts) > interruptLimit)
+        fatalSignalHandler(SIGINT);
 }
 
 void installInterruptHandler(void) {
@@ -77,16 +90,30 @@ void installFatalSignalHandler(int signalNumber) {
     sigaction(signalNumber, &action, NULL);
 }
 
+// The time an interrupt arrived, on the clock of elapsedSeconds: now, less
+// the milliseconds since its raw reading (a wrapping 32-bit count).
+static double arrivalSeconds(int32_t tick) {
+    int32_t nowTick = readMillisecondSource();
+    double now = tickMilliseconds();
+    if (tick == -1 || nowTick == -1) return (now - statisticsMark) / 1000.0;
+    uint32_t age = (uint32_t)nowTick - (uint32_t)tick;
+    return (now - (double)age - statisticsMark) / 1000.0;
+}
+
 void processPendingInterrupts(void) {
     while (consumedInterrupts != raisedInterrupts) {
+        double t = arrivalSeconds(interruptTicks[consumedInterrupts % interruptRing]);
+        // An interrupt arriving between these two stores sees one too few
+        // and leaves the ending to the check below.
         consumedInterrupts = consumedInterrupts + 1;
-        double t = elapsedSeconds(1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        interruptCount += 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         if (interruptSeen)
             doublePress = t < lastInterruptTime + 2.0 ? 1 : 0;
         else
             interruptSeen = 1;
         lastInterruptTime = t;
-        interruptCount += 1;
         if (interruptCount > interruptLimit) onFatalSignal(SIGINT);
     }
 }

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "builtins.h"
 #include "messages.h"
 #include "nonlinear.h"
 
@@ -72,7 +73,8 @@ void vectorPrinter(int32_t level, const char* name, const double* values,
         // Tested after the line break, so a full line only drops values
         // when it cannot be continued on the next one.
         if (used >= 180) break;
-        int written = snprintf(line + used, lineSize + 1 - used, " %G", values[k]);
+        // In the "C" locale: a decimal point whatever locale the host chose.
+        int written = sprintfC(line + used, lineSize + 1 - used, " %G", values[k]);
         if (written > 0) used += (size_t)written;
         if (used > lineSize) used = lineSize;
         ++onLine;

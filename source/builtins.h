@@ -63,6 +63,8 @@ double tickMilliseconds(void);
 // clock is unavailable); NULL restores the monotonic clock.
 typedef int32_t (*MillisecondSource)(void);
 void setMillisecondSource(MillisecondSource source);
+// One raw reading of that source; async-signal-safe with the monotonic clock.
+int32_t readMillisecondSource(void);
 
 // "C"-locale formatting: never writes more than size bytes (terminator
 // included); returns the number of characters stored, -1 on a format error.

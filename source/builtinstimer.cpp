@@ -29,6 +29,8 @@ void setMillisecondSource(MillisecondSource source) {
     millisecondSource = source ? source : monotonicMilliseconds;
 }
 
+int32_t readMillisecondSource(void) { return millisecondSource(); }
+
 extern "C" BUILTIN_EXPORT void setTimerCounterCB(TimerCounterFunction function) {
     hostTimer = function;
 }

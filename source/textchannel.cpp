@@ -1,6 +1,7 @@
 // The runtime's environment record and the older text channel (log file,
 // error file, message callback). No deliverable sets its targets, so level-0
 // printer texts reach the host through modelMessage and the rest is dropped.
+#include <locale.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -101,11 +102,21 @@ void printText(int level, const char* text, int count) {
     sendPrinted(level, copy);
 }
 
+// " %G" in the "C" locale: the solver's messages show a decimal point
+// whatever locale the host process has chosen.
+static void appendRealC(char* target, size_t size, double x) {
+    static locale_t cLocale = (locale_t)0;
+    if (cLocale == (locale_t)0) cLocale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+    locale_t previous = cLocale != (locale_t)0 ? uselocale(cLocale) : (locale_t)0;
+    snprintf(target, size, " %G", x);
+    if (previous != (locale_t)0) uselocale(previous);
+}
+
 void printTextReal(int level, const char* text, const double* x, int count) {
     char copy[220];
     copyTrimmed(copy, text, count, 178);
     size_t length = strlen(copy);
-    snprintf(copy + length, sizeof copy - length, " %G", *x);
+    appendRealC(copy + length, sizeof copy - length, *x);
     sendPrinted(level, copy);
 }
 

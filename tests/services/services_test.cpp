@@ -202,6 +202,42 @@ TEST(Interrupts, BookkeepingOnAnInjectedClock) {
     EXPECT_EQ(channelText(), "");
 }
 
+// A double press is timed by the arrival of the interrupts, not by the
+// hook that bookkeeps them later.
+TEST(Interrupts, DoublePressTimedWhenTheInterruptsArrived) {
+    setUpChannel();
+    struct Event {
+        char what;  // 'i' interrupt, 'h' hook
+        int32_t milliseconds;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        int32_t doublePress;
+        double lastTime;
+    } cases[] = {
+        {"3 s apart, both bookkept at 4.1 s", {{'i', 1000}, {'i', 4000}, {'h', 4100}}, 0, 4.0},
+        {"0.5 s apart, bookkept at 5.1 s and 7.6 s",
+         {{'i', 5000}, {'h', 5100}, {'i', 5500}, {'h', 7600}}, 1, 5.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        interruptSeen = 0;
+        interruptCount = 0;
+        doublePress = 0;
+        for (const Event& e : c.events) {
+            clockMilliseconds = e.milliseconds;
+            if (e.what == 'i') onInterrupt(SIGINT);
+            else processPendingInterrupts();
+        }
+        EXPECT_EQ(doublePress, c.doublePress);
+        EXPECT_EQ(lastInterruptTime, c.lastTime);
+        EXPECT_EQ(interruptCount, 2);
+    }
+    interruptCount = 0;
+    EXPECT_EQ(channelText(), "");
+}
+
 TEST(Interrupts, HookWithoutInterruptsReturnsZeroAndPrintsNothing) {
     setUpChannel();
     simulatorEnvironment.consoleInteractive = 1;
@@ -411,19 +447,26 @@ TEST_F(EndsTheRun, EndOfInputAndStopOutsideTheSolver) {
     }
 }
 
+// With the console prompt off nothing resets the count: the fifth
+// interrupt ends the run in the handler itself, although the hook has
+// bookkept the four before it.
 TEST_F(EndsTheRun, FifthInterruptWithoutAPrompt) {
     EXPECT_EXIT(
         {
             enterChild(directory);
-            for (int k = 0; k < 5; ++k) {
+            simulatorEnvironment.consoleInteractive = 0;
+            installInterruptHandler();
+            for (int k = 0; k < 4; ++k) {
                 clockMilliseconds += 100;
-                onInterrupt(SIGINT);
-                processPendingInterrupts();
+                raise(SIGINT);
+                EXPECT_EQ(solverInterruptHook(1, 0, nullptr, nullptr), 0);
             }
+            if (interruptCount != 4) _exit(5);
+            raise(SIGINT);
+            _exit(0);
         },
         ::testing::ExitedWithCode(2),
-        "No error text available \\(wrong error number 101\\)\\.\n\n\nPlant terminated since "
-        "signal 2 raised \\(= SIGINT; <CTRL> C\\)\\.\n$");
+        "^\nPlant terminated since signal 2 raised \\(= SIGINT; <CTRL> C\\)\\.\n$");
     EXPECT_EQ(file("failure."), "Failed\n\n");
     EXPECT_EQ(file("status."), "Failed\n\n");
 }

@@ -53,24 +53,8 @@ GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
 DATA = os.path.join(HERE, "data")
 
 
-def _committedModule(name):
-    """The links 37 to 44 generator as committed (its owner may be editing
-    the working copy), imported for its reader and evaluator only."""
-    import subprocess
-    import types
-    try:
-        text = subprocess.run(["git", "show", "HEAD:./%s.py" % name], cwd=HERE, check=True,
-                              capture_output=True, text=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        with open(os.path.join(HERE, name + ".py")) as f:
-            text = f.read()
-    mod = types.ModuleType(name)
-    mod.__file__ = os.path.join(HERE, name + ".py")
-    exec(compile(text, mod.__file__, "exec"), mod.__dict__)
-    return mod
-
-
-base = _committedModule("generate_chunks_37_49")
+# The links 37 to 44 generator, for its reader and evaluator.
+import generate_chunks_37_49 as base  # noqa: E402
 
 parse, emit, reads, evalTree, cToPython = base.parse, base.emit, base.reads, base.evalTree, base.cToPython
 
@@ -1156,17 +1140,10 @@ def modelRows():
     return f, slots
 
 
-def committedSource(name):
-    """A link's source as committed (links that other generators are
-    rewriting in the working tree are read as they last landed); the
-    working file where there is no repository."""
-    import subprocess
-    try:
-        return subprocess.run(["git", "show", "HEAD:./" + name], cwd=GENERATED, check=True,
-                              capture_output=True, text=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        with open(os.path.join(GENERATED, name)) as f:
-            return f.read()
+def linkSource(name):
+    """A generated link's source, as the working tree holds it."""
+    with open(os.path.join(GENERATED, name)) as f:
+        return f.read()
 
 
 _CHAIN = {}
@@ -1182,7 +1159,7 @@ def chainStatements():
                        r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
                        r"        T\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
     for c in range(1, 46):
-        text = committedSource("jacobianchunk%02d.cpp" % c)
+        text = linkSource("jacobianchunk%02d.cpp" % c)
         for m in block.finditer(text):
             kind = "pow" if m.group(3) == "checkedPower" else "div"
             fac = parse(m.group(5).replace("T[", "t[")) if m.group(5) else None

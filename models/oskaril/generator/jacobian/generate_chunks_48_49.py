@@ -29,43 +29,24 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-# The generated links live apart from their generators, the tables in data/
-# (both also relative to this folder, as committed() takes its names).
-GENERATED_REL, DATA_REL = "../../generated/jacobian", "data"
-GENERATED = os.path.join(HERE, GENERATED_REL)
-DATA = os.path.join(HERE, DATA_REL)
+# The generated links live apart from their generators, the tables in data/.
+GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
+DATA = os.path.join(HERE, "data")
 
 
-
-def committed(name):
-    """Another owner's file as committed (the working copy may be in the
-    middle of an edit); the working file where there is no repository.
-    name is relative to this folder."""
-    import subprocess
-    try:
-        return subprocess.run(["git", "show", "HEAD:./" + name], cwd=HERE, check=True,
-                              capture_output=True, text=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        pass
-    try:
-        subprocess.run(["git", "rev-parse", "--git-dir"], cwd=HERE, check=True, capture_output=True)
-    except (OSError, subprocess.CalledProcessError):
-        with open(os.path.join(HERE, name)) as f:
-            return f.read()
-    raise IOError("%s is not committed" % name)
+def treeText(path):
+    """A file of the working tree."""
+    with open(path) as f:
+        return f.read()
 
 
-def committedModule(name):
-    """A generator of other links as committed, for its reader and data."""
-    import types
-    mod = types.ModuleType(name)
-    mod.__file__ = os.path.join(HERE, name + ".py")
-    sys.modules[name] = mod
-    exec(compile(committed(name + ".py"), mod.__file__, "exec"), mod.__dict__)
-    return mod
+def treeModule(name):
+    """A generator of other links in this folder, for its reader and data."""
+    import importlib
+    return importlib.import_module(name)
 
 
-base = committedModule("generate_chunks_37_49")   # reader, emitter, link 44 data
+base = treeModule("generate_chunks_37_49")   # reader, emitter, link 44 data
 
 parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
 
@@ -196,7 +177,7 @@ def earlierStatements():
     writes out."""
     src = {}
     for c in range(1, 48):
-        text = committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c)
+        text = treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c))
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             src[int(m.group(1))] = m.group(2).replace("T[", "t[")
     here = os.getcwd()
@@ -223,7 +204,7 @@ def laterGeneratorStatements():
     out = {}
     for name in ("chunks_45.tsv", "chunks_46_47.tsv"):
         try:
-            lines = committed(DATA_REL + "/" + name).split("\n")
+            lines = treeText(os.path.join(DATA, name)).split("\n")
         except (OSError, IOError):
             continue
         if True:
@@ -238,7 +219,7 @@ def laterGeneratorStatements():
                 if row.get("state") in ("fixed", "placed") and row.get("statement"):
                     out[int(row["index"])] = row["statement"]
     try:
-        g45 = committedModule("generate_chunks_45")
+        g45 = treeModule("generate_chunks_45")
         for (kind, z), where in g45.P45.items():
             for line, i in where.items():
                 out.setdefault(i, "t[%d] * w[%d]" % (g45.VIRP[line][kind], g45.SER[z]))
@@ -624,7 +605,7 @@ def assemblyTerms(F, rest):
 
 # ---------------------------------------------------------------- the model
 def networkSlots():
-    text = committed(GENERATED_REL + "/../oskarilnetworkdata.cpp")
+    text = treeText(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp"))
     body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
     return [int(v) for v in re.findall(r"\d+", body)]
@@ -634,7 +615,7 @@ def modelRows(rows, withTemps=False):
     """The model's residuals rows through its whole torn part, as a
     function of w (the network equations' own text, run in Python); with
     withTemps, a function giving the torn part's w and temporaries."""
-    src = committed(GENERATED_REL + "/../oskarilnetworkequations.h")
+    src = treeText(os.path.join(GENERATED, "..", "oskarilnetworkequations.h"))
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
 
@@ -801,7 +782,7 @@ def checkEntries(stmts, entries, seed=171):
         w0[z] = rnd.uniform(0.05, 0.3)
     w, mt = modelRows([], True)(w0)
     T = list(mt[:874]) + [None] * (13200 - 874)
-    generatedLinks = [c for c in range(1, 48) if "double* const T" in committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c)]
+    generatedLinks = [c for c in range(1, 48) if "double* const T" in treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c))]
     runEarlierLinks(w, T, generatedLinks)
     known = {i for i in range(len(T)) if T[i] is not None}
     src = earlierStatements()
@@ -1402,7 +1383,7 @@ def runEarlierLinks(w, T, links):
     """Runs the generated links' statements (their checked powers and
     divisions as plain ones) on w and T."""
     for c in links:
-        lines = committed(GENERATED_REL + "/jacobianchunk%02d.cpp" % c).split("\n")
+        lines = treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)).split("\n")
         local = {}
         for line in lines:
             m = re.match(r"^\s+(?:const double )?(\w+|T\[\d+\]) = (.*);$", line)

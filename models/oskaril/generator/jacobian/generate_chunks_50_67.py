@@ -2010,16 +2010,11 @@ def regionTerms(row, q, im, lines):
 _EARLIER = {}
 
 
-def committedText(name):
-    """A file of this folder as committed (other owners' work in progress
-    in the checkout is not read); the file itself outside a repository."""
-    import subprocess
-    try:
-        return subprocess.run(["git", "show", "HEAD:./" + name], capture_output=True, text=True,
-                              check=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        with open(name) as f:
-            return f.read()
+def treeText(path):
+    """A file of the working tree (a relative path from the generated links'
+    folder, where main() runs)."""
+    with open(path) as f:
+        return f.read()
 
 
 _GENERATED = {}
@@ -2029,7 +2024,7 @@ def generatedStatements():
     """Statements of the generated earlier links (1 to 49), C text."""
     if not _GENERATED:
         for c in range(1, FIRST_CHUNK):
-            for m in re.finditer(r"^\s+T\[(\d+)\] = (.*);$", committedText("jacobianchunk%02d.cpp" % c), re.M):
+            for m in re.finditer(r"^\s+T\[(\d+)\] = (.*);$", treeText("jacobianchunk%02d.cpp" % c), re.M):
                 _GENERATED[int(m.group(1))] = m.group(2)
     return _GENERATED
 
@@ -2037,12 +2032,12 @@ def generatedStatements():
 def earlierStatements():
     """Statements of the earlier links: the generated ones, and those that
     the generators of links still being written have fixed or placed in
-    their committed position tables."""
+    their position tables."""
     if not _EARLIER:
         _EARLIER.update(generatedStatements())
         for name in ("chunks_45.tsv", "chunks_46_47.tsv", "chunks_48_49.tsv"):
             try:
-                lines = committedText(os.path.relpath(os.path.join(DATA, name))).split("\n")
+                lines = treeText(os.path.join(DATA, name)).split("\n")
             except (OSError, IOError):
                 continue
             head = lines[0].split("\t")
@@ -2184,7 +2179,7 @@ def modelRows(rows):
     """Residuals rows of the model through its whole torn part (the network
     equations' own text run in Python) as a function of w, and the torn
     part alone (w and temporaries)."""
-    src = committedText("../oskarilnetworkequations.h")
+    src = treeText("../oskarilnetworkequations.h")
     cut = src.index("// Residuals 0")
     torn, resid = src[:cut], src[cut:]
     stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
@@ -2207,7 +2202,7 @@ def modelRows(rows):
 
 
 def networkSlots():
-    text = committedText("../oskarilnetworkdata.cpp")
+    text = treeText("../oskarilnetworkdata.cpp")
     body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
     body = body[body.index("{") + 1:body.index("};")]
     return [int(v) for v in re.findall(r"\d+", body)]
@@ -2219,7 +2214,7 @@ def earlierLinksCode(last):
     out = []
     for c in range(1, last + 1):
         if True:
-            for line in committedText("jacobianchunk%02d.cpp" % c).splitlines():
+            for line in treeText("jacobianchunk%02d.cpp" % c).splitlines():
                 m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
                 if not m:
                     continue
@@ -2261,7 +2256,7 @@ def checkTirkos(cs):
     slots = networkSlots()
     links = earlierLinksCode(43)
     flags = set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)",
-                                            committedText("../oskarilnetworkequations.h")))
+                                            treeText("../oskarilnetworkequations.h")))
     held = {k: (z, y, sg) for (z, y), hs in productHolders().items() for k, sg in hs}
     rnd = random.Random(173)
     base = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
@@ -2826,7 +2821,7 @@ def chunkOf(k):
 
 def checkEntries(cs, entries, units, provisional=False):
     """Every entry whose temporaries can all be evaluated now (the links it
-    reads are generated and committed, its own statements tabulated): the
+    reads are generated, its own statements tabulated): the
     last piece, the assembly's terms and the constant against central
     differences of the model's row through the whole torn part, every
     switch on. Returns the entries checked."""

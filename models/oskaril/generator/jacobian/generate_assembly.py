@@ -19,7 +19,7 @@ relations and the node balances, the junction voltage, the node and load
 currents of the load relations) as linear forms over the iteration
 variables; the census checks the written pattern against the fixed pattern
 of 10,220 positions. The machine rows' powers and the conditional entries
-follow their written-out forms. positions/assembly_reads.tsv lists every
+follow their written-out forms. data/assembly_reads.tsv lists every
 temporary the assembly reads.
 """
 
@@ -1197,7 +1197,7 @@ def vo_factor(family, k, x):
 
 
 def sens_texts(family, z):
-    """The rows' sensitivities as the Part writes them (w slots)."""
+    """The rows' sensitivities as the network equations write them (w slots)."""
     zr, zi, orr, oi = 'w[%d]' % z, 'w[%d]' % (z + 1), 'w[%d]' % (z + 2), 'w[%d]' % (z + 3)
     if family == 'A':
         return ['0.8660254037844386 * %s + (0.8660254037844384 * %s - 0.5000000000000003 * %s)' % (zi, zi, zr),
@@ -1541,8 +1541,9 @@ def chain_forms(chain, notes):
 
 def entry_form_tables(folder=DATA):
     """The entry forms found for row families whose layout the link tables do
-    not describe entry by entry: positions/forms_*.tsv, one entry per line
-    (row, column, C text over w, T and constants), '#' lines comments."""
+    not describe entry by entry: data/forms_*.tsv, one entry per line
+    (row, column, C text over w, T and constants), '#' lines comments;
+    data/entryforms.md says how they were made and how they are checked."""
     forms = {}
     for path in sorted(glob.glob(os.path.join(folder, 'forms_*.tsv'))):
         for line in open(path):
@@ -1819,7 +1820,7 @@ def summary(choice, allrows):
 
 
 def write_reads(choice, funcs):
-    """positions/assembly_reads.tsv: every temporary below the assembly's own
+    """data/assembly_reads.tsv: every temporary below the assembly's own
     range that the generated code reads, with its meaning and its rows."""
     old = {}
     for line in open(os.path.join(DATA, 'assembly_reads.tsv')).read().splitlines()[1:]:

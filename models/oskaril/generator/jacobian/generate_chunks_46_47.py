@@ -38,7 +38,7 @@ statements are the written-out ones.
 
 A link is emitted only when all 250 of its statements are placed and
 checked; until then its file stays a pass-through link. The position table
-(positions/chunks_46_47.tsv) lists every temporary with its meaning, the
+(data/chunks_46_47.tsv) lists every temporary with its meaning, the
 entry it closes and the later readers the layout names.
 """
 import cmath

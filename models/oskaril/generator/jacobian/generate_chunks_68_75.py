@@ -11,7 +11,7 @@ written fully parenthesised so that no compiler may regroup it. Running sums
 are written as a start and the list of products taken off (or added) one
 after the other. Links whose statements are not generated yet stay
 pass-through links. Also writes the table of what every temporary of the
-generated links holds (positions/chunks_68_75.tsv).
+generated links holds (data/chunks_68_75.tsv).
 """
 import os
 import re

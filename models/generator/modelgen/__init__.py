@@ -1,0 +1,14 @@
+"""The model generators' shared library.
+
+tokens  reads the statement notation into tokens
+expr    one parser of that notation into trees, and what the generators ask
+        of a tree (the slots and temporaries it reads, its value)
+cpp     the C++ the trees become: expressions, statements, checked powers
+        and divisions, whole chunk files
+paths   where every generated file and every data table lives
+
+A generator puts this folder on its path and imports what it needs:
+
+    sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
+    from modelgen import cpp, expr, paths
+"""

@@ -179,6 +179,10 @@ struct IntegratorData {
     int32_t returnedAtTn;   // knownTn holds tn while this is 1
     int32_t nextStepKnown;
     double knownTn;
+    // The last call ended at tout by interpolation, short of tn (knownTn).
+    int32_t interpolatedReturn;
+    // The initial step size set for CVODE's next start (0: its estimate).
+    double initStep;
     // The current step size a call in normal mode would have left behind
     // when that call ended short of tout (valid while stepSizeKept is 1).
     int32_t stepSizeKept;

@@ -327,20 +327,64 @@ int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
 // error-weight update. Normal mode keeps every call whose step may reach or
 // pass tout, since its root search then ends at tout, and every call that
 // starts elsewhere than at the y(tn) just returned.
+// The known size of the next step: CVODE attempts exactly this size and
+// failures only shorten it; the margin only guards against a last-bit
+// difference in how CVODE rescales to it.
+static const double knownStepMargin = 1.0 + 9.5367431640625e-07;  // 1 + 2^-20
+
+// The next step, when its size is known, ends short of tout.
+static int nextStepShort(IntegratorData* data, realtype tout) {
+    realtype h = 0.0;
+    if (CVodeGetCurrentStep(data->cvodeMemory, &h) < 0) return 0;
+    h *= knownStepMargin;
+    return h > 0.0 && data->knownTn + h < tout;
+}
+
+// Where the last call interpolated at its tout, CVODE has not yet returned
+// y(tn): in one-step mode it returns it now without a step, after the same
+// root search over the rest of the last step that a call in normal mode
+// makes first (the next tout lies beyond tn). The step after it can then
+// run in one-step mode. Worth it only when the next step ends short of tout
+// (normal mode would format its "too much work" report), so only then.
+static int returnTnFirst(IntegratorData* data, realtype tout, long steps) {
+    return steps >= 1 && data->interpolatedReturn && !data->returnedAtTn &&
+           data->nextStepKnown && nextStepShort(data, tout);
+}
+
+// The first step after a (re)start, from CVODE's estimate of it: that
+// estimate stays within a tenth of the way to tout, unless tout lies within
+// a few roundoffs of the start, which is left to normal mode.
+static int firstStepShort(IntegratorData* data, realtype tout) {
+    if (data->initStep != 0.0) return 0;
+    realtype t0 = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &t0) < 0) return 0;
+    double distance = tout - t0;
+    return distance > 1000.0 * unitRoundoff * fmax(fabs(t0), fabs(tout));
+}
+
 static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
+    if (steps == 0) return firstStepShort(data, tout);
     if (steps < 1 || !data->returnedAtTn) return 0;
     void* memory = data->cvodeMemory;
     realtype tn = data->knownTn, h = 0.0;
     if (data->nextStepKnown) {
-        // The size the next step starts from; failures only shorten it.
-        if (CVodeGetCurrentStep(memory, &h) < 0) return 0;
-        h *= 2.0;
+        return nextStepShort(data, tout);
     } else {
         // Growth after one step is bounded by CVODE's maximum step ratio.
         if (CVodeGetLastStep(memory, &h) < 0) return 0;
         h *= steps == 1 ? 20000.0 : 16.0;
     }
     return h > 0.0 && tn + h < tout;
+}
+
+// Failed attempts at steps so far (error tests and nonlinear solves), -1
+// when CVODE does not tell.
+static long attemptFailures(void* memory) {
+    long errorTests = 0, solves = 0;
+    if (CVodeGetNumErrTestFails(memory, &errorTests) < 0 ||
+        CVodeGetNumNonlinSolvConvFails(memory, &solves) < 0)
+        return -1;
+    return errorTests + solves;
 }
 
 static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
@@ -358,10 +402,27 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
     for (;;) {
         long before = 0, after = 0;
         CVodeGetNumSteps(memory, &before);
+        if (returnTnFirst(data, tout, before)) {
+            data->interpolatedReturn = 0;
+            flag = CVode(memory, tout, y, tret, CV_ONE_STEP);
+            CVodeGetNumSteps(memory, &after);
+            if (flag != CV_SUCCESS || after != before) {
+                // A root in the rest of the last step, or a failure: what
+                // the call in normal mode would have answered.
+                data->returnedAtTn = 0;
+                if (after != before) data->nextStepKnown = 0;
+                if (after != before || flag < 0) data->stepSizeKept = 0;
+                break;
+            }
+            data->returnedAtTn = 1;
+            data->knownTn = *tret;
+        }
         int oneStep = oneStepSafe(data, tout, before);
+        long failuresBefore = oneStep ? 0 : attemptFailures(memory);
         flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
         CVodeGetNumSteps(memory, &after);
         int stepped = after > before;
+        data->interpolatedReturn = 0;
         if (stepped || flag < 0) data->stepSizeKept = 0;
         if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
             // tn moves only with a step.
@@ -373,6 +434,13 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
             data->returnedAtTn = 0;
         }
         if (stepped) data->nextStepKnown = flag == CV_SUCCESS;
+        if (stepped && !oneStep && flag == CV_TOO_MUCH_WORK && failuresBefore >= 0) {
+            // A step that needed a second attempt may not grow the next one:
+            // CVODE then tries the size it reports as current.
+            long failuresAfter = attemptFailures(memory);
+            if (failuresAfter > failuresBefore) data->nextStepKnown = 1;
+        }
+        if (!oneStep && flag == CV_SUCCESS && !data->returnedAtTn) data->interpolatedReturn = 1;
         if (oneStep && flag == CV_SUCCESS && stepped && *tret >= tout) {
             // Not expected (the step was bounded); end as normal mode would.
             if (CVodeGetDky(memory, tout, 0, y) < 0) {
@@ -466,7 +534,9 @@ int integratorGetCurrentStep(CosimModel* model, double* h) {
 int integratorSetInitStep(CosimModel* model, double h) {
     IntegratorData* data = *model->integrator;
     data->model = model;
-    return CVodeSetInitStep(data->cvodeMemory, h);
+    int flag = CVodeSetInitStep(data->cvodeMemory, h);
+    if (flag >= 0) data->initStep = h;
+    return flag;
 }
 
 // --- Set-up, re-initialisation, statistics, release -------------------------

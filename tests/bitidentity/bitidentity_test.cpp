@@ -252,24 +252,37 @@ void runCase(const Case& c, uint64_t* hash) {
 
 std::vector<Case> cases() {
     // Step sequences mix long communication steps (several internal steps
-    // each) with short ones (one internal step covers several points).
-    return {
-        {"Trevanet", Form::fmi2, TREVANET_LIBRARY, TREVANET_DESCRIPTION,
-         "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7, {}, {},
-         {{6, 1e-2}, {40, 1e-3}, {60, 1e-4}, {20, 1e-5}}, 0xaa137ca97a694deaull,
-         0xed657ead1271e79dull},
-        {"Quintarel", Form::fmi2, QUINTAREL_LIBRARY, QUINTAREL_DESCRIPTION,
-         "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 1e-6, {83886080u, 83886081u}, {100.0, 50.0},
-         {{200, 1e-2}, {100, 1e-3}}, 0xde6e410456cbf671ull, 0xb4ae4ca7dbc903a6ull},
-        {"Brelmoor", Form::fmi2, BRELMOOR_LIBRARY, BRELMOOR_DESCRIPTION,
-         "{c922011c-cc1b-4328-b319-d7432d2a0c37}", 1e-6, {83886080u, 83886081u}, {20.0, 35.0},
-         {{20, 1e-2}}, 0xf1dcec4d3ca102feull, 0xf1dcec4d3ca102feull},
-        {"Pelmarest", Form::fmi1, PELMAREST_LIBRARY, PELMAREST_DESCRIPTION,
-         "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", 0.0, {}, {},
-         {{20, 1e-2}, {20, 1e-3}}, 0xcdf8c85a2a47581eull, 0x6854c3a1bbc90bc6ull},
-        {"Oskaril", Form::fmi2rc1, OSKARIL_LIBRARY, OSKARIL_DESCRIPTION,
-         "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", 0.0, {}, {}, {{3, 1e-2}}, 0x20dec75d0e6ae144ull, 0x20dec75d0e6ae144ull},
-    };
+    // each) with short ones (one internal step covers several points). A
+    // tree that builds only some deliverables runs those.
+    std::vector<Case> all;
+#ifdef TREVANET_LIBRARY
+    all.push_back({"Trevanet", Form::fmi2, TREVANET_LIBRARY, TREVANET_DESCRIPTION,
+                   "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7, {}, {},
+                   {{6, 1e-2}, {40, 1e-3}, {60, 1e-4}, {20, 1e-5}}, 0xaa137ca97a694deaull,
+                   0xed657ead1271e79dull});
+#endif
+#ifdef QUINTAREL_LIBRARY
+    all.push_back({"Quintarel", Form::fmi2, QUINTAREL_LIBRARY, QUINTAREL_DESCRIPTION,
+                   "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 1e-6, {83886080u, 83886081u},
+                   {100.0, 50.0}, {{200, 1e-2}, {100, 1e-3}}, 0xde6e410456cbf671ull,
+                   0xb4ae4ca7dbc903a6ull});
+#endif
+#ifdef BRELMOOR_LIBRARY
+    all.push_back({"Brelmoor", Form::fmi2, BRELMOOR_LIBRARY, BRELMOOR_DESCRIPTION,
+                   "{c922011c-cc1b-4328-b319-d7432d2a0c37}", 1e-6, {83886080u, 83886081u},
+                   {20.0, 35.0}, {{20, 1e-2}}, 0xf1dcec4d3ca102feull, 0xf1dcec4d3ca102feull});
+#endif
+#ifdef PELMAREST_LIBRARY
+    all.push_back({"Pelmarest", Form::fmi1, PELMAREST_LIBRARY, PELMAREST_DESCRIPTION,
+                   "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", 0.0, {}, {},
+                   {{20, 1e-2}, {20, 1e-3}}, 0xcdf8c85a2a47581eull, 0x6854c3a1bbc90bc6ull});
+#endif
+#ifdef OSKARIL_LIBRARY
+    all.push_back({"Oskaril", Form::fmi2rc1, OSKARIL_LIBRARY, OSKARIL_DESCRIPTION,
+                   "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", 0.0, {}, {}, {{3, 1e-2}},
+                   0x20dec75d0e6ae144ull, 0x20dec75d0e6ae144ull});
+#endif
+    return all;
 }
 
 // Failures name the case, not its bytes.

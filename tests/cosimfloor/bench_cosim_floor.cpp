@@ -24,6 +24,7 @@
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*cosimStepLoop*'
 //            bench_cosim_floor --only Trevanet --step 1e-4 --reps 1 --side cosim
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,6 +38,19 @@
 
 #include "deliverable.h"
 #include "floor.h"
+
+// CVODE formats every message it reports with vsprintf before our handler
+// sees it (and drops the step limit's): the libraries' calls bind to this
+// one, which counts those made inside the co-simulation's stepping loop.
+static bool countingMessages = false;
+static long formattedMessages = 0;
+
+extern "C" int vsprintf(char* out, const char* format, va_list args) {
+    typedef int (*Vsprintf)(char*, const char*, va_list);
+    static Vsprintf next = (Vsprintf)dlsym(RTLD_NEXT, "vsprintf");
+    if (countingMessages) ++formattedMessages;
+    return next(out, format, args);
+}
 
 namespace {
 
@@ -64,6 +78,7 @@ struct Measured {
     std::vector<double> last;
     long events = 0;
     long stepEvents = 0;
+    long messages = 0;  // CVODE messages formatted in the stepping loop (one run)
     std::string error;
 };
 
@@ -102,12 +117,17 @@ bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, l
         return false;
     }
     double sum = 0.0;
+    formattedMessages = 0;
+    countingMessages = true;
     double start = cpuSeconds();
-    if (!cosimStepLoop(run, h, steps, &sum)) {
+    bool stepped = cosimStepLoop(run, h, steps, &sum);
+    *elapsedOut = cpuSeconds() - start;
+    countingMessages = false;
+    m->messages = formattedMessages;
+    if (!stepped) {
         m->error = run.error();
         return false;
     }
-    *elapsedOut = cpuSeconds() - start;
     FloorCounts counts{};
     if (!run.finish(&counts)) {
         m->error = run.error();
@@ -287,6 +307,8 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 printf("    %.4f s\n", alone.best);
+                if (side == "cosim")
+                    printf("    CVODE messages formatted %ld\n", alone.messages);
                 printCounts(side.c_str(), alone.counts);
                 continue;
             }
@@ -335,6 +357,8 @@ int main(int argc, char** argv) {
                 if (bareFloor && bare.error.empty()) printf("   to bare %.3f", c.best / bare.best);
                 printf("   counts %s   outputs %s   (output sum %a)\n", counts ? "agree" : "DIFFER",
                        sameOutputs(c, floor) ? "identical" : "differ", c.outputSum);
+                printf("    %-8s CVODE messages formatted %ld (%.2f per 100 points)\n", who,
+                       c.messages, 100.0 * (double)c.messages / (double)points);
                 if (!counts) {
                     printCounts(who, c.counts);
                     ++failures;

@@ -15,103 +15,12 @@
 
 #include <filesystem>
 
+#include "zip_maker.h"
 #include "zip_unpack.h"
 
 namespace {
 
-struct TestEntry {
-    std::string name;
-    std::string content;
-    bool deflate = false;
-    std::uint32_t unixMode = 0100644;
-    bool badCrc = false;
-};
-
-void put16(std::string& out, std::uint32_t v)
-{
-    out += static_cast<char>(v & 0xff);
-    out += static_cast<char>((v >> 8) & 0xff);
-}
-
-void put32(std::string& out, std::uint32_t v)
-{
-    put16(out, v & 0xffff);
-    put16(out, v >> 16);
-}
-
-std::string deflateRaw(const std::string& in)
-{
-    z_stream s;
-    std::memset(&s, 0, sizeof s);
-    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    std::string out(deflateBound(&s, in.size()), '\0');
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
-    s.avail_in = static_cast<uInt>(in.size());
-    s.next_out = reinterpret_cast<Bytef*>(&out[0]);
-    s.avail_out = static_cast<uInt>(out.size());
-    EXPECT_EQ(deflate(&s, Z_FINISH), Z_STREAM_END);
-    out.resize(s.total_out);
-    deflateEnd(&s);
-    return out;
-}
-
-// A minimal zip writer, enough to make good and hostile archives.
-std::string makeZip(const std::vector<TestEntry>& entries)
-{
-    std::string data;
-    std::string directory;
-    for (const TestEntry& e : entries) {
-        const std::string packed = e.deflate ? deflateRaw(e.content) : e.content;
-        std::uint32_t crc = static_cast<std::uint32_t>(
-            crc32(0, reinterpret_cast<const Bytef*>(e.content.data()),
-                  static_cast<uInt>(e.content.size())));
-        if (e.badCrc) {
-            crc ^= 1;
-        }
-        const std::uint32_t offset = static_cast<std::uint32_t>(data.size());
-        put32(data, 0x04034b50);
-        put16(data, 20);
-        put16(data, 0);
-        put16(data, e.deflate ? 8 : 0);
-        put32(data, 0);
-        put32(data, crc);
-        put32(data, static_cast<std::uint32_t>(packed.size()));
-        put32(data, static_cast<std::uint32_t>(e.content.size()));
-        put16(data, static_cast<std::uint32_t>(e.name.size()));
-        put16(data, 0);
-        data += e.name;
-        data += packed;
-
-        put32(directory, 0x02014b50);
-        put16(directory, (3u << 8) | 20u);
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, e.deflate ? 8 : 0);
-        put32(directory, 0);
-        put32(directory, crc);
-        put32(directory, static_cast<std::uint32_t>(packed.size()));
-        put32(directory, static_cast<std::uint32_t>(e.content.size()));
-        put16(directory, static_cast<std::uint32_t>(e.name.size()));
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put16(directory, 0);
-        put32(directory, e.unixMode << 16);
-        put32(directory, offset);
-        directory += e.name;
-    }
-    const std::uint32_t directoryOffset = static_cast<std::uint32_t>(data.size());
-    data += directory;
-    put32(data, 0x06054b50);
-    put16(data, 0);
-    put16(data, 0);
-    put16(data, static_cast<std::uint32_t>(entries.size()));
-    put16(data, static_cast<std::uint32_t>(entries.size()));
-    put32(data, static_cast<std::uint32_t>(directory.size()));
-    put32(data, directoryOffset);
-    put16(data, 0);
-    return data;
-}
+using ziptest::makeZip;
 
 class HostZip : public ::testing::Test {
 protected:

@@ -22,7 +22,7 @@ FmuFolder::~FmuFolder()
     }
 }
 
-bool FmuFolder::open(const std::string& path, std::string& error)
+bool FmuFolder::open(const std::string& path, std::string& error, std::uint64_t maxUnpackedMiB)
 {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
@@ -49,7 +49,7 @@ bool FmuFolder::open(const std::string& path, std::string& error)
         return false;
     }
     temporary_ = name.data();
-    if (!unpackZip(path, temporary_, error)) {
+    if (!unpackZip(path, temporary_, error, maxUnpackedMiB)) {
         return false;
     }
     root_ = temporary_;

@@ -3,7 +3,10 @@
 #ifndef FMUHOST_FMU_FOLDER_H
 #define FMUHOST_FMU_FOLDER_H
 
+#include <cstdint>
 #include <string>
+
+#include "zip_unpack.h"
 
 namespace fmuhost {
 
@@ -14,7 +17,9 @@ public:
     FmuFolder& operator=(const FmuFolder&) = delete;
     ~FmuFolder();
 
-    bool open(const std::string& path, std::string& error);
+    // An archive may unpack to at most maxUnpackedMiB in total.
+    bool open(const std::string& path, std::string& error,
+              std::uint64_t maxUnpackedMiB = defaultMaxUnpackedMiB);
     const std::string& root() const { return root_; }
     // file:// addresses of the resources folder and of the folder itself.
     std::string resourceLocation() const;

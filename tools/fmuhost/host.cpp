@@ -152,7 +152,7 @@ int runHost(const std::vector<std::string>& args)
     installStopHandlers();
     FmuFolder folder;
     ModelDescription description;
-    if (!folder.open(options.fmuPath, error)
+    if (!folder.open(options.fmuPath, error, options.maxUnpackedMiB)
         || !readModelDescription(folder.root() + "/modelDescription.xml", description, error)) {
         return fail(error);
     }

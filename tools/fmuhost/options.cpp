@@ -58,6 +58,7 @@ std::string usageText()
            "                         (BDF, state events by root finding; default: cvode)\n"
            "  --tolerance TOL        relative tolerance of co-simulation and of CVODE\n"
            "                         (default: the model's, else 1e-5 for CVODE)\n"
+           "  --max-unpacked-size N  MiB that an FMU archive may unpack to (default: 1024)\n"
            "  --log                  debug logging of the FMU\n"
            "  --help                 this text\n";
 }
@@ -165,6 +166,14 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
                 error = "--tolerance must be positive";
                 return false;
             }
+        } else if (name == "--max-unpacked-size") {
+            int mebibytes = 0;
+            if (!parseInt32(value, mebibytes) || mebibytes <= 0) {
+                error = "--max-unpacked-size must be a positive number of MiB, got '" + value
+                    + "'";
+                return false;
+            }
+            options.maxUnpackedMiB = static_cast<std::uint64_t>(mebibytes);
         } else if (name == "--start-value") {
             const std::string::size_type equals = value.find('=');
             if (equals == std::string::npos || equals == 0) {

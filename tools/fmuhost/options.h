@@ -2,6 +2,7 @@
 #ifndef FMUHOST_OPTIONS_H
 #define FMUHOST_OPTIONS_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct Options {
     InterfaceType interfaceType = InterfaceType::Default;
     SolverType solver = SolverType::Cvode;
     bool logging = false;
+    // What an archive may unpack to, in MiB.
+    std::uint64_t maxUnpackedMiB = 1024;
     std::vector<std::string> outputVariables;
     bool help = false;
 };

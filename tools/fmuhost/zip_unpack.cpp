@@ -1,5 +1,6 @@
 #include "zip_unpack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -15,10 +16,13 @@ namespace fmuhost {
 
 namespace {
 
-// Limits against archives that unpack to absurd sizes.
-const std::uint64_t maxArchiveSize = std::uint64_t{1} << 30;
-const std::uint64_t maxUnpackedSize = std::uint64_t{4} << 30;
+// Limits against archives that are not FMUs but traps.
 const std::size_t maxEntries = 100000;
+const std::uint64_t maxDirectorySize = std::uint64_t{64} << 20;
+// Entries smaller than this are never called bombs, whatever their ratio.
+const std::uint64_t ratioFloor = std::uint64_t{1} << 20;
+// Unpacking moves data through buffers of this size.
+const std::size_t chunkSize = 64 * 1024;
 
 std::uint32_t read16(const unsigned char* p)
 {
@@ -30,39 +34,32 @@ std::uint32_t read32(const unsigned char* p)
     return read16(p) | (read16(p + 2) << 16);
 }
 
-bool readWholeFile(const std::string& path, std::vector<unsigned char>& data, std::string& error)
+// Closes the descriptor on every way out.
+struct Descriptor {
+    int fd = -1;
+    ~Descriptor()
+    {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+};
+
+// Exactly length bytes at offset; false on a short file or a read error.
+bool readAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t length)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        error = path + " is not a regular file";
-        return false;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > maxArchiveSize) {
-        ::close(fd);
-        error = path + " is too large";
-        return false;
-    }
-    data.resize(static_cast<std::size_t>(info.st_size));
     std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t got = ::read(fd, data.data() + done, data.size() - done);
+    while (done < length) {
+        const ssize_t got = ::pread(fd, buffer + done, length - done,
+                                    static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got <= 0) {
-            ::close(fd);
-            error = "reading " + path + " failed";
             return false;
         }
         done += static_cast<std::size_t>(got);
     }
-    ::close(fd);
     return true;
 }
 
@@ -81,7 +78,7 @@ bool makeDirectories(const std::string& root, const std::string& relative, std::
         if (::mkdir(path.c_str(), 0700) != 0) {
             struct stat info;
             if (errno != EEXIST || lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                error = "cannot create directory " + path;
+                error = "cannot create directory " + path + ": " + std::strerror(errno);
                 return false;
             }
         }
@@ -90,15 +87,9 @@ bool makeDirectories(const std::string& root, const std::string& relative, std::
     return true;
 }
 
-bool writeNewFile(const std::string& path, const unsigned char* data, std::size_t size,
-                  std::string& error)
+bool writeAll(int fd, const unsigned char* data, std::size_t size, const std::string& path,
+              std::string& error)
 {
-    // O_EXCL with O_NOFOLLOW: never overwrite, never write through a link.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
     std::size_t done = 0;
     while (done < size) {
         const ssize_t put = ::write(fd, data + done, size - done);
@@ -106,71 +97,11 @@ bool writeNewFile(const std::string& path, const unsigned char* data, std::size_
             continue;
         }
         if (put <= 0) {
-            ::close(fd);
-            error = "writing " + path + " failed";
+            error = "writing " + path + " failed: "
+                + std::strerror(put < 0 ? errno : ENOSPC);
             return false;
         }
         done += static_cast<std::size_t>(put);
-    }
-    if (::close(fd) != 0) {
-        error = "writing " + path + " failed";
-        return false;
-    }
-    return true;
-}
-
-bool inflateRaw(const unsigned char* in, std::size_t inSize, std::vector<unsigned char>& out,
-                std::string& error)
-{
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        error = "inflate cannot start";
-        return false;
-    }
-    // Feed and drain in chunks that fit zlib's 32-bit counters.
-    const std::size_t chunk = 1u << 30;
-    std::size_t inDone = 0;
-    std::size_t outDone = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (stream.avail_in == 0 && inDone < inSize) {
-            const std::size_t take = inSize - inDone < chunk ? inSize - inDone : chunk;
-            stream.next_in = const_cast<unsigned char*>(in + inDone);
-            stream.avail_in = static_cast<uInt>(take);
-            inDone += take;
-        }
-        const std::size_t room = out.size() - outDone;
-        // One spare byte shows whether the data runs past its declared size.
-        unsigned char spare = 0;
-        if (room == 0) {
-            stream.next_out = &spare;
-            stream.avail_out = 1;
-        } else {
-            const std::size_t give = room < chunk ? room : chunk;
-            stream.next_out = out.data() + outDone;
-            stream.avail_out = static_cast<uInt>(give);
-        }
-        const uInt before = stream.avail_out;
-        result = inflate(&stream, Z_NO_FLUSH);
-        const std::size_t produced = before - stream.avail_out;
-        if (room == 0 && produced > 0) {
-            inflateEnd(&stream);
-            error = "entry is larger than declared";
-            return false;
-        }
-        outDone += produced;
-        if (result == Z_BUF_ERROR && stream.avail_in == 0 && inDone >= inSize) {
-            break;
-        }
-        if (result == Z_BUF_ERROR) {
-            result = Z_OK;
-        }
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || outDone != out.size()) {
-        error = "entry data is damaged";
-        return false;
     }
     return true;
 }
@@ -182,7 +113,104 @@ struct Entry {
     std::uint64_t compressedSize;
     std::uint64_t size;
     std::uint64_t localOffset;
+    // Where the packed data begins, from the local header.
+    std::uint64_t dataStart;
 };
+
+// Streams one entry's packed data from the archive into out, checking its
+// size against the declared one and its checksum. A fault of the archive
+// comes back in what (to follow the entry's name), a write failure in error.
+bool unpackEntry(int archive, const Entry& entry, int out, const std::string& path,
+                 std::string& what, std::string& error)
+{
+    std::vector<unsigned char> in(chunkSize);
+    std::vector<unsigned char> produced(chunkSize);
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t written = 0;
+    std::uint64_t read = 0;
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (entry.method == 8 && inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        what = ": inflate cannot start";
+        return false;
+    }
+    bool ok = true;
+    bool ended = entry.method == 0;
+    if (entry.method == 0) {
+        while (ok && read < entry.compressedSize) {
+            const std::size_t take = static_cast<std::size_t>(
+                std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
+            if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
+                what = " runs past the archive";
+                ok = false;
+                break;
+            }
+            read += take;
+            crc = crc32(crc, in.data(), static_cast<uInt>(take));
+            ok = writeAll(out, in.data(), take, path, error);
+            written += take;
+        }
+    } else {
+        int result = Z_OK;
+        while (ok && result != Z_STREAM_END) {
+            if (stream.avail_in == 0) {
+                if (read >= entry.compressedSize) {
+                    break;
+                }
+                const std::size_t take = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
+                if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
+                    what = " runs past the archive";
+                    ok = false;
+                    break;
+                }
+                read += take;
+                stream.next_in = in.data();
+                stream.avail_in = static_cast<uInt>(take);
+            }
+            stream.next_out = produced.data();
+            stream.avail_out = static_cast<uInt>(produced.size());
+            result = inflate(&stream, Z_NO_FLUSH);
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+                what = ": entry data is damaged";
+                ok = false;
+                break;
+            }
+            const std::size_t got = produced.size() - stream.avail_out;
+            if (got > entry.size - written) {
+                what = ": entry is larger than declared";
+                ok = false;
+                break;
+            }
+            crc = crc32(crc, produced.data(), static_cast<uInt>(got));
+            ok = writeAll(out, produced.data(), got, path, error);
+            written += got;
+            if (result == Z_BUF_ERROR && got == 0 && stream.avail_in != 0) {
+                what = ": entry data is damaged";
+                ok = false;
+            }
+        }
+        ended = result == Z_STREAM_END;
+        inflateEnd(&stream);
+    }
+    if (!ok) {
+        return false;
+    }
+    if (!ended || written != entry.size) {
+        what = ": entry data is damaged";
+        return false;
+    }
+    if (crc != entry.crc) {
+        what = " fails its checksum";
+        return false;
+    }
+    return true;
+}
+
+std::string mib(std::uint64_t value)
+{
+    return std::to_string(value) + " MiB";
+}
 
 }  // namespace
 
@@ -212,28 +240,44 @@ bool isSafeEntryName(const std::string& name)
     }
 }
 
-bool unpackZip(const std::string& archive, const std::string& directory, std::string& error)
+bool unpackZip(const std::string& archive, const std::string& directory, std::string& error,
+               std::uint64_t maxUnpackedMiB)
 {
-    std::vector<unsigned char> data;
-    if (!readWholeFile(archive, data, error)) {
+    Descriptor file;
+    file.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file.fd < 0) {
+        error = "cannot open " + archive + ": " + std::strerror(errno);
         return false;
     }
+    struct stat info;
+    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = archive + " is not a regular file";
+        return false;
+    }
+    const std::uint64_t archiveSize = static_cast<std::uint64_t>(info.st_size);
     const std::string bad = archive + " is not a usable zip archive: ";
+    const std::string refused = archive + " is refused: ";
     // The end record sits in the last 22 bytes plus an optional comment.
-    if (data.size() < 22) {
+    if (archiveSize < 22) {
         error = bad + "too short";
         return false;
     }
-    std::size_t end = data.size() - 22;
-    const std::size_t lowest = data.size() > 22 + 65535 ? data.size() - 22 - 65535 : 0;
-    while (read32(&data[end]) != 0x06054b50) {
-        if (end == lowest) {
+    const std::uint64_t tailSize = std::min<std::uint64_t>(archiveSize, 22 + 65535);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(tailSize));
+    if (!readAt(file.fd, archiveSize - tailSize, tail.data(), tail.size())) {
+        error = "reading " + archive + " failed: " + std::strerror(errno);
+        return false;
+    }
+    std::size_t end = tail.size() - 22;
+    while (read32(&tail[end]) != 0x06054b50) {
+        if (end == 0) {
             error = bad + "no end record";
             return false;
         }
         --end;
     }
-    const unsigned char* eocd = &data[end];
+    const std::uint64_t endOffset = archiveSize - tailSize + end;
+    const unsigned char* eocd = &tail[end];
     const std::size_t count = read16(eocd + 10);
     const std::uint64_t directorySize = read32(eocd + 12);
     const std::uint64_t directoryOffset = read32(eocd + 16);
@@ -241,17 +285,23 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         error = bad + "multi-part archives are not supported";
         return false;
     }
-    if (count > maxEntries || directoryOffset + directorySize > end) {
+    if (count > maxEntries || directoryOffset + directorySize > endOffset
+        || directorySize > maxDirectorySize) {
+        error = bad + "damaged central directory";
+        return false;
+    }
+    std::vector<unsigned char> data(static_cast<std::size_t>(directorySize));
+    if (!readAt(file.fd, directoryOffset, data.data(), data.size())) {
         error = bad + "damaged central directory";
         return false;
     }
 
+    const std::uint64_t limit = maxUnpackedMiB << 20;
     std::vector<Entry> entries;
     std::uint64_t total = 0;
-    std::size_t at = static_cast<std::size_t>(directoryOffset);
-    const std::size_t directoryEnd = static_cast<std::size_t>(directoryOffset + directorySize);
+    std::size_t at = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (at + 46 > directoryEnd || read32(&data[at]) != 0x02014b50) {
+        if (at + 46 > data.size() || read32(&data[at]) != 0x02014b50) {
             error = bad + "damaged central directory";
             return false;
         }
@@ -268,7 +318,8 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         const std::size_t commentLength = read16(h + 32);
         const std::uint32_t externalAttributes = read32(h + 38);
         entry.localOffset = read32(h + 42);
-        if (at + 46 + nameLength + extraLength + commentLength > directoryEnd) {
+        entry.dataStart = 0;
+        if (at + 46 + nameLength + extraLength + commentLength > data.size()) {
             error = bad + "damaged central directory";
             return false;
         }
@@ -297,12 +348,56 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
             error = bad + "entry '" + entry.name + "' uses an unsupported compression";
             return false;
         }
+        if (entry.method == 0 && entry.compressedSize != entry.size) {
+            error = bad + "damaged entry '" + entry.name + "'";
+            return false;
+        }
         total += entry.size;
-        if (total > maxUnpackedSize) {
-            error = bad + "unpacks to more than 4 GiB";
+        if (total > limit) {
+            error = refused + "with entry '" + entry.name + "' it unpacks to more than "
+                + mib(maxUnpackedMiB) + " (--max-unpacked-size raises the limit)";
+            return false;
+        }
+        if (entry.size > ratioFloor && entry.size / maxExpansionRatio > entry.compressedSize) {
+            error = refused + "entry '" + entry.name + "' expands "
+                + std::to_string(entry.size / std::max<std::uint64_t>(entry.compressedSize, 1))
+                + "-fold (more than " + std::to_string(maxExpansionRatio)
+                + "-fold is taken for a zip bomb)";
             return false;
         }
         entries.push_back(entry);
+    }
+
+    // The packed data of every entry lies before the central directory and
+    // belongs to that entry alone: shared data would multiply the output.
+    for (Entry& entry : entries) {
+        unsigned char local[30];
+        if (entry.localOffset + 30 > directoryOffset
+            || !readAt(file.fd, entry.localOffset, local, sizeof local)
+            || read32(local) != 0x04034b50) {
+            error = bad + "damaged entry '" + entry.name + "'";
+            return false;
+        }
+        entry.dataStart = entry.localOffset + 30 + read16(local + 26) + read16(local + 28);
+        if (entry.dataStart + entry.compressedSize > directoryOffset) {
+            error = bad + "entry '" + entry.name + "' runs past the archive";
+            return false;
+        }
+    }
+    std::vector<const Entry*> byOffset;
+    for (const Entry& entry : entries) {
+        byOffset.push_back(&entry);
+    }
+    std::stable_sort(byOffset.begin(), byOffset.end(), [](const Entry* a, const Entry* b) {
+        return a->localOffset < b->localOffset;
+    });
+    for (std::size_t i = 1; i < byOffset.size(); ++i) {
+        const Entry& before = *byOffset[i - 1];
+        if (before.dataStart + before.compressedSize > byOffset[i]->localOffset) {
+            error = refused + "entries '" + before.name + "' and '" + byOffset[i]->name
+                + "' share their data";
+            return false;
+        }
     }
 
     for (const Entry& entry : entries) {
@@ -317,46 +412,25 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         if (isDirectory) {
             continue;
         }
-        const std::uint64_t local = entry.localOffset;
-        if (local + 30 > data.size() || read32(&data[local]) != 0x04034b50) {
-            error = bad + "damaged entry '" + entry.name + "'";
+        const std::string path = directory + "/" + entry.name;
+        // O_EXCL with O_NOFOLLOW: never overwrite, never write through a link.
+        Descriptor out;
+        out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (out.fd < 0) {
+            error = "cannot create " + path + ": " + std::strerror(errno);
             return false;
         }
-        const std::uint64_t start =
-            local + 30 + read16(&data[local + 26]) + read16(&data[local + 28]);
-        if (start + entry.compressedSize > data.size()) {
-            error = bad + "entry '" + entry.name + "' runs past the archive";
-            return false;
-        }
-        const unsigned char* packed = data.data() + start;
-        std::vector<unsigned char> content;
-        if (entry.method == 0) {
-            if (entry.compressedSize != entry.size) {
-                error = bad + "damaged entry '" + entry.name + "'";
-                return false;
+        std::string what;
+        if (!unpackEntry(file.fd, entry, out.fd, path, what, error)) {
+            if (!what.empty()) {
+                error = bad + "entry '" + entry.name + "'" + what;
             }
-            content.assign(packed, packed + entry.size);
-        } else {
-            content.resize(static_cast<std::size_t>(entry.size));
-            std::string why;
-            if (!inflateRaw(packed, static_cast<std::size_t>(entry.compressedSize), content, why)) {
-                error = bad + "entry '" + entry.name + "': " + why;
-                return false;
-            }
-        }
-        uLong crc = crc32(0L, Z_NULL, 0);
-        std::size_t done = 0;
-        while (done < content.size()) {
-            const std::size_t take =
-                content.size() - done < (1u << 30) ? content.size() - done : (1u << 30);
-            crc = crc32(crc, content.data() + done, static_cast<uInt>(take));
-            done += take;
-        }
-        if (crc != entry.crc) {
-            error = bad + "entry '" + entry.name + "' fails its checksum";
             return false;
         }
-        if (!writeNewFile(directory + "/" + entry.name, content.data(), content.size(), error)) {
+        const int closed = ::close(out.fd);
+        out.fd = -1;
+        if (closed != 0) {
+            error = "writing " + path + " failed: " + std::strerror(errno);
             return false;
         }
     }

@@ -1,7 +1,8 @@
 // Links 37 to 49 of the network Jacobian chain, called directly with
-// prepared w and modelTemps: the line switches, the written stores, the
-// repeatability and the exact load-head arithmetic. The values of whole
-// entries are checked against the series-branch rule by the census script.
+// prepared w and modelTemps: the line switches, the exact load-head
+// arithmetic and the model errors of the links. That every store runs and
+// repeats bit for bit is links_test's table; the values of whole entries
+// are compared with dual numbers by oracle_test.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <complex>
@@ -116,37 +117,6 @@ TEST(JacobianChunks37to49, NaNOrNegativeSwitchKeepsTheShuntValues) {
     }
 }
 
-TEST(JacobianChunks37to49, EveryTemporaryOfTheLinkIsWrittenAlsoWithAllSwitchesOff) {
-    Chain c;
-    c.fillSlots(7);
-    for (int flag : {910, 948, 986}) c.m.w[flag] = 0.0;
-    const double sentinel = -123456.5;
-    for (int k = first37; k <= last37; ++k) modelTemps[k] = sentinel;
-    c.run37();
-    for (int k = first37; k <= last37; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-}
-
-TEST(JacobianChunks37to49, EveryTemporaryOfLink38IsWrittenAlsoWithAllSwitchesOff) {
-    Chain c;
-    c.fillSlots(9);
-    for (int flag : {910, 948, 986, 1024}) c.m.w[flag] = 0.0;
-    const double sentinel = -654321.25;
-    for (int k = first38; k <= last38; ++k) modelTemps[k] = sentinel;
-    c.run37();
-    for (int k = first38; k <= last38; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-}
-
-TEST(JacobianChunks37to49, TwoEvaluationsGiveBitIdenticalTemporaries) {
-    Chain c;
-    c.fillSlots(11);
-    c.run37();
-    std::vector<double> once(modelTemps + first37, modelTemps + last38 + 1);
-    for (int k = first37; k <= last38; ++k) modelTemps[k] = nan("");
-    c.fillSlots(11);
-    c.run37();
-    for (int k = first37; k <= last38; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - first37])) << k;
-}
-
 // Row 156's load terms through the line VOKUS3_ZAVUNS3_0, evaluated left to
 // right as the model writes them: BEVROD's column 167 and T_GILD's 178.
 TEST(JacobianChunks37to49, Row156LoadTermsKeepTheirOrderAndConstants) {
@@ -258,18 +228,6 @@ std::string modelErrorText() {
     return "";
 }
 
-TEST(JacobianChunks37to49, EveryTemporaryOfLink39IsWrittenAlsoWithItsSwitchOff) {
-    for (double flag : {0.0, 1.0}) {
-        Chain c;
-        c.fillSlots(23);
-        c.m.w[1024] = flag;
-        const double sentinel = -7654321.5;
-        for (int k = first39; k <= last39; ++k) modelTemps[k] = sentinel;
-        c.run37();
-        for (int k = first39; k <= last39; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-    }
-}
-
 TEST(JacobianChunks37to49, Link39SwitchedShuntTermsOfTheLine) {
     const int values[][3] = {{10412, 1053, 1}, {10420, 1055, 1}, {10422, 1054, 0},
                              {10425, 1052, 0}, {10458, 1055, 0}, {10461, 1053, 0}};
@@ -348,18 +306,6 @@ TEST(JacobianChunks37to49, ZeroD2OfZavundReportsTheNumeratorText) {
                                     ") = (" + value + ") / (0)\n");
 }
 
-TEST(JacobianChunks37to49, EveryTemporaryOfLink40IsWrittenAlsoWithTheSwitchOff) {
-    for (double flag : {0.0, 1.0}) {
-        Chain c;
-        c.fillSlots(43);
-        c.m.w[1024] = flag;
-        const double sentinel = -7654321.5;
-        for (int k = first40; k <= last40; ++k) modelTemps[k] = sentinel;
-        c.run37();
-        for (int k = first40; k <= last40; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-    }
-}
-
 // Row 157's own shunt terms of the VOKUS3 columns: +0.0 with the switch
 // off, else minus the imaginary part of an element of Z Y, the two
 // off-diagonal ones in their own term orders.
@@ -436,15 +382,12 @@ TEST(JacobianChunks37to49, LoadHeadsOfRows157And159) {
     EXPECT_FALSE(samebits(T[10628], rounded));
 }
 
-TEST(JacobianChunks37to49, EveryTemporaryOfLink41IsWrittenAndItsSwitchedTermsFollowTheSwitch) {
+TEST(JacobianChunks37to49, Link41SwitchedTermsFollowTheSwitch) {
     for (double flag : {0.0, -0.0, 1.0}) {
         Chain c;
         c.fillSlots(53);
         c.m.w[1024] = flag;
-        const double sentinel = -7654321.5;
-        for (int k = first41; k <= last41; ++k) modelTemps[k] = sentinel;
         c.run37();
-        for (int k = first41; k <= last41; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
         const double* w = c.m.w;
         if (flag == 0.0) {
             for (int k : {11078, 11095, 11096}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;

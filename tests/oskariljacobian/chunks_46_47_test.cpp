@@ -1,7 +1,8 @@
 // Links 46 and 47 of the network Jacobian chain, called directly with
 // prepared w and modelTemps: the line switch of FIMRAS3_VOKUS3_0, the
-// written stores, repeatability, the exact load-factor arithmetic and the
-// VOKUS3 entries of row 169, whose series x shunt products cancel.
+// exact load-factor arithmetic and the VOKUS3 entries of row 169, whose
+// series x shunt products cancel. That every store runs and repeats bit for
+// bit is links_test's table.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -129,27 +130,6 @@ TEST(JacobianChunks46to47, VokusEntriesOfRow169CancelToTheirConstant) {
     }
 }
 
-TEST(JacobianChunks46to47, EveryTemporaryOfLink46IsWrittenAlsoWithTheSwitchOff) {
-    Chain c;
-    c.fillSlots(9);
-    c.m.w[1100] = 0.0;
-    const double sentinel = -123456.5;
-    for (int k = first46; k <= last46; ++k) modelTemps[k] = sentinel;
-    c.run46();
-    for (int k = first46; k <= last46; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-}
-
-TEST(JacobianChunks46to47, TwoEvaluationsGiveBitIdenticalTemporaries) {
-    Chain c;
-    c.fillSlots(11);
-    c.run46();
-    std::vector<double> once(modelTemps + first46, modelTemps + last46 + 1);
-    for (int k = first46; k <= last46; ++k) modelTemps[k] = nan("");
-    c.fillSlots(11);
-    c.run46();
-    for (int k = first46; k <= last46; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - first46])) << k;
-}
-
 // R_VEMD's row-169 load factor and column 108's load statement, left to
 // right with the constants as the model writes them, and FIMRAS3's current
 // coefficient -0.4999999999999997 Xs - Xm.
@@ -207,16 +187,6 @@ TEST(JacobianChunks46to47, NodeCurrentConstantsKeepTheirLastDigits) {
         EXPECT_TRUE(samebits(modelTemps[k.index], k.value))
             << k.index << " with w[" << k.slot << "] = 1: " << modelTemps[k.index];
     }
-}
-
-TEST(JacobianChunks46to47, EveryTemporaryOfLink47IsWrittenAlsoWithTheSwitchOff) {
-    Chain c;
-    c.fillSlots(17);
-    c.m.w[1100] = 0.0;
-    const double sentinel = -654321.25;
-    for (int k = first47; k <= last47; ++k) modelTemps[k] = sentinel;
-    c.run46();
-    for (int k = first47; k <= last47; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Links 48 and 49 of the network Jacobian chain, called directly with
-// prepared w and modelTemps: every store runs whatever the switches hold,
-// two evaluations agree bit for bit, and the node-current pieces of row 171
-// equal the phase-2 imaginary part of Z D(x) computed here from the line's
-// impedance. A link that still passes through has nothing to check yet.
+// prepared w and modelTemps: no line switch changes their temporaries, and
+// the node-current terms of row 171 equal the phase-2 imaginary part of
+// Z D(x) computed here from the line's impedance. That every store runs and
+// repeats bit for bit is links_test's table.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdint.h>
@@ -47,25 +47,9 @@ struct Chain {
         modelTemps[12586] = 0.8660254037844386 * m.w[1126];
     }
 
-    bool generated(int first) const { return !samebits(modelTemps[first], sentinel()); }
 };
 
 const int lineSwitches[] = {42, 80, 118, 270, 308, 340, 384, 422, 492, 644, 796, 1100, 1214, 1252};
-
-TEST(JacobianChunks48to49, EveryStoreRunsWhateverTheSwitchesHold) {
-    const double values[] = {1.0, 0.0, -0.0, nan("")};
-    for (double v : values) {
-        Chain c;
-        c.fill(3);
-        for (int b : lineSwitches) c.m.w[b] = v;
-        c.run48();
-        if (!c.generated(first48)) GTEST_SKIP() << "link 48 passes through";
-        for (int k = first48; k <= last48; ++k) EXPECT_FALSE(samebits(modelTemps[k], sentinel())) << k;
-        if (c.generated(first49)) {
-            for (int k = first49; k <= last49; ++k) EXPECT_FALSE(samebits(modelTemps[k], sentinel())) << k;
-        }
-    }
-}
 
 TEST(JacobianChunks48to49, NoSwitchOfTheLinksChangesTheirTemporaries) {
     // The links test no switch: switched values reach them only through
@@ -73,7 +57,6 @@ TEST(JacobianChunks48to49, NoSwitchOfTheLinksChangesTheirTemporaries) {
     Chain a;
     a.fill(5);
     a.run48();
-    if (!a.generated(first48)) GTEST_SKIP() << "link 48 passes through";
     std::vector<double> on(modelTemps + first48, modelTemps + last49 + 1);
     Chain b;
     b.fill(5);
@@ -82,26 +65,14 @@ TEST(JacobianChunks48to49, NoSwitchOfTheLinksChangesTheirTemporaries) {
     for (int k = first48; k <= last48; ++k) EXPECT_TRUE(samebits(on[k - first48], modelTemps[k])) << k;
 }
 
-TEST(JacobianChunks48to49, TwoEvaluationsGiveBitIdenticalTemporaries) {
-    Chain c;
-    c.fill(11);
-    c.run48();
-    if (!c.generated(first48)) GTEST_SKIP() << "link 48 passes through";
-    std::vector<double> once(modelTemps + first48, modelTemps + last49 + 1);
-    c.fill(11);
-    c.run48();
-    for (int k = first48; k <= last48; ++k) EXPECT_TRUE(samebits(once[k - first48], modelTemps[k])) << k;
-}
-
 // Row 171 is Im of phase 2 of the line equation; a node-current variable x
 // of a four-component bus enters it as Z D(x), D(x) the phase vector of the
 // node current's derivative (I[1, 1].re: 1 - s3 j, 2, 0; I[3, 1].re: s3 j,
 // -1, 1; I[3, 1].im: -j, s3, j).
-TEST(JacobianChunks48to49, NodeCurrentPiecesAreTheLineImpedanceTimesTheCurrentDerivative) {
+TEST(JacobianChunks48to49, NodeCurrentTermsAreTheLineImpedanceTimesTheCurrentDerivative) {
     Chain c;
     c.fill(17);
     c.run48();
-    if (!c.generated(first48)) GTEST_SKIP() << "link 48 passes through";
     typedef std::complex<double> C;
     const double* w = c.m.w;
     const C zs(w[1124], w[1125]), zm(w[1126], w[1127]);
@@ -112,22 +83,19 @@ TEST(JacobianChunks48to49, NodeCurrentPiecesAreTheLineImpedanceTimesTheCurrentDe
     EXPECT_NEAR(modelTemps[12872], i1re, 1e-12);   // (171, 78) .. (171, 322)
     EXPECT_NEAR(modelTemps[12870], i3im, 1e-12);   // (171, 21), (171, 202), (171, 312)
     EXPECT_NEAR(modelTemps[12873], i3im, 1e-12);   // (171, 79), (171, 86), (171, 124)
-    if (c.generated(first49)) {
-        const double i3re = row171(C(0.0, s3), C(-1.0, 0.0), C(1.0, 0.0));
-        const double i2im = row171(C(0.0, 2.0), C(-s3, 1.0), C(0.0, 0.0));
-        EXPECT_NEAR(modelTemps[12874], i3re, 1e-12);   // (171, 87) .. (171, 323)
-        EXPECT_NEAR(modelTemps[12876], i2im, 1e-12);   // (171, 100) .. (171, 331)
-    }
+    const double i3re = row171(C(0.0, s3), C(-1.0, 0.0), C(1.0, 0.0));
+    const double i2im = row171(C(0.0, 2.0), C(-s3, 1.0), C(0.0, 0.0));
+    EXPECT_NEAR(modelTemps[12874], i3re, 1e-12);   // (171, 87) .. (171, 323)
+    EXPECT_NEAR(modelTemps[12876], i2im, 1e-12);   // (171, 100) .. (171, 331)
 }
 
-TEST(JacobianChunks48to49, WithoutMutualImpedanceTheNodeCurrentPiecesAreMultiplesOfXs) {
+TEST(JacobianChunks48to49, WithoutMutualImpedanceTheNodeCurrentTermsAreMultiplesOfXs) {
     Chain c;
     c.fill(23);
     c.m.w[1126] = 0.0;
     c.m.w[1127] = 0.0;
     modelTemps[12580] = modelTemps[12585] = modelTemps[12586] = 0.0;
     c.run48();
-    if (!c.generated(first48)) GTEST_SKIP() << "link 48 passes through";
     const double xs = c.m.w[1125];
     EXPECT_TRUE(samebits(modelTemps[12870], 1.7320508075688776 * xs));
     EXPECT_TRUE(samebits(modelTemps[12873], 1.7320508075688776 * xs));

@@ -94,7 +94,7 @@ void near(double want, double got, const char* what, int k) {
     EXPECT_NEAR(want, got, 1e-12 * (1.0 + fabs(want))) << what << " T[" << k << "]";
 }
 
-// A load with node-current tearing: indices of its pieces in the chain.
+// A load with node-current tearing: indices of its terms in the chain.
 struct LoadIndices {
     int link;
     int z2re;  // w slot of Z2.re; Z2.im, Zo.re, Zo.im follow
@@ -934,22 +934,16 @@ TEST(OskarilJacobianLink53, SwitchesEmptyTheOwnTermsNotTheTornCurrent) {
     }
 }
 
-// Links 50 to 52 are generated one by one as the links they read land; a
-// test checks the temporaries of the links that are generated. Runs link c
-// and tells which of links 50 to 52 wrote their probe temporary.
-struct Written {
-    bool link[3];
-    bool any() const { return link[0] || link[1] || link[2]; }
-    bool has(int k) const { return link[(k - 13124) / 250]; }
-};
-
-Written runFrom(ChainCall& m, int c) {
+// Runs link c and every one behind it; tells whether each of links 50 to 52
+// wrote its first temporary (a link that stopped early or no longer runs
+// fails the test instead of leaving nothing to check).
+bool runFrom(ChainCall& m, int c) {
     const int probes[3] = {13124, 13374, 13624};
     for (int k : probes) modelTemps[k] = 12345.0;
     m.guarded(c);
-    Written out;
-    for (int i = 0; i < 3; ++i) out.link[i] = modelTemps[probes[i]] != 12345.0;
-    return out;
+    for (int k : probes)
+        if (modelTemps[k] == 12345.0) return false;
+    return true;
 }
 
 // Line FIMRAS3_VOKUS3_0's switch (w[1100]) empties its four own-term sums of
@@ -963,8 +957,7 @@ TEST(OskarilJacobianLinks50To52, SwitchEmptiesTheOwnTermSumsOfRows172And173) {
         fillTemps(12, 13123, v);
         for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
         m.w[1100] = off;
-        const Written links = runFrom(m, 50);
-        if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
+        ASSERT_TRUE(runFrom(m, 50)) << "links 50 to 52 did not all run";
         const double* T = modelTemps;
         const double* w = m.w.data();
         if (std::isnan(off)) {
@@ -973,12 +966,10 @@ TEST(OskarilJacobianLinks50To52, SwitchEmptiesTheOwnTermSumsOfRows172And173) {
             near(rm * bm + xm * gm + rm * bs + xm * gs + rs * bm + xs * gm, T[13276], "+Im C32", 13276);
             near((xm * bm - rm * gm) * 2.0 + xs * bs - rs * gs, T[13279], "-Re C33", 13279);
             near(xm * bs - rm * gs + xm * bm - rm * gm + xs * bm - rs * gm, T[13281], "-Re C31", 13281);
-            if (links.has(13551))
-                near(-(rm * bs + xm * gs + rm * bm + xm * gm + rs * bm + xs * gm), T[13551], "-Im C31", 13551);
+            near(-(rm * bs + xm * gs + rm * bm + xm * gm + rs * bm + xs * gm), T[13551], "-Im C31", 13551);
             continue;
         }
         for (int i : own) {
-            if (!links.has(i)) continue;
             EXPECT_EQ(0.0, T[i]) << "T[" << i << "]";
             EXPECT_FALSE(std::signbit(T[i])) << "T[" << i << "]";
         }
@@ -997,17 +988,12 @@ TEST(OskarilJacobianLinks50To52, WithoutMutualImpedanceTheSensitivitiesVanish) {
     // the multiples of Rm and Xm that the earlier links hold
     for (int k : {12506, 12509, 12511, 12515, 12580, 12585, 12586, 12705}) modelTemps[k] = 0.0;
     modelTemps[11270] = -1.0 * m.w[1127];
-    const Written links = runFrom(m, 50);
-    if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
+    ASSERT_TRUE(runFrom(m, 50)) << "links 50 to 52 did not all run";
     const double* T = modelTemps;
     for (int k : {13226, 13227, 13229, 13498, 13499, 13501, 13505}) {
-        if (links.has(k)) {
-            EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
-        }
+        EXPECT_EQ(0.0, T[k]) << "T[" << k << "]";
     }
-    if (links.has(13231)) {
-        EXPECT_EQ(m.w[1124], T[13231]);
-    }
+    EXPECT_EQ(m.w[1124], T[13231]);
 }
 
 // The six sums of the TIRKOS3 block of rows 172 and 173 are the row's part
@@ -1037,21 +1023,20 @@ TEST(OskarilJacobianLinks50To52, TirkosSumsAreTheShuntCurrentsAtVirp) {
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c) K[r][c] += r == c ? C(gs, bs) : C(gm, bm);
     }
-    const Written links = runFrom(m, 42);
-    if (!links.any()) GTEST_SKIP() << "links 50 to 52 still pass through";
+    ASSERT_TRUE(runFrom(m, 42)) << "links 50 to 52 did not all run";
     const double* w = m.w.data();
     const C zs(w[1124], w[1125]), zm(w[1126], w[1127]);
     for (int x = 0; x < 6; ++x) {
         const C e = imag[x] ? C(0.0, 1.0) : C(1.0, 0.0);
         C drop = 0.0;
         for (int j = 0; j < 3; ++j) drop += (j == 2 ? zs : zm) * K[j][phase[x]] * e;
-        if (links.has(sums[0][x])) near(-drop.real(), modelTemps[sums[0][x]], "row 172 sum", sums[0][x]);
-        if (links.has(sums[1][x])) near(-drop.imag(), modelTemps[sums[1][x]], "row 173 sum", sums[1][x]);
+        near(-drop.real(), modelTemps[sums[0][x]], "row 172 sum", sums[0][x]);
+        near(-drop.imag(), modelTemps[sums[1][x]], "row 173 sum", sums[1][x]);
     }
 }
 
 // The entries of rows 171 and 172 that link 50 ends, as the position table
-// gives their forms (the link's last piece, the terms the assembly adds and
+// gives their forms (the link's last term, the terms the assembly adds and
 // the constant), against the model's own derivative in dual numbers, with
 // the whole chain run from link 1 at the start values and at the solution,
 // the line shunts on and off.
@@ -1147,7 +1132,7 @@ TEST(OskarilJacobianLinks50To52, EntriesOfLink50AgreeWithTheModelsDualNumbers) {
             m.residuals();
             modelTemps[13124] = 12345.0;
             ASSERT_TRUE(runChainFromLinkOne(m)) << "the chain stopped";
-            if (modelTemps[13124] == 12345.0) GTEST_SKIP() << "link 50 still passes through";
+            ASSERT_NE(modelTemps[13124], 12345.0) << "link 50 did not run";
             const std::vector<double> exact = m.dualJacobian();
             const double* T = modelTemps;
             for (const Link50Entry& e : link50Entries) {

@@ -27,7 +27,7 @@ run models/oskaril/generator generate_network.py
 run models/oskaril/generator generate_busquantities.py
 run models/oskaril/generator/jacobian generate_chunks_01_18.py
 run models/oskaril/generator/jacobian generate_chunks_19_36.py
-run models/oskaril/generator/jacobian generate_chunks_37_49.py
+run models/oskaril/generator/jacobian generate_chunks_37_44.py
 run models/oskaril/generator/jacobian generate_chunks_45.py
 run models/oskaril/generator/jacobian generate_chunks_46_47.py
 run models/oskaril/generator/jacobian generate_chunks_48_49.py

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes jacobianchunk37.cpp .. jacobianchunk49.cpp, links 37 to 49 of the
-network Jacobian chain (modelTemps[9874] to [13123]).
+"""Writes jacobianchunk37.cpp .. jacobianchunk44.cpp, links 37 to 44 of the
+network Jacobian chain (modelTemps[9874] to [11873]).
 
-Run from this folder. Statements are data: transcribed ones are kept in the
+Statements are data: transcribed ones are kept in the
 model's own notation and parsed here; the rest are derived and placed by a
 small scheduler around the fixed ones (each item goes where it is first
 needed, the inputs of a fixed statement are drawn forward when its index
@@ -20,19 +20,21 @@ comes near):
   the model's operand texts.
 
 Links whose statements are not generated yet stay pass-through links. Also
-writes the position table of the temporaries (positions/chunks_37_49.tsv):
+writes the position table of the temporaries (data/chunks_37_44.tsv):
 meaning, and for the last temporary of an entry the entry's form.
 """
 import os
 import re
 import sys
 
-# The generated links live apart from their generators, the tables in data/.
 HERE = os.path.dirname(os.path.abspath(__file__))
-GENERATED = os.path.join(HERE, "..", "..", "generated", "jacobian")
-DATA = os.path.join(HERE, "data")
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
+from modelgen import cpp, expr, paths  # noqa: E402
 
-FIRST, LAST = 37, 49
+# The generated links live apart from their generators, the tables in data/.
+GENERATED, DATA = paths.JACOBIAN_GENERATED, paths.JACOBIAN_DATA
+
+FIRST, LAST = 37, 44
 # Links 45 to 49 have generators of their own (generate_chunks_45.py,
 # generate_chunks_46_47.py, generate_chunks_48_49.py).
 LAST_OWN = 44
@@ -44,109 +46,48 @@ def chunkRange(c):
 
 
 # ---------------------------------------------------------------- expressions
-# Nodes: ('t', k) ('w', s) ('c', text) ('neg', e) ('sw', s, e) (op, a, b)
-
-TOKEN = re.compile(r"\s*(t\[\d+\]|w\[\d+\]|\d+\.\d+(?:e-?\d+)?|==|[-+*()?:])")
-
-
-def tokenize(text):
-    pos, out = 0, []
-    text = text.strip()
-    while pos < len(text):
-        m = TOKEN.match(text, pos)
-        if not m:
-            raise ValueError("cannot read %r at %d" % (text, pos))
-        out.append(m.group(1))
-        pos = m.end()
-        while pos < len(text) and text[pos].isspace():
-            pos += 1
-    return out
+# Nodes: ('t', k) ('w', s) ('c', text) ('neg', e) ('sw', s, e) (op, a, b),
+# read and printed by the shared library (its trees are mapped to these).
+PARSER = expr.Parser(fold_negative=True)
+STYLE = cpp.Style(negation="bare", negative_literal="bare", switch="operand")
+ZERO = ("num", "0.0")
 
 
-class Parser:
-    def __init__(self, text):
-        self.toks = tokenize(text)
-        self.i = 0
+def fromTree(node):
+    kind = node[0]
+    if kind == "num":
+        return ("c", node[1])
+    if kind in ("t", "w"):
+        return node
+    if kind == "neg":
+        return ("neg", fromTree(node[1]))
+    if kind in ("+", "-", "*"):
+        return (kind, fromTree(node[1]), fromTree(node[2]))
+    switched = expr.switched(node)
+    if switched is not None and switched[0][0] == "w":
+        return ("sw", switched[0][1], fromTree(switched[1]))
+    raise ValueError("unexpected %r" % (node,))
 
-    def peek(self):
-        return self.toks[self.i] if self.i < len(self.toks) else None
 
-    def take(self, expected=None):
-        tok = self.peek()
-        if expected is not None and tok != expected:
-            raise ValueError("expected %s, got %s in %s" % (expected, tok, self.toks))
-        self.i += 1
-        return tok
-
-    def parseAll(self):
-        e = self.sum()
-        if self.peek() is not None:
-            raise ValueError("trailing %s" % self.toks[self.i:])
-        return e
-
-    def sum(self):
-        e = self.product()
-        while self.peek() in ('+', '-'):
-            op = self.take()
-            e = (op, e, self.product())
-        return e
-
-    def product(self):
-        e = self.primary()
-        while self.peek() == '*':
-            self.take()
-            e = ('*', e, self.primary())
-        return e
-
-    def primary(self):
-        tok = self.take()
-        if tok == '-':
-            nxt = self.peek()
-            if re.match(r"\d", nxt):
-                return ('c', '-' + self.take())
-            return ('neg', self.primary())
-        if tok == '(':
-            e = self.sum()
-            if self.peek() == '==':
-                self.take()
-                self.take('0.0')
-                self.take('?')
-                self.take('0.0')
-                self.take(':')
-                inner = self.sum()
-                self.take(')')
-                if e[0] != 'w':
-                    raise ValueError("switch must be a w slot")
-                return ('sw', e[1], inner)
-            self.take(')')
-            return e
-        if tok.startswith('t['):
-            return ('t', int(tok[2:-1]))
-        if tok.startswith('w['):
-            return ('w', int(tok[2:-1]))
-        if re.match(r"\d", tok):
-            return ('c', tok)
-        raise ValueError("unexpected %s" % tok)
+def toTree(e):
+    kind = e[0]
+    if kind == "c":
+        return ("num", e[1])
+    if kind == "sw":
+        return ("cond", ("w", e[1]), ZERO, ZERO, toTree(e[2]))
+    if kind == "neg":
+        return ("neg", toTree(e[1]))
+    if kind in ("+", "-", "*"):
+        return (kind, toTree(e[1]), toTree(e[2]))
+    return e
 
 
 def parse(text):
-    return Parser(text).parseAll()
+    return fromTree(PARSER.parse(text))
 
 
 def emit(e, top=True):
-    kind = e[0]
-    if kind == 't':
-        return "T[%d]" % e[1]
-    if kind == 'w':
-        return "w[%d]" % e[1]
-    if kind == 'c':
-        return e[1]
-    if kind == 'neg':
-        return "-" + emit(e[1], False)
-    if kind == 'sw':
-        return "(w[%d] == 0.0 ? 0.0 : %s)" % (e[1], emit(e[2], False))
-    text = "%s %s %s" % (emit(e[1], False), kind, emit(e[2], False))
-    return text if top else "(" + text + ")"
+    return cpp.expression(toTree(e), STYLE, top)
 
 
 def reads(e, kind):
@@ -1804,7 +1745,7 @@ def checkLinks39And40(lastLink=42):
     body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
     slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
     ents = {}
-    with open(os.path.join(DATA, "chunks_37_49.tsv")) as f:
+    with open(os.path.join(DATA, "chunks_37_44.tsv")) as f:
         for line in f.read().splitlines()[1:]:
             idx, _, what = line.split("\t")
             for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
@@ -4912,8 +4853,7 @@ def finishChunk44():
 
 
 # ---------------------------------------------------------------- output
-def cString(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+cString = cpp.c_string
 
 
 def emitChecked(idx, tree):
@@ -4949,7 +4889,7 @@ def writeChunk(c, stmts):
         idxs = [s[0] for s in stmts]
         if idxs != list(range(first, last + 1)):
             raise ValueError("chunk %d: stores are not %d..%d" % (c, first, last))
-        lines.append("// Generated by generate_chunks_37_49.py: link %d of the network Jacobian" % c)
+        lines.append("// Generated by generate_chunks_37_44.py: link %d of the network Jacobian" % c)
         lines.append("// chain, modelTemps[%d] to [%d]." % (first, last))
         lines.append('#include "jacobianchain.h"')
         lines.append("")
@@ -5000,7 +4940,7 @@ def main():
             joiner = ", " if "; entries " in what else "; entries "
             table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_37_49.tsv"), "w") as f:
+    with open(os.path.join(DATA, "chunks_37_44.tsv"), "w") as f:
         f.write("index\tchunk\tmeaning\n")
         for idx, c, what in table:
             f.write("%d\t%d\t%s\n" % (idx, c, what))

@@ -21,7 +21,7 @@ import os
 import re
 import sys
 
-import generate_chunks_37_49 as g37
+import generate_chunks_37_44 as g37
 
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = g37.GENERATED, g37.DATA

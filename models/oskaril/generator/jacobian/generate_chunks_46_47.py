@@ -5,7 +5,7 @@ FIMRAS3_VOKUS3_0 (phase 1 imaginary) from column 108 on, then row 170
 (phase 2 real) up to the first statements of column 211.
 
 Run from this folder. Statements are data in the model's own notation,
-parsed with the expression reader of generate_chunks_37_49.py (imported,
+parsed with the expression reader of generate_chunks_37_44.py (imported,
 not changed). What is here:
 
 - the statements whose index and text are fixed (the written-out ones:
@@ -54,7 +54,7 @@ DATA = os.path.join(HERE, "data")
 
 
 # The links 37 to 44 generator, for its reader and evaluator.
-import generate_chunks_37_49 as base  # noqa: E402
+import generate_chunks_37_44 as base  # noqa: E402
 
 parse, emit, reads, evalTree, cToPython = base.parse, base.emit, base.reads, base.evalTree, base.cToPython
 

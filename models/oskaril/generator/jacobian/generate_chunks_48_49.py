@@ -46,7 +46,7 @@ def treeModule(name):
     return importlib.import_module(name)
 
 
-base = treeModule("generate_chunks_37_49")   # reader, emitter, link 44 data
+base = treeModule("generate_chunks_37_44")   # reader, emitter, link 44 data
 
 parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
 

@@ -2168,7 +2168,7 @@ def _cConditional(e):
 def _modelCode(e):
     """A statement of the network equations as Python (the links 37 to 49
     generator's reader of the model's conditionals)."""
-    import generate_chunks_37_49 as g37
+    import generate_chunks_37_44 as g37
     e = _STRING.sub("0", e)
     if e.startswith("networkIsZero("):
         e = "(" + e + ")"

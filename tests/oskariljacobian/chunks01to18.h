@@ -1,0 +1,162 @@
+// What the tests of links 1 to 18 share: the voltage-exponent loads of the
+// buses the links read (their torn-part temporaries and w slots), the load
+// relations to differentiate, and a model call that runs a link and the
+// chain behind it on prepared data.
+#ifndef OSKARIL_TEST_CHUNKS01TO18_H
+#define OSKARIL_TEST_CHUNKS01TO18_H
+
+#include <math.h>
+#include <setjmp.h>
+#include <string.h>
+
+#include <complex>
+#include <vector>
+
+#include "../oskaril/oskarilcall.h"
+#include "jacobianchain.h"
+
+namespace chunks01to18 {
+
+typedef std::complex<double> Complex;
+
+inline bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
+
+// A voltage-exponent load: its torn-part temporaries and its w slots.
+struct Load {
+    int A, B, V2, U, iVo, Wg, P, Wd, Q, S1, M9, iM9, S2;
+    int alpha, beta, Po, Qo, Vo;
+};
+inline const Load mOkud = {77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104,
+                    2629, 2630, 2637, 2638, 2653};
+inline const Load tirkod = {14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43,
+                     2481, 2482, 2489, 2490, 2505};
+inline const Load veltud = {47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74,
+                     2547, 2548, 2555, 2556, 2571};
+inline const Load hespod = {107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123,
+                     2850, 2851, 2858, 2859, 2874};
+
+// The load relations, with the reference voltage held at Vo; x is the bus
+// voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
+struct LoadModel {
+    double alpha, beta, Po, Qo, Wg, Wd, Vo;
+
+    static double a(const double* x) {
+        return x[0] + (-0.4999999999999998) * x[2] - 0.8660254037844387 * x[3] +
+               0.8660254037844384 * x[5] - 0.5000000000000003 * x[4];
+    }
+    static double b(const double* x) {
+        return x[1] + 0.8660254037844387 * x[2] - 0.4999999999999998 * x[3] -
+               0.8660254037844384 * x[4] - 0.5000000000000003 * x[5];
+    }
+    // (1/M9) S1 / 9 and -(1/M9) S2 / 9: the load's shares of I[2].re and I[1].im.
+    void shares(const double* x, double* f1, double* f2) const {
+        double A = a(x), B = b(x);
+        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
+        double U = V / Vo;
+        double P = pow(U, alpha) * Po * Wg, Q = pow(U, beta) * Qo * Wd;
+        double M9 = (A * A + B * B) / 9;
+        *f1 = (P * A + Q * B) / M9 / 9;
+        *f2 = -(P * B - Q * A) / M9 / 9;
+    }
+};
+
+struct Chain {
+    OskarilCall m;
+    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
+    bool failed = false;
+
+    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
+
+    // Runs link c and the rest of the chain behind it; a model error ends at
+    // the recovery point armed here.
+    void run(int c) {
+        int32_t request = 1, QiErr = 0;
+        jmp_buf recovery;
+        jmp_buf* previous = errorJump;
+        failed = false;
+        if (setjmp(recovery)) {
+            errorJump = previous;
+            errorStatus = 0;
+            functionStack = nullptr;
+            failed = true;
+            return;
+        }
+        errorJump = &recovery;
+        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
+        Link links[] = {oskarilJacobianChunk1,  oskarilJacobianChunk2,  oskarilJacobianChunk3,
+                        oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
+                        oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
+                        oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
+                        oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
+                        oskarilJacobianChunk16, oskarilJacobianChunk17, oskarilJacobianChunk18};
+        links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                     m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
+                     jac.data(), 354);
+        errorJump = previous;
+    }
+
+    void fillSlots(unsigned seed) {
+        for (int s = 0; s < oskarilAuxiliaries; ++s)
+            m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
+        for (int k = 12; k < 874; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
+        for (int k = 874; k < 1374; ++k) modelTemps[k] = 0.3 + 0.0005 * ((k * 17u + seed) % 911);
+        // the loads as the torn part leaves them (U = 1), so their powers pass
+        const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
+        const double xt[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
+        const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
+        setLoad(mOkud, xm, 1.01, 0.98);
+        setLoad(tirkod, xt, 0.99, 1.03);
+        setLoad(veltud, xv, 1.02, 0.97);
+        const double xh[6] = {0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+        setLoad(hespod, xh, 1.01, 0.99);
+    }
+
+    // The torn-part values of a load at bus voltage x (reference voltage = V).
+    LoadModel setLoad(const Load& l, const double* x, double Wg, double Wd) {
+        double* T = modelTemps;
+        double* w = m.w;
+        double A = LoadModel::a(x), B = LoadModel::b(x);
+        double V2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
+                    (0.3333333333333333 * B) * (0.3333333333333333 * B);
+        w[l.Vo] = sqrt(V2);
+        T[l.A] = A;
+        T[l.B] = B;
+        T[l.V2] = V2;
+        T[l.U] = w[l.Vo] / w[l.Vo];
+        T[l.iVo] = 1.0 / w[l.Vo];
+        T[l.Wg] = Wg;
+        T[l.Wd] = Wd;
+        T[l.P] = pow(T[l.U], w[l.alpha]) * w[l.Po] * Wg;
+        T[l.Q] = pow(T[l.U], w[l.beta]) * w[l.Qo] * Wd;
+        T[l.S1] = T[l.P] * A + T[l.Q] * B;
+        T[l.M9] = (A * A + B * B) * 0.1111111111111111;
+        T[l.iM9] = 1.0 / T[l.M9];
+        T[l.S2] = T[l.P] * B - T[l.Q] * A;
+        return LoadModel{w[l.alpha], w[l.beta], w[l.Po], w[l.Qo], Wg, Wd, w[l.Vo]};
+    }
+};
+
+// G1 and G2 of every load column of residual 12 (component k of the bus
+// voltage, 0 = 1.re ... 5 = 3.im).
+struct LoadColumn {
+    const Load* load;
+    int component, g1, g2;
+};
+inline const LoadColumn loadColumns[] = {
+    {&mOkud, 4, 1419, 1425},  {&mOkud, 2, 1449, 1455},  {&mOkud, 1, 1467, 1471},
+    {&mOkud, 5, 1487, 1491},  {&mOkud, 3, 1507, 1511},  {&mOkud, 0, 1521, 1525},
+    {&tirkod, 5, 1555, 1560}, {&tirkod, 1, 1631, 1634}, {&tirkod, 3, 1657, 1662},
+    {&tirkod, 4, 1675, 1678}, {&tirkod, 2, 1738, 1741}, {&tirkod, 0, 1757, 1760},
+    {&veltud, 5, 1597, 1603}, {&veltud, 1, 1615, 1619}, {&veltud, 4, 1696, 1700},
+    {&veltud, 2, 1718, 1724}, {&veltud, 0, 1772, 1776}, {&veltud, 3, 1792, 1796},
+};
+
+// HESPOD (columns 294, 296, 298, 299, 300, 302), the I[2].re share first.
+inline const LoadColumn hespodColumns[] = {
+    {&hespod, 5, 1293, 1279}, {&hespod, 4, 1318, 1308}, {&hespod, 2, 1340, 1332},
+    {&hespod, 3, 1356, 1350}, {&hespod, 1, 1371, 1366}, {&hespod, 0, 1387, 1382},
+};
+
+}  // namespace chunks01to18
+
+#endif

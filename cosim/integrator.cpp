@@ -334,6 +334,7 @@ static const double knownStepMargin = 1.0 + 9.5367431640625e-07;  // 1 + 2^-20
 
 // The next step, when its size is known, ends short of tout.
 static int nextStepShort(IntegratorData* data, realtype tout) {
+    if (!(data->knownTn < tout)) return 0;
     realtype h = 0.0;
     if (CVodeGetCurrentStep(data->cvodeMemory, &h) < 0) return 0;
     h *= knownStepMargin;
@@ -418,7 +419,9 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
             data->knownTn = *tret;
         }
         int oneStep = oneStepSafe(data, tout, before);
-        long failuresBefore = oneStep ? 0 : attemptFailures(memory);
+        // (Not needed where the call only interpolates: tn already past tout;
+        // after a restart knownTn may be stale, which only forgoes this.)
+        long failuresBefore = !oneStep && data->knownTn < tout ? attemptFailures(memory) : -1;
         flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
         CVodeGetNumSteps(memory, &after);
         int stepped = after > before;

@@ -34,7 +34,7 @@ enum { invalidReferenceStatus = fmiError, compareOnSet = 1, checkGetState = 1 };
 
 // The array that a real-valued reference names, with its length; NULL when
 // the category names none.
-static double* categoryArray(FmuInstance* instance, uint32_t category, size_t* length) {
+static inline double* categoryArray(FmuInstance* instance, uint32_t category, size_t* length) {
     switch (category) {
     case parameterVariable: *length = instance->np; return instance->dp;
     case stateVariable: *length = instance->nx; return instance->x;
@@ -47,7 +47,9 @@ static double* categoryArray(FmuInstance* instance, uint32_t category, size_t* l
 }
 
 // The stored value of a real-valued reference; NULL when it names nothing.
-static double* referencedValue(FmuInstance* instance, fmiValueReference vr) {
+// Inline: every get of every output passes here.
+static inline __attribute__((always_inline)) double* referencedValue(FmuInstance* instance,
+                                                                     fmiValueReference vr) {
     size_t length = 0;
     double* array = categoryArray(instance, referenceCategory(vr), &length);
     if (array == NULL || referenceIndex(vr) >= length || referenceLevel(vr) > highestLevel)
@@ -89,9 +91,8 @@ static fmiStatus refuseGet(FmuInstance* instance, const char* name) {
 
 // Steps shared by every get: state check, evaluation up to the highest
 // level of the references. Answers fmiOK when the values may be read.
-static fmiStatus prepareGet(FmuInstance* instance, const char* name,
-                            const fmiValueReference vr[], size_t nvr, int discardOnError) {
-    int32_t level = highestReferenceLevel(vr, nvr);
+static fmiStatus prepareGetAtLevel(FmuInstance* instance, const char* name, int32_t level,
+                                   int discardOnError) {
     if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
         int32_t QiErr = callDsblock(instance, level, NULL, NULL);
@@ -109,10 +110,31 @@ static fmiStatus prepareGet(FmuInstance* instance, const char* name,
     return fmiOK;
 }
 
+#ifndef SIM_FMI2_RC1
+static fmiStatus prepareGet(FmuInstance* instance, const char* name,
+                            const fmiValueReference vr[], size_t nvr, int discardOnError) {
+    return prepareGetAtLevel(instance, name, highestReferenceLevel(vr, nvr), discardOnError);
+}
+
 // The first reference whose level is no request of the model, or nvr.
 static size_t firstInvalidLevel(const fmiValueReference vr[], size_t nvr) {
     for (size_t i = 0; i < nvr; i++)
         if (referenceLevel(vr[i]) > highestLevel) return i;
+    return nvr;
+}
+#endif
+
+// firstInvalidLevel and, when there is none, the highest level in one pass
+// (a host reads its outputs at every communication point).
+static size_t firstInvalidLevelAndHighest(const fmiValueReference vr[], size_t nvr,
+                                          int32_t* highest) {
+    int32_t level = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        int32_t l = referenceLevel(vr[i]);
+        if (l > highestLevel) return i;
+        if (l > level) level = l;
+    }
+    *highest = level;
     return nvr;
 }
 
@@ -144,17 +166,32 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
                             int32_t* integers) {
     const char* name = kind->getName;
     // Invalid references are refused in every state, before anything else.
+    int32_t level = 0;
     size_t bad = checkGetState && instance->instanceState == stateInstantiated
                      ? firstInvalidReference(instance, vr, nvr)
-                     : firstInvalidLevel(vr, nvr);
+                     : firstInvalidLevelAndHighest(vr, nvr, &level);
     if (bad < nvr) {
         fillUndelivered(instance, vr, nvr, 0, reals, integers);
         return invalidReference(instance, name, "get", kind->escape, vr[bad], "");
     }
-    fmiStatus status = prepareGet(instance, name, vr, nvr, reals != NULL);
+    // (Refused before initialization, where the level is not needed.)
+    fmiStatus status = prepareGetAtLevel(instance, name, level, reals != NULL);
     if (status != fmiOK) {
         fillUndelivered(instance, vr, nvr, 0, reals, integers);
         return status;
+    }
+    if (reals != NULL && !messageShown(instance, fmiOK)) {
+        // A host reads outputs at every communication point: with nothing
+        // to log, the values alone (nothing in this loop calls out).
+        for (size_t i = 0; i < nvr; i++) {
+            const double* stored = referencedValue(instance, vr[i]);
+            if (stored == NULL) {
+                fillUndelivered(instance, vr, nvr, i, reals, integers);
+                return invalidReference(instance, name, "get", kind->escape, vr[i], "");
+            }
+            reals[i] = *stored;
+        }
+        return fmiOK;
     }
     for (size_t i = 0; i < nvr; i++) {
         const double* stored = referencedValue(instance, vr[i]);
@@ -164,8 +201,7 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             return invalidReference(instance, name, "get", kind->escape, vr[i], "");
         }
         double value = *stored;
-        // A host reads outputs at every communication point: no call for
-        // messages that would be dropped.
+        // No call for messages that would be dropped.
         int logged = messageShown(instance, fmiOK);
         if (reals != NULL) {
             reals[i] = value;

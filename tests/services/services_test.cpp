@@ -88,7 +88,7 @@ TEST(ErrorTable, TextsOfTheCodesByteForByte) {
         int32_t code;
         std::vector<int32_t> integers;
         std::vector<double> reals;
-        std::string text;  // pieces of 8 characters
+        std::string text;  // fields of 8 characters
         std::string expected;
     } cases[] = {
         {1012, {}, {}, "", "No error text available (wrong error number 12).\n"},
@@ -139,7 +139,7 @@ TEST(ErrorTable, TextsOfTheCodesByteForByte) {
     EXPECT_EQ(channelText(), "\n... Warning message from Plant\nDSblock Tank is not defined.\n\n");
 }
 
-TEST(ErrorTable, FormatterTakesPiecesInTurnAndKeepsOtherDirectives) {
+TEST(ErrorTable, FormatterTakesFieldsInTurnAndKeepsOtherDirectives) {
     setUpChannel();
     const int32_t integers[2] = {4, -9};
     const double reals[1] = {0.125};
@@ -354,10 +354,10 @@ TEST(Prompt, LogCommandsSwitchTheFlagBits) {
     std::string text = channelText();
     std::string whole = text;
     EXPECT_EQ(text.substr(0, 37), "\n\nIntegration status probed at T = 0\n");
-    auto after = [&](const std::string& piece) {
-        size_t at = text.find(piece);
-        EXPECT_NE(at, std::string::npos) << piece;
-        if (at != std::string::npos) text = text.substr(at + piece.size());
+    auto after = [&](const std::string& fragment) {
+        size_t at = text.find(fragment);
+        EXPECT_NE(at, std::string::npos) << fragment;
+        if (at != std::string::npos) text = text.substr(at + fragment.size());
     };
     after(outside);
     after("Write event status =  true\n");

@@ -1,5 +1,5 @@
 // The network system's torn part and residuals: which slots one evaluation
-// writes, that it keeps no state, and each piece of physics against a
+// writes, that it keeps no state, and each physical relation against a
 // computation written from the circuit (load powers, the junction, the
 // lines' pi model), with the difference Jacobian against dual numbers.
 #include <math.h>

@@ -1,4 +1,4 @@
-// Behaviour beyond the plain specification of the interface: refusals of
+// Behaviour beyond what the FMI 1.0 standard requires: refusals of
 // references outside their arrays, of null components and arrays, the
 // logger's format, clean freeing and resetting, saturating reads, guarded
 // integrator use and a bounded step.

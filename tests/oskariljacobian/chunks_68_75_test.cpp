@@ -88,7 +88,7 @@ void prepare(uint32_t seed) {
 
 // With the source-impedance switch off the coefficients, and every network
 // product and chunk-67 weight built from them, are zero: every entry of the
-// link is then zero whatever the load pieces hold.
+// link is then zero whatever the load terms hold.
 TEST(OskarilJacobianLinks68To75, IdealSourceEmptiesTheLinks) {
     ChainCall m;
     prepare(68u);

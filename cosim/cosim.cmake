@@ -9,6 +9,15 @@
 # to an i386 package unpacked into the build folder, since Debian's i386
 # -dev package cannot be installed beside the amd64 one.
 set(SIM_SUNDIALS_ROOT "" CACHE PATH "Unpacked SUNDIALS package to link CVODE from")
+# Ahead of Debian's i386 package (x87 arithmetic): the SSE2 build that
+# source/linear.cmake provides, also in a tree configured before it existed.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND SIM_I386_SUNDIALS_ROOT AND (NOT SIM_SUNDIALS_ROOT OR
+   SIM_SUNDIALS_ROOT STREQUAL "${CMAKE_BINARY_DIR}/sundials-i386"))
+  set(SIM_SUNDIALS_ROOT ${SIM_I386_SUNDIALS_ROOT} CACHE PATH "Unpacked SUNDIALS package to link CVODE from" FORCE)
+  foreach(part cvode nvecserial sunmatrixdense sunlinsoldense sunnonlinsolnewton generic)
+    unset(SIM_SUNDIALS_${part}_ARCHIVE CACHE)
+  endforeach()
+endif()
 if(NOT SIM_SUNDIALS_ROOT AND CMAKE_SIZEOF_VOID_P EQUAL 4)
   set(SIM_SUNDIALS_ROOT ${CMAKE_BINARY_DIR}/sundials-i386 CACHE PATH
       "Unpacked SUNDIALS package to link CVODE from" FORCE)

@@ -40,7 +40,7 @@ build "$top/build-32" -DCMAKE_TOOLCHAIN_FILE="$top/tools/toolchain-i386.cmake" \
 #    Debian's i386 LAPACK and BLAS compute in x87 extended precision, so an
 #    exactly singular matrix keeps a tiny pivot and is not found singular;
 #  - HostDeliverables Trevanet model exchange: does not finish in time.
-skip32='inconsistent_singular_system_is_rejected|TrevanetSingular|HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
+skip32='HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
 (cd "$top/build-32" && ctest -j "$jobs" --output-on-failure --timeout 600 -E "$skip32") \
   >"$top/build-32.test.log" 2>&1
 if [ $? -ne 0 ]; then

@@ -382,4 +382,64 @@ TEST_F(Frame, SystemTwoStartsFromTheStoreExtrapolatedAtMostFourfold) {
     EXPECT_EQ(two[1].x[0], 2);
 }
 
+// A failed first evaluation with the store's extrapolation enabled forgets
+// the stored time point: system 2 starts from the plain store until two new
+// points have been stored, then extrapolates again. Without the entry the
+// store times stay as they were.
+TEST_F(Frame, FailedFirstEvaluationStopsTheStoreExtrapolationForTwoPoints) {
+    // The solver accepts every start point of system 2 and gives system 1 up.
+    script = [](SolverCall& c, int32_t* status, double*, int32_t* qi) {
+        *status = 0;
+        if (c.system == 1) *qi = 1;
+        return 1;
+    };
+    eventActive = 0;
+    initialCall = 0;
+    const int slot = system2Slots[0];
+    // A point stored at t: system 2's first variable at `value`.
+    auto store = [&](double t, double value) {
+        currentTime = t;
+        m.w[slot] = value;
+        preValueUpdate(&m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd, m.y, m.w, m.z,
+                       m.timeEvents, m.simulationInfo, m.sp, 1, 0, 1, 0);
+    };
+    // System 2's first start value at t.
+    auto startAt = [&](double t) {
+        calls.clear();
+        currentTime = t;
+        callSystem(nonlinearSystem2);
+        std::vector<SolverCall> two = of(2);
+        return two.empty() ? NAN : two[0].x[0];
+    };
+    for (int32_t storeControl = 0; storeControl <= 1; ++storeControl) {
+        m.simulationInfo[simStoreControl] = storeControl;
+        storeTime = storeTimePrevious = -1e33;
+        store(1, 10);
+        store(2, 20);
+        if (storeControl) {
+            EXPECT_EQ(startAt(3), 30) << "extrapolated from 1 and 2";
+        }
+        // A zero ratio of transfo_400_158: system 1's first evaluation fails.
+        const double ratio = m.w[154];
+        m.w[154] = 0;
+        calls.clear();
+        currentTime = 3;
+        callSystem(nonlinearSystem1);
+        m.w[154] = ratio;
+        ASSERT_EQ(of(1).size(), 1u);
+        ASSERT_EQ(of(1)[0].status, -1);
+        if (!storeControl) {
+            EXPECT_EQ(storeTime, 2) << "the store is left alone without the entry";
+            continue;
+        }
+        EXPECT_EQ(storeTime, -1e40);
+        EXPECT_EQ(startAt(3), 20) << "the last stored value, not extrapolated";
+        store(3, 25);
+        EXPECT_EQ(startAt(4), 25) << "one new point is not enough";
+        store(4, 27);
+        EXPECT_EQ(startAt(5), 29) << "extrapolated again from 3 and 4";
+    }
+    m.simulationInfo[simStoreControl] = 0;
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "csv.h"
 
@@ -16,10 +18,11 @@ TEST(HostCsv, WriterFormatsHeaderAndRows)
     fmuhost::CsvWriter writer;
     std::string error;
     ASSERT_TRUE(writer.open(path, {"time", "a", "b[1,2]", "say \"hi\""}, error)) << error;
-    writer.writeRow({-0.0, 1.5, -2.0, 1e-20});
-    writer.writeRow({0.1 + 0.2, 1.0 / 3.0, 100000000000000000.0, 0.0});
+    writer.writeRow(-0.0, {1.5, -2.0, 1e-20});
+    writer.writeRow(-1.0 / 3.0 * 1e-300, {-0.1 - 0.2, 1.0 / 3.0, 1e17});
+    writer.writeRow(0.1 + 0.2, {1.0 / 3.0, 100000000000000000.0, 0.0});
     ASSERT_TRUE(writer.close(error)) << error;
-    EXPECT_EQ(writer.rows(), 2u);
+    EXPECT_EQ(writer.rows(), 3u);
     EXPECT_EQ(writer.lastLine(), "0.3,0.333333333333333,1e+17,0");
 
     std::ifstream file(path);
@@ -28,6 +31,7 @@ TEST(HostCsv, WriterFormatsHeaderAndRows)
     EXPECT_EQ(text.str(),
               "time,a,\"b[1,2]\",\"say \"\"hi\"\"\"\n"
               "0,1.5,-2,1e-20\n"
+              "-3.33333333333333e-301,-0.3,0.333333333333333,1e+17\n"
               "0.3,0.333333333333333,1e+17,0\n");
     std::remove(path.c_str());
 }
@@ -48,6 +52,40 @@ TEST(HostCsv, ReaderParsesNamesAndNumbers)
     EXPECT_EQ(table.rows[1], (std::vector<double>{1.5, 25.0, -1.0}));
     EXPECT_EQ(table.columnIndex("b[1,2]"), 2);
     EXPECT_EQ(table.columnIndex("nope"), -1);
+}
+
+TEST(HostCsv, ReaderSplitsQuotedAndBlankFields)
+{
+    const struct {
+        const char* header;
+        std::vector<std::string> columns;
+    } cases[] = {
+        {"time,\" a b \",c", {"time", " a b ", "c"}},
+        {"time, \"x\" ,y", {"time", "x", "y"}},
+        {"time,a\"b,c", {"time", "a\"b", "c"}},
+        {"time,\"say \"\"hi\"\"\",\"1,2\"", {"time", "say \"hi\"", "1,2"}},
+        {"time,\"\" \"q\",c", {"time", "q", "c"}},
+        {" time\t,\tc \r", {"time", "c"}},
+    };
+    for (const auto& c : cases) {
+        CsvTable table;
+        std::string error;
+        std::string row = "0";
+        for (std::size_t i = 1; i < c.columns.size(); ++i) {
+            row += ",0";
+        }
+        ASSERT_TRUE(fmuhost::parseCsv(std::string(c.header) + "\n" + row + "\n", table, error))
+            << c.header << ": " << error;
+        EXPECT_EQ(table.columns, c.columns) << c.header;
+    }
+    CsvTable table;
+    std::string error;
+    EXPECT_FALSE(fmuhost::parseCsv("time,\"a\" b\n0,1\n", table, error));
+    EXPECT_EQ(error, "line 1: unbalanced quotes");
+    EXPECT_FALSE(fmuhost::parseCsv("time,a\n0,1,2\n", table, error));
+    EXPECT_EQ(error, "line 2: 3 values for 2 columns");
+    EXPECT_FALSE(fmuhost::parseCsv("time,a\n0, 1x \n", table, error));
+    EXPECT_EQ(error, "line 2: '1x' is not a finite number");
 }
 
 TEST(HostCsv, ReaderRefusesBadFiles)

@@ -196,8 +196,11 @@ TEST_F(HostRun, WrongGuidIsRefusedByTheFmu)
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({copy, "--output-file", out_}), 1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("fmiInstantiate failed"),
-              std::string::npos);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("fmiInstantiate failed"), std::string::npos) << errors;
+    // No row was written: no claim of rows and no header-only file.
+    EXPECT_EQ(errors.find("rows up to"), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
 TEST_F(HostRun, FailuresGiveNonZeroExitStatus)

@@ -1,6 +1,6 @@
-// Archives made to hurt the host: each run ends with exit status 1, one
-// line on stderr that names what is wrong, no temporary folder left and
-// little memory taken. Each run is a child process with a bound on its
+// Archives (and an input file) made to hurt the host: each run ends with
+// exit status 1, one line on stderr that names what is wrong, no temporary
+// folder left and little memory taken. Each run is a child process with a bound on its
 // address space (not under AddressSanitizer, whose shadow memory needs
 // more) and its peak resident size measured.
 #include <gtest/gtest.h>
@@ -266,6 +266,24 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.csv")) << c.label;
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/evil")) << c.label;
     }
+}
+
+// A long line of an input file is read in memory of about its own size;
+// its faulty field is quoted shortened.
+TEST_F(HostileArchives, LongInputLineTakesMemoryOfItsOwnSize)
+{
+    const std::string inputs = dir_ + "/in.csv";
+    std::ofstream(inputs) << "time,u\n0," << std::string(24 << 20, ' ') << "1\n1,"
+                          << std::string(60, '7') << "x\n";
+    const ChildRun run = runChild({HOST_FAKE_DIR, "--input-file", inputs, "--output-file",
+                                   dir_ + "/out.csv"},
+                                  tmp_, 0);
+    std::printf("  line of 24 MiB: peak resident %ld KiB (test %ld KiB)\n", run.peakKiB,
+                run.startKiB);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "fmuhost: error: " + inputs + ": line 3: '"
+                              + std::string(37, '7') + "...' is not a finite number\n");
+    EXPECT_LE(run.peakKiB, run.startKiB + memoryBoundKiB);
 }
 
 }  // namespace

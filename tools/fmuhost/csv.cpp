@@ -9,14 +9,22 @@
 
 namespace fmuhost {
 
-std::string formatNumber(double value)
+std::size_t formatNumberTo(double value, char* text)
 {
     if (value == 0.0) {
-        return "0";  // also for -0, which only looks like a sign error
+        text[0] = '0';  // also for -0, which only looks like a sign error
+        text[1] = '\0';
+        return 1;
     }
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15g", value);
-    return text;
+    const int length = std::snprintf(text, numberTextSize, "%.15g", value);
+    return length > 0 ? static_cast<std::size_t>(length) : 0;
+}
+
+std::string formatNumber(double value)
+{
+    char text[numberTextSize];
+    const std::size_t length = formatNumberTo(value, text);
+    return std::string(text, length);
 }
 
 std::string quoteField(const std::string& field)
@@ -59,20 +67,21 @@ bool CsvWriter::open(const std::string& path, const std::vector<std::string>& co
         header_ += quoteField(columns[i]);
     }
     failed_ = std::fprintf(file_, "%s\n", header_.c_str()) < 0;
+    // Room for the longest row, so that no row allocates.
+    last_.reserve(columns.size() * (numberTextSize + 1) + 1);
     return true;
 }
 
-void CsvWriter::writeRow(const std::vector<double>& values)
+void CsvWriter::writeRow(double t, const std::vector<double>& values)
 {
     if (file_ == nullptr) {
         return;
     }
-    last_.clear();
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            last_ += ',';
-        }
-        last_ += formatNumber(values[i]);
+    char text[numberTextSize];
+    last_.assign(text, formatNumberTo(t, text));
+    for (double value : values) {
+        last_ += ',';
+        last_.append(text, formatNumberTo(value, text));
     }
     if (std::fprintf(file_, "%s\n", last_.c_str()) < 0) {
         failed_ = true;
@@ -156,108 +165,162 @@ double CsvTable::valueAt(std::size_t column, double t) const
 
 namespace {
 
-std::string trim(const std::string& text)
+const char* const blanks = " \t\r";
+
+bool isBlank(char c)
 {
-    const char* blanks = " \t\r";
-    const std::string::size_type begin = text.find_first_not_of(blanks);
-    if (begin == std::string::npos) {
-        return std::string();
-    }
-    const std::string::size_type end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
+    return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Splits one line at commas outside double quotes; "" inside quotes is a quote.
-bool splitLine(const std::string& line, std::vector<std::string>& fields)
+// Hands each field of one line to onField, split at commas outside double
+// quotes ("" inside quotes is a quote); unquoted fields lose their blanks at
+// both ends. One field buffer that takes only a field's content serves the
+// whole line, so a line takes little more memory than itself. False on
+// unbalanced quotes or when onField refuses a field.
+template <class OnField>
+bool forEachField(const std::string& line, std::string& field, OnField onField)
 {
-    fields.clear();
-    std::string field;
-    bool quoted = false;
-    bool wasQuoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"') {
-                if (i + 1 < line.size() && line[i + 1] == '"') {
-                    field += '"';
-                    ++i;
-                } else {
-                    quoted = false;
+    const std::size_t n = line.size();
+    std::size_t at = 0;
+    for (;;) {
+        std::size_t begin = at;
+        while (begin < n && isBlank(line[begin])) {
+            ++begin;
+        }
+        std::size_t next = n;  // the comma that ends the field, or n
+        if (begin < n && line[begin] == '"') {
+            field.clear();
+            std::size_t i = begin + 1;
+            for (;;) {
+                if (i >= n) {
+                    return false;
                 }
-            } else {
-                field += c;
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    while (i < n && isBlank(line[i])) {
+                        ++i;
+                    }
+                    // A blank quoted text may be followed by a new quote.
+                    if (i < n && line[i] == '"'
+                        && field.find_first_not_of(blanks) == std::string::npos) {
+                        field.clear();
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                field += line[i];
+                ++i;
             }
-        } else if (c == '"' && trim(field).empty()) {
-            quoted = true;
-            wasQuoted = true;
-            field.clear();
-        } else if (c == ',') {
-            fields.push_back(wasQuoted ? field : trim(field));
-            field.clear();
-            wasQuoted = false;
-        } else if (!wasQuoted) {
-            field += c;
-        } else if (c != ' ' && c != '\t' && c != '\r') {
+            if (i < n && line[i] != ',') {
+                return false;
+            }
+            next = i;
+        } else {
+            const std::string::size_type comma = line.find(',', begin);
+            next = comma == std::string::npos ? n : comma;
+            std::size_t end = next;
+            while (end > begin && isBlank(line[end - 1])) {
+                --end;
+            }
+            field.assign(line, begin, end - begin);
+        }
+        if (!onField(field)) {
             return false;
         }
+        if (next >= n) {
+            return true;
+        }
+        at = next + 1;
     }
-    if (quoted) {
-        return false;
-    }
-    fields.push_back(wasQuoted ? field : trim(field));
-    return true;
 }
 
-}  // namespace
+// A field as a message shows it: at most 40 characters of it.
+std::string shortened(const std::string& text)
+{
+    return text.size() <= 40 ? text : text.substr(0, 37) + "...";
+}
 
-bool parseCsv(const std::string& text, CsvTable& table, std::string& error)
+// Whether a line holds nothing or a comment.
+bool skipped(const std::string& line)
+{
+    const std::string::size_type first = line.find_first_not_of(blanks);
+    return first == std::string::npos || line[first] == '#';
+}
+
+bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
 {
     table = CsvTable();
-    std::istringstream stream(text);
     std::string line;
+    std::string field;
     std::size_t lineNumber = 0;
-    std::vector<std::string> fields;
     while (std::getline(stream, line)) {
         ++lineNumber;
-        if (trim(line).empty() || trim(line)[0] == '#') {
+        if (skipped(line)) {
             continue;
         }
         const std::string where = "line " + std::to_string(lineNumber);
-        if (!splitLine(line, fields)) {
-            error = where + ": unbalanced quotes";
-            return false;
-        }
         if (table.columns.empty()) {
-            for (const std::string& name : fields) {
+            bool named = true;
+            const bool split = forEachField(line, field, [&](const std::string& name) {
                 if (name.empty()) {
                     error = where + ": empty column name";
-                    return false;
-                }
-                if (table.columnIndex(name) >= 0) {
+                    named = false;
+                } else if (table.columnIndex(name) >= 0) {
                     error = where + ": column " + name + " appears twice";
-                    return false;
+                    named = false;
+                } else {
+                    table.columns.push_back(name);
                 }
-                table.columns.push_back(name);
+                return named;
+            });
+            if (!split) {
+                if (named) {
+                    error = where + ": unbalanced quotes";
+                }
+                return false;
             }
             continue;
         }
-        if (fields.size() != table.columns.size()) {
-            error = where + ": " + std::to_string(fields.size()) + " values for "
-                + std::to_string(table.columns.size()) + " columns";
-            return false;
-        }
-        std::vector<double> row(fields.size());
-        for (std::size_t i = 0; i < fields.size(); ++i) {
-            if (!parseDouble(fields[i], row[i])) {
-                error = where + ": '" + fields[i] + "' is not a finite number";
+        std::vector<double> row;
+        row.reserve(table.columns.size());
+        std::size_t count = 0;
+        bool numbers = true;
+        const bool split = forEachField(line, field, [&](const std::string& text) {
+            // Values beyond the columns are only counted, for the message.
+            if (++count > table.columns.size()) {
+                return true;
+            }
+            double value = 0.0;
+            if (!parseDouble(text, value)) {
+                error = where + ": '" + shortened(text) + "' is not a finite number";
+                numbers = false;
                 return false;
             }
+            row.push_back(value);
+            return true;
+        });
+        if (!split) {
+            if (numbers) {
+                error = where + ": unbalanced quotes";
+            }
+            return false;
+        }
+        if (count != table.columns.size()) {
+            error = where + ": " + std::to_string(count) + " values for "
+                + std::to_string(table.columns.size()) + " columns";
+            return false;
         }
         if (!table.rows.empty() && row[0] < table.rows.back()[0]) {
             error = where + ": time goes backwards";
             return false;
         }
-        table.rows.push_back(row);
+        table.rows.push_back(std::move(row));
     }
     if (table.columns.empty()) {
         error = "no header line";
@@ -270,6 +333,14 @@ bool parseCsv(const std::string& text, CsvTable& table, std::string& error)
     return true;
 }
 
+}  // namespace
+
+bool parseCsv(const std::string& text, CsvTable& table, std::string& error)
+{
+    std::istringstream stream(text);
+    return parseStream(stream, table, error);
+}
+
 bool readCsvFile(const std::string& path, CsvTable& table, std::string& error)
 {
     std::ifstream file(path, std::ios::binary);
@@ -277,14 +348,17 @@ bool readCsvFile(const std::string& path, CsvTable& table, std::string& error)
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    std::ostringstream content;
-    content << file.rdbuf();
-    if (file.bad()) {
-        error = "reading " + path + " failed";
+    // Line by line: the file is never held whole.
+    if (!parseStream(file, table, error)) {
+        if (file.bad()) {
+            error = "reading " + path + " failed";
+        } else {
+            error = path + ": " + error;
+        }
         return false;
     }
-    if (!parseCsv(content.str(), table, error)) {
-        error = path + ": " + error;
+    if (file.bad()) {
+        error = "reading " + path + " failed";
         return false;
     }
     return true;

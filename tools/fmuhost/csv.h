@@ -11,6 +11,10 @@ namespace fmuhost {
 // Shortest text of at most 15 significant digits: exact for the values a
 // reader checks by eye, and no noise from the time grid's rounding.
 std::string formatNumber(double value);
+// The same text into text (at least numberTextSize bytes), without
+// allocating; returns its length.
+const std::size_t numberTextSize = 32;
+std::size_t formatNumberTo(double value, char* text);
 
 // Quotes a header name when it holds a comma, a quote or a line break.
 std::string quoteField(const std::string& field);
@@ -24,7 +28,8 @@ public:
 
     bool open(const std::string& path, const std::vector<std::string>& columns,
               std::string& error);
-    void writeRow(const std::vector<double>& values);
+    // One row: the time, then the values.
+    void writeRow(double t, const std::vector<double>& values);
     bool close(std::string& error);
 
     const std::string& headerLine() const { return header_; }

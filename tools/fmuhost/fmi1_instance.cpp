@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
+#include <type_traits>
 
 #include "fmi2_instance.h"
 #include "fmu_library.h"
@@ -133,39 +134,40 @@ bool Fmi1Instance::check(fmi1::Status status, const char* call, std::string& err
     return false;
 }
 
+// The host's value references are this version's own type.
+static_assert(std::is_same<fmi1::ValueReference, ValueReferences::value_type>::value,
+              "value references differ in type");
+
 bool Fmi1Instance::getReal(const ValueReferences& refs, std::vector<double>& values,
                            std::string& error)
 {
-    const std::vector<fmi1::ValueReference> r(refs.begin(), refs.end());
     values.assign(refs.size(), 0.0);
-    return check(functions_.getReal(component_, r.data(), r.size(), values.data()), "fmiGetReal",
-                 error);
+    return check(functions_.getReal(component_, refs.data(), refs.size(), values.data()),
+                 "fmiGetReal", error);
 }
 
 bool Fmi1Instance::getInteger(const ValueReferences& refs, std::vector<int>& values,
                               std::string& error)
 {
-    const std::vector<fmi1::ValueReference> r(refs.begin(), refs.end());
-    std::vector<fmi1::Integer> got(refs.size());
-    if (!check(functions_.getInteger(component_, r.data(), r.size(), got.data()),
+    integers_.assign(refs.size(), 0);
+    if (!check(functions_.getInteger(component_, refs.data(), refs.size(), integers_.data()),
                "fmiGetInteger", error)) {
         return false;
     }
-    values.assign(got.begin(), got.end());
+    values.assign(integers_.begin(), integers_.end());
     return true;
 }
 
 bool Fmi1Instance::getBoolean(const ValueReferences& refs, std::vector<bool>& values,
                               std::string& error)
 {
-    const std::vector<fmi1::ValueReference> r(refs.begin(), refs.end());
-    std::vector<fmi1::Boolean> got(refs.size());
-    if (!check(functions_.getBoolean(component_, r.data(), r.size(), got.data()),
+    booleans_.assign(refs.size(), 0);
+    if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), booleans_.data()),
                "fmiGetBoolean", error)) {
         return false;
     }
     values.clear();
-    for (fmi1::Boolean b : got) {
+    for (fmi1::Boolean b : booleans_) {
         values.push_back(b != 0);
     }
     return true;

@@ -122,6 +122,9 @@ private:
     bool slave_ = false;
     bool fatal_ = false;
     bool logging_ = false;
+    // Kept between reads, so that reading a row allocates nothing.
+    std::vector<fmi1::Integer> integers_;
+    std::vector<fmi1::Boolean> booleans_;
 };
 
 }  // namespace fmuhost

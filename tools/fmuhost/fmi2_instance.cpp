@@ -120,25 +120,25 @@ bool Fmi2Instance::getReal(const ValueReferences& refs, std::vector<double>& val
 bool Fmi2Instance::getInteger(const ValueReferences& refs, std::vector<int>& values,
                               std::string& error)
 {
-    std::vector<fmiInteger> got(refs.size());
-    if (!check(functions_.getInteger(component_, refs.data(), refs.size(), got.data()),
+    integers_.assign(refs.size(), 0);
+    if (!check(functions_.getInteger(component_, refs.data(), refs.size(), integers_.data()),
                "fmiGetInteger", error)) {
         return false;
     }
-    values.assign(got.begin(), got.end());
+    values.assign(integers_.begin(), integers_.end());
     return true;
 }
 
 bool Fmi2Instance::getBoolean(const ValueReferences& refs, std::vector<bool>& values,
                               std::string& error)
 {
-    std::vector<fmiBoolean> got(refs.size());
-    if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), got.data()),
+    booleans_.assign(refs.size(), fmiFalse);
+    if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), booleans_.data()),
                "fmiGetBoolean", error)) {
         return false;
     }
     values.clear();
-    for (fmiBoolean b : got) {
+    for (fmiBoolean b : booleans_) {
         values.push_back(b != fmiFalse);
     }
     return true;

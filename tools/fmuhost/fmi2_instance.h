@@ -59,6 +59,9 @@ private:
     fmiCallbackFunctions callbacks_;
     fmiComponent component_ = nullptr;
     bool fatal_ = false;
+    // Kept between reads, so that reading a row allocates nothing.
+    std::vector<fmiInteger> integers_;
+    std::vector<fmiBoolean> booleans_;
 };
 
 }  // namespace fmuhost

@@ -229,8 +229,13 @@ int runHost(const std::vector<std::string>& args)
     const bool closed = writer.close(closeError);
     if (!ran) {
         std::fprintf(stderr, "fmuhost: error: %s\n", error.c_str());
-        std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
-                     formatNumber(simulation.endTime).c_str(), outputPath.c_str());
+        if (writer.rows() == 0) {
+            // A file with a header only would pass for a result.
+            std::remove(outputPath.c_str());
+        } else {
+            std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
+                         formatNumber(simulation.endTime).c_str(), outputPath.c_str());
+        }
         return 1;
     }
     if (!closed) {

@@ -104,12 +104,10 @@ bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulat
         error = "interrupted";
         return false;
     }
-    std::vector<double> values;
-    if (!reader.read(instance, values, error)) {
+    if (!reader.read(instance, simulation.rowValues, error)) {
         return false;
     }
-    values.insert(values.begin(), t);
-    simulation.writer->writeRow(values);
+    simulation.writer->writeRow(t, simulation.rowValues);
     simulation.endTime = t;
     return true;
 }

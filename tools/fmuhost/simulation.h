@@ -40,6 +40,8 @@ struct Simulation {
     std::vector<InputBinding> inputs;
     std::vector<const Variable*> outputs;
     CsvWriter* writer = nullptr;
+    // The values of one output row, kept between rows.
+    std::vector<double> rowValues;
 
     // Filled by the drivers.
     bool terminatedByModel = false;

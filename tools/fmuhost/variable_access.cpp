@@ -97,7 +97,7 @@ bool ValueReader::read(VariableAccess& access, std::vector<double>& values,
 {
     values.assign(count_, 0.0);
     if (!realRefs_.empty()) {
-        std::vector<double> got;
+        std::vector<double>& got = reals_;
         if (!access.getReal(realRefs_, got, error)) {
             return false;
         }
@@ -106,7 +106,7 @@ bool ValueReader::read(VariableAccess& access, std::vector<double>& values,
         }
     }
     if (!integerRefs_.empty()) {
-        std::vector<int> got;
+        std::vector<int>& got = integers_;
         if (!access.getInteger(integerRefs_, got, error)) {
             return false;
         }
@@ -115,7 +115,7 @@ bool ValueReader::read(VariableAccess& access, std::vector<double>& values,
         }
     }
     if (!booleanRefs_.empty()) {
-        std::vector<bool> got;
+        std::vector<bool>& got = booleans_;
         if (!access.getBoolean(booleanRefs_, got, error)) {
             return false;
         }

@@ -45,6 +45,10 @@ private:
     ValueReferences realRefs_, integerRefs_, booleanRefs_;
     std::vector<std::size_t> realSlots_, integerSlots_, booleanSlots_;
     std::size_t count_ = 0;
+    // Kept between reads, so that reading a row allocates nothing.
+    mutable std::vector<double> reals_;
+    mutable std::vector<int> integers_;
+    mutable std::vector<bool> booleans_;
 };
 
 }  // namespace fmuhost

@@ -3,6 +3,7 @@
 
 #include "drivers.h"
 #include "integration_loop.h"
+#include "shared_continuous_model.h"
 
 namespace fmuhost {
 
@@ -18,64 +19,17 @@ void takeEventInfo(const fmi1::EventInfo& info, EventOutcome& outcome)
     outcome.statesChanged = outcome.statesChanged || info.stateValuesChanged != 0;
 }
 
-class Fmi1Model : public ContinuousModel {
+using Fmi1SharedModel = SharedContinuousModel<Fmi1Instance, fmi1::Functions, fmi1::Component,
+                                              fmi1::Status, fmi1::Discard>;
+
+class Fmi1Model : public Fmi1SharedModel {
 public:
-    Fmi1Model(Fmi1Instance& instance, Simulation& simulation, const ValueReader& reader)
-        : instance_(instance), f_(instance.calls()), c_(instance.component()),
-          simulation_(simulation), reader_(reader)
-    {
-    }
-
-    std::size_t stateCount() const override
-    {
-        return simulation_.description->numberOfContinuousStates;
-    }
-    std::size_t indicatorCount() const override
-    {
-        return simulation_.description->numberOfEventIndicators;
-    }
-
-    bool setPoint(double t, const double* x, std::string& error) override
-    {
-        const std::size_t nx = stateCount();
-        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error)
-            && applyInputs(instance_, simulation_, t, error)
-            && (nx == 0
-                || instance_.check(f_.setContinuousStates(c_, x, nx), "fmiSetContinuousStates",
-                                   error));
-    }
-
-    Evaluation derivatives(double* dx, std::string& error) override
-    {
-        const fmi1::Status status = f_.getDerivatives(c_, dx, stateCount());
-        if (instance_.check(status, "fmiGetDerivatives", error)) {
-            return Evaluation::Done;
-        }
-        return status == fmi1::Discard ? Evaluation::Retry : Evaluation::Failed;
-    }
-
-    bool eventIndicators(double* z, std::string& error) override
-    {
-        return instance_.check(f_.getEventIndicators(c_, z, indicatorCount()),
-                               "fmiGetEventIndicators", error);
-    }
-
-    bool states(double* x, std::string& error) override
-    {
-        return instance_.check(f_.getContinuousStates(c_, x, stateCount()),
-                               "fmiGetContinuousStates", error);
-    }
+    using Fmi1SharedModel::Fmi1SharedModel;
 
     bool nominals(double* nominal, std::string& error) override
     {
-        if (f_.getNominalContinuousStates == nullptr) {
-            for (std::size_t i = 0; i < stateCount(); ++i) {
-                nominal[i] = 1.0;
-            }
-            return true;
-        }
-        return instance_.check(f_.getNominalContinuousStates(c_, nominal, stateCount()),
-                               "fmiGetNominalContinuousStates", error);
+        return nominalsFrom(f_.getNominalContinuousStates, "fmiGetNominalContinuousStates",
+                            nominal, error);
     }
 
     bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) override
@@ -108,18 +62,6 @@ public:
             + " steps";
         return false;
     }
-
-    bool writeRow(double t, std::string& error) override
-    {
-        return writeOutputRow(instance_, reader_, simulation_, t, error);
-    }
-
-private:
-    Fmi1Instance& instance_;
-    const fmi1::Functions& f_;
-    fmi1::Component c_;
-    Simulation& simulation_;
-    const ValueReader& reader_;
 };
 
 bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& error)

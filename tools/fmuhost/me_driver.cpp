@@ -2,6 +2,7 @@
 
 #include "drivers.h"
 #include "integration_loop.h"
+#include "shared_continuous_model.h"
 
 namespace fmuhost {
 
@@ -10,64 +11,17 @@ namespace {
 // A model that never settles is a model error, not a reason to hang.
 const int maxEventIterations = 1000;
 
-class Fmi2Model : public ContinuousModel {
+using Fmi2SharedModel =
+    SharedContinuousModel<Fmi2Instance, Fmi2Functions, fmiComponent, fmiStatus, fmiDiscard>;
+
+class Fmi2Model : public Fmi2SharedModel {
 public:
-    Fmi2Model(Fmi2Instance& instance, Simulation& simulation, const ValueReader& reader)
-        : instance_(instance), f_(instance.calls()), c_(instance.component()),
-          simulation_(simulation), reader_(reader)
-    {
-    }
-
-    std::size_t stateCount() const override
-    {
-        return simulation_.description->numberOfContinuousStates;
-    }
-    std::size_t indicatorCount() const override
-    {
-        return simulation_.description->numberOfEventIndicators;
-    }
-
-    bool setPoint(double t, const double* x, std::string& error) override
-    {
-        const std::size_t nx = stateCount();
-        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error)
-            && applyInputs(instance_, simulation_, t, error)
-            && (nx == 0
-                || instance_.check(f_.setContinuousStates(c_, x, nx), "fmiSetContinuousStates",
-                                   error));
-    }
-
-    Evaluation derivatives(double* dx, std::string& error) override
-    {
-        const fmiStatus status = f_.getDerivatives(c_, dx, stateCount());
-        if (instance_.check(status, "fmiGetDerivatives", error)) {
-            return Evaluation::Done;
-        }
-        return status == fmiDiscard ? Evaluation::Retry : Evaluation::Failed;
-    }
-
-    bool eventIndicators(double* z, std::string& error) override
-    {
-        return instance_.check(f_.getEventIndicators(c_, z, indicatorCount()),
-                               "fmiGetEventIndicators", error);
-    }
-
-    bool states(double* x, std::string& error) override
-    {
-        return instance_.check(f_.getContinuousStates(c_, x, stateCount()),
-                               "fmiGetContinuousStates", error);
-    }
+    using Fmi2SharedModel::Fmi2SharedModel;
 
     bool nominals(double* nominal, std::string& error) override
     {
-        if (f_.getNominalsOfContinuousStates == nullptr) {
-            for (std::size_t i = 0; i < stateCount(); ++i) {
-                nominal[i] = 1.0;
-            }
-            return true;
-        }
-        return instance_.check(f_.getNominalsOfContinuousStates(c_, nominal, stateCount()),
-                               "fmiGetNominalsOfContinuousStates", error);
+        return nominalsFrom(f_.getNominalsOfContinuousStates,
+                            "fmiGetNominalsOfContinuousStates", nominal, error);
     }
 
     bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) override
@@ -118,18 +72,6 @@ public:
             + " steps";
         return false;
     }
-
-    bool writeRow(double t, std::string& error) override
-    {
-        return writeOutputRow(instance_, reader_, simulation_, t, error);
-    }
-
-private:
-    Fmi2Instance& instance_;
-    const Fmi2Functions& f_;
-    fmiComponent c_;
-    Simulation& simulation_;
-    const ValueReader& reader_;
 };
 
 bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error)

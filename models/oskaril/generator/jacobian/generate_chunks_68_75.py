@@ -23,7 +23,7 @@ import sys
 # main() works in the folder of the generated links.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import cpp, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, expr, paths  # noqa: E402
 
 from links_68_71 import link68, link69, link70, link71, vokus  # noqa: E402
 
@@ -31,20 +31,8 @@ GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
 
 
-def readBlocks(path):
-    """name -> text of every block of a statement file ("block NAME" opens
-    one; the text keeps its lines as written)."""
-    blocks, name = {}, None
-    for line in open(path).read().split("\n")[:-1]:
-        if line.startswith("block "):
-            name = line[len("block "):]
-            blocks[name] = []
-        elif name is not None:
-            blocks[name].append(line)
-    return {n: "\n" + "\n".join(lines) + "\n" for n, lines in blocks.items()}
-
-
-BLOCKS = readBlocks(os.path.join(DATA, "links_68_75.txt"))
+# The statement blocks of links 72 to 75, by name (data/links_68_75.txt).
+BLOCKS = blocks.read_blocks(paths.jacobian_data("links_68_75.txt"))
 
 FIRST, LAST = 68, 75
 
@@ -182,12 +170,6 @@ def block(L, text, prefix):
 
 def nums(text):
     return [int(x) for x in re.findall(r"\d+", text)]
-
-
-
-
-
-
 
 
 def link72(L):
@@ -338,15 +320,6 @@ def link72(L):
     gorp(214, 18864, 11750, "0.5", 11759, 17905, 16514,
          "18866: 16518, 16517, 16519, 16548, 16591, 16549; 18867: 16593, 16595, 16541, 16542, 16536, 16538")
     block(L, BLOCKS["LINK72_DWEKAS"], row + ", DWEKAS3")
-
-
-
-
-
-
-
-
-
 
 
 def link73(L):
@@ -504,20 +477,6 @@ def hOf(text):
 
 def firstEntry(cell):
     return int(re.match(r"\d+", cell).group(0))
-
-
-
-
-
-
-
-
-
-
-
-
-
-
 
 
 def link74(L):
@@ -693,13 +652,11 @@ def keld(text):
     return bare(KELD_NAME.sub(lambda m: table[m.group(1)], text))
 
 
-
 # Link 75's load statements, in entry order; 'power' and 'division' lines
 # name the checked operations, the others are formulas over KELD_NAMES.
 
 
 # PELDSC_SM: 'cond' lines hold (value when the set-point is zero, otherwise).
-
 
 
 def link75(L):

@@ -1,0 +1,191 @@
+"""What the generator of links 50 to 67 (generate_chunks_50_67.py) and its
+rows 171 to 173 module share: where the links and tables live, the
+statement blocks of data/links_50_67.txt, the notation read by the shared
+library's parser into this generator's nodes and printed back fully
+parenthesised, and the table of statements a link is built in."""
+import os
+import re
+import sys
+
+# The generated links live apart from their generators, the tables in data/;
+# the generator's main() works in the folder of the generated links.
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
+from modelgen import blocks, expr, paths  # noqa: E402
+
+GENERATED = paths.JACOBIAN_GENERATED
+DATA = paths.JACOBIAN_DATA
+# The statement tables, by name (data/links_50_67.txt).
+BLOCKS = blocks.read_blocks(paths.jacobian_data("links_50_67.txt"))
+
+
+FIRST_CHUNK, LAST_CHUNK = 50, 67
+CHUNK_SIZE = 250
+FIRST_TEMP = 874
+
+
+def chunkRange(c):
+    lo = FIRST_TEMP + CHUNK_SIZE * (c - 1)
+    return lo, lo + CHUNK_SIZE - 1
+
+
+# ---------------------------------------------------------------- parser
+
+# The library reads the notation: a minus before a literal only in "(-2.0)",
+# guards as (if 0.0 == x then a else b). Its trees become this generator's
+# nodes: ("num", text), ("ref", "T[k]"), ("neg", a), ("bin", op, a, b) and
+# ("guard", tested, a, b).
+NOTATION = expr.Parser(fold_negative="parenthesised")
+REF_NAMES = {"t": "T", "w": "w", "dp": "dp"}
+ZERO = ("num", "0.0")
+
+
+def normalise(text):
+    """The typographic signs of the statement tables as ASCII."""
+    return text.replace("·", "*").replace("−", "-").replace("×", "*")
+
+
+class Parser:
+    def __init__(self, text):
+        self.text = text
+
+    def parse(self):
+        return self.node(NOTATION.parse(self.text))
+
+    def node(self, tree):
+        kind = tree[0]
+        if kind == "num":
+            return tree
+        if kind in REF_NAMES:
+            return ("ref", "%s[%d]" % (REF_NAMES[kind], tree[1]))
+        if kind == "neg":
+            return ("neg", self.node(tree[1]))
+        if kind in ("+", "-", "*"):
+            return ("bin", kind, self.node(tree[1]), self.node(tree[2]))
+        if kind == "cond":
+            _, lhs, rhs, a, b = tree
+            if lhs == ZERO:
+                tested = rhs
+            elif rhs == ZERO:
+                tested = lhs
+            else:
+                raise ValueError("guard must compare with 0.0: %r" % self.text)
+            return ("guard", self.node(tested), self.node(a), self.node(b))
+        raise ValueError("unexpected %r in %r" % (tree, self.text))
+
+
+def emit(node):
+    kind = node[0]
+    if kind == "num":
+        v = node[1]
+        return "(" + v + ")" if v.startswith("-") else v
+    if kind == "ref":
+        return node[1]
+    if kind == "neg":
+        return "(-" + emit(node[1]) + ")"
+    if kind == "bin":
+        return "(" + emit(node[2]) + " " + node[1] + " " + emit(node[3]) + ")"
+    if kind == "guard":
+        return "(%s == 0.0 ? %s : %s)" % (emit(node[1]), emit(node[2]), emit(node[3]))
+    raise AssertionError(kind)
+
+
+def notation(node):
+    """Back to the statement notation, fully parenthesised."""
+    kind = node[0]
+    if kind == "num":
+        return "(" + node[1] + ")" if node[1].startswith("-") else node[1]
+    if kind == "ref":
+        return node[1]
+    if kind == "neg":
+        return "(-" + notation(node[1]) + ")"
+    if kind == "bin":
+        return "(" + notation(node[2]) + " " + node[1] + " " + notation(node[3]) + ")"
+    return "(if 0.0 == %s then %s else %s)" % tuple(notation(c) for c in node[1:])
+
+
+def refs(node, out):
+    if node[0] == "ref":
+        out.append(node[1])
+    elif node[0] == "num":
+        pass
+    else:
+        for child in node[1:]:
+            if isinstance(child, tuple):
+                refs(child, out)
+    return out
+
+
+def strip(s):
+    return s[1:-1] if s.startswith("(") and s.endswith(")") and balanced(s[1:-1]) else s
+
+
+def balanced(s):
+    depth = 0
+    for ch in s:
+        depth += ch == "("
+        depth -= ch == ")"
+        if depth < 0:
+            return False
+    return depth == 0
+
+
+# ---------------------------------------------------------------- tables
+
+class Chunkset:
+    """Index -> statement text, with one statement per index."""
+
+    def __init__(self):
+        self.stmt = {}
+        self.meaning = {}
+        self.group = ""
+        self.checked = {}
+
+    def put(self, k, text):
+        self.meaning.setdefault(k, self.group)
+        if k in self.stmt:
+            # A statement given twice (a written-out row that a table also
+            # gives) must say the same thing both times.
+            if text == "CHECKED" or self.stmt[k] == "CHECKED":
+                raise ValueError("T[%d] given twice" % k)
+            if Parser(self.stmt[k]).parse() != Parser(text).parse():
+                raise ValueError("T[%d] given twice differently" % k)
+            return
+        self.stmt[k] = text
+
+    def statements(self, text):
+        """Reads 'T[k] = expr' statements separated by ';' or new lines."""
+        for part in re.split(r";|\n", text):
+            part = part.strip()
+            if not part:
+                continue
+            m = re.match(r"T\[(\d+)\]\s*=\s*(.*)$", part)
+            if not m:
+                raise ValueError("not a statement: %r" % part)
+            self.put(int(m.group(1)), m.group(2))
+
+    def compact(self, text):
+        """Reads the index-only form: '16141 = 16140 − 16125 − 16129' with
+        a leading '−n' meaning (−1.0)·T[n]."""
+        for part in re.split(r";|\n", text):
+            part = part.strip()
+            if not part:
+                continue
+            lhs, rhs = [s.strip() for s in part.split("=")]
+            rhs = normalise(rhs)
+            toks = re.findall(r"[-+]|\d+", rhs)
+            out = []
+            if toks[0] == "-":
+                out.append("(-1.0)*T[%s]" % toks[1])
+                toks = toks[2:]
+            else:
+                out.append("T[%s]" % toks[0])
+                toks = toks[1:]
+            while toks:
+                op, n = toks[0], toks[1]
+                toks = toks[2:]
+                out.append(" %s T[%s]" % (op, n))
+            self.put(int(lhs), "".join(out))
+
+
+SIX_SIXTHS = "6.0000000000000036"

@@ -26,7 +26,10 @@ TEST(HostOptions, AcceptedCommandLines)
              EXPECT_EQ(o.interfaceType, InterfaceType::Default);
              EXPECT_EQ(o.solver, SolverType::Cvode);
              EXPECT_FALSE(o.logging);
+             EXPECT_EQ(o.maxUnpackedMiB, 1024u);
          }},
+        {{"m", "--max-unpacked-size", "4096"},
+         [](const Options& o) { EXPECT_EQ(o.maxUnpackedMiB, 4096u); }},
         {{"--start-time", "-1.5", "--stop-time=2e1", "m.fmu"},
          [](const Options& o) {
              EXPECT_TRUE(o.hasStartTime);
@@ -119,6 +122,17 @@ TEST(HostOptions, SolverMessage)
     EXPECT_EQ(error, "--solver must be euler or cvode, got 'rk4'");
     EXPECT_FALSE(parseOptions({"m", "--solver"}, options, error));
     EXPECT_EQ(error, "missing value for --solver");
+}
+
+TEST(HostOptions, UnpackLimitMessage)
+{
+    Options options;
+    std::string error;
+    for (const char* value : {"0", "-1", "1.5", "2G", "3000000000"}) {
+        EXPECT_FALSE(parseOptions({"m", "--max-unpacked-size", value}, options, error));
+        EXPECT_EQ(error, std::string("--max-unpacked-size must be a positive number of MiB, got '")
+                             + value + "'");
+    }
 }
 
 TEST(HostOptions, StrictNumbers)

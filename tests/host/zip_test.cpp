@@ -102,6 +102,28 @@ TEST_F(HostZip, RefusesLinksDuplicatesAndDamage)
     EXPECT_FALSE(unpack(truncated, error));
 }
 
+TEST_F(HostZip, TheUnpackLimitCountsAllEntriesAndCanBeRaised)
+{
+    // Two entries of 0.75 MiB that deflate poorly: 1.5 MiB in total.
+    std::string noise(768 * 1024, '\0');
+    unsigned state = 1;
+    for (char& c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    const std::string archive = makeZip({{"a", noise, true}, {"b/c", noise}});
+    const std::string path = base_ + "/limit.zip";
+    std::ofstream(path, std::ios::binary) << archive;
+    std::string error;
+    EXPECT_FALSE(fmuhost::unpackZip(path, target_, error, 1));
+    EXPECT_EQ(error, path + " is refused: with entry 'b/c' it unpacks to more than 1 MiB "
+                           "(--max-unpacked-size raises the limit)");
+    EXPECT_TRUE(std::filesystem::is_empty(target_)) << "nothing is written before the check";
+    ASSERT_TRUE(fmuhost::unpackZip(path, target_, error, 2)) << error;
+    EXPECT_EQ(read("a"), noise);
+    EXPECT_EQ(read("b/c"), noise);
+}
+
 TEST(HostZipNames, SafeNames)
 {
     EXPECT_TRUE(fmuhost::isSafeEntryName("a"));

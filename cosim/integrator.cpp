@@ -403,22 +403,8 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
     for (;;) {
         long before = 0, after = 0;
         CVodeGetNumSteps(memory, &before);
-        if (returnTnFirst(data, tout, before)) {
-            data->interpolatedReturn = 0;
-            flag = CVode(memory, tout, y, tret, CV_ONE_STEP);
-            CVodeGetNumSteps(memory, &after);
-            if (flag != CV_SUCCESS || after != before) {
-                // A root in the rest of the last step, or a failure: what
-                // the call in normal mode would have answered.
-                data->returnedAtTn = 0;
-                if (after != before) data->nextStepKnown = 0;
-                if (after != before || flag < 0) data->stepSizeKept = 0;
-                break;
-            }
-            data->returnedAtTn = 1;
-            data->knownTn = *tret;
-        }
-        int oneStep = oneStepSafe(data, tout, before);
+        const int preparing = returnTnFirst(data, tout, before);
+        int oneStep = preparing || oneStepSafe(data, tout, before);
         // (Not needed where the call only interpolates: tn already past tout;
         // after a restart knownTn may be stale, which only forgoes this.)
         long failuresBefore = !oneStep && data->knownTn < tout ? attemptFailures(memory) : -1;
@@ -426,6 +412,15 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
         CVodeGetNumSteps(memory, &after);
         int stepped = after > before;
         data->interpolatedReturn = 0;
+        if (oneStep && flag == CV_SUCCESS && !stepped) {
+            // y(tn) handed back (asked for, or tn had not been returned);
+            // the step follows in the next call. (A root in the rest of the
+            // last step, a failure, or a step taken because tn had been
+            // returned already, are answered below as any one-step call's.)
+            data->returnedAtTn = 1;
+            data->knownTn = *tret;
+            continue;
+        }
         if (stepped || flag < 0) data->stepSizeKept = 0;
         if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
             // tn moves only with a step.

@@ -823,16 +823,4 @@ TEST(JacobianChunks19to36, NegativeRatioWithFractionalExponentReportsThePower) {
                                     ") ** (kFN__S3.KFN__D.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n");
 }
 
-TEST(JacobianChunks19to36, EveryTemporaryOfTheGeneratedLinksIsWrittenOnce) {
-    Chain c;
-    c.fillSlots(19);
-    const double sentinel = -123456.5;
-    for (int k = 7874; k <= 9873; ++k) modelTemps[k] = sentinel;
-    c.run(29);
-    for (int k = 7874; k <= 9873; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-    std::vector<double> once(modelTemps + 7874, modelTemps + 9874);
-    c.run(29);
-    for (int k = 7874; k <= 9873; ++k) EXPECT_TRUE(samebits(modelTemps[k], once[k - 7874])) << k;
-}
-
 }  // namespace

@@ -230,9 +230,9 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
     near(2.0 * T[19048] + T[nXm], T[19052], "row 321 I[1, 1].re columns", 19052);
 }
 
-// A network product that a running sum takes off twice is taken off twice,
-// and the link holds no state: a second run gives the same bits.
-TEST(OskarilJacobianLinks68To75, RepeatedProductsAndRepeatedRuns) {
+// A network product that a running sum takes off twice is taken off twice
+// (that a second run gives the same bits is links_test's table).
+TEST(OskarilJacobianLinks68To75, RepeatedProductsAreTakenOffTwice) {
     ChainCall m;
     prepare(683u);
     m.chunk(68);
@@ -240,9 +240,6 @@ TEST(OskarilJacobianLinks68To75, RepeatedProductsAndRepeatedRuns) {
     EXPECT_EQ((((-1.0 * T[16145]) - T[16127]) - T[16148]) - T[16127], T[17670]);
     EXPECT_EQ((((((T[17670] - T[16129]) - T[16134]) - T[16129]) - T[16132]) - T[16152]) - T[16134], T[17671]);
     EXPECT_EQ((((-1.0 * T[16158]) - T[16085]) - T[16161]) - T[16085], T[17686]);
-    std::vector<double> first(T + 17624, T + 17874);
-    m.chunk(68);
-    EXPECT_EQ(0, memcmp(first.data(), T + 17624, first.size() * sizeof(double)));
 }
 
 // ---------------------------------------------------------------- link 75

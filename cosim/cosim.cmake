@@ -94,6 +94,15 @@ target_link_libraries(simcosim PUBLIC simruntime simcvode)
 #    builds, whose runtimes bring the shared ones).
 # Each library gets a test that its NEEDED entries are the C runtime alone.
 add_custom_target(sim_deliverable_libraries)
+# The FMUs of deliverables/ (the packers of fmi2/ and fmi1/ add theirs, test
+# fixtures stay out): what the main job builds beside the host.
+add_custom_target(sim_fmus)
+function(sim_fmus_add fmu_target)
+  string(FIND "${CMAKE_CURRENT_SOURCE_DIR}/" "${PROJECT_SOURCE_DIR}/deliverables/" at)
+  if(at EQUAL 0)
+    add_dependencies(sim_fmus ${fmu_target})
+  endif()
+endfunction()
 function(sim_deliverable_link target)
   add_dependencies(sim_deliverable_libraries ${target})
   target_link_libraries(${target} PRIVATE simcvode)

@@ -78,6 +78,7 @@ function(add_fmi1_deliverable name)
       DEPENDS ${library} ${description} ${extra_depends}
       COMMENT "Packing ${name}_${kind}.fmu")
     add_custom_target(${name}_${kind}_fmu ALL DEPENDS ${archive})
+    sim_fmus_add(${name}_${kind}_fmu)
     set_property(GLOBAL APPEND PROPERTY SIM_PACKED_DESCRIPTIONS
       "${name}_${kind}|${stage}/modelDescription.xml|1.0")
   endforeach()

@@ -81,4 +81,5 @@ function(add_fmu_deliverable name)
     DEPENDS ${library} ${FMU_DESCRIPTION} ${extra_depends}
     COMMENT "Packing ${name}.fmu")
   add_custom_target(${name}_fmu ALL DEPENDS ${archive})
+  sim_fmus_add(${name}_fmu)
 endfunction()

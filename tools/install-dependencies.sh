@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
           liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils
-          libxml2-utils python3-scipy)
+          libxml2-utils python3-scipy python3-sympy python3-numpy ccache)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -28,7 +28,8 @@ if [ ${#missing[@]} -gt 0 ] || [ $foreign_added -eq 1 ]; then
   $sudo_cmd apt-get update -qq
 fi
 if [ ${#missing[@]} -gt 0 ]; then
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  echo "installing: ${missing[*]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
 fi
 # A kernel that cannot run i386 programs (no 32-bit support in this virtual
 # machine) runs them through qemu's user-mode emulation, registered as the

@@ -1,19 +1,22 @@
 #!/usr/bin/env bash
-# Builds every deliverable and simulates each FMU with its defaults through
-# our host, printing where the results went and their last row.
+# Builds every deliverable's FMU and our host, and simulates each FMU with
+# its defaults through the host, printing where the results went and their
+# last row. Every phase prints one line when it starts. The trees and their
+# options are those of tools/run-tests.sh (build-32/ and build/), so either
+# command reuses what the other built; this one builds only the libraries,
+# the FMUs and the host, not the tests.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/tools/install-dependencies.sh"
+source "$top/tools/build-common.sh"
+sim_install_dependencies
 # The 32-bit libraries first: FMUs of 32-bit deliverables carry them in
 # binaries/linux32 beside the 64-bit build.
-cmake -S "$top" -B "$top/build-32" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_TOOLCHAIN_FILE="$top/tools/toolchain-i386.cmake" >/dev/null
-cmake --build "$top/build-32" -j "$(nproc)" --target sim_deliverable_libraries >"$top/build-32.main.log" 2>&1 ||
-  { tail -n 60 "$top/build-32.main.log"; exit 1; }
-cmake -S "$top" -B "$top/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSIM_LINUX32_TREE="$top/build-32" >/dev/null
-cmake --build "$top/build" -j "$(nproc)" >"$top/build.main.log" 2>&1 ||
-  { tail -n 60 "$top/build.main.log"; exit 1; }
+sim_build "$top/build-32" "32-bit libraries" "$top/build-32.main.log" \
+  "${sim_32bit_options[@]}" -- sim_deliverable_libraries
+sim_build "$top/build" "FMUs and host" "$top/build.main.log" \
+  "${sim_plain_options[@]}" -- sim_fmus fmuhost
 mkdir -p "$top/build/results"
+echo "== simulations: each FMU of build/deliverables/ with its defaults (results: build/results/)"
 status=0
 for fmu in "$top"/build/deliverables/*/*.fmu; do
   [ -e "$fmu" ] || continue

@@ -1,53 +1,58 @@
 #!/usr/bin/env bash
-# Builds everything three times (with AddressSanitizer and
-# UndefinedBehaviorSanitizer, 32-bit, plain) and runs the whole test suite
-# on each build.
+# Builds three trees and runs the tests of each; every phase prints one line
+# when it starts, and the last lines are ctest's summary of the plain tree.
+#
+# Which tree runs what, and why:
+#  - build-sanitize/ (AddressSanitizer and UndefinedBehaviorSanitizer):
+#    every test of the project, the memory and undefined-behaviour checks
+#    of all code. No benchmarks (they are no tests). Generated models and
+#    the generated-Jacobian tests compile at -O1 there (sim_generated_code,
+#    cmake/buildtrees.cmake), which keeps every sanitizer check.
+#  - build-32/ (32-bit x86, SSE2 arithmetic; may run emulated): what the
+#    word size or the arithmetic can change in the 32-bit deliverables,
+#    Pelmarest and Oskaril: the libraries they link (runtime, built-ins,
+#    linear and nonlinear solvers with their services, CVODE glue, both FMI
+#    layers and their result writers) and both models, with the tests of
+#    each (the list is SIM_32BIT_TEST_FOLDERS in cmake/buildtrees.cmake).
+#    Trevanet, Quintarel, the fuzz runs against them, the host's own tests,
+#    the description checks and the benchmarks are 64-bit only.
+#  - build/ (plain, the build the FMUs ship from): every test again, for
+#    what the optimisation can change, and the two word-size comparisons
+#    that need both trees. The main job (tools/run-main.sh) uses this tree
+#    and build-32/ with the same options, so each command reuses what the
+#    other built.
+# Every test runs in the sanitizer tree and in the plain tree except the
+# two word-size comparisons (plain tree only) and the tests listed in
+# skip32 below (left out of the 32-bit tree only).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/tools/install-dependencies.sh" || exit 1
-jobs=$(nproc)
+source "$top/tools/build-common.sh"
+sim_install_dependencies || exit 1
 
-build() {  # build <dir> <cmake options...>
-  local dir=$1; shift
-  cmake -S "$top" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >"$dir.configure.log" 2>&1 ||
-    { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" >"$dir.build.log" 2>&1 ||
-    { tail -n 60 "$dir.build.log"; return 1; }
-}
+# Each tree's tests run beside the next tree's build; a failed build still
+# waits for the tests before it and reports them.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sim_build "$top/build-sanitize" "sanitizer tree" "$top/build-sanitize.build.log" \
+  "${sim_sanitize_options[@]}" || exit 1
+sim_test_begin "$top/build-sanitize" "sanitizer tree" "$top/build-sanitize.test.log"
 
-mkdir -p "$top/build-sanitize" "$top/build"
-echo "== sanitizer build"
-build "$top/build-sanitize" -DSIM_SANITIZE=ON || exit 1
-(cd "$top/build-sanitize" &&
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest -j "$jobs" --output-on-failure --timeout 600) >"$top/build-sanitize.test.log" 2>&1
-sanitize_status=$?
-if [ $sanitize_status -ne 0 ]; then
-  tail -n 80 "$top/build-sanitize.test.log"
-  exit 1
-fi
-tail -n 3 "$top/build-sanitize.test.log"
 # The 32-bit tree (SSE2 arithmetic); the plain build's FMUs of 32-bit
-# deliverables take their binaries/linux32 from it.
-echo "== 32-bit build"
-mkdir -p "$top/build-32"
-# Its programs may run emulated (see the toolchain file), each start costs
-# about a second there: the random call sequences take a smaller sample.
-build "$top/build-32" -DCMAKE_TOOLCHAIN_FILE="$top/tools/toolchain-i386.cmake" \
-  -DFMI2_FUZZ_SEEDS=40 || exit 1
+# deliverables take their binaries/linux32 from it. Its programs may run
+# emulated (see the toolchain file), each start costs about a second there.
+sim_build "$top/build-32" "32-bit tree" "$top/build-32.build.log" "${sim_32bit_options[@]}"
+built=$?
+sim_test_end || exit 1
+[ $built -eq 0 ] || exit 1
 # Left out of the 32-bit run until mended (each fails there only):
 #  - singular systems (SolveTable inconsistent_singular, TrevanetSingular):
 #    Debian's i386 LAPACK and BLAS compute in x87 extended precision, so an
 #    exactly singular matrix keeps a tiny pivot and is not found singular;
 #  - HostDeliverables Trevanet model exchange: does not finish in time.
 skip32='HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
-(cd "$top/build-32" && ctest -j "$jobs" --output-on-failure --timeout 600 -E "$skip32") \
-  >"$top/build-32.test.log" 2>&1
-if [ $? -ne 0 ]; then
-  tail -n 80 "$top/build-32.test.log"
-  exit 1
-fi
-tail -n 3 "$top/build-32.test.log"
-echo "== plain build"
-build "$top/build" -DSIM_LINUX32_TREE="$top/build-32" || exit 1
-cd "$top/build" && ctest -j "$jobs" --output-on-failure --timeout 600
+sim_test_begin "$top/build-32" "32-bit tree" "$top/build-32.test.log" -E "$skip32"
+
+sim_build "$top/build" "plain tree" "$top/build.build.log" "${sim_plain_options[@]}"
+built=$?
+sim_test_end || exit 1
+[ $built -eq 0 ] || exit 1
+sim_test "$top/build" "plain tree" "$top/build.test.log" || exit 1

@@ -119,8 +119,7 @@ fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
         int32_t QiErr = callDsblock(instance, requests[k], NULL);
         eventInfo->terminateSimulation = fmiFalse;
         if (QiErr == qiTerminated) {
-            instanceMessage(instance, fmiOK, "%s: simulation terminated by model",
-                            reportedName(instance, "fmiEventUpdate"));
+            instanceMessage(instance, fmiOK, "fmiEventUpdate: simulation terminated by model");
             eventInfo->terminateSimulation = fmiTrue;
             return fmiOK;
         }

@@ -247,16 +247,26 @@ TEST_F(Fmi1Cosim, ResetSlaveFromEveryState) {
     EXPECT_TRUE(loggedTexts().empty());
 }
 
+// Before the first step the previous output sample is the initial one, also
+// for a start time above 0: no estimate from an invented sample at 0.
 TEST_F(Fmi1Cosim, OutputDerivativeBeforeAnyStepWarnsAndGivesZero) {
-    Fmi1Instance* c = running(fmiTrue);
-    fmiValueReference vr = vrOutput;
-    fmiInteger order = 1;
-    double value = -9;
-    EXPECT_EQ(fmiGetRealOutputDerivatives(c, &vr, 1, &order, &value), fmiOK);
-    EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(loggedEntries(),
-              Texts({"1|fmiGetRealOutputDerivatives: time interval for estimate is 0.000000, "
-                     "returning 0"}));
+    for (double start : {0.0, 0.4}) {
+        resetFmi1Host();
+        Fmi1Instance* c = (Fmi1Instance*)newSlave(fmiTrue);
+        ASSERT_EQ(fmiInitializeSlave(c, start, fmiFalse, 0.0), fmiOK);
+        ASSERT_NE(getReal(c, vrOutput), 0.0) << "an output that a zero sample would show";
+        clearLog();
+        fmiValueReference vr = vrOutput;
+        fmiInteger order = 1;
+        double value = -9;
+        EXPECT_EQ(fmiGetRealOutputDerivatives(c, &vr, 1, &order, &value), fmiOK);
+        EXPECT_EQ(value, 0.0) << start;
+        EXPECT_EQ(loggedEntries(),
+                  Texts({"1|fmiGetRealOutputDerivatives: time interval for estimate is "
+                         "0.000000, returning 0"}))
+            << start;
+        fmiFreeSlaveInstance(c);
+    }
 }
 
 TEST_F(Fmi1Cosim, OutputDerivativeAfterAStep) {

@@ -24,19 +24,47 @@
 #endif
 
 #if defined(__SSE2__)
-// c[r] -= t[k] * v[r] for r < len and the K columns c[k], two rows at a time.
-template <int K>
-static void updateColumns(int32_t len, const double* v, const double* t, double* const* c) {
-    __m128d tt[K];
-    for (int k = 0; k < K; ++k) tt[k] = _mm_set1_pd(t[k]);
+// c[r] -= t[k] * v[r] for r < len and the four columns c[k], two rows at a
+// time (the column addresses held apart from the array they came in).
+static void updateFourColumns(int32_t len, const double* v, const double* t,
+                              double* const* c) {
+    double* __restrict c0 = c[0];
+    double* __restrict c1 = c[1];
+    double* __restrict c2 = c[2];
+    double* __restrict c3 = c[3];
+    const __m128d t0 = _mm_set1_pd(t[0]), t1 = _mm_set1_pd(t[1]);
+    const __m128d t2 = _mm_set1_pd(t[2]), t3 = _mm_set1_pd(t[3]);
     int32_t r = 0;
     for (; r + 1 < len; r += 2) {
         const __m128d vr = _mm_loadu_pd(v + r);
-        for (int k = 0; k < K; ++k)
-            _mm_storeu_pd(c[k] + r, _mm_sub_pd(_mm_loadu_pd(c[k] + r), _mm_mul_pd(tt[k], vr)));
+        _mm_storeu_pd(c0 + r, _mm_sub_pd(_mm_loadu_pd(c0 + r), _mm_mul_pd(t0, vr)));
+        _mm_storeu_pd(c1 + r, _mm_sub_pd(_mm_loadu_pd(c1 + r), _mm_mul_pd(t1, vr)));
+        _mm_storeu_pd(c2 + r, _mm_sub_pd(_mm_loadu_pd(c2 + r), _mm_mul_pd(t2, vr)));
+        _mm_storeu_pd(c3 + r, _mm_sub_pd(_mm_loadu_pd(c3 + r), _mm_mul_pd(t3, vr)));
     }
-    for (; r < len; ++r)
-        for (int k = 0; k < K; ++k) c[k][r] -= t[k] * v[r];
+    for (; r < len; ++r) {
+        c0[r] -= t[0] * v[r];
+        c1[r] -= t[1] * v[r];
+        c2[r] -= t[2] * v[r];
+        c3[r] -= t[3] * v[r];
+    }
+}
+
+// The same for two columns.
+static void updateTwoColumns(int32_t len, const double* v, const double* t, double* const* c) {
+    double* __restrict c0 = c[0];
+    double* __restrict c1 = c[1];
+    const __m128d t0 = _mm_set1_pd(t[0]), t1 = _mm_set1_pd(t[1]);
+    int32_t r = 0;
+    for (; r + 1 < len; r += 2) {
+        const __m128d vr = _mm_loadu_pd(v + r);
+        _mm_storeu_pd(c0 + r, _mm_sub_pd(_mm_loadu_pd(c0 + r), _mm_mul_pd(t0, vr)));
+        _mm_storeu_pd(c1 + r, _mm_sub_pd(_mm_loadu_pd(c1 + r), _mm_mul_pd(t1, vr)));
+    }
+    for (; r < len; ++r) {
+        c0[r] -= t[0] * v[r];
+        c1[r] -= t[1] * v[r];
+    }
 }
 
 // The sums of 2*P columns in P register pairs; v[r] comes from vv (v[r] in
@@ -82,8 +110,8 @@ void reflectColumns(int32_t len, const double* v, double divisor, double* first,
         double t[group];
         sumColumns<group / 2>(len, v, pairs, c, t);
         for (int k = 0; k < group; ++k) t[k] /= divisor;
-        updateColumns<4>(len, v, t, c);
-        updateColumns<4>(len, v, t + 4, c + 4);
+        updateFourColumns(len, v, t, c);
+        updateFourColumns(len, v, t + 4, c + 4);
     }
     // Then pairs of columns.
     for (; j + 1 < count; j += 2) {
@@ -92,7 +120,7 @@ void reflectColumns(int32_t len, const double* v, double divisor, double* first,
         sumColumns<1>(len, v, nullptr, c, t);
         t[0] /= divisor;
         t[1] /= divisor;
-        updateColumns<2>(len, v, t, c);
+        updateTwoColumns(len, v, t, c);
     }
 #endif
     for (; j < count; ++j) {

@@ -1,6 +1,8 @@
 // Writing an output row allocates nothing after the first row: the host's
 // runs of the fake FMU with ten times the rows allocate exactly as often.
-// Every allocation of this test program passes the counter below.
+// Every allocation of this test program passes the counter below, except
+// under AddressSanitizer, whose own operator new must stay (the test is
+// skipped there).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,6 +22,8 @@ namespace {
 std::atomic<long> allocations{0};
 
 }  // namespace
+
+#if !defined(__SANITIZE_ADDRESS__)
 
 namespace {
 
@@ -73,6 +77,8 @@ void operator delete[](void* block, std::size_t) noexcept
     release(block);
 }
 
+#endif
+
 namespace {
 
 class HostRowAllocations : public ::testing::Test {
@@ -106,6 +112,9 @@ protected:
 
 TEST_F(HostRowAllocations, MoreRowsAllocateNothingMore)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer keeps its own operator new";
+#endif
     struct Case {
         const char* label;
         std::vector<std::string> args;

@@ -5,10 +5,10 @@
 // its statistics at terminate and the text of every other message it logged.
 // The hashes stored below were taken from the code before any speed work;
 // a change that alters a single rounding, a solver count or a message text
-// changes the hash. 32-bit builds keep hashes of their own where their
-// results differ: the i386 CVODE package is compiled for x87 arithmetic, so
-// the deliverables with an integrator that steps (Trevanet, Quintarel,
-// Pelmarest) round differently there; Brelmoor and Oskaril agree.
+// changes the hash. A 32-bit tree whose LAPACK, BLAS and CVODE compute in
+// SSE2 gives the 64-bit hashes. Debian's i386 archives of them compute in
+// x87 extended precision: with those, Trevanet, Quintarel and Pelmarest
+// have hashes of their own (Brelmoor and Oskaril agree), also accepted.
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -126,8 +126,8 @@ struct Case {
     std::vector<uint32_t> inputs;
     std::vector<double> inputValues;
     std::vector<Step> steps;
-    uint64_t expected64;
-    uint64_t expected32;
+    uint64_t expected;     // 64-bit, and 32-bit with SSE2 numerics
+    uint64_t expectedX87;  // 32-bit with x87 LAPACK, BLAS and CVODE
 };
 
 template <typename F>
@@ -295,10 +295,10 @@ TEST_P(BitIdentity, OutputsCountsAndMessagesKeepTheirHash) {
     uint64_t hash = 0;
     runCase(c, &hash);
     if (HasFatalFailure()) return;
-    const uint64_t expected = sizeof(void*) == 4 ? c.expected32 : c.expected64;
     char text[32];
     snprintf(text, sizeof text, "0x%016llxull", (unsigned long long)hash);
-    EXPECT_EQ(hash, expected) << c.name << " hash " << text;
+    if (sizeof(void*) == 4 && hash == c.expectedX87) return;
+    EXPECT_EQ(hash, c.expected) << c.name << " hash " << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, BitIdentity, ::testing::ValuesIn(cases()),

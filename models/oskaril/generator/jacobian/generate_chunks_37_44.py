@@ -22,7 +22,6 @@ comes near):
 Also writes the position table of the temporaries (data/chunks_37_44.tsv):
 meaning, and for the last temporary of an entry the entry's form.
 """
-import os
 import sys
 
 from links_44 import *  # noqa: F401,F403 (every link's statements and checks)

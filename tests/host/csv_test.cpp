@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "csv.h"
 
 using fmuhost::CsvTable;
@@ -34,6 +36,19 @@ TEST(HostCsv, WriterFormatsHeaderAndRows)
               "-3.33333333333333e-301,-0.3,0.333333333333333,1e+17\n"
               "0.3,0.333333333333333,1e+17,0\n");
     std::remove(path.c_str());
+}
+
+TEST(HostCsv, WriterSaysWhyAWriteFailed)
+{
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    fmuhost::CsvWriter writer;
+    std::string error;
+    ASSERT_TRUE(writer.open("/dev/full", {"time", "a"}, error)) << error;
+    writer.writeRow(0.0, {1.0});
+    EXPECT_FALSE(writer.close(error));
+    EXPECT_EQ(error, "writing /dev/full failed: No space left on device");
 }
 
 TEST(HostCsv, ReaderParsesNamesAndNumbers)

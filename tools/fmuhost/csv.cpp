@@ -66,7 +66,10 @@ bool CsvWriter::open(const std::string& path, const std::vector<std::string>& co
         }
         header_ += quoteField(columns[i]);
     }
-    failed_ = std::fprintf(file_, "%s\n", header_.c_str()) < 0;
+    if (std::fprintf(file_, "%s\n", header_.c_str()) < 0) {
+        failed_ = true;
+        failedErrno_ = errno;
+    }
     // Room for the longest row, so that no row allocates.
     last_.reserve(columns.size() * (numberTextSize + 1) + 1);
     return true;
@@ -83,8 +86,9 @@ void CsvWriter::writeRow(double t, const std::vector<double>& values)
         last_ += ',';
         last_.append(text, formatNumberTo(value, text));
     }
-    if (std::fprintf(file_, "%s\n", last_.c_str()) < 0) {
+    if (std::fprintf(file_, "%s\n", last_.c_str()) < 0 && !failed_) {
         failed_ = true;
+        failedErrno_ = errno;
     }
     ++rows_;
 }
@@ -95,9 +99,12 @@ bool CsvWriter::close(std::string& error)
         return true;
     }
     const bool closed = std::fclose(file_) == 0;
+    if (!closed && !failed_) {
+        failedErrno_ = errno;
+    }
     file_ = nullptr;
     if (failed_ || !closed) {
-        error = "writing " + path_ + " failed";
+        error = "writing " + path_ + " failed: " + std::strerror(failedErrno_);
         return false;
     }
     return true;

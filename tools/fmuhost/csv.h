@@ -43,6 +43,8 @@ private:
     std::string last_;
     std::size_t rows_ = 0;
     bool failed_ = false;
+    // The reason of the first failed write.
+    int failedErrno_ = 0;
 };
 
 // A table of numbers whose first column is time, not decreasing.

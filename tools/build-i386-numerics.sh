@@ -29,6 +29,11 @@ command -v gfortran >/dev/null || { echo "build-i386-numerics: gfortran is missi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 jobs=$(nproc)
+# Each step's output goes to one log, shown only when a step fails.
+log=$work/build.log
+quiet() {
+  "$@" >>"$log" 2>&1 || { tail -n 40 "$log" >&2; echo "build-i386-numerics: failed: $*" >&2; exit 1; }
+}
 
 # The source packages through apt with a private source list and state, so
 # that the machine's apt configuration stays as it is.
@@ -38,11 +43,11 @@ echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.lis
 apt_opts=(-o Dir::Etc::SourceList="$apt_dir/sources.list" -o Dir::Etc::SourceParts=/nonexistent
           -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
           -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)" -qq)
-apt-get "${apt_opts[@]}" update >/dev/null
+quiet apt-get "${apt_opts[@]}" update
 flags="-m32 -msse2 -mfpmath=sse -fPIC"
 
 if [ $need_lapack -eq 1 ]; then
-  (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "lapack=$lapack_version" >/dev/null)
+  (cd "$work/src" && quiet apt-get "${apt_opts[@]}" source --download-only "lapack=$lapack_version")
   tar -xzf "$work/src/lapack_$lapack_upstream.orig.tar.gz" -C "$work/src"
   top=$work/src/lapack-$lapack_upstream
   # Debian's amd64 options (-O2 -frecursive; -O0 for the few routines the
@@ -61,11 +66,11 @@ TIMER = INT_ETIME
 BLASLIB = $top/libblas.a
 LAPACKLIB = $top/liblapack.a
 MAKE
-  make -s -C "$top/BLAS/SRC" -j "$jobs" double >/dev/null
-  make -s -C "$top/SRC" -j "$jobs" double >/dev/null
+  quiet make -s -C "$top/BLAS/SRC" -j "$jobs" double
+  quiet make -s -C "$top/SRC" -j "$jobs" double
   # The deprecated rank-revealing QR routines the runtime's solver uses.
   for f in dgeqpf dlatzm dtzrqf; do
-    gfortran -O2 $flags -frecursive -c "$top/SRC/DEPRECATED/$f.f" -o "$top/SRC/DEPRECATED/$f.o"
+    quiet gfortran -O2 $flags -frecursive -c "$top/SRC/DEPRECATED/$f.f" -o "$top/SRC/DEPRECATED/$f.o"
     ar cr "$top/liblapack.a" "$top/SRC/DEPRECATED/$f.o"
   done
   ranlib "$top/liblapack.a"
@@ -76,20 +81,20 @@ MAKE
 fi
 
 if [ $need_sundials -eq 1 ]; then
-  (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "sundials=$sundials_version" >/dev/null)
+  (cd "$work/src" && quiet apt-get "${apt_opts[@]}" source --download-only "sundials=$sundials_version")
   tar -xJf "$work/src/sundials_$sundials_upstream+dfsg1.orig.tar.xz" -C "$work/src"
   # CVODE alone, static and position independent, with the 64-bit tree's
   # index size; installed into a staging folder that is moved into place.
-  cmake -S "$work/src/sundials-$sundials_upstream" -B "$work/sundials-build" \
+  quiet cmake -S "$work/src/sundials-$sundials_upstream" -B "$work/sundials-build" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER=gcc -DCMAKE_C_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELEASE=-O2 -DCMAKE_INSTALL_PREFIX="$work/sundials-stage/usr" \
     -DCMAKE_INSTALL_LIBDIR=lib/i386-linux-gnu -DBUILD_SHARED_LIBS=OFF -DBUILD_STATIC_LIBS=ON \
     -DCMAKE_POSITION_INDEPENDENT_CODE=ON -DBUILD_ARKODE=OFF -DBUILD_CVODES=OFF -DBUILD_IDA=OFF \
     -DBUILD_IDAS=OFF -DBUILD_KINSOL=OFF -DBUILD_CVODE=ON -DEXAMPLES_ENABLE_C=OFF \
     -DEXAMPLES_INSTALL=OFF -DSUNDIALS_INDEX_SIZE=64 -DENABLE_MPI=OFF \
-    -DBUILD_FORTRAN_MODULE_INTERFACE=OFF >/dev/null
-  cmake --build "$work/sundials-build" -j "$jobs" >/dev/null
-  cmake --install "$work/sundials-build" >/dev/null
+    -DBUILD_FORTRAN_MODULE_INTERFACE=OFF
+  quiet cmake --build "$work/sundials-build" -j "$jobs"
+  quiet cmake --install "$work/sundials-build"
   mkdir -p "$dest"
   rm -rf "$sundials_dest.tmp"
   cp -r "$work/sundials-stage" "$sundials_dest.tmp"

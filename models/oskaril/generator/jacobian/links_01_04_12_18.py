@@ -10,7 +10,7 @@ import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import cpp, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, expr, paths  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = paths.JACOBIAN_GENERATED, paths.JACOBIAN_DATA
@@ -73,22 +73,21 @@ def to_cpp(e, top=False):
 
 
 def read_blocks(path):
-    """The statement blocks of the data file: name -> its lines
-    'k<TAB>statement[<TAB>meaning]', each block opened and closed by a
-    newline."""
-    blocks, name = {}, None
-    for line in paths.read(path).split("\n"):
-        if not line.strip() or line.startswith("#"):
-            continue
-        if line.startswith("block "):
-            name = line[len("block "):].strip()
-            blocks[name] = []
-            continue
-        lhs, _, rest = line.partition(" = ")
-        if not (lhs.startswith("T[") and lhs.endswith("]")):
-            raise ValueError("%s: not a statement: %r" % (path, line))
-        blocks[name].append(lhs[2:-1] + "\t" + rest)
-    return {n: "\n" + "\n".join(v) + "\n" for n, v in blocks.items()}
+    """The statement blocks of the data file (modelgen.blocks reads its
+    blocks): name -> its lines 'k<TAB>statement[<TAB>meaning]', each block
+    opened and closed by a newline."""
+    out = {}
+    for name, text in blocks.read_blocks(path).items():
+        lines = []
+        for line in text.split("\n"):
+            if not line.strip():
+                continue
+            lhs, _, rest = line.partition(" = ")
+            if not (lhs.startswith("T[") and lhs.endswith("]")):
+                raise ValueError("%s: not a statement: %r" % (path, line))
+            lines.append(lhs[2:-1] + "\t" + rest)
+        out[name] = "\n" + "\n".join(lines) + "\n"
+    return out
 
 
 BLOCKS = read_blocks(paths.jacobian_data("links_01_18.txt"))

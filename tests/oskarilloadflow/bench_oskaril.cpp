@@ -1,8 +1,14 @@
 // Cost of Oskaril's initialization through the first release-candidate
 // interface: the load flow that entering initialization solves and the
 // second solve at its exit, with the nonlinear solver's calls and Jacobian
-// evaluations of the network system and of the eight machine-bus systems;
-// beside it the independent load flow of the same grid.
+// evaluations of the network system and of the eight machine-bus systems,
+// and the time in the QR factorization and forming of Q (wrapped at link
+// time); beside it the independent load flow of the same grid.
+// Instructions:
+//   valgrind --tool=callgrind --collect-atstart=no
+//            --toggle-collect=fmiEnterInitializationMode
+//            --toggle-collect=fmiExitSlaveInitializationMode
+//            bench_oskaril --benchmark_filter=BM_Init --benchmark_min_time=0
 #include <time.h>
 
 #include <benchmark/benchmark.h>
@@ -23,8 +29,44 @@ double wallSeconds() {
     return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
 }
 
+}  // namespace
+
+// Time in the dense kernels that dominate the solver (the QR factorization
+// and forming Q), measured by wrapping them at link time.
+#define REAL_QR __real__Z15qrPivotDiagnoseiiPdiiPiiS_S_S_PKPKcPKdi
+#define WRAPPED_QR __wrap__Z15qrPivotDiagnoseiiPdiiPiiS_S_S_PKPKcPKdi
+#define REAL_FORMQ __real__Z5formQiiPdiS_
+#define WRAPPED_FORMQ __wrap__Z5formQiiPdiS_
+
+static double kernelSeconds = 0.0;
+static long kernelCalls = 0;
+
+extern "C" void REAL_QR(int32_t, int32_t, double*, int32_t, int32_t, int32_t*, int32_t, double*,
+                        double*, double*, const char* const*, const double*, int32_t);
+extern "C" void REAL_FORMQ(int32_t, int32_t, double*, int32_t, double*);
+
+extern "C" void WRAPPED_QR(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot,
+                           int32_t* ipvt, int32_t lipvt, double* rdiag, double* acnorm,
+                           double* wa, const char* const* names, const double* x,
+                           int32_t flags) {
+    double start = wallSeconds();
+    REAL_QR(m, n, a, lda, pivot, ipvt, lipvt, rdiag, acnorm, wa, names, x, flags);
+    kernelSeconds += wallSeconds() - start;
+    kernelCalls += 1;
+}
+
+extern "C" void WRAPPED_FORMQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa) {
+    double start = wallSeconds();
+    REAL_FORMQ(m, n, q, ldq, wa);
+    kernelSeconds += wallSeconds() - start;
+    kernelCalls += 1;
+}
+
+namespace {
+
 void BM_Initialization(benchmark::State& state) {
-    double enter = 0.0, exit = 0.0;
+    double enter = 0.0, exit = 0.0, kernels = 0.0;
+    long kernelCallsRun = 0;
     double calls = 0, jacobians = 0, smallCalls = 0, smallJacobians = 0;
     for (auto _ : state) {
         resetTestHost();
@@ -34,6 +76,8 @@ void BM_Initialization(benchmark::State& state) {
             state.SkipWithError("instantiation");
             break;
         }
+        kernelSeconds = 0.0;
+        kernelCalls = 0;
         double start = wallSeconds();
         if (fmiEnterInitializationMode(c) != fmiOK) state.SkipWithError("initialization");
         enter += wallSeconds() - start;
@@ -47,12 +91,16 @@ void BM_Initialization(benchmark::State& state) {
         start = wallSeconds();
         if (fmiExitSlaveInitializationMode(c) != fmiOK) state.SkipWithError("exit");
         exit += wallSeconds() - start;
+        kernels += kernelSeconds;
+        kernelCallsRun += kernelCalls;
         fmiTerminate(c);
         fmiFreeInstance(c);
     }
     const double n = (double)state.iterations();
     state.counters["enter_ms"] = 1e3 * enter / n;
     state.counters["exit_ms"] = 1e3 * exit / n;
+    state.counters["qr_formq_ms"] = 1e3 * kernels / n;
+    state.counters["qr_formq_calls"] = (double)kernelCallsRun / n;
     state.counters["network_solver_calls"] = calls / n;
     state.counters["network_jacobians"] = jacobians / n;
     state.counters["machine_bus_solver_calls"] = smallCalls / n;

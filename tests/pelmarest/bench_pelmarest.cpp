@@ -1,7 +1,9 @@
 // Cost of Pelmarest's initialization and of one simulated second in
 // co-simulation (0.01 s communication steps, steady state), with the share
-// spent in the nonlinear solver, measured by wrapping solveNonlinearSystem
-// at link time.
+// spent in the nonlinear solver and in its QR factorization and forming of
+// Q, measured by wrapping those functions at link time. Instructions:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*fmiDoStep*'
+//            bench_pelmarest --benchmark_filter=BM_OneSim --benchmark_min_time=0
 #include <stdlib.h>
 #include <time.h>
 
@@ -16,6 +18,37 @@ static double wallSeconds(void) {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (double)now.tv_sec + 1e-9 * (double)now.tv_nsec;
+}
+
+// Time in the dense kernels that dominate the solver (the QR factorization
+// and forming Q), measured by wrapping them at link time.
+#define REAL_QR __real__Z15qrPivotDiagnoseiiPdiiPiiS_S_S_PKPKcPKdi
+#define WRAPPED_QR __wrap__Z15qrPivotDiagnoseiiPdiiPiiS_S_S_PKPKcPKdi
+#define REAL_FORMQ __real__Z5formQiiPdiS_
+#define WRAPPED_FORMQ __wrap__Z5formQiiPdiS_
+
+static double kernelSeconds = 0.0;
+static long kernelCalls = 0;
+
+extern "C" void REAL_QR(int32_t, int32_t, double*, int32_t, int32_t, int32_t*, int32_t, double*,
+                        double*, double*, const char* const*, const double*, int32_t);
+extern "C" void REAL_FORMQ(int32_t, int32_t, double*, int32_t, double*);
+
+extern "C" void WRAPPED_QR(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot,
+                           int32_t* ipvt, int32_t lipvt, double* rdiag, double* acnorm,
+                           double* wa, const char* const* names, const double* x,
+                           int32_t flags) {
+    double start = wallSeconds();
+    REAL_QR(m, n, a, lda, pivot, ipvt, lipvt, rdiag, acnorm, wa, names, x, flags);
+    kernelSeconds += wallSeconds() - start;
+    kernelCalls += 1;
+}
+
+extern "C" void WRAPPED_FORMQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa) {
+    double start = wallSeconds();
+    REAL_FORMQ(m, n, q, ldq, wa);
+    kernelSeconds += wallSeconds() - start;
+    kernelCalls += 1;
 }
 
 static double solverSeconds = 0.0;
@@ -45,7 +78,8 @@ static const char pelmarestGUID[] = "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}";
 static void quiet(fmiComponent, fmiString, fmiStatus, fmiString, fmiString, ...) {}
 
 static void run(benchmark::State& state, int steps) {
-    double total = 0.0, measured = 0.0;
+    double total = 0.0, measured = 0.0, kernels = 0.0;
+    long kernelCallsRun = 0;
     solverSeconds = 0.0;
     solverCalls = 0;
     for (auto _ : state) {
@@ -55,10 +89,14 @@ static void run(benchmark::State& state, int steps) {
                                 fmiFalse);
         double start = wallSeconds();
         solverSeconds = 0.0;
+        kernelSeconds = 0.0;
+        kernelCalls = 0;
         if (fmiInitializeSlave(c, 0.0, fmiTrue, 10.0) != fmiOK) state.SkipWithError("init");
         if (steps > 0) {
             start = wallSeconds();
             solverSeconds = 0.0;
+            kernelSeconds = 0.0;
+            kernelCalls = 0;
         }
         for (int k = 0; k < steps; ++k)
             if (fmiDoStep(c, 0.01 * k, 0.01, fmiTrue) != fmiOK) {
@@ -67,6 +105,8 @@ static void run(benchmark::State& state, int steps) {
             }
         total += wallSeconds() - start;
         measured += solverSeconds;
+        kernels += kernelSeconds;
+        kernelCallsRun += kernelCalls;
         fmiTerminateSlave(c);
         fmiFreeSlaveInstance(c);
     }
@@ -74,6 +114,9 @@ static void run(benchmark::State& state, int steps) {
     state.counters["ms"] = 1e3 * total / n;
     state.counters["solver_ms"] = 1e3 * measured / n;
     state.counters["solver_share"] = total > 0 ? measured / total : 0.0;
+    state.counters["qr_formq_ms"] = 1e3 * kernels / n;
+    state.counters["qr_formq_share"] = total > 0 ? kernels / total : 0.0;
+    state.counters["qr_formq_calls"] = (double)kernelCallsRun / n;
 }
 
 static void BM_Initialization(benchmark::State& state) { run(state, 0); }

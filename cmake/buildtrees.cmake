@@ -31,12 +31,13 @@ set(SIM_32BIT_DELIVERABLES pelmarest oskaril)
 # Left out, because they drive the 64-bit deliverables (Brelmoor,
 # Quintarel, Trevanet) or are no part of a deliverable: trevanet,
 # quintarel, derivatives (the FMI 2.0 derivatives through those three
-# libraries), fuzz (random call sequences against them),
+# libraries), the FMI 2.0 half of fuzz (random call sequences against
+# them; its FMI 1.0 sequences against Pelmarest stay),
 # cosimfloor (every deliverable against a bare CVODE loop), host (the host
 # program), conformance (model-description checks, the same files in both
 # trees), utilities (a library no 32-bit deliverable links).
 set(SIM_32BIT_TEST_FOLDERS support runtime builtins linear nonlinear services cosim
-  deliverables fmi1 fmi2 results pelmarest
+  deliverables fmi1 fmi2 results pelmarest fuzz
   oskaril oskarilbus oskarilinit oskariljacobian oskarilloadflow oskarilnetwork oskarilquantities)
 
 # sim_generated_code(<target>)

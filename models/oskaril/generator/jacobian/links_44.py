@@ -1,6 +1,17 @@
 """Link 44 of the network Jacobian chain, for generate_chunks_37_44.py, and the
 checks of links 43 and 44 against the model's rows."""
 from links_42_43 import *  # noqa: F401,F403 (the links before these)
+from modelgen import blocks
+
+
+def statementTable(name):
+    """index -> statement of a table of data/links_37_44.txt."""
+    table = {}
+    for line in blocks.read_blocks(paths.jacobian_data("links_37_44.txt"))[name].split("\n"):
+        if line.strip():
+            lhs, _, rhs = line.partition(" = ")
+            table[int(lhs.strip()[2:-1])] = rhs.strip()
+    return table
 
 
 # ---------------------------------------------------------------- link 44
@@ -149,47 +160,7 @@ def link44Fixed():
     return s
 
 
-# The seven-term sums of the GORPAS3 columns 213, 214 and 220 (212's are
-# written out), from link 43's and this link's products of the series
-# values with the switched shunt values of the three lines at GORPAS3.
-LINK44_SUMS = {
-    11748: "t[11746] - t[11747] - t[11556] - t[11563] - t[11562] + t[11552] + t[11554]",
-    11749: "t[11748] + t[11551] - t[11678] - t[11677] + t[11687] + t[11686] - t[11556]",
-    11766: "t[11764] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
-    11768: "t[11766] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
-    11832: "t[11831] - t[11765] - t[11650] - t[11652] + t[11661] + t[11662] - t[11594]",
-    11833: "t[11832] + t[11767] + t[11654] + t[11591] + t[11590] + t[11592] - t[11596]",
-    # FIMRAS3 columns: products of the series values with the switched
-    # shunt values of line FIMRAS3_DWEKAS3_1 (link 21: t[6005] Gm, t[6007]
-    # -Bs, t[6010] Gs, t[6012] -Bm, t[6021] Bm, t[6025] Bs) and the sums.
-    11626: "w[1124] * t[6007]",
-    11627: "w[1127] * t[6005]",
-    11628: "t[11625] - t[11589] - t[11626] + t[11590] + t[11592] + t[11627] + t[11590]",
-    11629: "w[1125] * t[6010]",
-    11630: "w[1126] * t[6012]",
-    11631: "t[11628] - t[11630] - t[11630] + t[11592] + t[11627] + t[11629] - t[11596]",
-    11632: "t[11631] - t[11596] - t[11598] - t[11598] + t[11600] + t[11601] + t[11495]",
-    11656: "w[1125] * t[6005]",
-    11657: "w[1127] * t[6010]",
-    11658: "w[1127] * t[11570]",
-    11659: "w[1126] * t[6007]",
-    11660: "t[11655] + t[11656] + t[11657] + t[11483] + t[11658] - t[11659] - t[11630]",
-    11685: "t[11682] + t[11683] - t[11684] - t[11684] + t[11681] - t[11562] - t[11562]",
-    11688: "t[11685] - t[11563] - t[11563] + t[11686] + t[11687] + t[11508] - t[11505]",
-    11707: "w[1124] * t[6005]",
-    11708: "w[1127] * t[6025]",
-    11709: "t[11706] - t[11549] - t[11707] - t[11684] - t[11563] - t[11562] + t[11708]",
-    11710: "w[1125] * t[6021]",
-    11711: "w[1126] * t[6010]",
-    11712: "t[11709] + t[11681] + t[11554] + t[11551] + t[11710] + t[11566] - t[11711]",
-    11713: "t[11712] + t[11565] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
-    11848: "t[11847] - t[11653] - t[11652] - t[11630] - t[11598] - t[11596] + t[11627]",
-    11849: "t[11848] + t[11592] + t[11590] - t[11659] - t[11665] - t[11664] + t[11657]",
-    11850: "t[11849] + t[11658] + t[11654] + t[11656] + t[11662] + t[11661] + t[11483]",
-    11869: "t[11868] - t[11549] - t[11707] - t[11684] - t[11563] - t[11562] + t[11708]",
-    11870: "t[11869] + t[11681] + t[11554] + t[11551] + t[11710] + t[11566] - t[11711]",
-    11871: "t[11870] + t[11565] - t[11571] - t[11568] + t[11561] + t[11559] - t[11506]",
-}
+LINK44_SUMS = statementTable('LINK44_SUMS')
 # What the assembly adds to a column's last sum (Rm Bs of line
 # DWEKAS3_GORPAS3_1 as minus t[11769], Rm (-Bs)).
 LINK44_ENTRY = {
@@ -412,82 +383,14 @@ def checkLink44DwekasProducts():
                                          % (col, SERIES_NAMES[z], kinds[k], name, got, exp))
 
 
-# Column 215 (DWEKAS3 V[2, 1].im) between its written-out statements: the
-# six products with line VELTUS3_DWEKAS3_1's switched shunt values where the
-# later links read them (t[11771], t[11773], t[11775], t[11776], t[11778],
-# t[11779]), line DWEKAS3_GORPAS3_1's Rm (-Bs) and three seven-term sums,
-# one per kind of product.
-LINK44_COL215 = {
-    11769: "w[1126] * t[4800]",
-    11771: "w[1124] * t[1216]",
-    11773: "w[1127] * t[1214]",
-    11774: "t[11772] + t[11773] - t[11769] + t[11591] + t[11380] + t[11400] + t[11627]",
-    11775: "w[1126] * t[1216]",
-    11776: "w[1126] * t[1220]",
-    11777: "t[11774] - t[11775] - t[11776] - t[11594] - t[11388] - t[11408] - t[11630]",
-    11778: "w[1127] * t[1222]",
-    11779: "w[1125] * t[1214]",
-    11780: "t[11777] + t[11778] + t[11779] + t[11767] + t[11379] + t[11399] + t[11657]",
-    # Column 216 (V[1, 1].im): VELTUS3_DWEKAS3_1's Rs (-Bs) and Xs Gs where
-    # the later links read them, four sums, then the DWEKAD row statement
-    # with h = 0.1111111111111111 and (t[6077], t[6084], t[6087]).
-    11784: "t[11773] + t[11400] + t[11591] + t[11627] + t[11380] + t[11583] + t[11629]",
-    11785: "w[1124] * t[1220]",
-    11786: "t[11784] - t[11785] - t[11466] - t[11587] - t[11626] - t[11472] + t[11773]",
-    11787: "t[11786] - t[11775] - t[11408] - t[11594] - t[11630] - t[11388] + t[11400]",
-    11788: "w[1125] * t[1222]",
-    11789: "t[11787] + t[11788] + t[11471] + t[11476] - t[11775] - t[11408] - t[11594]",
-    11790: "0.1111111111111111 * t[11781] * t[6077]",
-    11791: ("t[11789] - t[11630] + t[11591] + t[422] * t[6055] * t[11790] + 6.0000000000000036 * t[11367]"
-            " * t[6084] - 3.0 * w[1125] * t[6087] + t[11380]"),
-}
+LINK44_COL215 = statementTable('LINK44_COL215')
 # The entry (168, 215): t[11783] (its line terms t[11780], t[11401],
 # t[11409], t[11389]) and what the assembly adds.
 LINK44_COL215_ENTRY = [(1, 11780), (-1, 11401), (1, 11409), (1, 11389), (-1, 11387), (-1, 11659), (1, 11656)]
 # Likewise (168, 216): t[11791]'s line terms and the assembly's two.
 LINK44_COL216_ENTRY = [(1, 11789), (-1, 11630), (1, 11591), (1, 11380), (1, 11627), (-1, 11388)]
 
-# Columns 217 (V[3, 1].re), 218 (V[1, 1].re) and 219 (V[3, 1].im). Column
-# 217 takes the products of VELTUS3_DWEKAS3_1's switched shunt values that
-# columns 217, 218 and 225 need and no earlier temporary holds, each just
-# before its first sum: the Rs Gm products of the five lines first (the sum
-# t[11794] opens column 225 too, whose products are column 217's), then
-# Xm Bs, Rm Gm and Rm Gs, Xm Bm and Xs Bm. Column 218 adds Rs Gs and Xs Bs
-# of that line; column 219 has column 215's products and goes on from its
-# second sum. The row statements take one Rm and one Xs product of line
-# R_VEMS3_DWEKAS3_1 and one Xs product of DWEKAS3_GURTES3_1, as column
-# 215's does.
-LINK44_COL217_219 = {
-    11792: "t[11543] - t[11547] - t[11410] - t[11434]",
-    11793: "w[1124] * t[1214]",
-    11794: "t[11792] - t[11793] - t[11707]",
-    11795: "w[1127] * t[1230]",
-    11796: "t[11794] + t[11795] + t[11557] + t[11708] + t[11437] + t[11411]",
-    11797: "w[1126] * t[1214]",
-    11798: "w[1126] * t[1222]",
-    11799: "t[11796] - t[11797] - t[11798] - t[11556] - t[11569] - t[11684] - t[11711]",
-    11800: "w[1127] * t[1236]",
-    11801: "w[1125] * t[1236]",
-    11802: "t[11799] + t[11800] + t[11801] + t[11552] + t[11681] + t[11436] + t[11412]",
-    11803: "0.5 * t[11781] * t[6098]",
-    11804: ("t[11802] - t[11438] + t[11443] + t[422] * t[6055] * t[11803] + 6.0000000000000036 * t[11367]"
-            " * t[6107] - 3.0 * w[1125] * t[6112] + t[11418]"),
-    11805: "t[11800] + t[11436] + t[11552] + t[11681] + t[11412] + t[11745] + t[11683]",
-    11806: "w[1124] * t[1222]",
-    11807: "t[11805] - t[11806] - t[11747] - t[11680] - t[11452] - t[11419] + t[11800]",
-    11808: "t[11807] - t[11797] - t[11438] - t[11556] - t[11684] - t[11417] + t[11436]",
-    11809: "w[1125] * t[1230]",
-    11810: "t[11808] + t[11809] + t[11457] + t[11423] + t[11681] - t[11797] - t[11438]",
-    11811: "0.1111111111111111 * t[11781] * t[6119]",
-    11812: ("t[11810] - t[11684] + t[11552] + t[422] * t[6055] * t[11811] + 6.0000000000000036 * t[11367]"
-            " * t[6126] - 3.0 * w[1125] * t[6129] + t[11412]"),
-    11813: "t[11772] + t[11767] + t[11379] + t[11399] + t[11778] + t[11657]",
-    11814: "t[11813] + t[11773] + t[11591] + t[11627] + t[11400] + t[11380] - t[11775]",
-    11815: "t[11814] - t[11594] - t[11630] - t[11408] - t[11388] - t[11776] - t[11769]",
-    11816: "0.5 * t[11781] * t[6133]",
-    11817: ("t[11815] - t[11401] + t[11409] + t[422] * t[6055] * t[11816] + 6.0000000000000036 * t[11367]"
-            " * t[6140] - 3.0 * w[1125] * t[6143] + t[11389]"),
-}
+LINK44_COL217_219 = statementTable('LINK44_COL217_219')
 # Per DWEKAS3 column: its last statement of this link and the terms that
 # make up the line part of the entry (168, column): the row statement's
 # four line terms (for 225 link 45's sum and its row statement's three),

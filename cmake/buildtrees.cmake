@@ -47,17 +47,18 @@ set(SIM_32BIT_TEST_FOLDERS support runtime builtins linear nonlinear services co
 # local variables in the debug information) takes a third or more of the
 # time of such files and changes no instruction (the code is the same
 # without it): it is off for them in every tree; line tables stay, for
-# stack traces. In the sanitizer tree they also compile at -O1 instead of
+# stack traces. In the sanitizer tree they also compile at -Og instead of
 # -O2: AddressSanitizer and UndefinedBehaviorSanitizer instrument every
-# access and operation at any level, and -O2's passes over functions of
-# thousands of statements cost minutes per file. The flags of
-# add_compile_options (-ffp-contract=off, -fno-fast-math) are untouched.
-# A target that already chooses its optimisation level (-O...) keeps it.
+# access and operation at any level, and the optimisers of -O2 (and of -O1)
+# over functions of thousands of statements cost minutes per file; -Og
+# still optimises, compiles about as fast as -O0 and runs closer to -O1.
+# The flags of add_compile_options (-ffp-contract=off, -fno-fast-math) are
+# untouched. A target that already chooses its level (-O...) keeps it.
 function(sim_generated_code target)
   target_compile_options(${target} PRIVATE -fno-var-tracking)
   get_target_property(options ${target} COMPILE_OPTIONS)
   if(SIM_SANITIZE AND NOT options MATCHES "(^|;)-O")
-    target_compile_options(${target} PRIVATE -O1)
+    target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
 

@@ -6,7 +6,7 @@
 #  - build-sanitize/ (AddressSanitizer and UndefinedBehaviorSanitizer):
 #    every test of the project, the memory and undefined-behaviour checks
 #    of all code. No benchmarks (they are no tests). Generated models and
-#    the generated-Jacobian tests compile at -O1 there (sim_generated_code,
+#    the test programs compile at -Og there (sim_generated_code,
 #    cmake/buildtrees.cmake), which keeps every sanitizer check.
 #  - build-32/ (32-bit x86, SSE2 arithmetic; may run emulated): what the
 #    word size or the arithmetic can change in the 32-bit deliverables,

@@ -119,9 +119,11 @@ TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime)
 }
 
 // At the model's own tolerance (1e-7) the run stays close to one at 1e-10
-// after the fault as well as before it: the host's CVODE once forced its
-// step-size floor on the first step of a start, and the error of that step
-// lasted the whole run (3.2e-3 of the peak of ICs after the fault).
+// after the fault as well as before it. The network starts at rest (states
+// zero): the host's CVODE once forced its step-size floor on the first step
+// and formed its Jacobian with steps too small for the FMU's rounding, and
+// the error of the first steps lasted the whole run (3.2e-3 of the peak of
+// ICs after the fault; 0.18 at tolerance 1e-5).
 TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
 {
     const std::string fmu = deliverable("trevanet", "Trevanet");
@@ -131,8 +133,10 @@ TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
     const fmuhost::CsvTable own = run(fmu, "me", {});
     const fmuhost::CsvTable tight = run(fmu, "me", {"--tolerance", "1e-10"});
     ASSERT_EQ(own.rows.size(), 501u);
-    // What is left is the integrator's own global error at 1e-7 (3.6e-5).
+    // What is left is the integrator's own global error at 1e-7 (3.5e-5).
     expectAgreement(own, tight, 5e-5, {0.3});
+    const fmuhost::CsvTable loose = run(fmu, "me", {"--tolerance", "1e-5"});
+    expectAgreement(loose, tight, 2e-3, {0.3});
 }
 
 TEST_F(HostDeliverables, BrelmoorModelExchangeAgreesWithCoSimulation)

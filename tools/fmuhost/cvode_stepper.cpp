@@ -1,6 +1,8 @@
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <cvode/cvode.h>
 #include <nvector/nvector_serial.h>
@@ -64,9 +66,11 @@ public:
         double* atol = N_VGetArrayPointer(atol_);
         // A model without states integrates one constant, so that the root
         // finding on the indicators still runs.
+        nominal_.assign(length(), 1.0);
         for (std::size_t i = 0; i < length(); ++i) {
             y[i] = nx_ > 0 ? x[i] : 0.0;
-            atol[i] = rtol_ * (nx_ > 0 ? nominal[i] : 1.0);
+            nominal_[i] = nx_ > 0 ? nominal[i] : 1.0;
+            atol[i] = rtol_ * nominal_[i];
         }
         t_ = t;
         // CVODE's own estimate of the first step may lie below the floor:
@@ -163,7 +167,6 @@ private:
         }
         N_VConst(0.0, y_);
         N_VConst(rtol_, atol_);
-        // Without a Jacobian function CVODE forms it by differences.
         return flagOk(CVodeSetErrHandlerFn(memory_, onMessage, this), "CVodeSetErrHandlerFn",
                       error)
             && flagOk(CVodeInit(memory_, onRhs, t, y_), "CVodeInit", error)
@@ -171,6 +174,7 @@ private:
             && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
             && flagOk(CVodeSetLinearSolver(memory_, solver_, matrix_), "CVodeSetLinearSolver",
                       error)
+            && flagOk(CVodeSetJacFn(memory_, onJacobian), "CVodeSetJacFn", error)
             && (ni_ == 0
                 || flagOk(CVodeRootInit(memory_, static_cast<int>(ni_), onRoots),
                           "CVodeRootInit", error));
@@ -197,6 +201,53 @@ private:
             break;
         }
         return -1;
+    }
+
+    // The Jacobian by forward differences, each step the larger of a state
+    // and its nominal times the root of the machine epsilon. CVODE's own
+    // differences take steps scaled by the error weights, which for states
+    // at zero (a network at rest) are so small that the FMU's rounding noise
+    // in the derivatives made the Jacobian, and then the first steps, wrong.
+    static int onJacobian(double t, N_Vector y, N_Vector fy, SUNMatrix jacobian, void* data,
+                          N_Vector work, N_Vector shifted, N_Vector)
+    {
+        CvodeStepper* self = static_cast<CvodeStepper*>(data);
+        const std::size_t n = self->length();
+        if (self->nx_ == 0) {
+            SUNMatZero(jacobian);
+            return 0;
+        }
+        const double* y0 = N_VGetArrayPointer(y);
+        const double* f0 = N_VGetArrayPointer(fy);
+        double* point = N_VGetArrayPointer(work);
+        double* f1 = N_VGetArrayPointer(shifted);
+        const double root = std::sqrt(DBL_EPSILON);
+        for (std::size_t i = 0; i < n; ++i) {
+            point[i] = y0[i];
+        }
+        for (std::size_t j = 0; j < n; ++j) {
+            const double step = root * std::fmax(std::fabs(y0[j]), self->nominal_[j]);
+            point[j] = y0[j] + step;
+            const double taken = point[j] - y0[j];
+            if (!self->model_.setPoint(t, point, self->callbackError_)) {
+                return -1;
+            }
+            switch (self->model_.derivatives(f1, self->callbackError_)) {
+            case Evaluation::Done:
+                break;
+            case Evaluation::Retry:
+                return 1;
+            case Evaluation::Failed:
+                return -1;
+            }
+            double* column = SUNDenseMatrix_Column(jacobian, static_cast<sunindextype>(j));
+            for (std::size_t i = 0; i < n; ++i) {
+                column[i] = (f1[i] - f0[i]) / taken;
+            }
+            point[j] = y0[j];
+        }
+        self->callbackError_.clear();
+        return 0;
     }
 
     static int onRoots(double t, N_Vector y, double* g, void* data)
@@ -227,6 +278,7 @@ private:
     const double rtol_;
     const double minStep_;
     double t_ = 0.0;
+    std::vector<double> nominal_;
     // Whether the step-size floor holds since the last restart.
     bool floorSet_ = false;
     SUNContext context_ = nullptr;

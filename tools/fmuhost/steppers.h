@@ -30,7 +30,8 @@ public:
 // One explicit Euler step straight to tStop.
 std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model);
 
-// One internal CVODE step (BDF, Newton, dense difference Jacobian) with root
+// One internal CVODE step (BDF, Newton, dense Jacobian by the host's own
+// forward differences, steps scaled by the states' nominals) with root
 // finding on the event indicators; absolute tolerances are the relative
 // tolerance times the nominals. Steps shorter than 1e-14 times timeScale
 // (the largest magnitude of time in the run) end the run, below that time

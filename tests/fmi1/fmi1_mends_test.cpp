@@ -448,3 +448,23 @@ TEST_F(Fmi1Mends, StepNeverMovesTimeBackwards) {
     // The gain's time event did not run at 0.5, behind the slave's time.
     EXPECT_NE(c->w[wGainSwitch], 0.5);
 }
+
+// Model texts held for a failure that do not fit end at a line end with a
+// marker, in front of the failure's message; nothing is cut inside a line,
+// and a later message carries none of them.
+TEST_F(Fmi1Mends, HeldModelTextsBeyondTheirRoomEndAtALineWithAMarker) {
+    Fmi1Instance* c = (Fmi1Instance*)newModel(fmiFalse);
+    std::string line(99, 'v');
+    beginModelCall(c);
+    for (int k = 0; k < 40; ++k) fmi1MessageCore((std::to_string(k % 10) + line).c_str(), 0, 1);
+    endModelCall(c, 1);
+    instanceMessage(c, fmiError, "fmiDoStep: dsblock_ failed, QiErr = %d", 1);
+    instanceMessage(c, fmiError, "later");
+    Texts texts = loggedTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    std::string expected;
+    for (int k = 0; k < 30; ++k) expected += std::to_string(k % 10) + line + "\n";
+    expected += "[further model messages cut]\nfmiDoStep: dsblock_ failed, QiErr = 1";
+    EXPECT_EQ(texts[0], expected);
+    EXPECT_EQ(texts[1], "later");
+}

@@ -1,0 +1,620 @@
+"""The checks of links 46 and 47 against the model (generate_chunks_46_47.py
+runs them before it writes the links): the layout, path sums, switched
+statements, constants and load factors, the node constants and every
+entry against the model's own rows 169 and 170 run in Python."""
+import os
+import random
+import re
+
+from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GENERATED, GM, GS, LAST, LATER, NODE_CONSTANTS,
+                         PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, XM, XS, base, cToPython, chunkRange,
+                         emit, evalTree, parse, reads)
+
+
+# ------------------------------------------------------------------- checks
+def checkLayout():
+    """Every fixed or placed statement inside its link, in one run, reading
+    nothing at or above its own index and nothing of a later link."""
+    lo, hi = chunkRange(FIRST)[0], chunkRange(LAST)[1]
+    covered = set()
+    for first, last, _, _ in RUNS:
+        run = set(range(first, last + 1))
+        if run & covered:
+            raise ValueError("runs overlap at %d" % first)
+        covered |= run
+    if covered != set(range(lo, hi + 1)):
+        raise ValueError("runs do not cover t[%d] to t[%d]" % (lo, hi))
+    for idx, (text, _) in list(FIXED.items()) + list(PLACED.items()):
+        if not lo <= idx <= hi:
+            raise ValueError("t[%d] lies outside links 46 and 47" % idx)
+        tree = parse(text)
+        for r in reads(tree, 't'):
+            if r >= idx:
+                raise ValueError("t[%d] reads t[%d]" % (idx, r))
+        if emit(parse(emit(tree).replace("T[", "t["))) != emit(tree):
+            raise ValueError("t[%d] does not read back" % idx)
+    for idx, (text, _) in FIXED.items():
+        for r in reads(parse(text), 't'):
+            if lo <= r < idx and r not in FIXED and r not in PLACED and r not in OPEN_READ_OK:
+                OPEN_READS.setdefault(idx, []).append(r)
+
+
+OPEN_READ_OK = set()
+OPEN_READS = {}
+
+
+def checkPathSums():
+    """Each of P1 to P6 holds exactly the terms the layout lists, in that
+    order, as a chain of partial sums of at most seven terms each (P5 and P6
+    go on from the first statements of P2 and P1)."""
+    term = re.compile(r"\s*([+-]?)\s*t\[(\d+)\]")
+    texts = {idx: text for _, parts in P_SUMS.values() for idx, text in parts}
+
+    def flat(i):
+        out, pos, text = [], 0, texts[i]
+        while pos < len(text):
+            m = term.match(text, pos)
+            k = int(m.group(2))
+            if pos == 0 and k in texts:
+                out += flat(k)
+            else:
+                out.append((-1 if m.group(1) == "-" else 1, k))
+            pos = m.end()
+        return out
+    for name, (last, parts) in P_SUMS.items():
+        got = " ".join("%s%d" % ("+" if s > 0 else "-", k) for s, k in flat(last))
+        if got != P_TERMS[name]:
+            raise ValueError("TIRKOS3 path sum %s holds %s, the layout %s" % (name, got, P_TERMS[name]))
+        for _, text in parts:
+            if len(re.findall(r"t\[\d+\]", text)) > 7:
+                raise ValueError("%s: more than seven terms in %s" % (name, text))
+
+
+def runFixed(w, T, only=None):
+    for idx in sorted(FIXED):
+        if only is None or idx in only:
+            T[idx] = evalTree(parse(FIXED[idx][0]), w, T)
+
+
+def checkSwitched():
+    """t[12194], t[12199] and t[12326] against -Im of complex Zs Ym + Zm Ym
+    + Zm Ys and its relatives; +0.0 with the switch at 0.0 or -0.0 even when
+    the line values are NaN, the expression with a NaN switch."""
+    rnd = random.Random(46)
+    for trial in range(20):
+        w = [rnd.uniform(-1.0, 1.0) for _ in range(1200)]
+        for sw in (1.0, 0.0, -0.0, float("nan"), 2.5):
+            w[SWITCH] = sw
+            if trial == 0 and sw == 0.0:
+                for s in range(RS, BM + 1):
+                    w[s] = float("nan")
+            zs, zm = complex(w[RS], w[XS]), complex(w[RM], w[XM])
+            ys, ym = complex(w[GS], w[BS]), complex(w[GM], w[BM])
+            want = {12194: -(zs * ym + zm * ym + zm * ys).imag,
+                    12199: -(zs * ys + zm * ym + zm * ym).imag,
+                    12326: -(zs * ym + zm * ys + zm * ym).imag}
+            for idx, val in want.items():
+                got = evalTree(parse(FIXED[idx][0]), w, [0.0])
+                if sw == 0.0:
+                    if got != 0.0 or str(got) != "0.0":
+                        raise ValueError("t[%d] is %r with the switch at %r" % (idx, got, sw))
+                elif abs(got - val) > 1e-12:
+                    raise ValueError("t[%d] is %r, complex Z Y gives %r" % (idx, got, val))
+
+
+def constantsAt(rs, xs, rm, xm):
+    w = [0.0] * 1200
+    w[RS], w[XS], w[RM], w[XM] = rs, xs, rm, xm
+    T = [0.0] * 12700
+    T[12025] = -1.0 * xs
+    runFixed(w, T, only=set(range(12506, 12517)) | set(range(12579, 12587)))
+    return T
+
+
+def checkConstants():
+    """The node-current constants at the edge values the layout gives: with
+    Rs = 1 and the rest 0, and with Xm = 1 and the rest 0."""
+    T = constantsAt(1.0, 0.0, 0.0, 0.0)
+    want = {12507: 1.0, 12510: 1.7320508075688776, 12512: 2.000000000000001, 12514: -1.000000000000001,
+            12516: -1.7320508075688783, 12579: -1.0}
+    for idx, val in want.items():
+        if T[idx] != val:
+            raise ValueError("t[%d] is %r with Rs = 1, not %r" % (idx, T[idx], val))
+    T = constantsAt(0.0, 0.0, 0.0, 1.0)
+    if T[12510] != -1.1102230246251565e-16:
+        raise ValueError("t[12510] is %r with Xm = 1" % T[12510])
+    if T[12510] != 1.7320508075688776 * 0.8660254037844386 - 0.5000000000000003 - 1.0:
+        raise ValueError("t[12510] does not keep the constants' last bits")
+
+
+# ------------------------------------------------- the model's rows 169, 170
+def modelRows():
+    """Rows 169 and 170 of the model through the whole torn part (the
+    model's own equations) as a function of w, and the w slot of each
+    network column."""
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
+        src = f.read()
+    cut = src.index("// Residuals 0")
+    torn, resid = src[:cut], src[cut:]
+
+    def conv(e):
+        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
+        if e.startswith("networkIsZero("):
+            e = "(" + e + ")"
+        return re.sub(r"\bT\(", "(", cToPython(e))
+    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
+    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
+    rows = {}
+    for r in (169, 170, 171):
+        rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
+    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+    def f(w, r):
+        env = dict(env0)
+        env["w"], env["mt"] = list(w), [0.0] * 3000
+        exec(code, env)
+        if r is None:
+            return env["w"], env["mt"]
+        return eval(rows[r], env)
+    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as fh:
+        data = fh.read()
+    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
+    body = body[body.index("{") + 1:body.index("};")]
+    slots = [int(s) for s in re.findall(r"\d+", body)]
+    if len(slots) != 354:
+        raise ValueError("network slots: %d, not 354" % len(slots))
+    return f, slots
+
+
+def linkSource(name):
+    """A generated link's source, as the working tree holds it."""
+    with open(os.path.join(GENERATED, name)) as f:
+        return f.read()
+
+
+_CHAIN = {}
+
+
+def chainStatements():
+    """The statements of the links generated so far (1 to 45), read back
+    from their sources: index -> parsed tree, or for a checked power or
+    division (kind, base or numerator, exponent or divisor, factor)."""
+    if _CHAIN:
+        return _CHAIN
+    block = re.compile(r"    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n"
+                       r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
+                       r"        T\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
+    for c in range(1, 46):
+        text = linkSource("jacobianchunk%02d.cpp" % c)
+        for m in block.finditer(text):
+            kind = "pow" if m.group(3) == "checkedPower" else "div"
+            fac = parse(m.group(5).replace("T[", "t[")) if m.group(5) else None
+            _CHAIN[int(m.group(4))] = (kind, parse(m.group(1).replace("T[", "t[")),
+                                       parse(m.group(2).replace("T[", "t[")), fac)
+        for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
+            _CHAIN[int(m.group(1))] = parse(m.group(2).replace("T[", "t["))
+    # Link 44 is not emitted yet: its statements as its generator holds
+    # them so far (the values later statements here read and reuse).
+    if 11624 not in _CHAIN:
+        for part in (base.link44Fixed(), base.LINK44_SUMS, base.LINK44_COL215):
+            for idx, text in part.items():
+                PROVISIONAL.add(idx)
+                _CHAIN[idx] = parse(text)
+    return _CHAIN
+
+
+PROVISIONAL = set()
+
+
+def chainState(w0, f=None):
+    """w and the temporaries of one evaluation: the torn part (the model's
+    own equations), then the generated links in order, then the written-out
+    statements of links 46 and 47 whose inputs are there. Temporaries of
+    links not generated yet hold NaN, except the few of link 45 that the
+    layout gives by formula."""
+    if f is None:
+        f = modelRows()[0]
+    w, mt = f(w0, None)
+    T = [float("nan")] * 19740
+    T[:874] = mt[:874]
+    chain = chainStatements()
+    for idx in sorted(chain):
+        st = chain[idx]
+        if isinstance(st, tuple) and st[0] in ("pow", "div"):
+            a, b = evalTree(st[1], w, T), evalTree(st[2], w, T)
+            r = a ** b if st[0] == "pow" else a / b
+            T[idx] = r if st[3] is None else r * evalTree(st[3], w, T)
+        else:
+            T[idx] = evalTree(st, w, T)
+    # Link 45's values given by formula: row 169's y, -Xs, GURTED's row-169
+    # load factor.
+    if 12100 not in chain:
+        T[12100] = w[XM] - 0.8660254037844386 * w[RS]
+        T[12025] = -1.0 * w[XS]
+        T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
+    for idx in sorted(set(FIXED) | set(PLACED)):
+        text = (FIXED.get(idx) or PLACED.get(idx))[0]
+        T[idx] = evalTree(parse(text), w, T)
+    for idx in sorted(LATER):
+        T[idx] = evalTree(parse(LATER[idx]), w, T)
+    return w, T
+
+
+# Line blocks of the network: switch slot -> first shunt slot (Gs; then Bs,
+# Gm, Bm). Two blocks keep their values elsewhere.
+LINE_SWITCHES = (4, 42, 80, 118, 156, 194, 232, 270, 308, 340, 384, 422, 454, 492, 530, 568, 606, 644, 682,
+                 720, 758, 796, 834, 872, 910, 948, 986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328)
+SHUNT_BASE = {b: b + 28 for b in LINE_SWITCHES}
+SHUNT_BASE.update({308: 330, 340: 374, 422: 444, 1328: 1362})
+KINDS = ("Gs", "Bs", "Gm", "Bm")
+SERIES_NAMES = {RS: "Rs", XS: "Xs", RM: "Rm", XM: "Xm"}
+
+
+def productTable(row, col, f=None, slots=None, seed=169, strict=True):
+    """The coefficient of every product of a series value of line
+    FIMRAS3_VOKUS3_0 with a shunt admittance of a line in the entry
+    (row, col): the mixed difference in the two values of the derivative of
+    the model's row (exact for the bilinear line terms; the load terms hold
+    no shunt admittance and drop out). Returns {(series slot, switch slot,
+    kind): coefficient}."""
+    if f is None:
+        f, slots = modelRows()
+    rnd = random.Random(seed)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    for b in LINE_SWITCHES:
+        w0[b] = 1.0
+    h = 1e-5
+
+    def d(w):
+        hi, lo = list(w), list(w)
+        hi[slots[col]] += h
+        lo[slots[col]] -= h
+        return (f(hi, row) - f(lo, row)) / (2 * h)
+    base = d(w0)
+    out = {}
+    for z in (RS, XS, RM, XM):
+        wz = list(w0)
+        wz[z] += 1.0
+        dz = d(wz)
+        for b in LINE_SWITCHES:
+            for k in range(4):
+                y = SHUNT_BASE[b] + k
+                wy = list(w0)
+                wy[y] += 1.0
+                wzy = list(wz)
+                wzy[y] += 1.0
+                m = d(wzy) - dz - d(wy) + base
+                c = round(m)
+                if abs(m - c) > 1e-4 and not strict:
+                    c = "nonlinear"
+                elif abs(m - c) > 1e-4:
+                    raise ValueError("(%d, %d): %s x %s of line %d has coefficient %r" % (row, col, SERIES_NAMES[z],
+                                                                                      KINDS[k], b, m))
+                if c:
+                    out[(z, b, KINDS[k])] = c
+    return out
+
+
+SWITCHED_VALUE = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : (-?)w\[(\d+)\]\)$")
+_LINE = {}
+
+
+def shuntOf(b, slot):
+    base = SHUNT_BASE.get(b)
+    if base is None or not base <= slot < base + 4:
+        raise ValueError("w[%d] is no shunt value of line %d" % (slot, b))
+    return KINDS[slot - base]
+
+
+def lineTerms(idx, texts=None):
+    """A temporary's series x shunt products: {(series slot, switch slot,
+    kind): coefficient}, expanding signed sums, products of a series value
+    of line FIMRAS3_VOKUS3_0 with a switched shunt value, negations and
+    scaled terms; terms that hold no such product (load terms, constants)
+    give nothing. texts: extra statements (index -> text) over the chain's."""
+    key = (idx, id(texts))
+    if key in _LINE:
+        return _LINE[key]
+    if texts and idx in texts:
+        tree = parse(texts[idx])
+    elif idx in FIXED or idx in PLACED:
+        tree = parse((FIXED.get(idx) or PLACED.get(idx))[0])
+    elif idx in LATER:
+        tree = parse(LATER[idx])
+    else:
+        tree = chainStatements().get(idx)
+        if tree is None or (isinstance(tree, tuple) and tree[0] in ("pow", "div")):
+            _LINE[key] = {}
+            return {}
+    out = _expandLine(tree, texts)
+    _LINE[key] = out
+    return out
+
+
+def _switchedShunt(e):
+    """(switch, kind, sign) of a switched shunt value tree, else None."""
+    if e[0] == 'sw' and e[2][0] == 'w':
+        return e[1], shuntOf(e[1], e[2][1]), 1
+    if e[0] == 'sw' and e[2][0] == 'neg' and e[2][1][0] == 'w':
+        return e[1], shuntOf(e[1], e[2][1][1]), -1
+    return None
+
+
+def _statementTree(k, texts):
+    if texts and k in texts:
+        return parse(texts[k])
+    if k in FIXED or k in PLACED:
+        return parse((FIXED.get(k) or PLACED.get(k))[0])
+    return chainStatements().get(k)
+
+
+def _expandLine(e, texts):
+    kind = e[0]
+    if kind in ('+', '-'):
+        a, b = _expandLine(e[1], texts), _expandLine(e[2], texts)
+        out = dict(a)
+        for k, v in b.items():
+            out[k] = out.get(k, 0) + (v if kind == '+' else -v)
+        return {k: v for k, v in out.items() if v}
+    if kind == 'neg':
+        return {k: -v for k, v in _expandLine(e[1], texts).items()}
+    if kind == 't':
+        return lineTerms(e[1], texts)
+    if kind == '*':
+        a, b = e[1], e[2]
+        # series value x switched shunt value (a temporary or the term itself)
+        for z, s in ((a, b), (b, a)):
+            if z[0] == 'w' and z[1] in SERIES_NAMES:
+                st = s
+                if s[0] == 't':
+                    st = _statementTree(s[1], texts)
+                    if st is None or isinstance(st, tuple) and st[0] in ("pow", "div"):
+                        return {}
+                sh = _switchedShunt(st)
+                if sh:
+                    return {(z[1], sh[0], sh[1]): sh[2]}
+                return {}
+        # constant x something
+        for c, s in ((a, b), (b, a)):
+            if c[0] == 'c':
+                v = float(c[1])
+                inner = _expandLine(s, texts)
+                if inner and v != round(v):
+                    raise ValueError("non-integer scale %s of line products" % c[1])
+                return {k: int(round(v)) * x for k, x in inner.items()}
+        return {}
+    if kind == 'sw':
+        # a switched six-product sum over the line's own slots
+        return _sixProducts(e[1], e[2])
+    return {}
+
+
+def _sixProducts(b, e):
+    kind = e[0]
+    if kind in ('+', '-'):
+        a, c = _sixProducts(b, e[1]), _sixProducts(b, e[2])
+        out = dict(a)
+        for k, v in c.items():
+            out[k] = out.get(k, 0) + (v if kind == '+' else -v)
+        return {k: v for k, v in out.items() if v}
+    if kind == 'neg':
+        return {k: -v for k, v in _sixProducts(b, e[1]).items()}
+    if kind == '*' and e[1][0] == 'w' and e[2][0] == 'w' and e[1][1] in SERIES_NAMES:
+        return {(e[1][1], b, shuntOf(b, e[2][1])): 1}
+    if kind == '*' and e[2][0] == 'c':
+        v = float(e[2][1])
+        return {k: int(round(v)) * x for k, x in _sixProducts(b, e[1]).items()}
+    return {}
+
+
+def describe(terms):
+    return ", ".join(("%+d %s %s(%d)" if isinstance(v, int) else "%s %s %s(%d)") % (v, SERIES_NAMES[z], k, b)
+                     for (z, b, k), v in sorted(terms.items()))
+
+
+def checkNodeConstantsAgainstModel():
+    """Row 170's node-current entries that the constants give whole,
+    against central differences of the model's row 170 (the node currents
+    enter linearly, so the difference is exact up to rounding), with the
+    shunt switches on and off."""
+    f, slots = modelRows()
+    rnd = random.Random(170)
+    w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+    h = 1e-4
+    for sw in (1.0, 0.0):
+        w = list(w0)
+        w[SWITCH] = sw
+        T = [0.0] * 12700
+        T[12025] = -1.0 * w[XS]
+        runFixed(w, T, only=set(range(12506, 12517)))
+        for idx, _, cols in NODE_CONSTANTS:
+            for col in cols:
+                hi, lo = list(w), list(w)
+                hi[slots[col]] += h
+                lo[slots[col]] -= h
+                fd = (f(hi, 170) - f(lo, 170)) / (2 * h)
+                if abs(fd - T[idx]) > 1e-8 * max(1.0, abs(fd)):
+                    raise ValueError("entry (170, %d): t[%d] = %r, the model's row %r" % (col, idx, T[idx], fd))
+
+
+def checkLoadFactors():
+    """Each row's load factor L against its definition from the load-block
+    pair (A, B) and the row's pair (x, y), and row 170's y against
+    0.8660254037844386 Xm + Rs, on random values."""
+    rnd = random.Random(47)
+    w = [rnd.uniform(-1.0, 1.0) for _ in range(1200)]
+    T = [rnd.uniform(-1.0, 1.0) for _ in range(12700)]
+    T[12100] = w[XM] - 0.8660254037844386 * w[RS]
+    T[12025] = -1.0 * w[XS]
+    T[11270], T[11376] = -1.0 * w[XM], 0.4999999999999997 * w[XS]
+    runFixed(w, T, only=set(range(12124, 12624)) - set(range(12461, 12506)))
+    y169, y170 = T[12100], T[12507]
+    if y170 != 0.8660254037844386 * w[XM] + w[RS]:
+        raise ValueError("row 170's y")
+    cases = [  # (L index, A, B, row)
+        (12129, 2678, 2680, 169), (12202, 11518, 11519, 169), (12284, 6048, 6049, 169),
+        (12360, 1401, 1402, 169), (12397, 1575, 1577, 169),
+        (12521, 5829, 5831, 170), (12530, 2678, 2680, 170), (12588, 11518, 11519, 170)]
+    for idx, a, b, row in cases:
+        if row == 169:
+            want = -0.3333333333333333 * T[a] * w[RS] - 0.6666666666666671 * T[b] * y169
+        else:
+            want = 0.3333333333333333 * T[a] * w[XM] - 0.6666666666666671 * T[b] * y170
+        if abs(T[idx] - want) > 1e-14:
+            raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
+    s169 = -0.4999999999999997 * w[XS] - w[XM]
+    for idx, s, a, b, x in ((12226, 12187, 11606, 11607, XS), (12340, 12339, 1259, 1262, XS),
+                            (12600, 12579, 11606, 11607, RM)):
+        if abs(T[s] - (s169 if s != 12579 else -0.4999999999999997 * w[RM] - w[RS])) > 1e-15:
+            raise ValueError("t[%d]" % s)
+        want = 0.3849001794597505 * T[a] * T[s] + 0.3333333333333333 * T[b] * w[x]
+        if abs(T[idx] - want) > 1e-14:
+            raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
+
+
+# The node-current entries of row 170 that a constant gives whole.
+for _idx, _text, _cols in NODE_CONSTANTS:
+    for _col in _cols:
+        ENTRIES[(170, _col)] = "t[%d]" % _idx
+
+
+def checkEntries():
+    """Every entry whose last term is placed, as the assembly would form
+    it: its series x shunt products against the model's product table, and
+    its value (load terms included) against central differences of the
+    model's row through the whole torn part, at two points."""
+    f, slots = modelRows()
+    for seed in (1, 2, 3):
+        rnd = random.Random(seed)
+        w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
+        if seed == 3:
+            # every line's shunt switched off
+            for b in LINE_SWITCHES:
+                w0[b] = 0.0
+        w, T = chainState(w0, f)
+        h = 1e-6
+        for (row, col), text in sorted(ENTRIES.items()):
+            tree = parse(text)
+            for r in reads(tree, 't'):
+                if chunkRange(FIRST)[0] <= r and r not in FIXED and r not in PLACED and r not in LATER:
+                    raise ValueError("entry (%d, %d) reads t[%d], not placed" % (row, col, r))
+            hi, lo = list(w0), list(w0)
+            hi[slots[col]] += h
+            lo[slots[col]] -= h
+            want = (f(hi, row) - f(lo, row)) / (2 * h)
+            got = evalTree(tree, w, T)
+            if not abs(got - want) <= 1e-6 * max(1.0, abs(want)):
+                raise ValueError("entry (%d, %d) is %r, central difference of the model's row %r"
+                                 % (row, col, got, want))
+            if seed == 1:
+                # the model's table as kept (checked again with --tables)
+                terms = describe(_expandLine(tree, None))
+                table = TARGETS.get((row, col))
+                if table is None:
+                    # a current column: no shunt products to compare
+                    table = "nonlinear"
+                # TIRKOS3's columns: the coupled line multiplies further
+                # values in; checked by value only
+                if "nonlinear" not in table and terms != table:
+                    raise ValueError("entry (%d, %d): line products %s, the model's %s" % (row, col, terms, table))
+
+
+# What each voltage column of rows 169 and 170 in these links must add up
+# to in series x shunt products (the link's sums, the earlier links' values
+# it reads and the assembly's terms together), from the mixed differences
+# of the model's rows ("nonlinear": the TIRKOS3 columns, where the coupled
+# line TIRKOS3_VIRP_S3_1 multiplies further values in; those are checked
+# by value only). An empty table: the products cancel (the chain may still
+# hold products that add up to nothing). Run with --tables to check it
+# against the model again (a minute and a half).
+TARGETS = {
+    (169, 108): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (169, 110): "-1 Rs Bm(796), -1 Xs Gm(796), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 111): "-1 Rs Bs(796), -1 Xs Gs(796), -2 Rm Bm(796), -2 Xm Gm(796)",
+    (169, 112): "-1 Rs Bm(796), -1 Xs Gm(796), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 114): "-1 Rs Bm(42), -1 Rs Bm(118), -1 Xs Gm(42), -1 Xs Gm(118), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(118), -1 Rm Bs(118), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(118), -1 Xm Gs(118)",
+    (169, 115): "-1 Rs Bm(42), -1 Rs Bm(118), -1 Xs Gm(42), -1 Xs Gm(118), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(118), -1 Rm Bs(118), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(118), -1 Xm Gs(118)",
+    (169, 116): "-1 Rs Bs(42), -1 Rs Bs(118), -1 Xs Gs(42), -1 Xs Gs(118), -2 Rm Bm(42), -2 Rm Bm(118), -2 Xm Gm(42), -2 Xm Gm(118)",
+    (169, 117): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (169, 118): "-1 Rs Gs(42), -1 Rs Gs(118), +1 Xs Bs(42), +1 Xs Bs(118), -2 Rm Gm(42), -2 Rm Gm(118), +2 Xm Bm(42), +2 Xm Bm(118)",
+    (169, 120): "-1 Rs Gs(796), +1 Xs Bs(796), -2 Rm Gm(796), +2 Xm Bm(796)",
+    (169, 121): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 188): "",
+    (169, 194): "",
+    (169, 195): "",
+    (169, 196): "",
+    (169, 206): "-1 Rs Bm(492), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(492), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 207): "-1 Rs Gs(492), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(492), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(492), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(492), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (169, 208): "-1 Rs Gs(644), -1 Rs Gs(1100), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(644), +1 Xs Bs(1100), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(644), -2 Rm Gm(1100), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(644), +2 Xm Bm(1100), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (169, 209): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 210): "-1 Rs Bs(644), -1 Rs Bs(1100), -1 Rs Bs(1214), -1 Rs Bs(1252), -1 Xs Gs(644), -1 Xs Gs(1100), -1 Xs Gs(1214), -1 Xs Gs(1252), -2 Rm Bm(644), -2 Rm Bm(1100), -2 Rm Bm(1214), -2 Rm Bm(1252), -2 Xm Gm(644), -2 Xm Gm(1100), -2 Xm Gm(1214), -2 Xm Gm(1252)",
+    (169, 211): "-1 Rs Bm(644), -1 Rs Bm(1100), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(644), -1 Xs Gm(1100), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(1100), -1 Rm Bs(1100), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(1100), -1 Xm Gs(1100), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 212): "-1 Rs Bm(492), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(492), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 213): "-1 Rs Bs(492), -1 Rs Bs(1214), -1 Rs Bs(1252), -1 Xs Gs(492), -1 Xs Gs(1214), -1 Xs Gs(1252), -2 Rm Bm(492), -2 Rm Bm(1214), -2 Rm Bm(1252), -2 Xm Gm(492), -2 Xm Gm(1214), -2 Xm Gm(1252)",
+    (169, 214): "-1 Rs Gm(492), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(492), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 215): "-1 Rs Gm(80), -1 Rs Gm(118), -1 Rs Gm(492), -1 Rs Gm(644), -1 Rs Gm(796), +1 Xs Bm(80), +1 Xs Bm(118), +1 Xs Bm(492), +1 Xs Bm(644), +1 Xs Bm(796), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(118), -1 Rm Gs(118), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(118), +1 Xm Bs(118), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 216): "-1 Rs Gs(80), -1 Rs Gs(118), -1 Rs Gs(492), -1 Rs Gs(644), -1 Rs Gs(796), +1 Xs Bs(80), +1 Xs Bs(118), +1 Xs Bs(492), +1 Xs Bs(644), +1 Xs Bs(796), -2 Rm Gm(80), -2 Rm Gm(118), -2 Rm Gm(492), -2 Rm Gm(644), -2 Rm Gm(796), +2 Xm Bm(80), +2 Xm Bm(118), +2 Xm Bm(492), +2 Xm Bm(644), +2 Xm Bm(796)",
+    (169, 217): "-1 Rs Bm(80), -1 Rs Bm(118), -1 Rs Bm(492), -1 Rs Bm(644), -1 Rs Bm(796), -1 Xs Gm(80), -1 Xs Gm(118), -1 Xs Gm(492), -1 Xs Gm(644), -1 Xs Gm(796), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(118), -1 Rm Bs(118), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(118), -1 Xm Gs(118), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 218): "-1 Rs Bs(80), -1 Rs Bs(118), -1 Rs Bs(492), -1 Rs Bs(644), -1 Rs Bs(796), -1 Xs Gs(80), -1 Xs Gs(118), -1 Xs Gs(492), -1 Xs Gs(644), -1 Xs Gs(796), -2 Rm Bm(80), -2 Rm Bm(118), -2 Rm Bm(492), -2 Rm Bm(644), -2 Rm Bm(796), -2 Xm Gm(80), -2 Xm Gm(118), -2 Xm Gm(492), -2 Xm Gm(644), -2 Xm Gm(796)",
+    (169, 219): "-1 Rs Gm(80), -1 Rs Gm(118), -1 Rs Gm(492), -1 Rs Gm(644), -1 Rs Gm(796), +1 Xs Bm(80), +1 Xs Bm(118), +1 Xs Bm(492), +1 Xs Bm(644), +1 Xs Bm(796), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(118), -1 Rm Gs(118), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(118), +1 Xm Bs(118), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (169, 220): "-1 Rs Gm(492), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(492), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(492), -1 Rm Gs(492), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(492), +1 Xm Bs(492), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 221): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+    (169, 222): "",
+    (169, 223): "",
+    (169, 224): "-1 Rs Bm(644), -1 Rs Bm(1100), -1 Rs Bm(1214), -1 Rs Bm(1252), -1 Xs Gm(644), -1 Xs Gm(1100), -1 Xs Gm(1214), -1 Xs Gm(1252), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(1100), -1 Rm Bs(1100), -1 Rm Bm(1214), -1 Rm Bs(1214), -1 Rm Bm(1252), -1 Rm Bs(1252), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(1100), -1 Xm Gs(1100), -1 Xm Gm(1214), -1 Xm Gs(1214), -1 Xm Gm(1252), -1 Xm Gs(1252)",
+    (169, 225): "-1 Rs Bm(80), -1 Rs Bm(118), -1 Rs Bm(492), -1 Rs Bm(644), -1 Rs Bm(796), -1 Xs Gm(80), -1 Xs Gm(118), -1 Xs Gm(492), -1 Xs Gm(644), -1 Xs Gm(796), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(118), -1 Rm Bs(118), -1 Rm Bm(492), -1 Rm Bs(492), -1 Rm Bm(644), -1 Rm Bs(644), -1 Rm Bm(796), -1 Rm Bs(796), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(118), -1 Xm Gs(118), -1 Xm Gm(492), -1 Xm Gs(492), -1 Xm Gm(644), -1 Xm Gs(644), -1 Xm Gm(796), -1 Xm Gs(796)",
+    (169, 294): "-1 Rs Gm(308), +1 Xs Bm(308), -1 Rm Gm(308), -1 Rm Gs(308), +1 Xm Bm(308), +1 Xm Bs(308)",
+    (169, 296): "-1 Rs Bm(308), -1 Xs Gm(308), -1 Rm Bm(308), -1 Rm Bs(308), -1 Xm Gm(308), -1 Xm Gs(308)",
+    (169, 298): "-1 Rs Bm(308), -1 Xs Gm(308), -1 Rm Bm(308), -1 Rm Bs(308), -1 Xm Gm(308), -1 Xm Gs(308)",
+    (169, 299): "-1 Rs Gm(308), +1 Xs Bm(308), -1 Rm Gm(308), -1 Rm Gs(308), +1 Xm Bm(308), +1 Xm Bs(308)",
+    (169, 300): "-1 Rs Gs(308), +1 Xs Bs(308), -2 Rm Gm(308), +2 Xm Bm(308)",
+    (169, 302): "-1 Rs Bs(308), -1 Xs Gs(308), -2 Rm Bm(308), -2 Xm Gm(308)",
+    (169, 311): "-1 Rs Bm(270), -1 Rs Bm(308), -1 Xs Gm(270), -1 Xs Gm(308), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(308), -1 Rm Bs(308), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(308), -1 Xm Gs(308)",
+    (169, 314): "-1 Rs Bm(270), -1 Rs Bm(308), -1 Xs Gm(270), -1 Xs Gm(308), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(308), -1 Rm Bs(308), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(308), -1 Xm Gs(308)",
+    (169, 315): "-1 Rs Gs(270), -1 Rs Gs(308), +1 Xs Bs(270), +1 Xs Bs(308), -2 Rm Gm(270), -2 Rm Gm(308), +2 Xm Bm(270), +2 Xm Bm(308)",
+    (169, 316): "-1 Rs Gm(270), -1 Rs Gm(308), +1 Xs Bm(270), +1 Xs Bm(308), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(308), -1 Rm Gs(308), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(308), +1 Xm Bs(308)",
+    (169, 320): "-1 Rs Gm(270), -1 Rs Gm(308), +1 Xs Bm(270), +1 Xs Bm(308), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(308), -1 Rm Gs(308), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(308), +1 Xm Bs(308)",
+    (169, 321): "-1 Rs Bs(270), -1 Rs Bs(308), -1 Xs Gs(270), -1 Xs Gs(308), -2 Rm Bm(270), -2 Rm Bm(308), -2 Xm Gm(270), -2 Xm Gm(308)",
+    (169, 329): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 330): "-1 Rs Gm(42), -1 Rs Gm(80), -1 Rs Gm(270), -1 Rs Gm(340), +1 Xs Bm(42), +1 Xs Bm(80), +1 Xs Bm(270), +1 Xs Bm(340), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(340), -1 Rm Gs(340), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(340), +1 Xm Bs(340)",
+    (169, 337): "-1 Rs Gs(42), -1 Rs Gs(80), -1 Rs Gs(270), -1 Rs Gs(340), +1 Xs Bs(42), +1 Xs Bs(80), +1 Xs Bs(270), +1 Xs Bs(340), -2 Rm Gm(42), -2 Rm Gm(80), -2 Rm Gm(270), -2 Rm Gm(340), +2 Xm Bm(42), +2 Xm Bm(80), +2 Xm Bm(270), +2 Xm Bm(340)",
+    (169, 338): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 339): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 340): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 343): "-1 Rs Bm(42), -1 Rs Bm(80), -1 Rs Bm(270), -1 Rs Bm(340), -1 Xs Gm(42), -1 Xs Gm(80), -1 Xs Gm(270), -1 Xs Gm(340), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(340), -1 Rm Bs(340), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(340), -1 Xm Gs(340)",
+    (169, 344): "-1 Rs Bm(42), -1 Rs Bm(80), -1 Rs Bm(270), -1 Rs Bm(340), -1 Xs Gm(42), -1 Xs Gm(80), -1 Xs Gm(270), -1 Xs Gm(340), -1 Rm Bm(42), -1 Rm Bs(42), -1 Rm Bm(80), -1 Rm Bs(80), -1 Rm Bm(270), -1 Rm Bs(270), -1 Rm Bm(340), -1 Rm Bs(340), -1 Xm Gm(42), -1 Xm Gs(42), -1 Xm Gm(80), -1 Xm Gs(80), -1 Xm Gm(270), -1 Xm Gs(270), -1 Xm Gm(340), -1 Xm Gs(340)",
+    (169, 345): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 346): "nonlinear Rs Bm(340), nonlinear Rs Bs(340), nonlinear Rs Gm(340), nonlinear Rs Gs(340), nonlinear Rs Bm(384), nonlinear Rs Bs(384), nonlinear Rs Gm(384), nonlinear Rs Gs(384), nonlinear Rs Bm(422), nonlinear Rs Bs(422), nonlinear Rs Gm(422), nonlinear Rs Gs(422), nonlinear Xs Bm(340), nonlinear Xs Bs(340), nonlinear Xs Gm(340), nonlinear Xs Gs(340), nonlinear Xs Bm(384), nonlinear Xs Bs(384), nonlinear Xs Gm(384), nonlinear Xs Gs(384), nonlinear Xs Bm(422), nonlinear Xs Bs(422), nonlinear Xs Gm(422), nonlinear Xs Gs(422), nonlinear Rm Bm(340), nonlinear Rm Bs(340), nonlinear Rm Gm(340), nonlinear Rm Gs(340), nonlinear Rm Bm(384), nonlinear Rm Bs(384), nonlinear Rm Gm(384), nonlinear Rm Gs(384), nonlinear Rm Bm(422), nonlinear Rm Bs(422), nonlinear Rm Gm(422), nonlinear Rm Gs(422), nonlinear Xm Bm(340), nonlinear Xm Bs(340), nonlinear Xm Gm(340), nonlinear Xm Gs(340), nonlinear Xm Bm(384), nonlinear Xm Bs(384), nonlinear Xm Gm(384), nonlinear Xm Gs(384), nonlinear Xm Bm(422), nonlinear Xm Bs(422), nonlinear Xm Gm(422), nonlinear Xm Gs(422)",
+    (169, 349): "-1 Rs Bs(42), -1 Rs Bs(80), -1 Rs Bs(270), -1 Rs Bs(340), -1 Xs Gs(42), -1 Xs Gs(80), -1 Xs Gs(270), -1 Xs Gs(340), -2 Rm Bm(42), -2 Rm Bm(80), -2 Rm Bm(270), -2 Rm Bm(340), -2 Xm Gm(42), -2 Xm Gm(80), -2 Xm Gm(270), -2 Xm Gm(340)",
+    (169, 350): "-1 Rs Gm(42), -1 Rs Gm(80), -1 Rs Gm(270), -1 Rs Gm(340), +1 Xs Bm(42), +1 Xs Bm(80), +1 Xs Bm(270), +1 Xs Bm(340), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(80), -1 Rm Gs(80), -1 Rm Gm(270), -1 Rm Gs(270), -1 Rm Gm(340), -1 Rm Gs(340), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(80), +1 Xm Bs(80), +1 Xm Bm(270), +1 Xm Bs(270), +1 Xm Bm(340), +1 Xm Bs(340)",
+    (170, 101): "+1 Rs Bm(796), +1 Xs Gm(796), +1 Rm Bm(796), +1 Rm Bs(796), +1 Xm Gm(796), +1 Xm Gs(796)",
+    (170, 108): "+1 Rs Bm(42), +1 Rs Bm(118), +1 Xs Gm(42), +1 Xs Gm(118), +1 Rm Bm(42), +1 Rm Bs(42), +1 Rm Bm(118), +1 Rm Bs(118), +1 Xm Gm(42), +1 Xm Gs(42), +1 Xm Gm(118), +1 Xm Gs(118)",
+    (170, 110): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (170, 111): "-1 Rs Gm(796), +1 Xs Bm(796), -1 Rm Gm(796), -1 Rm Gs(796), +1 Xm Bm(796), +1 Xm Bs(796)",
+    (170, 112): "-1 Rs Gs(796), +1 Xs Bs(796), -2 Rm Gm(796), +2 Xm Bm(796)",
+    (170, 114): "-1 Rs Gs(42), -1 Rs Gs(118), +1 Xs Bs(42), +1 Xs Bs(118), -2 Rm Gm(42), -2 Rm Gm(118), +2 Xm Bm(42), +2 Xm Bm(118)",
+    (170, 115): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (170, 116): "-1 Rs Gm(42), -1 Rs Gm(118), +1 Xs Bm(42), +1 Xs Bm(118), -1 Rm Gm(42), -1 Rm Gs(42), -1 Rm Gm(118), -1 Rm Gs(118), +1 Xm Bm(42), +1 Xm Bs(42), +1 Xm Bm(118), +1 Xm Bs(118)",
+    (170, 117): "+1 Rs Bs(42), +1 Rs Bs(118), +1 Xs Gs(42), +1 Xs Gs(118), +2 Rm Bm(42), +2 Rm Bm(118), +2 Xm Gm(42), +2 Xm Gm(118)",
+    (170, 118): "+1 Rs Bm(42), +1 Rs Bm(118), +1 Xs Gm(42), +1 Xs Gm(118), +1 Rm Bm(42), +1 Rm Bs(42), +1 Rm Bm(118), +1 Rm Bs(118), +1 Xm Gm(42), +1 Xm Gs(42), +1 Xm Gm(118), +1 Xm Gs(118)",
+    (170, 120): "+1 Rs Bm(796), +1 Xs Gm(796), +1 Rm Bm(796), +1 Rm Bs(796), +1 Xm Gm(796), +1 Xm Gs(796)",
+    (170, 121): "+1 Rs Bs(796), +1 Xs Gs(796), +2 Rm Bm(796), +2 Xm Gm(796)",
+    (170, 188): "",
+    (170, 194): "",
+    (170, 195): "",
+    (170, 196): "",
+    (170, 206): "-1 Rs Gs(492), -1 Rs Gs(1214), -1 Rs Gs(1252), +1 Xs Bs(492), +1 Xs Bs(1214), +1 Xs Bs(1252), -2 Rm Gm(492), -2 Rm Gm(1214), -2 Rm Gm(1252), +2 Xm Bm(492), +2 Xm Bm(1214), +2 Xm Bm(1252)",
+    (170, 207): "+1 Rs Bm(492), +1 Rs Bm(1214), +1 Rs Bm(1252), +1 Xs Gm(492), +1 Xs Gm(1214), +1 Xs Gm(1252), +1 Rm Bm(492), +1 Rm Bs(492), +1 Rm Bm(1214), +1 Rm Bs(1214), +1 Rm Bm(1252), +1 Rm Bs(1252), +1 Xm Gm(492), +1 Xm Gs(492), +1 Xm Gm(1214), +1 Xm Gs(1214), +1 Xm Gm(1252), +1 Xm Gs(1252)",
+    (170, 208): "+1 Rs Bm(644), +1 Rs Bm(1100), +1 Rs Bm(1214), +1 Rs Bm(1252), +1 Xs Gm(644), +1 Xs Gm(1100), +1 Xs Gm(1214), +1 Xs Gm(1252), +1 Rm Bm(644), +1 Rm Bs(644), +1 Rm Bm(1100), +1 Rm Bs(1100), +1 Rm Bm(1214), +1 Rm Bs(1214), +1 Rm Bm(1252), +1 Rm Bs(1252), +1 Xm Gm(644), +1 Xm Gs(644), +1 Xm Gm(1100), +1 Xm Gs(1100), +1 Xm Gm(1214), +1 Xm Gs(1214), +1 Xm Gm(1252), +1 Xm Gs(1252)",
+    (170, 209): "+1 Rs Bs(644), +1 Rs Bs(1100), +1 Rs Bs(1214), +1 Rs Bs(1252), +1 Xs Gs(644), +1 Xs Gs(1100), +1 Xs Gs(1214), +1 Xs Gs(1252), +2 Rm Bm(644), +2 Rm Bm(1100), +2 Rm Bm(1214), +2 Rm Bm(1252), +2 Xm Gm(644), +2 Xm Gm(1100), +2 Xm Gm(1214), +2 Xm Gm(1252)",
+    (170, 210): "-1 Rs Gm(644), -1 Rs Gm(1100), -1 Rs Gm(1214), -1 Rs Gm(1252), +1 Xs Bm(644), +1 Xs Bm(1100), +1 Xs Bm(1214), +1 Xs Bm(1252), -1 Rm Gm(644), -1 Rm Gs(644), -1 Rm Gm(1100), -1 Rm Gs(1100), -1 Rm Gm(1214), -1 Rm Gs(1214), -1 Rm Gm(1252), -1 Rm Gs(1252), +1 Xm Bm(644), +1 Xm Bs(644), +1 Xm Bm(1100), +1 Xm Bs(1100), +1 Xm Bm(1214), +1 Xm Bs(1214), +1 Xm Bm(1252), +1 Xm Bs(1252)",
+}
+
+
+def checkTargets():
+    f, slots = modelRows()
+    for (row, col), want in sorted(TARGETS.items()):
+        got = describe(productTable(row, col, f, slots, strict=False))
+        if got != want:
+            raise ValueError("(%d, %d): the model's products are %s, the table %s" % (row, col, got, want))

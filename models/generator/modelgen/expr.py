@@ -43,12 +43,17 @@ class Parser:
         self.text, self.toks, self.i = text, tokenize(text), 0
         tree = self.cond()
         if self.i != len(self.toks):
-            self.fail("trailing %r" % (self.peek().value,))
+            self.fail("trailing %r" % (self.rest(),))
         return tree
 
     # ------------------------------------------------------------ tokens
     def fail(self, what):
         raise NotationError("%s in %r" % (what, self.text))
+
+    def rest(self):
+        """The text from the next token on."""
+        start = self.toks[self.i - 1].end if self.i > 0 else 0
+        return self.text[start:].strip()
 
     def peek(self, ahead=0):
         j = self.i + ahead
@@ -66,9 +71,11 @@ class Parser:
         return t
 
     def expect(self, value):
-        t = self.take()
-        if t.value != value or t.kind not in ("op", "name"):
-            self.fail("expected %r, got %r" % (value, t.value))
+        if self.peek() is _END:
+            self.fail("expected %r at the end" % (value,))
+        if self.peek().value != value or self.peek().kind not in ("op", "name"):
+            self.fail("expected %r before %r" % (value, self.rest()))
+        self.take()
 
     # ------------------------------------------------------------ grammar
     def cond(self):
@@ -159,7 +166,8 @@ class Parser:
             e = self.cond()
             self.expect(")")
             return e
-        self.fail("unexpected %r" % (t.value,))
+        self.i -= 1
+        self.fail("unexpected %r" % (self.rest(),))
 
 
 def parse(text, **options):

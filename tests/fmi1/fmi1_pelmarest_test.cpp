@@ -12,7 +12,6 @@
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,12 +119,13 @@ std::vector<fmiValueReference> allReferences() {
     std::ifstream file(PELMAREST_DESCRIPTION);
     std::stringstream text;
     text << file.rdbuf();
-    std::string description = text.str();
+    const std::string description = text.str();
+    const std::string key = "valueReference=\"";
     std::vector<fmiValueReference> refs;
-    std::regex reference("valueReference=\"([0-9]+)\"");
-    for (std::sregex_iterator i(description.begin(), description.end(), reference), end; i != end;
-         ++i)
-        refs.push_back((fmiValueReference)std::stoul((*i)[1]));
+    for (size_t at = description.find(key); at != std::string::npos;
+         at = description.find(key, at + 1))
+        refs.push_back(
+            (fmiValueReference)strtoul(description.c_str() + at + key.size(), nullptr, 10));
     return refs;
 }
 

@@ -137,7 +137,11 @@ def main(argv):
     description = read_description(fmu)
     model = description.get("modelName", "")
     variables = {v.get("name"): v for v in description.iter("ScalarVariable")}
-    header, rows = read_results(results)
+    try:
+        header, rows = read_results(results)
+    except (OSError, ValueError, IndexError) as error:
+        print("  %s: no results to summarize (%s)" % (model, error))
+        return 1
     if not rows:
         print("  %s: no result rows in %s" % (model, results))
         return 1

@@ -32,8 +32,8 @@ KEY_COLUMNS = {
     "Pelmarest": ["Generator_ex3.w", "Generator_ex3.theta", "Generator_ex3.Eqp"],
     # Fault current through the breaker, neutral voltage, capacitive current.
     "Trevanet": ["IdisjF", "V0", "ICs"],
-    # Boundary temperatures and the heat flow between them.
-    "Brelmoor": ["T1", "T2", "Q"],
+    # The moving boundary temperature and the heat flow it drives.
+    "Brelmoor": ["T2", "Q"],
     # Measured power and voltage, and the four protection outputs.
     "Quintarel": ["zEK.multiplicateur1.PFr", "zEK.multiplicateur1.VFreff",
                   "y1", "y2", "y3", "y4"],
@@ -61,6 +61,20 @@ def read_results(path):
     for row in rows[1:]:
         values.append([float(v) if v not in ("", "nan", "NaN") else math.nan for v in row])
     return header, values
+
+
+def inputs_line(path):
+    """Each input column of the run's input file with the range it sweeps."""
+    try:
+        header, rows = read_results(path)
+    except (OSError, ValueError, IndexError) as error:
+        return "  inputs: cannot read %s (%s)" % (path, error)
+    ranges = []
+    for k, name in enumerate(header[1:], 1):
+        column = [row[k] for row in rows]
+        scale = max([abs(v) for v in column] + [0.0])
+        ranges.append("%s %s .. %s" % (name, rounded(min(column), scale), rounded(max(column), scale)))
+    return "  inputs: " + ", ".join(ranges)
 
 
 def options_of(arguments):
@@ -158,6 +172,8 @@ def main(argv):
     if "--input-file" in options:
         what += ", inputs from " + options["--input-file"]
     print(what)
+    if "--input-file" in options:
+        print(inputs_line(options["--input-file"]))
 
     # The deliverable's name is the archive's (FMI 1.0 deliverables pack
     # <name>_me.fmu and <name>_cs.fmu).

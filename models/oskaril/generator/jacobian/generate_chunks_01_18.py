@@ -4,20 +4,19 @@
 data/chunks_01_18.tsv.
 
 The statements are built by the modules links_01_04_12_18, links_06_08,
-links_09_11, links_07_checks and links_05_06 (each reading on from the one
-before), the transcribed ones from data/links_01_18.txt. They are written
-in the model's own notation (x for products, (w[f] = 0 ? 0 : e) for a
-flag-guarded term) and parsed into fully parenthesised C++, so the left-to-right evaluation of every sum
-and product is fixed. Groups given term by term are transcribed; the line
-groups given by their pattern are derived here and checked numerically
-against the real form of Z*Y before anything is written.
-
-Only links whose 250 temporaries are all known are written; the other
-links keep their pass-through sources.
+links_09_11, links_07_checks and links_05_06, each reading on from the one
+before, the transcribed ones from data/links_01_18.txt; checks_09_11 holds
+the last checks. Statements are written in the model's own notation (x for
+products, (w[f] = 0 ? 0 : e) for a flag-guarded term) and printed as fully
+parenthesised C++, so the left-to-right evaluation of every sum and product
+is fixed. Groups given term by term are transcribed; the line groups given
+by their pattern are derived and checked numerically against the real form
+of Z*Y before anything is written, and a link with a temporary missing
+stops the generator.
 """
 import sys
 
-from links_05_06 import *  # noqa: F401,F403 (every link's statements and checks)
+from checks_09_11 import *  # noqa: F401,F403 (every link's statements and checks)
 
 # ---------------------------------------------------------------------------
 # Output.

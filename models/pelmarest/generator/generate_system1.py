@@ -10,10 +10,14 @@ forward through the torn quantities for the Jacobian.
 Usage: python3 generate_system1.py > ../generated/pelmarestsystem1.cpp
 """
 import random
+import os
 import re
 import sys
 
 import sympy as sp
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
+from modelgen import expr, symbolic  # noqa: E402
 
 CONSTANTS = {
     'AR': '(-0.4999999999999998)', 'AI': '0.8660254037844387',
@@ -445,9 +449,10 @@ def S(name):
     return symbols[name]
 
 
-def parse(expr):
-    names = set(re.findall(r'\b[A-Za-z_][A-Za-z_0-9]*\b', expr))
-    return sp.sympify(expr, locals={n: S(n) for n in names})
+def parse(text):
+    """The sympy expression of a statement (the library's parser; names
+    are symbols, literals their written values)."""
+    return symbolic.to_sympy(expr.parse(text, fold_negative=False), S, symbolic.literal)
 
 
 terms = []  # (index, C expression)

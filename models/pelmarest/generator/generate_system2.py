@@ -10,10 +10,14 @@ stay symbols there so that every product keeps its written operands.
 
 Usage: python3 generate_system2.py > ../generated/pelmarestsystem2.cpp
 """
+import os
 import re
 import sys
 
 import sympy as sp
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
+from modelgen import expr, symbolic  # noqa: E402
 
 ROWS = [
     (1, 'w175', 'w169*w174 + x2 - w166*w173'),
@@ -685,7 +689,6 @@ def guardC(g):
 
 symbols = {}
 literals = {}
-NUMBER = re.compile(r'(?<![\w.])(\d+\.\d+(?:e[-+]?\d+)?|\d+)(?![\w.])')
 
 
 def S(name):
@@ -694,17 +697,16 @@ def S(name):
     return symbols[name]
 
 
-def literal(m):
-    text = m.group(1)
+def literalSymbol(text):
     if text not in literals:
         literals[text] = f'L{len(literals)}'
-    return literals[text]
+    return S(literals[text])
 
 
-def parse(expr):
-    e = NUMBER.sub(literal, expr)
-    names = set(re.findall(r'\b[A-Za-z_][A-Za-z_0-9]*\b', e))
-    return sp.sympify(e, locals={n: S(n) for n in names})
+def parse(text):
+    """The sympy expression of a statement (the library's parser; names
+    are symbols, every literal the symbol L<k> of its text)."""
+    return symbolic.to_sympy(expr.parse(text, fold_negative=False), S, literalSymbol)
 
 
 terms = []

@@ -2,9 +2,12 @@
 """Writes jacobianchunk37.cpp .. jacobianchunk44.cpp, links 37 to 44 of the
 network Jacobian chain (modelTemps[9874] to [11873]).
 
-Statements are data: transcribed ones are kept in the
-model's own notation and parsed here; the rest are derived and placed by a
-small scheduler around the fixed ones (each item goes where it is first
+The statements are built by the modules links_37_38, links_39,
+links_40_41, links_42_43 and links_44, each reading on from the one before,
+and checked against the model's rows there and in checks_43_44. Transcribed
+statements are kept in the model's own notation (link 44's tables in
+data/links_37_44.txt) and read by the shared library; the rest are derived
+and placed by a small scheduler around the fixed ones (each item goes where it is first
 needed, the inputs of a fixed statement are drawn forward when its index
 comes near):
 
@@ -24,7 +27,7 @@ meaning, and for the last temporary of an entry the entry's form.
 """
 import sys
 
-from links_44 import *  # noqa: F401,F403 (every link's statements and checks)
+from checks_43_44 import *  # noqa: F401,F403 (every link's statements and checks)
 
 
 # ---------------------------------------------------------------- output

@@ -6,6 +6,7 @@ expr    one parser of that notation into trees, and what the generators ask
 cpp     the C++ the trees become: expressions, statements, checked powers
         and divisions, whole chunk files
 paths   where every generated file and every data table lives
+blocks  reads statement files of named blocks ("block NAME" and its lines)
 
 A generator puts this folder on its path and imports what it needs:
 

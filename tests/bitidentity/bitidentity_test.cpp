@@ -252,14 +252,16 @@ void runCase(const Case& c, uint64_t* hash) {
 
 std::vector<Case> cases() {
     // Step sequences mix long communication steps (several internal steps
-    // each) with short ones (one internal step covers several points). A
-    // tree that builds only some deliverables runs those.
+    // each) with short ones (one internal step covers several points), and
+    // run through each model's events (Trevanet's restart at a step's end,
+    // where CVODE's first step must be forced). A tree that builds only
+    // some deliverables runs those.
     std::vector<Case> all;
 #ifdef TREVANET_LIBRARY
     all.push_back({"Trevanet", Form::fmi2, TREVANET_LIBRARY, TREVANET_DESCRIPTION,
                    "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7, {}, {},
-                   {{6, 1e-2}, {40, 1e-3}, {60, 1e-4}, {20, 1e-5}}, 0xaa137ca97a694deaull,
-                   0xed657ead1271e79dull});
+                   {{40, 1e-2}, {200, 1e-4}, {100, 1e-5}}, 0x702e2213d8e52101ull,
+                   0x8a8fdae3d28aa501ull});
 #endif
 #ifdef QUINTAREL_LIBRARY
     all.push_back({"Quintarel", Form::fmi2, QUINTAREL_LIBRARY, QUINTAREL_DESCRIPTION,

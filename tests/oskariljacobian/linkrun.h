@@ -31,9 +31,11 @@ struct LinkRun {
     bool failed = false;
 
     LinkRun();
-    // The auxiliaries and the temporaries below the link's range at a pattern
-    // of seed, the range itself at the sentinel. ZAVUND's torn-part values
-    // are those of a consistent bus (|V+|^2, V/Vo, D2 and the magnitude).
+    // The auxiliaries and the temporaries below the link's range at a
+    // positive pattern of seed (so that no checked power or division of any
+    // link stops on it), the range itself at the sentinel. ZAVUND's torn-part
+    // values are those of a consistent bus (|V+|^2, V/Vo, D2 and the
+    // magnitude).
     void fill(int link, unsigned seed);
     // The link and every one behind it; failed tells whether a model error
     // stopped the run.

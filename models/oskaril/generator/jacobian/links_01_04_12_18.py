@@ -93,6 +93,15 @@ def read_blocks(path):
 BLOCKS = read_blocks(paths.jacobian_data("links_01_18.txt"))
 
 
+def statement_list(block):
+    """[(index, statement, meaning or None)] of a block, in its order."""
+    out = []
+    for line in block.strip("\n").split("\n"):
+        cells = line.split("\t")
+        out.append((int(cells[0]), cells[1], cells[2] if len(cells) > 2 else None))
+    return out
+
+
 def evaluate(e, w, T):
     kind = e[0]
     if kind == 'num':
@@ -379,20 +388,7 @@ VR_N = (116, 118, 114, 117, 115, 108)   # R_VEMS3 voltage, 1re .. 3im
 VR_P = (349, 337, 344, 350, 343, 330)   # VELTUS3 voltage
 store(973, '-1.0 × w[67]')
 store(974, '-1.0 × w[69]')
-VR_GIVEN = [
-    (975, '(w[42] = 0 ? 0 : w[72])', 'guarded shunt entry Gm'),
-    (976, 'w[69] × T[975]', 'Xm x Gm'),
-    (977, 'w[67] × T[975]', 'Xs x Gm'),
-    (978, 'T[976] + T[977]', 'partial sum of row 0, 3im'),
-    (979, '(w[42] = 0 ? 0 : -(w[73]))', 'guarded shunt entry nBm'),
-    (980, 'w[68] × T[979]', 'Rm x nBm'),
-    (981, '(w[42] = 0 ? 0 : w[70])', 'guarded shunt entry Gs'),
-    (982, 'w[69] × T[981]', 'Xm x Gs'),
-    (983, '(w[42] = 0 ? 0 : -(w[71]))', 'guarded shunt entry nBs'),
-    (984, 'w[68] × T[983]', 'Rm x nBs'),
-    (985, 'w[66] × T[979]', 'Rs x nBm'),
-    (986, '(((T[978] - T[980]) + T[982]) - T[984]) - T[985]', 'sum P of row 0, 3im'),
-]
+VR_GIVEN = statement_list(BLOCKS['VR_GIVEN'])
 GIVEN_SUMS[975] = {(0, '3im'): 986}
 VR_RUNS = {}
 for row, counts in {
@@ -418,60 +414,7 @@ for idx in range(987, 1072):
 # Junction lines: N = VIRP_S3_NOLAKS3_1, T = TIRKOS3_VIRP_S3_1,
 # V = VELTUS3_VIRP_S3_1; the sums give -Re and Im of the first entry of
 # Z(VELTUS3_DWEKAS3_1) row 1 times their summed shunt admittance.
-R12 = [
-    (1072, '-1.0 × w[107]', None),
-    (1073, '-1.0 × w[106]', None),
-    (1074, '(w[384] = 0 ? 0 : w[415])', None),
-    (1075, 'T[1074] × w[107]', None),
-    (1076, '(w[422] = 0 ? 0 : w[447])', None),
-    (1077, 'T[1076] × w[107]', None),
-    (1078, '(w[340] = 0 ? 0 : w[377])', None),
-    (1079, 'T[1078] × w[107]', None),
-    (1080, '(T[1075] + T[1077]) + T[1079]', None),
-    (1081, '(w[384] = 0 ? 0 : w[413])', 'guarded Bs of VIRP_S3_NOLAKS3_1'),
-    (1082, 'T[1081] × w[105]', 'Xs(VELTUS3_DWEKAS3_1) x guarded Bs of VIRP_S3_NOLAKS3_1'),
-    (1083, '(w[422] = 0 ? 0 : w[445])', 'guarded Bs of TIRKOS3_VIRP_S3_1'),
-    (1084, 'T[1083] × w[105]', 'Xs x guarded Bs of TIRKOS3_VIRP_S3_1'),
-    (1085, '((T[1080] + T[1080]) + T[1082]) + T[1084]', 'partial sum of the weight of junction voltage V[1].re'),
-    (1086, '(w[340] = 0 ? 0 : w[375])', 'guarded Bs of VELTUS3_VIRP_S3_1'),
-    (1087, 'T[1086] × w[105]', 'Xs x guarded Bs of VELTUS3_VIRP_S3_1'),
-    (1088, '(w[422] = 0 ? 0 : w[446])', 'guarded Gm of TIRKOS3_VIRP_S3_1'),
-    (1089, 'T[1088] × w[106]', 'Rm x guarded Gm of TIRKOS3_VIRP_S3_1'),
-    (1090, '(w[384] = 0 ? 0 : w[412])', 'guarded Gs of VIRP_S3_NOLAKS3_1'),
-    (1091, 'T[1090] × w[104]', 'Rs x guarded Gs of VIRP_S3_NOLAKS3_1'),
-    (1092, '(w[422] = 0 ? 0 : w[444])', 'guarded Gs of TIRKOS3_VIRP_S3_1'),
-    (1093, 'T[1092] × w[104]', 'Rs x guarded Gs of TIRKOS3_VIRP_S3_1'),
-    (1094, '(w[384] = 0 ? 0 : w[414])', 'guarded Gm of VIRP_S3_NOLAKS3_1'),
-    (1095, 'T[1094] × w[106]', 'Rm x guarded Gm of VIRP_S3_NOLAKS3_1'),
-    (1096, '((((T[1085] + T[1087]) - T[1089]) - T[1091]) - T[1093]) - T[1095]', 'partial sum of the weight of junction voltage V[1].re'),
-    (1097, '(w[340] = 0 ? 0 : w[376])', 'guarded Gm of VELTUS3_VIRP_S3_1'),
-    (1098, 'T[1097] × w[106]', 'Rm x guarded Gm of VELTUS3_VIRP_S3_1'),
-    (1099, '((T[1096] - T[1098]) - T[1089]) - T[1095]', 'partial sum of the weight of junction voltage V[1].re'),
-    (1100, '(w[340] = 0 ? 0 : w[374])', 'guarded Gs of VELTUS3_VIRP_S3_1'),
-    (1101, 'T[1100] × w[104]', 'Rs x guarded Gs of VELTUS3_VIRP_S3_1'),
-    (1102, '(T[1099] - T[1098]) - T[1101]', 'weight of junction voltage V[1].re in residual 12: -Re W1'),
-    (1103, 'T[1094] × w[107]', 'Xm x guarded Gm of VIRP_S3_NOLAKS3_1'),
-    (1104, 'T[1088] × w[107]', 'Xm x guarded Gm of TIRKOS3_VIRP_S3_1'),
-    (1105, 'T[1097] × w[107]', 'Xm x guarded Gm of VELTUS3_VIRP_S3_1'),
-    (1106, '(T[1103] + T[1104]) + T[1105]', 'Xm times the summed junction Gm'),
-    (1107, 'T[1090] × w[105]', 'Xs x guarded Gs of VIRP_S3_NOLAKS3_1'),
-    (1108, 'T[1092] × w[105]', 'Xs x guarded Gs of TIRKOS3_VIRP_S3_1'),
-    (1109, '((T[1106] + T[1106]) + T[1107]) + T[1108]', 'partial sum of the weight of junction voltage V[1].im'),
-    (1110, 'T[1100] × w[105]', 'Xs x guarded Gs of VELTUS3_VIRP_S3_1'),
-    (1111, '(w[422] = 0 ? 0 : -(w[447]))', 'guarded -Bm of TIRKOS3_VIRP_S3_1'),
-    (1112, 'T[1111] × w[106]', 'Rm x guarded -Bm of TIRKOS3_VIRP_S3_1'),
-    (1113, '(w[384] = 0 ? 0 : -(w[413]))', 'guarded -Bs of VIRP_S3_NOLAKS3_1'),
-    (1114, 'T[1113] × w[104]', 'Rs x guarded -Bs of VIRP_S3_NOLAKS3_1'),
-    (1115, '(w[422] = 0 ? 0 : -(w[445]))', 'guarded -Bs of TIRKOS3_VIRP_S3_1'),
-    (1116, 'T[1115] × w[104]', 'Rs x guarded -Bs of TIRKOS3_VIRP_S3_1'),
-    (1117, '(w[384] = 0 ? 0 : -(w[415]))', 'guarded -Bm of VIRP_S3_NOLAKS3_1'),
-    (1118, 'T[1117] × w[106]', 'Rm x guarded -Bm of VIRP_S3_NOLAKS3_1'),
-    (1119, '((((T[1109] + T[1110]) - T[1112]) - T[1114]) - T[1116]) - T[1118]', 'partial sum of the weight of junction voltage V[1].im'),
-    (1120, '(w[340] = 0 ? 0 : -(w[377]))', 'guarded -Bm of VELTUS3_VIRP_S3_1'),
-    (1121, 'T[1120] × w[106]', 'Rm x guarded -Bm of VELTUS3_VIRP_S3_1'),
-    (1122, '((T[1119] - T[1121]) - T[1112]) - T[1118]', 'partial sum of the weight of junction voltage V[1].im'),
-    (1123, '(w[340] = 0 ? 0 : -(w[375]))', 'guarded -Bs of VELTUS3_VIRP_S3_1'),
-]
+R12 = statement_list(BLOCKS['R12'])
 for k, text, chosen in R12:
     store(k, text, chosen and 'residual 12, column 9: ' + chosen)
 

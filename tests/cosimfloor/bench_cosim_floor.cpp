@@ -23,6 +23,10 @@
 // the floor's runLoop:
 //   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*cosimStepLoop*'
 //            bench_cosim_floor --only Trevanet --step 1e-4 --reps 1 --side cosim
+// tests/cosimfloor/instruction_ratios.sh runs these counts for every
+// deliverable and step and prints the instruction ratios. Every co-simulation
+// run also reports how many messages CVODE formatted inside its stepping
+// loop (those its step limit makes and the handler drops).
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>

@@ -11,7 +11,7 @@ import sys
 # the generator's main() works in the folder of the generated links.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import blocks, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, expr, paths  # noqa: E402
 
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
@@ -74,20 +74,34 @@ class Parser:
         raise ValueError("unexpected %r in %r" % (tree, self.text))
 
 
-def emit(node):
+REF = re.compile(r"(T|w|dp)\[(\d+)\]$")
+REF_KINDS = {"T": "t", "w": "w", "dp": "dp"}
+# The library prints every operation in its own parentheses, the outermost
+# too (strip() takes those off where a statement wants them off), negations
+# and negative literals grouped.
+STYLE = cpp.Style(negation="wrapped", negative_literal="grouped")
+
+
+def libraryTree(node):
+    """A node as the library's tree."""
     kind = node[0]
     if kind == "num":
-        v = node[1]
-        return "(" + v + ")" if v.startswith("-") else v
+        return node
     if kind == "ref":
-        return node[1]
+        m = REF.match(node[1])
+        return (REF_KINDS[m.group(1)], int(m.group(2)))
     if kind == "neg":
-        return "(-" + emit(node[1]) + ")"
+        return ("neg", libraryTree(node[1]))
     if kind == "bin":
-        return "(" + emit(node[2]) + " " + node[1] + " " + emit(node[3]) + ")"
+        return (node[1], libraryTree(node[2]), libraryTree(node[3]))
     if kind == "guard":
-        return "(%s == 0.0 ? %s : %s)" % (emit(node[1]), emit(node[2]), emit(node[3]))
+        return ("cond", libraryTree(node[1]), ZERO, libraryTree(node[2]), libraryTree(node[3]))
     raise AssertionError(kind)
+
+
+def emit(node):
+    """C++ text of a node, by the library's emitter."""
+    return cpp.expression(libraryTree(node), STYLE, False)
 
 
 def notation(node):

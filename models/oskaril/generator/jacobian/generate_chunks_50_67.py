@@ -11,7 +11,8 @@ every sum and product is fixed in the C++ source.
 Links whose statements are not all tabulated here keep their pass-through
 form (they are left untouched). The statement tables are data
 (data/links_50_67.txt); chain_50_67.py holds the notation and the table a
-link is built in, rows_171_173.py the rows of links 50 to 52.
+link is built in, rows_171_173.py and pathsums_171_173.py the rows of
+links 50 to 52.
 """
 import os
 import re
@@ -19,9 +20,9 @@ import sys
 
 from chain_50_67 import (BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, GENERATED, LAST_CHUNK, SIX_SIXTHS, Chunkset,
                          Parser, chunkRange, emit, notation, refs, strip)
-from rows_171_173 import (BLOCKED, PATH_GROUPS, ROW_NOTES, checkEntries, checkPathGroups, checkRegionRule,
-                          checkTirkos, chunkOf, fillPathGroups, loadEntries, rows171to173, tirkosEntries,
-                          virpSums)
+from rows_171_173 import checkTirkos, rows171to173, virpSums
+from pathsums_171_173 import (BLOCKED, PATH_GROUPS, ROW_NOTES, checkEntries, checkPathGroups,
+                              checkRegionRule, chunkOf, fillPathGroups, loadEntries, tirkosEntries)
 
 
 # ------------------------------------------------------------ link 60, 61

@@ -23,22 +23,20 @@ option(SIM_BENCHMARKS "Build the benchmark programs" ${sim_benchmarks_default})
 
 # Deliverables (folder names under deliverables/) of the scoped 32-bit tree.
 set(SIM_32BIT_DELIVERABLES pelmarest oskaril)
-# Test folders (under tests/) of the scoped 32-bit tree: the libraries the
-# 32-bit deliverables link (runtime, built-ins, linear and nonlinear
-# solvers and their services, CVODE glue, both FMI layers, the result
-# writers) and the two models. Tests in these folders that load a 64-bit
-# deliverable's library are left out there (they ask if(TARGET ...)).
-# Left out, because they drive the 64-bit deliverables (Brelmoor,
-# Quintarel, Trevanet) or are no part of a deliverable: trevanet,
-# quintarel, derivatives (the FMI 2.0 derivatives through those three
-# libraries), the FMI 2.0 half of fuzz (random call sequences against
-# them; its FMI 1.0 sequences against Pelmarest stay),
-# cosimfloor (every deliverable against a bare CVODE loop), host (the host
-# program), conformance (model-description checks, the same files in both
-# trees), utilities (a library no 32-bit deliverable links).
-set(SIM_32BIT_TEST_FOLDERS support runtime builtins linear nonlinear services cosim
-  deliverables fmi1 fmi2 results pelmarest fuzz
-  oskaril oskarilbus oskarilinit oskariljacobian oskarilloadflow oskarilnetwork oskarilquantities)
+# Test folders (under tests/) the scoped 32-bit tree leaves out, because
+# they drive the 64-bit deliverables (Brelmoor, Quintarel, Trevanet) or are
+# no part of a deliverable: trevanet, quintarel, derivatives (the FMI 2.0
+# derivatives through those three libraries), fuzz (random call sequences
+# against them), cosimfloor (every deliverable against a bare CVODE loop),
+# host (the host program), conformance (model-description checks, the same
+# files in both trees), utilities (a library no 32-bit deliverable links).
+# Every other folder is built and run there: the libraries the 32-bit
+# deliverables link (runtime, built-ins, linear and nonlinear solvers and
+# their services, CVODE glue, both FMI layers, the result writers) and the
+# two models. Tests in those folders that load a 64-bit deliverable's
+# library ask if(TARGET ...) and are left out there.
+set(SIM_32BIT_SKIPPED_TEST_FOLDERS trevanet quintarel derivatives fuzz cosimfloor host
+  conformance utilities)
 
 # sim_generated_code(<target>)
 #

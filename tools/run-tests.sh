@@ -13,17 +13,19 @@
 #    Pelmarest and Oskaril: the libraries they link (runtime, built-ins,
 #    linear and nonlinear solvers with their services, CVODE glue, both FMI
 #    layers and their result writers) and both models, with the tests of
-#    each (the list is SIM_32BIT_TEST_FOLDERS in cmake/buildtrees.cmake).
-#    Trevanet, Quintarel, the fuzz runs against them, the host's own tests,
-#    the description checks and the benchmarks are 64-bit only.
+#    each, and the 32-bit bit-identity hashes. Trevanet, Quintarel, the
+#    FMI 2.0 tests through them, the fuzz runs against them, the host's own
+#    tests, the description checks and the benchmarks are 64-bit only
+#    (SIM_32BIT_SKIPPED_TEST_FOLDERS in cmake/buildtrees.cmake).
 #  - build/ (plain, the build the FMUs ship from): every test again, for
-#    what the optimisation can change, and the two word-size comparisons
-#    that need both trees. The main job (tools/run-main.sh) uses this tree
-#    and build-32/ with the same options, so each command reuses what the
-#    other built.
-# Every test runs in the sanitizer tree and in the plain tree except the
-# two word-size comparisons (plain tree only) and the tests listed in
-# skip32 below (left out of the 32-bit tree only).
+#    what the optimisation can change, the comparisons that need both trees
+#    (word sizes), and the checks of the Python generators, which neither
+#    word size nor sanitizers change. The main job (tools/run-main.sh) uses
+#    this tree and build-32/ with the same options, so each command reuses
+#    what the other built.
+# So every test runs in the sanitizer tree and again in the plain tree,
+# except those that need both trees or check the generators (plain tree
+# only); skip32 below leaves tests out of the 32-bit tree only.
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/build-common.sh"

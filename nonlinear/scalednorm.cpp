@@ -10,14 +10,14 @@
 
 double scaledNorm(int32_t n, const double* v) {
     if (n < 1) return 0.0;
-    for (int32_t i = 0; i < n; ++i) {
-        if (!isfinite(v[i])) return solverLargest;
-    }
-    if (n == 1) return fabs(v[0]);
+    if (n == 1) return isfinite(v[0]) ? fabs(v[0]) : solverLargest;
     double scale = 0.0;
     double sum = 1.0;
+    // One pass: an element that is not finite ends it with the largest
+    // double, whatever was summed before.
     for (int32_t i = 0; i < n; ++i) {
         double a = fabs(v[i]);
+        if (!(a <= solverLargest)) return solverLargest;
         if (a == 0.0) continue;
         if (scale < a) {
             double r = scale / a;

@@ -205,7 +205,8 @@ def main(argv):
         elif finite:
             # Say where the run went beyond its end points.
             low, high = min(column), max(column)
-            if low < min(column[0], column[-1]) or high > max(column[0], column[-1]):
+            shown = {rounded(column[0], scale), rounded(column[-1], scale)}
+            if rounded(low, scale) not in shown or rounded(high, scale) not in shown:
                 line += " (between %s and %s)" % (rounded(low, scale), rounded(high, scale))
         print(line)
     missing = [name for name in KEY_COLUMNS.get(model, []) if name not in header]

@@ -1,4 +1,4 @@
-// Links 37 to 49 of the network Jacobian chain, called directly with
+// Links 37 to 44 of the network Jacobian chain, called directly with
 // prepared w and modelTemps: the line switches, the exact load-head
 // arithmetic and the model errors of the links. That every store runs and
 // repeats bit for bit is links_test's table; the values of whole entries
@@ -78,7 +78,7 @@ struct Chain {
 
 bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(JacobianChunks37to49, SwitchedOffLinesGivePositiveZeroWhateverTheirValues) {
+TEST(JacobianChunks37to44, SwitchedOffLinesGivePositiveZeroWhateverTheirValues) {
     for (double off : {0.0, -0.0}) {
         Chain c;
         c.fillSlots(3);
@@ -96,7 +96,7 @@ TEST(JacobianChunks37to49, SwitchedOffLinesGivePositiveZeroWhateverTheirValues) 
     }
 }
 
-TEST(JacobianChunks37to49, NaNOrNegativeSwitchKeepsTheShuntValues) {
+TEST(JacobianChunks37to44, NaNOrNegativeSwitchKeepsTheShuntValues) {
     for (double on : {nan(""), -1.0, 2.0}) {
         Chain c;
         c.fillSlots(5);
@@ -119,7 +119,7 @@ TEST(JacobianChunks37to49, NaNOrNegativeSwitchKeepsTheShuntValues) {
 
 // Row 156's load terms through the line VOKUS3_ZAVUNS3_0, evaluated left to
 // right as the model writes them: BEVROD's column 167 and T_GILD's 178.
-TEST(JacobianChunks37to49, Row156LoadTermsKeepTheirOrderAndConstants) {
+TEST(JacobianChunks37to44, Row156LoadTermsKeepTheirOrderAndConstants) {
     Chain c;
     c.fillSlots(17);
     c.run37();
@@ -172,7 +172,7 @@ TEST(JacobianChunks37to49, Row156LoadTermsKeepTheirOrderAndConstants) {
 // The products of row 156 read the switched shunt values of the lines on
 // the way, never a switch of their own: with those values zero only the
 // load terms are left.
-TEST(JacobianChunks37to49, Row156LineProductsFollowTheShuntValuesTheyRead) {
+TEST(JacobianChunks37to44, Row156LineProductsFollowTheShuntValuesTheyRead) {
     Chain c;
     c.fillSlots(19);
     const int shunts[] = {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096, 5099, 5101,
@@ -191,7 +191,7 @@ TEST(JacobianChunks37to49, Row156LineProductsFollowTheShuntValuesTheyRead) {
     EXPECT_NEAR(entry, load, 1e-12 * (1.0 + fabs(load)));
 }
 
-TEST(JacobianChunks37to49, LoadHeadUsesItsConstantsToTheLastDigit) {
+TEST(JacobianChunks37to44, LoadHeadUsesItsConstantsToTheLastDigit) {
     Chain c;
     c.fillSlots(13);
     double* T = modelTemps;
@@ -228,7 +228,7 @@ std::string modelErrorText() {
     return "";
 }
 
-TEST(JacobianChunks37to49, Link39SwitchedShuntTermsOfTheLine) {
+TEST(JacobianChunks37to44, Link39SwitchedShuntTermsOfTheLine) {
     const int values[][3] = {{10412, 1053, 1}, {10420, 1055, 1}, {10422, 1054, 0},
                              {10425, 1052, 0}, {10458, 1055, 0}, {10461, 1053, 0}};
     for (double flag : {0.0, -0.0, nan(""), -2.0}) {
@@ -255,7 +255,7 @@ TEST(JacobianChunks37to49, Link39SwitchedShuntTermsOfTheLine) {
     }
 }
 
-TEST(JacobianChunks37to49, ZeroVoOfZavundReportsTheDivisionAndStops) {
+TEST(JacobianChunks37to44, ZeroVoOfZavundReportsTheDivisionAndStops) {
     Chain c;
     c.fillSlots(31);
     c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
@@ -271,7 +271,7 @@ TEST(JacobianChunks37to49, ZeroVoOfZavundReportsTheDivisionAndStops) {
     for (int k = 10396; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
-TEST(JacobianChunks37to49, ZeroPositiveSequenceVoltageReportsThePowerBeforeAnyDivision) {
+TEST(JacobianChunks37to44, ZeroPositiveSequenceVoltageReportsThePowerBeforeAnyDivision) {
     Chain c;
     c.fillSlots(37);
     c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
@@ -288,7 +288,7 @@ TEST(JacobianChunks37to49, ZeroPositiveSequenceVoltageReportsThePowerBeforeAnyDi
     for (int k = 10392; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
-TEST(JacobianChunks37to49, ZeroD2OfZavundReportsTheNumeratorText) {
+TEST(JacobianChunks37to44, ZeroD2OfZavundReportsTheNumeratorText) {
     Chain c;
     c.fillSlots(41);
     c.m.simulationInfo[simFlagWord] &= ~flagQuiet;
@@ -309,7 +309,7 @@ TEST(JacobianChunks37to49, ZeroD2OfZavundReportsTheNumeratorText) {
 // Row 157's own shunt terms of the VOKUS3 columns: +0.0 with the switch
 // off, else minus the imaginary part of an element of Z Y, the two
 // off-diagonal ones in their own term orders.
-TEST(JacobianChunks37to49, Row157ShuntTermsOfTheLine) {
+TEST(JacobianChunks37to44, Row157ShuntTermsOfTheLine) {
     for (double flag : {0.0, -0.0, 1.0, nan("")}) {
         Chain c;
         c.fillSlots(47);
@@ -338,7 +338,7 @@ TEST(JacobianChunks37to49, Row157ShuntTermsOfTheLine) {
 
 // Row 157's VOKUS3 columns take the line's own conductance products in
 // the sums the layout writes; with the switch off they are signed zeros.
-TEST(JacobianChunks37to49, Row157OwnConductanceSumsOfTheLine) {
+TEST(JacobianChunks37to44, Row157OwnConductanceSumsOfTheLine) {
     for (double flag : {0.0, 1.0}) {
         Chain c;
         c.fillSlots(53);
@@ -359,7 +359,7 @@ TEST(JacobianChunks37to49, Row157OwnConductanceSumsOfTheLine) {
 
 // The T_GILD head of row 157 and the BEVROD head of row 159, from the
 // line's slots and the susceptances of chunk 17 as the layout writes them.
-TEST(JacobianChunks37to49, LoadHeadsOfRows157And159) {
+TEST(JacobianChunks37to44, LoadHeadsOfRows157And159) {
     Chain c;
     c.fillSlots(59);
     c.run37();
@@ -382,7 +382,7 @@ TEST(JacobianChunks37to49, LoadHeadsOfRows157And159) {
     EXPECT_FALSE(samebits(T[10628], rounded));
 }
 
-TEST(JacobianChunks37to49, Link41SwitchedTermsFollowTheSwitch) {
+TEST(JacobianChunks37to44, Link41SwitchedTermsFollowTheSwitch) {
     for (double flag : {0.0, -0.0, 1.0}) {
         Chain c;
         c.fillSlots(53);
@@ -402,7 +402,7 @@ TEST(JacobianChunks37to49, Link41SwitchedTermsFollowTheSwitch) {
 
 // Zero line constants: the current-column weights of rows 159 and 160 are
 // zeros, -0.0 where a negative constant multiplies.
-TEST(JacobianChunks37to49, ZeroLineConstantsGiveZeroCurrentWeights) {
+TEST(JacobianChunks37to44, ZeroLineConstantsGiveZeroCurrentWeights) {
     Chain c;
     c.fillSlots(59);
     for (int s = 1048; s <= 1051; ++s) c.m.w[s] = 0.0;
@@ -414,7 +414,7 @@ TEST(JacobianChunks37to49, ZeroLineConstantsGiveZeroCurrentWeights) {
 
 // Link 41's written-out products at their places, recomputed from the
 // slots and the earlier links' values in the order they are written.
-TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
+TEST(JacobianChunks37to44, Link41LoadAndZavundProductsStandAtTheirPlaces) {
     Chain c;
     c.fillSlots(61);
     c.run37();
@@ -443,7 +443,7 @@ TEST(JacobianChunks37to49, Link41LoadAndZavundProductsStandAtTheirPlaces) {
 // Link 41's negations of links 39 and 40's ZAVUNS3_FIMRAS3_0 products:
 // Rm (-Bm), Rs Gm, Rm Gs, Rm (-Bs), Xs Gm, Xm Gs and Rm Gm of the line; with
 // its switch off the products are +0.0 and their negations -0.0.
-TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
+TEST(JacobianChunks37to44, Link41NegatesTheFimras3LineProducts) {
     for (double flag : {1.0, 0.0}) {
         Chain c;
         c.fillSlots(67);
@@ -486,7 +486,7 @@ TEST(JacobianChunks37to49, Link41NegatesTheFimras3LineProducts) {
 
 // Links 41 and 42's written-out two-term sums and negations, and row 159's
 // T_GILD load term of column 178, evaluated as written.
-TEST(JacobianChunks37to49, Link41WrittenSumsAndNegationsStandAsWritten) {
+TEST(JacobianChunks37to44, Link41WrittenSumsAndNegationsStandAsWritten) {
     Chain c;
     c.fillSlots(71);
     c.run37();
@@ -521,7 +521,7 @@ TEST(JacobianChunks37to49, Link41WrittenSumsAndNegationsStandAsWritten) {
     EXPECT_TRUE(samebits(t[10959], n - t[10644]));
 }
 
-TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
+TEST(JacobianChunks37to44, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
     for (double flag : {0.0, -0.0}) {
         Chain c;
         c.fillSlots(61);
@@ -541,7 +541,7 @@ TEST(JacobianChunks37to49, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
 
 // With the three VIRP_S3 lines' shunts off, the bus-current basis values of
 // row 168 are -Xs' and Rm' + 0.8660254037844386 Xs'.
-TEST(JacobianChunks37to49, Link42BasisValuesWithoutVirpShunts) {
+TEST(JacobianChunks37to44, Link42BasisValuesWithoutVirpShunts) {
     Chain c;
     c.fillSlots(67);
     const int shunts[] = {1074, 1076, 1078, 1081, 1083, 1086, 1088, 1090, 1092,
@@ -580,7 +580,7 @@ std::string replaced(std::string s, const std::string& from, const std::string& 
     return s;
 }
 
-TEST(JacobianChunks37to49, Link43ZeroSAtGorpas3ReportsItsPowerBeforeAnyFimras3Statement) {
+TEST(JacobianChunks37to44, Link43ZeroSAtGorpas3ReportsItsPowerBeforeAnyFimras3Statement) {
     Chain c;
     c.fillSlots(43);
     loadsOf43(c);
@@ -601,7 +601,7 @@ TEST(JacobianChunks37to49, Link43ZeroSAtGorpas3ReportsItsPowerBeforeAnyFimras3St
     for (int k = 11521; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
-TEST(JacobianChunks37to49, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
+TEST(JacobianChunks37to44, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
     Chain c;
     c.fillSlots(44);
     loadsOf43(c);
@@ -630,7 +630,7 @@ TEST(JacobianChunks37to49, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
     for (int k = 11619; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
-TEST(JacobianChunks37to49, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCancels) {
+TEST(JacobianChunks37to44, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCancels) {
     const int switched1100[] = {11482, 11484, 11487, 11490, 11498, 11503, 11493, 11497, 11507, 11511};
     const int switchedGorpas[] = {11545, 11548, 11550, 11553, 11558, 11560, 11567, 11570,
                                   11585, 11588, 11595, 11597};
@@ -714,7 +714,7 @@ double entryOf(const Row168Entry& e) {
 // same), an entry changes by the lines' part of -Z Y_bus: with dg = Zs Ys
 // + 2 Zm Ym and od = Zs Ym + Zm Ys + Zm Ym over the shunts of the lines at
 // the column's bus.
-TEST(JacobianChunks37to49, Link44LinePartsOfRow168AreMinusZTimesTheBusShunts) {
+TEST(JacobianChunks37to44, Link44LinePartsOfRow168AreMinusZTimesTheBusShunts) {
     const std::vector<int> dwekas = {80, 118, 492, 644, 796}, gorpas = {492, 1214, 1252},
                            fimras = {1214, 1252, 644, 1100};
     const std::vector<Row168Entry> entries = {
@@ -765,7 +765,7 @@ TEST(JacobianChunks37to49, Link44LinePartsOfRow168AreMinusZTimesTheBusShunts) {
 // The line's own switched Z Y terms of columns 222 and 223: +0.0 with the
 // switch at 0.0 or -0.0 whatever the shunt slots hold; the products
 // otherwise, a NaN switch included.
-TEST(JacobianChunks37to49, Link44SwitchedZYTermsOfTheVokus3Columns) {
+TEST(JacobianChunks37to44, Link44SwitchedZYTermsOfTheVokus3Columns) {
     for (double flag : {0.0, -0.0}) {
         Chain c;
         c.fillSlots(48);
@@ -802,7 +802,7 @@ TEST(JacobianChunks37to49, Link44SwitchedZYTermsOfTheVokus3Columns) {
 
 // A load whose power bases are zero (Po_eff = effective Qo = 0, so P = Q
 // = 0 at its bus): its dIm and dRe are zero in every column.
-TEST(JacobianChunks37to49, Link44LoadWithoutPowerHasNoCurrentDerivatives) {
+TEST(JacobianChunks37to44, Link44LoadWithoutPowerHasNoCurrentDerivatives) {
     Chain c;
     c.fillSlots(50);
     loadsOf43(c);

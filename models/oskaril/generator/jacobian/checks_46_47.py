@@ -194,17 +194,7 @@ def chainStatements():
                                        parse(m.group(2).replace("T[", "t[")), fac)
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             _CHAIN[int(m.group(1))] = parse(m.group(2).replace("T[", "t["))
-    # Link 44 is not emitted yet: its statements as its generator holds
-    # them so far (the values later statements here read and reuse).
-    if 11624 not in _CHAIN:
-        for part in (base.link44Fixed(), base.LINK44_SUMS, base.LINK44_COL215):
-            for idx, text in part.items():
-                PROVISIONAL.add(idx)
-                _CHAIN[idx] = parse(text)
     return _CHAIN
-
-
-PROVISIONAL = set()
 
 
 def chainState(w0, f=None):

@@ -8,8 +8,8 @@ the statements written in the model's own notation (· for products,
 emitted fully parenthesised so that the left-to-right evaluation order of
 every sum and product is fixed in the C++ source.
 
-Links whose statements are not all tabulated here keep their pass-through
-form (they are left untouched). The statement tables are data
+A link whose statements are not all tabulated here, or one that ends an
+entry not checked whole against the model, fails the run. The statement tables are data
 (data/links_50_67.txt); chain_50_67.py holds the notation and the table a
 link is built in, rows_171_173.py and pathsums_171_173.py the rows of
 links 50 to 52.
@@ -1054,12 +1054,11 @@ def main():
     for c in range(FIRST_CHUNK, LAST_CHUNK + 1):
         lo, hi = chunkRange(c)
         have = sum(k in cs.stmt for k in range(lo, hi + 1))
-        if have == CHUNK_SIZE and c in unchecked:
-            print("link %d: all statements tabulated, left as it is until every entry it ends is checked" % c)
-        elif have == CHUNK_SIZE:
-            done.append(writeChunk(c, cs))
-        elif have:
-            print("link %d: %d of %d statements tabulated, left as it is" % (c, have, CHUNK_SIZE))
+        if have < CHUNK_SIZE:
+            raise SystemExit("link %d: %d of %d statements tabulated" % (c, have, CHUNK_SIZE))
+        if c in unchecked:
+            raise SystemExit("link %d: not every entry it ends is checked against the model" % c)
+        done.append(writeChunk(c, cs))
     print("wrote " + ", ".join(done))
     writePositions(cs, done)
 

@@ -23,13 +23,9 @@ def treeText(path):
         return f.read()
 
 
-def treeModule(name):
-    """A generator of other links in this folder, for its reader and data."""
-    import importlib
-    return importlib.import_module(name)
+# The links 37 to 44 generator, for its reader, printer and evaluator.
+import generate_chunks_37_44 as base  # noqa: E402
 
-
-base = treeModule("generate_chunks_37_44")   # reader, emitter, link 44 data
 
 parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
 
@@ -168,72 +164,15 @@ def regionProducts(row, col):
 
 # ---------------------------------------------------------------- earlier links
 def earlierStatements():
-    """Every statement the earlier links hold or that is known for links
-    still being written: the generated files, the links 37 to 44
-    generator's data of link 44 and the products of link 45 the layout
-    writes out."""
+    """Every plain statement of the generated links 1 to 47, read back from
+    their files (index -> text in the notation)."""
     src = {}
     for c in range(1, 48):
         text = treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c))
         for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
             src[int(m.group(1))] = m.group(2).replace("T[", "t[")
-    here = os.getcwd()
-    os.chdir(HERE)
-    try:
-        for part in (base.link44Fixed(), base.LINK44_SUMS, base.LINK44_COL215,
-                     base.link44RuleColumns()):
-            for i, v in part.items():
-                if i not in src:
-                    src[i] = v if isinstance(v, str) else v[0]
-    finally:
-        os.chdir(here)
-    for i, text in LINK45_KNOWN.items():
-        src.setdefault(i, text)
-    for i, text in laterGeneratorStatements().items():
-        src.setdefault(i, text)
     return src
 
-
-def laterGeneratorStatements():
-    """The statements that the generators of links 45 to 47 have placed so
-    far: their position tables' fixed statements, and link 45's products of
-    its row-169 path sums."""
-    out = {}
-    for name in ("chunks_45.tsv", "chunks_46_47.tsv"):
-        try:
-            lines = treeText(os.path.join(DATA, name)).split("\n")
-        except (OSError, IOError):
-            continue
-        if True:
-            head = lines[0].rstrip("\n").split("\t")
-            if "statement" not in head or "state" not in head:
-                continue
-            for line in lines[1:]:
-                if not line:
-                    continue
-                cells = line.rstrip("\n").split("\t")
-                row = dict(zip(head, cells))
-                if row.get("state") in ("fixed", "placed") and row.get("statement"):
-                    out[int(row["index"])] = row["statement"]
-    try:
-        g45 = treeModule("generate_chunks_45")
-        for (kind, z), where in g45.P45.items():
-            for line, i in where.items():
-                out.setdefault(i, "t[%d] * w[%d]" % (g45.VIRP[line][kind], g45.SER[z]))
-    except Exception:      # link 45's generator not there yet or changing
-        pass
-    return out
-
-
-# Products of link 45 that its layout writes out.
-LINK45_KNOWN = {
-    11877: "w[1127] * t[1249]", 11878: "w[1125] * t[1249]", 11879: "t[11877] + t[11878]",
-    11884: "w[1126] * t[1281]", 11885: "w[1127] * t[1283]", 11886: "w[1126] * t[1285]",
-    11887: "w[1124] * t[1281]", 11907: "w[1124] * t[1283]", 11908: "w[1127] * t[1392]",
-    11946: "w[1124] * t[1433]", 12025: "-1.0 * w[1125]", 12109: "w[1125] * t[5820]",
-    12117: "w[1127] * t[5843]", 12118: "w[1127] * t[5820]", 12120: "w[1127] * t[979]",
-    12122: "w[1127] * t[983]", 12123: "w[1125] * t[2667]",
-}
 
 SW = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)$")
 PROD = re.compile(r"^w\[(112[4-7])\] \* t\[(\d+)\]$|^t\[(\d+)\] \* w\[(112[4-7])\]$")

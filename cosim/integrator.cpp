@@ -621,6 +621,10 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     data->inputsAtSample = (double*)model->allocateMemory(model->nu + 1, sizeof(double));
     data->previousOutputs = (double*)model->allocateMemory(model->ny + 1, sizeof(double));
     if (!data->inputDerivatives || !data->inputsAtSample || !data->previousOutputs) goto fail;
+    // The first output sample is the start: before the first step an output
+    // derivative has no interval to estimate over.
+    for (size_t i = 0; i < model->ny; ++i) data->previousOutputs[i] = model->y[i];
+    data->previousOutputsTime = *model->time;
     data->extrapolationOn = 0;
     data->setUpClock = processClockMs();
 #if defined(__x86_64__) || defined(__i386__)

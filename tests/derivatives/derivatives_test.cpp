@@ -376,6 +376,44 @@ std::string deliverableName(const ::testing::TestParamInfo<const Deliverable*>& 
     return info.param->name;
 }
 
+// Right after initialization there is no earlier output sample: with a start
+// time above 0 the estimate is 0 with the interval warning, not the outputs
+// divided by the start time.
+TEST(OutputDerivative, BeforeTheFirstStepIsZeroWithTheIntervalWarning) {
+    for (const Deliverable* d : {&trevanet, &quintarel, &brelmoor}) {
+        SCOPED_TRACE(d->name);
+        std::vector<double> got = inForkedCopy([&] {
+            std::vector<double> result;
+            FmuLibrary fmu;
+            if (!loadFmuLibrary(d->library, &fmu)) return result;
+            resetTestHost();
+            fmiComponent c = fmu.instantiate("m", fmiCoSimulation, d->guid, "",
+                                             &testHost()->functions, fmiFalse, fmiFalse);
+            if (c == nullptr || fmu.setupExperiment(c, fmiFalse, 0.0, 0.4, fmiFalse, 0.0) != fmiOK ||
+                fmu.enterInitializationMode(c) != fmiOK || fmu.exitInitializationMode(c) != fmiOK)
+                return result;
+            clearLog();
+            fmiValueReference vr = output(0);
+            fmiInteger order = 1;
+            double value = NAN;
+            fmiStatus status = fmu.getRealOutputDerivatives(c, &vr, 1, &order, &value);
+            std::vector<std::string> problems = loggedProblems();
+            bool warned = problems.size() == 1 &&
+                          problems[0] ==
+                              "fmiGetRealOutputDerivatives: time interval for estimate is "
+                              "0.000000, returning 0";
+            result = {double(status), value, double(problems.size()), double(warned)};
+            fmu.freeInstance(c);
+            return result;
+        });
+        ASSERT_EQ(got.size(), 4u);
+        EXPECT_EQ(got[0], double(fmiOK));
+        EXPECT_EQ(got[1], 0.0);
+        EXPECT_EQ(got[2], 1.0);
+        EXPECT_EQ(got[3], 1.0) << "the warning's text";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Deliverables, DirectionalDerivative,
                          ::testing::Values(&trevanet, &quintarel, &brelmoor), deliverableName);
 

@@ -124,6 +124,14 @@ TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime)
 // and formed its Jacobian with steps too small for the FMU's rounding, and
 // the error of the first steps lasted the whole run (3.2e-3 of the peak of
 // ICs after the fault; 0.18 at tolerance 1e-5).
+// What is left is BDF's own global error, about 350 times the tolerance on
+// ICs (1e-8 gives 5e-6): switched on at rest, the network rings at about
+// 383 Hz beside its 50 Hz for the whole run, 10000 steps up to the fault,
+// and the phase error of that ringing (1e-4 of the capacitor voltages at
+// t = 0.3) stays out of the outputs until the fault couples it in. A plain
+// CVODE driver with rtol = atol = 1e-7 ends there too: it is no fault of
+// the host, and it keeps this bound above the 1e-5 that holds for the other
+// deliverables at their tolerances.
 TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
 {
     const std::string fmu = deliverable("trevanet", "Trevanet");
@@ -133,7 +141,7 @@ TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
     const fmuhost::CsvTable own = run(fmu, "me", {});
     const fmuhost::CsvTable tight = run(fmu, "me", {"--tolerance", "1e-10"});
     ASSERT_EQ(own.rows.size(), 501u);
-    // What is left is the integrator's own global error at 1e-7 (3.5e-5).
+    // 3.5e-5 today.
     expectAgreement(own, tight, 5e-5, {0.3});
     const fmuhost::CsvTable loose = run(fmu, "me", {"--tolerance", "1e-5"});
     expectAgreement(loose, tight, 2e-3, {0.3});
@@ -266,6 +274,48 @@ TEST_F(HostDeliverables, QuintarelSwitchingTimesAgreeWithCoSimulation)
                     k + 1, me, cs, expected[k]);
         EXPECT_NEAR(me, cs, 1e-6);
         EXPECT_NEAR(me, expected[k], 1e-6);
+    }
+}
+
+// The other deliverables with continuous states at their default
+// tolerances (Quintarel has none and gets 1e-5, Pelmarest 1e-6) against
+// runs at 1e-10: every output within 1e-5 of its peak on every output point
+// but those of time events. Quintarel switches on its inputs, Pelmarest
+// (no outputs: its states) steps its load at t = 1 and settles; its first
+// five seconds hold the largest differences of its twenty.
+struct ToleranceCase {
+    const char* folder;
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<double> eventTimes;
+};
+
+TEST_F(HostDeliverables, ModelExchangeAtTheDefaultToleranceAgreesWithATightRun)
+{
+    const std::vector<ToleranceCase> cases = {
+        {"quintarel", "Quintarel",
+         {"--input-file", writeFile("in.csv", quintarelInputs), "--output-variables",
+          quintarelColumns},
+         {}},
+        {"pelmarest", "Pelmarest_me",
+         {"--start-value", "pQ_Load.var_time_deltaPQ=1", "--stop-time", "5", "--output-variables",
+          "Generator_ex3.w,Generator_ex3.theta,Generator_ex3.Eqp,"
+          "regulation_vitesse.transferFunction.x_scaled[1],regulation_vitesse.limIntegrator.y"},
+         {1.0}},
+    };
+    for (const ToleranceCase& c : cases) {
+        const std::string fmu = deliverable(c.folder, c.name);
+        if (!require(fmu)) {
+            std::printf("%s is not built\n", fmu.c_str());
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> tight = c.args;
+        tight.insert(tight.end(), {"--tolerance", "1e-10"});
+        const fmuhost::CsvTable own = run(fmu, "me", c.args);
+        const fmuhost::CsvTable reference = run(fmu, "me", tight);
+        ASSERT_EQ(own.rows.size(), 501u);
+        expectAgreement(own, reference, agreement, c.eventTimes);
     }
 }
 

@@ -397,22 +397,22 @@ def row317(cs):
             counterpart[k] = Parser(INLINE_317[k]).parse()
             state["inline"] += 1
         elif k in RECUT_317:
-            spec = RECUT_317[k]
-            terms = sumTerms(cs, spec["links"])
-            total = len(terms) + (len(spec["tail"]) if spec["tail"] else spec["tail317"] - 1)
-            inLinks = total - spec["tail317"]
-            if spec["tail"]:
-                terms = terms + [("+", t) for t in spec["tail"]]
+            shape = RECUT_317[k]
+            terms = sumTerms(cs, shape["links"])
+            total = len(terms) + (len(shape["tail"]) if shape["tail"] else shape["tail317"] - 1)
+            inLinks = total - shape["tail317"]
+            if shape["tail"]:
+                terms = terms + [("+", t) for t in shape["tail"]]
             cuts, end = [], inLinks
             while end > 7:
                 cuts.insert(0, end - 6)
                 end -= 6
             bounds = [0] + cuts + [inLinks]
-            group = set(spec["group"])
+            group = set(shape["group"])
             previous = None
             for a, b in zip(bounds, bounds[1:]):
                 for _, t in terms[a:b]:
-                    if t in group and t not in spec["links"]:
+                    if t in group and t not in shape["links"]:
                         image(t)
                 text = [] if previous is None else ["T[%d]" % previous]
                 for n, (sign, t) in enumerate(terms[a:b]):
@@ -421,14 +421,14 @@ def row317(cs):
                         text.append(ref if sign == "+" else "(−1.0)·" + ref)
                     else:
                         text.append(("+ " if sign == "+" else "− ") + ref)
-                state["source"] = spec["links"][min(len(spec["links"]) - 1, bounds.index(a))]
+                state["source"] = shape["links"][min(len(shape["links"]) - 1, bounds.index(a))]
                 previous = place(Parser(" ".join(text)).parse())
                 state["recut"] += 1
-            for t in spec["group"]:
-                if t not in spec["links"]:
+            for t in shape["group"]:
+                if t not in shape["links"]:
                     state["source"] = t
                     image(t)
-            k = max(spec["group"]) + 1
+            k = max(shape["group"]) + 1
             continue
         else:
             image(k)
@@ -702,8 +702,8 @@ def links57and58(cs):
     cs.statements(BLOCKS["COEFFICIENTS_57_58"])
     cs.group = "rows 244 to 247, 348, 349: load model of KUVRAD"
     cs.statements(BLOCKS["KUVRAD_MODEL"])
-    for k, spec in CHECKED_57_58.items():
-        cs.checked[k] = spec
+    for k, shape in CHECKED_57_58.items():
+        cs.checked[k] = shape
         cs.put(k, "CHECKED")
     cs.group = "rows 274, 275: load model of MURVED"
     cs.statements(BLOCKS["MURVED_OPENING"])
@@ -913,7 +913,7 @@ def entryNotes():
 
 # ------------------------------------------------------------ output
 
-def checkedLines(k, spec):
+def checkedLines(k, shape):
     """A domain-tested power or zero-tested division: operands into locals,
     then the checked call with the expression texts."""
     def text(t):
@@ -922,13 +922,13 @@ def checkedLines(k, spec):
     def operand(e):
         return strip(emit(Parser(e).parse()))
 
-    if spec[0] == "power":
-        _, baseText, base, expText, expo, factor = spec
+    if shape[0] == "power":
+        _, baseText, base, expText, expo, factor = shape
         call = "checkedPower(%s, b%d, %s, e%d)" % (text(baseText), k, text(expText), k)
         return ["    const double b%d = %s;" % (k, operand(base)),
                 "    const double e%d = %s;" % (k, operand(expo)),
                 "    T[%d] = %s;" % (k, call if factor is None else call + " * " + operand(factor))]
-    _, numText, num, denText, den = spec
+    _, numText, num, denText, den = shape
     return ["    const double n%d = %s;" % (k, operand(num)),
             "    const double d%d = %s;" % (k, operand(den)),
             "    T[%d] = checkedDivision(n%d, %s, d%d, %s);" % (k, k, text(numText), k, text(denText))]
@@ -977,9 +977,9 @@ def writePositions(cs, done):
         lo, hi = chunkRange(c)
         for k in range(lo, hi + 1):
             if k in cs.checked:
-                spec = cs.checked[k]
-                what = ("power of %s to %s" % (spec[2], spec[4])) if spec[0] == "power" else \
-                    ("%s / %s, zero-tested" % (spec[2], spec[4]))
+                shape = cs.checked[k]
+                what = ("power of %s to %s" % (shape[2], shape[4])) if shape[0] == "power" else \
+                    ("%s / %s, zero-tested" % (shape[2], shape[4]))
                 rows.append("%d\t%s: %s" % (k, cs.meaning[k], what))
                 continue
             row = "%d\t%s: %s" % (k, cs.meaning[k], strip(emit(Parser(cs.stmt[k]).parse())))

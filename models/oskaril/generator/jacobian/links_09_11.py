@@ -461,9 +461,9 @@ def line7_entries():
     p = L7_PRODUCTS
     m = L7_MAP
 
-    def prods(spec):
+    def prods(shape):
         out = ''
-        for sign, (zn, yn) in spec:
+        for sign, (zn, yn) in shape:
             if (zn, yn) not in p and yn[0] == 'B':
                 sign, yn = -sign, 'n' + yn
             out += (' + ' if sign > 0 else ' − ') + 'T[%d]' % p[(zn, yn)]
@@ -475,16 +475,16 @@ def line7_entries():
            299: (m[1351], 1356, [(1, ('Rs', 'Bm8')), (1, ('Rm', 'Bs8')), (1, ('Rm', 'Bm8')), (1, ('Xm', 'Gm8'))]),
            300: (m[1367], 1371, [(1, ('Rs', 'Bs8')), (1, ('Rm', 'Bm8')), (1, ('Rm', 'Bm8')), (1, ('Xm', 'Gm8'))]),
            302: (m[1383], 1387, [(-1, ('Rs', 'Gs8')), (-1, ('Rm', 'Gm8')), (-1, ('Rm', 'Gm8')), (1, ('Xm', 'Bm8'))])}
-    for col, (last, h, spec) in hes.items():
-        L7_ENTRIES[col] = 'T[%d]%s − 3.0 × w[294] × T[%d]' % (last, prods(spec), h)
+    for col, (last, h, shape) in hes.items():
+        L7_ENTRIES[col] = 'T[%d]%s − 3.0 × w[294] × T[%d]' % (last, prods(shape), h)
     mok = {311: (m[1430], [(-1, ('Rs', 'Gm7')), (-1, ('Rm', 'Gs7')), (1, ('Xm', 'Bs7')), (-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gs8'))]),
            314: (m[1457], [(-1, ('Rs', 'Gm7')), (-1, ('Rm', 'Gm7')), (1, ('Xm', 'Bm7')), (-1, ('Rs', 'Gm8')), (-1, ('Rm', 'Gm8'))]),
            315: (m[1476], [(1, ('Rs', 'Bs7')), (1, ('Rm', 'Bm7')), (1, ('Xm', 'Gm7')), (1, ('Rs', 'Bs8')), (1, ('Rm', 'Bm8'))]),
            316: (m[1494], [(1, ('Rs', 'Bm7')), (1, ('Rm', 'Bs7')), (1, ('Xm', 'Gs7')), (1, ('Rs', 'Bm8')), (1, ('Rm', 'Bs8'))]),
            320: (m[1513], [(1, ('Rs', 'Bm7')), (1, ('Rm', 'Bm7')), (1, ('Xm', 'Gm7')), (1, ('Rs', 'Bm8')), (1, ('Rm', 'Bm8'))]),
            321: (m[1528], [(-1, ('Rs', 'Gs7')), (-1, ('Rm', 'Gm7')), (1, ('Xm', 'Bm7')), (-1, ('Rs', 'Gs8')), (-1, ('Rm', 'Gm8'))])}
-    for col, (last, spec) in mok.items():
-        L7_ENTRIES[col] = 'T[%d]%s%s' % (last, prods(spec), ' − 1.0' if col == 321 else '')
+    for col, (last, shape) in mok.items():
+        L7_ENTRIES[col] = 'T[%d]%s%s' % (last, prods(shape), ' − 1.0' if col == 321 else '')
     # current columns: MIRTOKS3_M_OKUS3_0's I_n (-Z), the bus current of
     # M_OKUS3 (Z with the torn I[2].re and I[1].im), the bus current of
     # HESPOS3 and HESPOD's phase-3 real part (Z with HESPOD's torn real parts)

@@ -713,8 +713,8 @@ def chunk38():
     columns = [(c, None) for c in sorted(OWN38)]
     byCol = {}
     for load, (Y, s, u, v, lines, cols) in LOADS38.items():
-        for c, spec in cols.items():
-            byCol[c] = (load, spec)
+        for c, shape in cols.items():
+            byCol[c] = (load, shape)
     columns += [(c, byCol[c][0]) for c in sorted(byCol)]
     seenLoad = set()
     for c, load in columns:

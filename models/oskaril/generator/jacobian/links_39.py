@@ -446,9 +446,9 @@ def chunk39():
                                       "WOPMAD load factor of row 157: -0.3333333333333333 u Rs - 0.6666666666666671 v (Xm - 0.8660254037844386 Rs)"))}
     cols157 = []
     for load in ('BEVROD', 'WOPMAD'):
-        for c, spec in LOADS38[load][5].items():
+        for c, shape in LOADS38[load][5].items():
             if c <= 175:
-                cols157.append((c, load, spec))
+                cols157.append((c, load, shape))
     for c, load, (m, p, K, G, H) in sorted(cols157):
         Y, s, uu, vv, lines, _ = LOADS38[load]
         c1 = "0.1111111111111111" if m == 1 else "0.5"

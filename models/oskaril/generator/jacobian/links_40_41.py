@@ -135,9 +135,9 @@ def chunk40():
                       "T_GILD load factor of row 157"))
     loadCols = []
     for load in ('BEVROD', 'T_GILD'):
-        for c, spec in LOADS38[load][5].items():
+        for c, shape in LOADS38[load][5].items():
             if c >= 176:
-                loadCols.append((c, load, spec))
+                loadCols.append((c, load, shape))
     loadCols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
     headOf = {}
     for (c, load, (m, p, K, G, H)) in sorted(loadCols):
@@ -260,8 +260,8 @@ def chunk40():
                        "%s load factor of row 158" % load))
     cols = []
     for load in ('BEVROD', 'WOPMAD', 'T_GILD'):
-        for c, spec in LOADS38[load][5].items():
-            cols.append((c, load, spec))
+        for c, shape in LOADS38[load][5].items():
+            cols.append((c, load, shape))
     cols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
     for (c, load, (m, p, K, G, H)) in sorted(cols):
         Y, s, u, v, lines, _ = LOADS38[load]
@@ -614,8 +614,8 @@ def chunk41():
 
     allCols = []
     for load in ('BEVROD', 'WOPMAD', 'T_GILD'):
-        for c, spec in LOADS38[load][5].items():
-            allCols.append((c, load, spec))
+        for c, shape in LOADS38[load][5].items():
+            allCols.append((c, load, shape))
     allCols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
     allCols.sort()
     # Row 159: factors, load columns.

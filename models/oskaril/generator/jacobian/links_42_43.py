@@ -227,11 +227,11 @@ def chunk42A():
     k, im = 3, True
     pin(11129, nm.add("lfac161:T_GILD", "t[@q0:T_GILD] - 0.6666666666666671 * t[8193] * t[@cA161]", "T_GILD load factor of row 161"))
     cols = [(174, 'WOPMAD', LOADS38['WOPMAD'][5][174])]
-    for c, spec in LOADS38['BEVROD'][5].items():
+    for c, shape in LOADS38['BEVROD'][5].items():
         if c >= 175:
-            cols.append((c, 'BEVROD', spec))
-    for c, spec in LOADS38['T_GILD'][5].items():
-        cols.append((c, 'T_GILD', spec))
+            cols.append((c, 'BEVROD', shape))
+    for c, shape in LOADS38['T_GILD'][5].items():
+        cols.append((c, 'T_GILD', shape))
     cols += [(185, 'BEVROD', (3, 1, 5387, 5395, 5399)), (186, 'T_GILD', (3, 1, 8311, 8318, 8321))]
     lf = {'BEVROD': "lfac161:BEVROD", 'WOPMAD': "lfac161:WOPMAD", 'T_GILD': "lfac161:T_GILD"}
     # negations -1.0 * t[k] that earlier links hold: k -> their index
@@ -591,11 +591,11 @@ def loadFixture():
         T[s] = rnd.uniform(-1.0, 1.0)
     loads = {}
     # bus: (R, M, S, V/Vo, 1/Vo, Fg, P, Fd, Q, N, K, D2, Y), alpha, beta, Po, Qe, Vo, columns
-    spec = {'GORPAS3': ((130, 133, 134, 135, 136, 137, 138, 140, 141, 143, 157, 146, 147),
+    shape = {'GORPAS3': ((130, 133, 134, 135, 136, 137, 138, 140, 141, 143, 157, 146, 147),
                         (2317, 2318, 2325, 2326, 2341), {206: (1, 0), 207: (0, 1)}),
             'FIMRAS3': ((160, 163, 164, 168, 169, 170, 171, 173, 174, 183, 176, 179, 180),
                         (2218, 2219, 2226, 2227, 2242), {208: (0, 1)})}
-    for bus, (ti, wi, cols) in spec.items():
+    for bus, (ti, wi, cols) in shape.items():
         v = [complex(rnd.uniform(0.8, 1.2), rnd.uniform(-0.2, 0.2)) * p
              for p in (1.0, A2, A1)]
         alpha, beta = rnd.uniform(0.5, 2.0), rnd.uniform(0.5, 2.0)

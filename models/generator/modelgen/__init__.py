@@ -7,6 +7,7 @@ cpp     the C++ the trees become: expressions, statements, checked powers
         and divisions, whole chunk files
 paths   where every generated file and every data table lives
 blocks  reads statement files of named blocks ("block NAME" and its lines)
+symbolic turns trees into sympy expressions (Pelmarest's symbolic Jacobians)
 
 A generator puts this folder on its path and imports what it needs:
 

@@ -4,9 +4,19 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
           liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils
           libxml2-utils python3-scipy python3-sympy python3-numpy ccache)
+# installed <package>[:<architecture>]: installed for that architecture
+# (the machine's own by default) or for all. dpkg -s cannot tell: it refuses
+# a name installed for both amd64 and i386 as ambiguous.
+native=$(dpkg --print-architecture)
+installed() {
+  local name=${1%%:*} arch=$native
+  [[ $1 == *:* ]] && arch=${1#*:}
+  dpkg-query -W -f='${Architecture} ${db:Status-Abbrev}\n' "$name" 2>/dev/null |
+    grep -qE "^($arch|all) ii"
+}
 missing=()
 for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 # The 32-bit tree: the multilib compiler and the i386 libraries (SUNDIALS's
 # i386 -dev package pulls MPI and Fortran: its archives are unpacked into
@@ -22,7 +32,7 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
   foreign_added=1
 fi
 for p in "${packages32[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  installed "$p" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ] || [ $foreign_added -eq 1 ]; then
   $sudo_cmd apt-get update -qq

@@ -181,6 +181,8 @@ struct IntegratorData {
     double knownTn;
     // The last call ended at tout by interpolation, short of tn (knownTn).
     int32_t interpolatedReturn;
+    // knownTn is CVODE's tn, read after the last step (0 after a restart).
+    int32_t tnKnown;
     // The initial step size set for CVODE's next start (0: its estimate).
     double initStep;
     // The current step size a call in normal mode would have left behind

@@ -401,15 +401,21 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
     data->limitingSteps = 1;
     long taken = 0;
     for (;;) {
+        // tout within the step already taken: normal mode searches the rest
+        // of it for roots and interpolates, it takes no step, and no choice
+        // of the one-step mode applies (each needs tout beyond tn). Most
+        // communication points of a slow model end so; the step counts then
+        // need no query.
+        const int withinLastStep = data->tnKnown && tout <= data->knownTn;
         long before = 0, after = 0;
-        CVodeGetNumSteps(memory, &before);
-        const int preparing = returnTnFirst(data, tout, before);
-        int oneStep = preparing || oneStepSafe(data, tout, before);
+        if (!withinLastStep) CVodeGetNumSteps(memory, &before);
+        const int preparing = !withinLastStep && returnTnFirst(data, tout, before);
+        int oneStep = preparing || (!withinLastStep && oneStepSafe(data, tout, before));
         // (Not needed where the call only interpolates: tn already past tout;
         // after a restart knownTn may be stale, which only forgoes this.)
         long failuresBefore = !oneStep && data->knownTn < tout ? attemptFailures(memory) : -1;
         flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
-        CVodeGetNumSteps(memory, &after);
+        if (!withinLastStep) CVodeGetNumSteps(memory, &after);
         int stepped = after > before;
         data->interpolatedReturn = 0;
         if (oneStep && flag == CV_SUCCESS && !stepped) {
@@ -424,12 +430,14 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
         if (stepped || flag < 0) data->stepSizeKept = 0;
         if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
             // tn moves only with a step.
-            if (stepped && CVodeGetCurrentTime(memory, &data->knownTn) < 0)
+            if (stepped) data->tnKnown = CVodeGetCurrentTime(memory, &data->knownTn) >= 0;
+            if (stepped && !data->tnKnown)
                 data->returnedAtTn = 0;
             else
                 data->returnedAtTn = data->knownTn == *tret;
         } else {
             data->returnedAtTn = 0;
+            if (stepped) data->tnKnown = 0;
         }
         if (stepped) data->nextStepKnown = flag == CV_SUCCESS;
         if (stepped && !oneStep && flag == CV_TOO_MUCH_WORK && failuresBefore >= 0) {
@@ -555,6 +563,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
         (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
     if (data == NULL) return 1;
     *model->integrator = data;
+    data->tnKnown = 0;
     data->model = model;
 
     SUNContext context = NULL;
@@ -665,6 +674,7 @@ int reinitIntegrator(CosimModel* model) {
         steps = -1;
     data->internalSteps += (int32_t)steps;
     addSegmentCounters(data);
+    data->tnKnown = 0;
     int flag = CVodeReInit(data->cvodeMemory, *model->time, vec(data->stateVector));
     return checkFlag(model, flag, "CVodeReInit");
 }

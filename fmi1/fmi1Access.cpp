@@ -17,20 +17,26 @@ enum {
     auxiliaryVariable = 6
 };
 
-// The stored value a reference names; NULL when it names none.
-static double* referencedValue(Fmi1Instance* instance, fmiValueReference vr) {
-    double* array = NULL;
-    size_t length = 0;
-    switch (referenceCategory(vr)) {
-    case parameterVariable: array = instance->dp, length = instance->np; break;
-    case stateVariable: array = instance->x, length = instance->nx; break;
-    case derivativeVariable: array = instance->xd, length = instance->nx; break;
-    case outputVariable: array = instance->y, length = instance->ny; break;
-    case inputVariable: array = instance->u, length = instance->nu; break;
-    case auxiliaryVariable: array = instance->w, length = instance->nw; break;
-    default: return NULL;
+// The array of a category, with its length; NULL when it names none.
+static inline double* categoryArray(Fmi1Instance* instance, uint32_t category, size_t* length) {
+    switch (category) {
+    case parameterVariable: *length = instance->np; return instance->dp;
+    case stateVariable: *length = instance->nx; return instance->x;
+    case derivativeVariable: *length = instance->nx; return instance->xd;
+    case outputVariable: *length = instance->ny; return instance->y;
+    case inputVariable: *length = instance->nu; return instance->u;
+    case auxiliaryVariable: *length = instance->nw; return instance->w;
+    default: *length = 0; return NULL;
     }
-    if (referenceIndex(vr) >= length) return NULL;
+}
+
+// The stored value a reference names; NULL when it names none. Inline:
+// every get of every value passes here.
+static inline __attribute__((always_inline)) double* referencedValue(Fmi1Instance* instance,
+                                                                     fmiValueReference vr) {
+    size_t length = 0;
+    double* array = categoryArray(instance, referenceCategory(vr), &length);
+    if (array == NULL || referenceIndex(vr) >= length) return NULL;
     return &array[referenceIndex(vr)];
 }
 
@@ -59,12 +65,55 @@ static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t
     }
 }
 
+// A get's reference i names nothing: refused, the rest delivered as defined
+// values.
+static fmiStatus refuseReference(Fmi1Instance* instance, const FmiAccessKind* kind,
+                                 const fmiValueReference vr[], size_t i, size_t nvr,
+                                 double* reals, int32_t* integers, fmiBoolean* booleans) {
+    instanceMessage(instance, fmiError, "%s: cannot get %c#%u#", kind->getName, kind->escape,
+                    vr[i]);
+    deliver(instance, vr, i, nvr, reals, integers, booleans);
+    return fmiError;
+}
+
+// The references of the last real get that delivered every value.
+static DecodedReferences decodedGet;
+
+// The decoding still holds: the same references and, for every category
+// they name, the same array.
+static int decodingCurrent(Fmi1Instance* instance, const fmiValueReference vr[], size_t nvr) {
+    if (!decodedReferencesMatch(&decodedGet, instance, vr, nvr)) return 0;
+    for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
+        uint32_t c = (uint32_t)__builtin_ctz(m);
+        size_t length = 0;
+        const double* array = categoryArray(instance, c, &length);
+        if (array != decodedGet.arrays[c] || length != decodedGet.lengths[c]) return 0;
+    }
+    return 1;
+}
+
+// Decodes the references of a get that found them all valid.
+static void storeDecoding(Fmi1Instance* instance, const fmiValueReference vr[], size_t nvr) {
+    decodedGet.instance = NULL;
+    if (nvr > decodedReferenceLimit) return;
+    decodedGet.categories = 0;
+    decodedGet.level = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        size_t length = 0;
+        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
+        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
+    }
+    decodedGet.count = nvr;
+    decodedGet.instance = instance;
+}
+
 // Gets; exactly one of the three outputs is given. A refused get still
 // leaves defined values: the stored ones, 0 where a reference names none.
 static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers, fmiBoolean* booleans) {
-    int32_t level = highestReferenceLevel(vr, nvr);
+    const int decoded = reals != NULL && decodingCurrent(instance, vr, nvr);
+    int32_t level = decoded ? decodedGet.level : highestReferenceLevel(vr, nvr);
     if (instance->levelDone < level) {
         int32_t QiErr = callDsblock(instance, level, NULL);
         if (QiErr != 0) {
@@ -75,16 +124,25 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
             return status;
         }
     }
-    for (size_t i = 0; i < nvr; i++) {
-        // Values delivered before it stay delivered.
-        if (referencedValue(instance, vr[i]) == NULL) {
-            instanceMessage(instance, fmiError, "%s: cannot get %c#%u#", kind->getName,
-                            kind->escape, vr[i]);
-            deliver(instance, vr, i, nvr, reals, integers, booleans);
-            return fmiError;
-        }
-        deliver(instance, vr, i, i + 1, reals, integers, booleans);
+    if (decoded) {
+        // The references of the last get, all valid: read where they were found.
+        for (size_t i = 0; i < nvr; i++) reals[i] = *decodedGet.values[i];
+        return fmiOK;
     }
+    for (size_t i = 0; i < nvr; i++) {
+        // Each reference decoded once; values delivered before a refused
+        // one stay delivered.
+        const double* stored = referencedValue(instance, vr[i]);
+        if (stored == NULL) return refuseReference(instance, kind, vr, i, nvr, reals, integers,
+                                                   booleans);
+        if (reals != NULL)
+            reals[i] = *stored;
+        else if (integers != NULL)
+            integers[i] = saturatingInteger(*stored);
+        else
+            booleans[i] = booleanByte(*stored);
+    }
+    if (reals != NULL) storeDecoding(instance, vr, nvr);
     return fmiOK;
 }
 

@@ -160,11 +160,55 @@ static size_t firstInvalidReference(FmuInstance* instance, const fmiValueReferen
     return nvr;
 }
 
+// The references of the last real get that delivered every value.
+static DecodedReferences decodedGet;
+
+// The decoding still holds: the same references and, for every category
+// they name, the same array.
+static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
+    if (!decodedReferencesMatch(&decodedGet, instance, vr, nvr)) return 0;
+    for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
+        uint32_t c = (uint32_t)__builtin_ctz(m);
+        size_t length = 0;
+        const double* array = categoryArray(instance, c, &length);
+        if (array != decodedGet.arrays[c] || length != decodedGet.lengths[c]) return 0;
+    }
+    return 1;
+}
+
+// Decodes the references of a get that found them all valid.
+static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
+    decodedGet.instance = NULL;
+    if (nvr > decodedReferenceLimit) return;
+    decodedGet.categories = 0;
+    decodedGet.level = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        size_t length = 0;
+        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
+        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
+    }
+    decodedGet.count = nvr;
+    decodedGet.instance = instance;
+}
+
 // Gets of the numeric kinds; exactly one of the two outputs is given.
 static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers) {
     const char* name = kind->getName;
+    if (reals != NULL && !messageShown(instance, fmiOK) &&
+        !(checkGetState && instance->instanceState == stateInstantiated) &&
+        decodingCurrent(instance, vr, nvr)) {
+        // The references of the last get, all valid: evaluated as far as
+        // they need, then read where they were found.
+        fmiStatus status = prepareGetAtLevel(instance, name, decodedGet.level, 1);
+        if (status != fmiOK) {
+            fillUndelivered(instance, vr, nvr, 0, reals, integers);
+            return status;
+        }
+        for (size_t i = 0; i < nvr; i++) reals[i] = *decodedGet.values[i];
+        return fmiOK;
+    }
     // Invalid references are refused in every state, before anything else.
     int32_t level = 0;
     size_t bad = checkGetState && instance->instanceState == stateInstantiated
@@ -191,6 +235,7 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             }
             reals[i] = *stored;
         }
+        storeDecoding(instance, vr, nvr);
         return fmiOK;
     }
     for (size_t i = 0; i < nvr; i++) {

@@ -17,13 +17,6 @@ void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t c
         if (blocks[i] != NULL) freeMemory(blocks[i]);
 }
 
-int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {
-    int32_t level = 0;
-    for (size_t i = 0; i < nvr; i++)
-        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
-    return level;
-}
-
 int32_t saturatingInteger(double value) {
     if (isnan(value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;

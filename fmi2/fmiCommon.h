@@ -14,8 +14,55 @@
 static inline uint32_t referenceIndex(uint32_t vr) { return vr & 0xFFFFFFu; }
 static inline uint32_t referenceCategory(uint32_t vr) { return (vr >> 24) & 0xFu; }
 static inline int32_t referenceLevel(uint32_t vr) { return (int32_t)(vr >> 28); }
-// Largest required level over a list of references (0 for none).
-int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr);
+// Largest required level over a list of references (0 for none). Inline:
+// every get passes here.
+static inline int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {
+    int32_t level = 0;
+    for (size_t i = 0; i < nvr; i++)
+        if (referenceLevel(vr[i]) > level) level = referenceLevel(vr[i]);
+    return level;
+}
+
+// The references of the last real get, decoded: a host reads the same
+// references at every communication point, and a get that finds them here
+// skips their decoding. A decoding depends on the references and on the
+// arrays (start and length) of the categories they name, and nothing else:
+// the interface stores it after a get that found every reference valid,
+// with those arrays, and uses it only while all of them are unchanged.
+enum { decodedReferenceLimit = 16, decodedCategoryLimit = 16 };
+struct DecodedReferences {
+    const void* instance;   // NULL: nothing decoded
+    size_t count;
+    int32_t level;          // highest required level
+    uint32_t categories;    // bit c: category c is named
+    const double* arrays[decodedCategoryLimit];
+    size_t lengths[decodedCategoryLimit];
+    uint32_t vr[decodedReferenceLimit];
+    const double* values[decodedReferenceLimit];
+};
+
+// The references are those decoded for this instance (its arrays are
+// checked by the caller).
+static inline int decodedReferencesMatch(const DecodedReferences* d, const void* instance,
+                                         const uint32_t* vr, size_t nvr) {
+    if (d->instance != instance || d->count != nvr) return 0;
+    for (size_t i = 0; i < nvr; i++)
+        if (d->vr[i] != vr[i]) return 0;
+    return 1;
+}
+
+// Records reference i of a decoding under way: its value and the array it
+// lies in.
+static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr,
+                                   const double* value, const double* array, size_t length) {
+    uint32_t c = referenceCategory(vr);
+    d->vr[i] = vr;
+    d->values[i] = value;
+    d->categories |= 1u << c;
+    d->arrays[c] = array;
+    d->lengths[c] = length;
+    if (referenceLevel(vr) > d->level) d->level = referenceLevel(vr);
+}
 
 // A stored double read as an integer: truncated toward zero; NaN reads as 0,
 // values beyond the 32-bit range as INT32_MAX or INT32_MIN.

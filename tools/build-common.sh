@@ -12,13 +12,16 @@ sim_jobs=$(nproc)
 # debug information then names the first clone's build folder). Without
 # ccache the builds run as before.
 sim_cache_options=()
-if command -v ccache >/dev/null 2>&1; then
-  export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/simruntime-ccache}
+sim_cache_dir=${CCACHE_DIR:-${HOME:-/nonexistent}/.cache/simruntime-ccache}
+if command -v ccache >/dev/null 2>&1 && mkdir -p "$sim_cache_dir" 2>/dev/null; then
+  export CCACHE_DIR=$sim_cache_dir
   export CCACHE_MAXSIZE=${CCACHE_MAXSIZE:-5G}
   export CCACHE_BASEDIR=$top
   export CCACHE_NOHASHDIR=1
-  mkdir -p "$CCACHE_DIR"
   sim_cache_options=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+else
+  # A tree configured earlier with ccache builds on without it.
+  sim_cache_options=(-DCMAKE_C_COMPILER_LAUNCHER= -DCMAKE_CXX_COMPILER_LAUNCHER=)
 fi
 
 # The options of each tree, the same in both commands so that the main job

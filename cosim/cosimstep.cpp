@@ -264,7 +264,9 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                 }
                 if (setStepTime(model, target) != 0)
                     return model->enterErrorState(model->instance);
-                extrapolateInputs(model, target);
+                // (Tested here: the call is mostly one that does nothing.)
+                if (*model->integrator != NULL && (*model->integrator)->extrapolationOn)
+                    extrapolateInputs(model, target);
                 if (model->simulationInfo[6] == 0) continue;
             } else {
                 // The time event is due; one in the past runs now, time
@@ -289,7 +291,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
             resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
         }
         *model->time = end;
-        resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
+        if (resultGenerationOn(model)) resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
         // Input derivatives act for one step only.
         (*model->integrator)->extrapolationOn = 0;
     }

@@ -91,21 +91,30 @@ static fmiStatus refuseGet(FmuInstance* instance, const char* name) {
 
 // Steps shared by every get: state check, evaluation up to the highest
 // level of the references. Answers fmiOK when the values may be read.
-static fmiStatus prepareGetAtLevel(FmuInstance* instance, const char* name, int32_t level,
-                                   int discardOnError) {
+// A get's failed evaluation: reported, and answered.
+static __attribute__((noinline)) fmiStatus getEvaluationFailed(FmuInstance* instance,
+                                                               const char* name, int32_t QiErr,
+                                                               int discardOnError) {
+    if (QiErr == 1 && discardOnError) {
+        logHeldModelError(instance, fmiDiscard);
+        instanceMessage(instance, fmiDiscard, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+        return fmiDiscard;
+    }
+    logHeldModelError(instance, fmiError);
+    instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+    return enterErrorState(instance);
+}
+
+// Inline: a host's every get passes here, and mostly finds nothing to do
+// or one evaluation.
+static inline __attribute__((always_inline)) fmiStatus prepareGetAtLevel(FmuInstance* instance,
+                                                                       const char* name,
+                                                                       int32_t level,
+                                                                       int discardOnError) {
     if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
         int32_t QiErr = callDsblock(instance, level, NULL, NULL);
-        if (QiErr == 1 && discardOnError) {
-            logHeldModelError(instance, fmiDiscard);
-            instanceMessage(instance, fmiDiscard, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
-            return fmiDiscard;
-        }
-        if (QiErr != 0) {
-            logHeldModelError(instance, fmiError);
-            instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
-            return enterErrorState(instance);
-        }
+        if (QiErr != 0) return getEvaluationFailed(instance, name, QiErr, discardOnError);
     }
     return fmiOK;
 }
@@ -196,19 +205,6 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers) {
     const char* name = kind->getName;
-    if (reals != NULL && !messageShown(instance, fmiOK) &&
-        !(checkGetState && instance->instanceState == stateInstantiated) &&
-        decodingCurrent(instance, vr, nvr)) {
-        // The references of the last get, all valid: evaluated as far as
-        // they need, then read where they were found.
-        fmiStatus status = prepareGetAtLevel(instance, name, decodedGet.level, 1);
-        if (status != fmiOK) {
-            fillUndelivered(instance, vr, nvr, 0, reals, integers);
-            return status;
-        }
-        for (size_t i = 0; i < nvr; i++) reals[i] = *decodedGet.values[i];
-        return fmiOK;
-    }
     // Invalid references are refused in every state, before anything else.
     int32_t level = 0;
     size_t bad = checkGetState && instance->instanceState == stateInstantiated
@@ -265,6 +261,20 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
 
 fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           double value[]) {
+    if (!messageShown(instance, fmiOK) &&
+        !(checkGetState && instance->instanceState == stateInstantiated) &&
+        decodingCurrent(instance, vr, nvr)) {
+        // The references of the last get, all valid: evaluated as far as
+        // they need, then read where they were found. (Apart from
+        // getNumeric: a host's gets at every point pass through little.)
+        fmiStatus status = prepareGetAtLevel(instance, realAccess.getName, decodedGet.level, 1);
+        if (status != fmiOK) {
+            fillUndelivered(instance, vr, nvr, 0, value, NULL);
+            return status;
+        }
+        for (size_t i = 0; i < nvr; i++) value[i] = *decodedGet.values[i];
+        return fmiOK;
+    }
     return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
 }
 

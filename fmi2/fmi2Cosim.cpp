@@ -25,8 +25,12 @@ static int viewErrorState(void* instance) { return enterErrorState((FmuInstance*
 // The integrator's own queries go straight to the model while they need
 // none of the query's checks or messages: the count is right, the state
 // allows the query and logging is off. The answers are the query's.
-static int directQuery(FmuInstance* instance, const char* name, double* values, size_t n,
-                       const double* source, int32_t minimumLevel, int32_t request) {
+// Inline: the integrator's every root-function call passes here.
+static inline __attribute__((always_inline)) int directQuery(FmuInstance* instance,
+                                                             const char* name, double* values,
+                                                             size_t n, const double* source,
+                                                             int32_t minimumLevel,
+                                                             int32_t request) {
     if (instance->levelDone < minimumLevel) {
         int32_t QiErr = callDsblock(instance, request, NULL, NULL);
         if (QiErr != 0) {

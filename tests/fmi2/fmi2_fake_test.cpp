@@ -160,6 +160,55 @@ TEST(FakeModel, ModelExchangeWithAState) {
     EXPECT_EQ(testHost()->live, 0);
 }
 
+// A host repeats its gets: each one reads what its references name now,
+// after the host edits its reference array in place, after the stored
+// values change, and after an array of the instance is another one or is
+// shorter (the integrator lends the state array, a model may have fewer).
+TEST(FakeModel, RepeatedGetsReadWhatTheReferencesNameNow) {
+    FmuInstance* instance = fakeIn(fmiModelExchange, stateContinuousTime);
+    ASSERT_NE(instance, nullptr);
+    fmiValueReference refs[2] = {X, K};
+    fmiReal values[2] = {0, 0};
+    const fmiReal state = 0.5, gain = 4.0;
+    ASSERT_EQ(fmiSetContinuousStates(instance, &state, 1), fmiOK);
+    ASSERT_EQ(fmiSetReal(instance, &K, 1, &gain), fmiOK);
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiOK);
+    EXPECT_EQ(values[0], 0.5);
+    EXPECT_EQ(values[1], 4.0);
+
+    const fmiReal moved = 0.75;
+    ASSERT_EQ(fmiSetContinuousStates(instance, &moved, 1), fmiOK);
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiOK);
+    EXPECT_EQ(values[0], 0.75);
+
+    refs[1] = U;  // the same array, another reference
+    const fmiReal input = -2.0;
+    ASSERT_EQ(fmiSetReal(instance, &U, 1, &input), fmiOK);
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiOK);
+    EXPECT_EQ(values[1], -2.0);
+
+    double* own = instance->x;
+    double lent[1] = {8.0};
+    instance->x = lent;
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiOK);
+    EXPECT_EQ(values[0], 8.0);
+    instance->x = own;
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiOK);
+    EXPECT_EQ(values[0], 0.75);
+
+    size_t nu = instance->nu;
+    instance->nu = 0;
+    values[0] = values[1] = 9.0;
+    clearLog();
+    EXPECT_EQ(fmiGetReal(instance, refs, 2, values), fmiError);
+    EXPECT_EQ(loggedProblems(), std::vector<std::string>{"fmiGetReal: cannot get #r83886080#"});
+    EXPECT_EQ(values[0], 0.75);
+    EXPECT_EQ(values[1], 0.0);
+    instance->nu = nu;
+    fmiFreeInstance(instance);
+    EXPECT_EQ(testHost()->live, 0);
+}
+
 // Steps of 0.1 from the current time to `end`, outputs y and w after each.
 std::vector<double> stepTo(FmuInstance* instance, double end) {
     std::vector<double> outputs;

@@ -388,6 +388,19 @@ static long attemptFailures(void* memory) {
     return errorTests + solves;
 }
 
+// tout within the step already taken: normal mode searches the rest of
+// it for roots and interpolates, it takes no step, and no choice of the
+// one-step mode applies (each needs tout beyond tn). Most communication
+// points of a slow model end so. What follows is the loop's bookkeeping
+// after such a call, which needs no step counts.
+static int interpolateWithinLastStep(IntegratorData* data, realtype tout, realtype* tret) {
+    int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
+    if (flag < 0) data->stepSizeKept = 0;
+    data->returnedAtTn = (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->knownTn == *tret;
+    data->interpolatedReturn = flag == CV_SUCCESS && !data->returnedAtTn;
+    return flag;
+}
+
 static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
     void* memory = data->cvodeMemory;
     N_Vector y = vec(data->stateVector);
@@ -399,23 +412,22 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
         data->stepLimitSet = 1;
     }
     data->limitingSteps = 1;
+    if (data->tnKnown && tout <= data->knownTn) {
+        flag = interpolateWithinLastStep(data, tout, tret);
+        data->limitingSteps = 0;
+        return flag;
+    }
     long taken = 0;
     for (;;) {
-        // tout within the step already taken: normal mode searches the rest
-        // of it for roots and interpolates, it takes no step, and no choice
-        // of the one-step mode applies (each needs tout beyond tn). Most
-        // communication points of a slow model end so; the step counts then
-        // need no query.
-        const int withinLastStep = data->tnKnown && tout <= data->knownTn;
         long before = 0, after = 0;
-        if (!withinLastStep) CVodeGetNumSteps(memory, &before);
-        const int preparing = !withinLastStep && returnTnFirst(data, tout, before);
-        int oneStep = preparing || (!withinLastStep && oneStepSafe(data, tout, before));
+        CVodeGetNumSteps(memory, &before);
+        const int preparing = returnTnFirst(data, tout, before);
+        int oneStep = preparing || oneStepSafe(data, tout, before);
         // (Not needed where the call only interpolates: tn already past tout;
         // after a restart knownTn may be stale, which only forgoes this.)
         long failuresBefore = !oneStep && data->knownTn < tout ? attemptFailures(memory) : -1;
         flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
-        if (!withinLastStep) CVodeGetNumSteps(memory, &after);
+        CVodeGetNumSteps(memory, &after);
         int stepped = after > before;
         data->interpolatedReturn = 0;
         if (oneStep && flag == CV_SUCCESS && !stepped) {

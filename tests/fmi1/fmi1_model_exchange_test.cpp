@@ -439,6 +439,39 @@ TEST_F(Fmi1ModelExchange, GetsByCategoryAndLevel) {
     EXPECT_TRUE(loggedTexts().empty());
 }
 
+// A host repeats its gets: each reads what its references name now, after
+// the host edits its reference array in place, after the values change and
+// after an array of the instance is another one or is shorter.
+TEST_F(Fmi1ModelExchange, RepeatedGetsReadWhatTheReferencesNameNow) {
+    Fmi1Instance* c = initialized(fmiFalse);
+    fmiValueReference vr[2] = {vrPosition, vrDamping};
+    double v[2] = {0, 0};
+    EXPECT_EQ(fmiGetReal(c, vr, 2, v), fmiOK);
+    EXPECT_EQ(v[0], 1.0);
+    EXPECT_EQ(v[1], 0.3);
+    setParameter(c, vrDamping, 0.7);
+    EXPECT_EQ(fmiGetReal(c, vr, 2, v), fmiOK);
+    EXPECT_EQ(v[1], 0.7);
+    vr[0] = vrVelocity;  // the same array, another reference
+    c->x[1] = -4.0;
+    EXPECT_EQ(fmiGetReal(c, vr, 2, v), fmiOK);
+    EXPECT_EQ(v[0], -4.0);
+    double* own = c->x;
+    double lent[2] = {5.0, 6.0};
+    c->x = lent;
+    EXPECT_EQ(fmiGetReal(c, vr, 2, v), fmiOK);
+    EXPECT_EQ(v[0], 6.0);
+    c->x = own;
+    size_t nx = c->nx;
+    c->nx = 1;
+    v[0] = v[1] = 9.0;
+    EXPECT_EQ(fmiGetReal(c, vr, 2, v), fmiError);
+    EXPECT_EQ(loggedTexts(), Texts{"fmiGetReal: cannot get r#33554433#"});
+    EXPECT_EQ(v[0], 0.0);
+    EXPECT_EQ(v[1], 0.7);
+    c->nx = nx;
+}
+
 // Values before it stay delivered; from it on the stored values, 0 where
 // a reference names none.
 TEST_F(Fmi1ModelExchange, GetOfAnUnknownCategoryLeavesDefinedValues) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every deliverable's FMU and our host, and simulates each FMU with
-# its defaults through the host, printing where the results went and their
-# last row. Every phase prints one line when it starts. The trees and their
+# its defaults through the host, printing where the results went and a short
+# summary of each run (what was simulated, a few outputs with their units);
+# the full results are in build/results/. Every phase prints one line when it starts. The trees and their
 # options are those of tools/run-tests.sh (build-32/ and build/), so either
 # command reuses what the other built; this one builds only the libraries,
 # the FMUs and the host, not the tests.
@@ -18,6 +19,8 @@ sim_build "$top/build" "FMUs and host" "$top/build.main.log" \
 mkdir -p "$top/build/results"
 echo "== simulations: each FMU of build/deliverables/ with its defaults (results: build/results/)"
 status=0
+# Options name their input files relative to the checkout.
+cd "$top"
 for fmu in "$top"/build/deliverables/*/*.fmu; do
   [ -e "$fmu" ] || continue
   name=$(basename "$fmu" .fmu)
@@ -29,8 +32,16 @@ for fmu in "$top"/build/deliverables/*/*.fmu; do
   folder=${folder%_cs}
   [ -f "$top/deliverables/$folder/main-job.options" ] &&
     read -r -a options <"$top/deliverables/$folder/main-job.options"
-  "$top/build/tools/fmuhost" "$fmu" --output-file "$top/build/results/$name.csv" "${options[@]}" ||
+  # The host's first line says where the rows went; its header and last row
+  # stay in the run's .out file, the summary below says what they mean.
+  if "$top/build/tools/fmuhost" "$fmu" --output-file "$top/build/results/$name.csv" "${options[@]}" \
+      >"$top/build/results/$name.out"; then
+    head -n 1 "$top/build/results/$name.out"
+  else
+    cat "$top/build/results/$name.out"
     status=1
+    continue
+  fi
   python3 "$top/tools/summarize-results.py" "$fmu" "$top/build/results/$name.csv" "${options[@]}" || status=1
 done
 exit $status

@@ -45,11 +45,8 @@ sim_build "$top/build-32" "32-bit tree" "$top/build-32.build.log" "${sim_32bit_o
 built=$?
 sim_test_end || exit 1
 [ $built -eq 0 ] || exit 1
-# Left out of the 32-bit run until mended (each fails there only):
-#  - singular systems (SolveTable inconsistent_singular, TrevanetSingular):
-#    Debian's i386 LAPACK and BLAS compute in x87 extended precision, so an
-#    exactly singular matrix keeps a tiny pivot and is not found singular;
-#  - HostDeliverables Trevanet model exchange: does not finish in time.
+# Left out of the 32-bit run: HostDeliverables Trevanet model exchange, which
+# does not finish in time under emulation.
 skip32='HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
 sim_test_begin "$top/build-32" "32-bit tree" "$top/build-32.test.log" -E "$skip32"
 

@@ -4,6 +4,7 @@
 // step.
 #include <math.h>
 #include <stdarg.h>
+#include <string.h>
 
 #include "cosim.h"
 
@@ -99,7 +100,9 @@ static int setStepTime(CosimModel* model, double t) {
     return r;
 }
 
-int integration_step(CosimModel* model, double tout) {
+// Inline in the step, which calls it at every communication point.
+static inline __attribute__((always_inline)) int integrationStep(CosimModel* model,
+                                                                 double tout) {
     double tret = *model->time;
     int initStepForced = 0;
     for (;;) {
@@ -107,7 +110,8 @@ int integration_step(CosimModel* model, double tout) {
         // Outputs already evaluated at this point need no evaluation.
         if (*model->levelDone >= 1 ||
             model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
-            for (size_t i = 0; i < model->ny; ++i) data->previousOutputs[i] = model->y[i];
+            if (model->ny > 0)
+                memcpy(data->previousOutputs, model->y, model->ny * sizeof(double));
             data->previousOutputsTime = *model->time;
         }
         int flag = integratorRun(model, tout, &tret);
@@ -159,6 +163,8 @@ int integration_step(CosimModel* model, double tout) {
     (*model->integrator)->externalSteps += 1;
     return integrationReached;
 }
+
+int integration_step(CosimModel* model, double tout) { return integrationStep(model, tout); }
 
 int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
@@ -252,7 +258,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
             int eventDefined = tev < noTimeEvent;
             if (!eventDefined || tev > *model->time) {
                 double target = eventDefined && tev < end ? tev : end;
-                int r = integration_step(model, target);
+                int r = integrationStep(model, target);
                 if (r == integrationFailed) {
                     stepLog(model, cosimError, "fmiDoStep: integration_step failed");
                     return model->enterErrorState(model->instance);

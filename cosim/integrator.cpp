@@ -58,9 +58,16 @@ static double processClockMs(void) {
 #include <x86intrin.h>
 static double callbackClock(void) { return (double)__rdtsc(); }
 enum { callbackClockIsTicks = 1 };
+// A callback's start, and the time since it (one conversion a callback).
+typedef unsigned long long CallbackStamp;
+static CallbackStamp callbackStamp(void) { return __rdtsc(); }
+static double callbackSince(CallbackStamp start) { return (double)(__rdtsc() - start); }
 #else
 static double callbackClock(void) { return processClockMs(); }
 enum { callbackClockIsTicks = 0 };
+typedef double CallbackStamp;
+static CallbackStamp callbackStamp(void) { return processClockMs(); }
+static double callbackSince(CallbackStamp start) { return processClockMs() - start; }
 #endif
 
 static N_Vector vec(void* handle) { return (N_Vector)handle; }
@@ -129,7 +136,7 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     // Once the instance failed, no further model evaluation.
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    double start = callbackClock();
+    CallbackStamp start = callbackStamp();
     double keptTime = *model->time;
     double* keptX = *model->x;
     // Every callback passes here: the checks inline, the vectors serial.
@@ -142,7 +149,7 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     *model->x = keptX;
     *model->time = keptTime;
     data->fCalls += 1;
-    data->fTime += callbackClock() - start;
+    data->fTime += callbackSince(start);
     if (data->releasePending) return -1;
     if (r == 0) return 0;
     // Failures inside a Jacobian are counted once, by the Jacobian.
@@ -154,7 +161,7 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    double start = callbackClock();
+    CallbackStamp start = callbackStamp();
     double keptTime = *model->time;
     double* keptX = *model->x;
     *model->x = NV_DATA_S(y);
@@ -165,7 +172,7 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     if (data->extrapolationOn) extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
-    data->gTime += callbackClock() - start;
+    data->gTime += callbackSince(start);
     return r != 0 ? -1 : 0;
 }
 
@@ -393,7 +400,9 @@ static long attemptFailures(void* memory) {
 // one-step mode applies (each needs tout beyond tn). Most communication
 // points of a slow model end so. What follows is the loop's bookkeeping
 // after such a call, which needs no step counts.
-static int interpolateWithinLastStep(IntegratorData* data, realtype tout, realtype* tret) {
+static inline __attribute__((always_inline)) int interpolateWithinLastStep(IntegratorData* data,
+                                                                          realtype tout,
+                                                                          realtype* tret) {
     int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
     if (flag < 0) data->stepSizeKept = 0;
     data->returnedAtTn = (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->knownTn == *tret;
@@ -506,10 +515,24 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
     return flag;
 }
 
-int integratorRun(CosimModel* model, double tout, double* tret) {
-    IntegratorData* data = *model->integrator;
-    data->model = model;
-    data->cvodeRunning = 1;
+// The release asked for inside a callback, after CVode returned.
+static int __attribute__((noinline)) releaseAfterRun(CosimModel* model, IntegratorData* data,
+                                                     int flag) {
+    // The error state was entered inside a callback; release now.
+    checkFlag(model, flag, "CVode");
+    int32_t withStatistics = data->releasePending == releaseWithStatistics;
+    data->releasePending = 0;
+    if (withStatistics)
+        integratorStatistics(model);
+    else
+        freeIntegratorData(model);
+    return integratorReleased;
+}
+
+// integratorRun apart from its most common call, the one that only
+// interpolates within the step already taken (below).
+static int __attribute__((noinline)) integratorRunFull(CosimModel* model, IntegratorData* data,
+                                                       double tout, double* tret) {
     realtype reached = *tret;
     int flag;
     if (data->stepRootHook) {
@@ -525,17 +548,22 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     }
     *tret = reached;
     data->cvodeRunning = 0;
-    if (data->releasePending) {
-        // The error state was entered inside a callback; release now.
-        checkFlag(model, flag, "CVode");
-        int32_t withStatistics = data->releasePending == releaseWithStatistics;
-        data->releasePending = 0;
-        if (withStatistics)
-            integratorStatistics(model);
-        else
-            freeIntegratorData(model);
-        return integratorReleased;
-    }
+    if (data->releasePending) return releaseAfterRun(model, data, flag);
+    return flag;
+}
+
+int integratorRun(CosimModel* model, double tout, double* tret) {
+    IntegratorData* data = *model->integrator;
+    data->model = model;
+    data->cvodeRunning = 1;
+    if (!(data->stepRootHook && data->stepLimitSet && data->tnKnown && tout <= data->knownTn))
+        return integratorRunFull(model, data, tout, tret);
+    // What runWithStepRoot does for this call, without its frame.
+    data->limitingSteps = 1;
+    int flag = interpolateWithinLastStep(data, tout, tret);
+    data->limitingSteps = 0;
+    data->cvodeRunning = 0;
+    if (data->releasePending) return releaseAfterRun(model, data, flag);
     return flag;
 }
 

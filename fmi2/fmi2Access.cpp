@@ -23,6 +23,7 @@
 #include "fmi2Cosim.h"
 #include "messages.h"
 #include "fmi2Instance.h"
+#include "fmi2ModelCall.h"
 
 enum { highestLevel = requestEventStart };
 
@@ -113,7 +114,7 @@ static inline __attribute__((always_inline)) fmiStatus prepareGetAtLevel(FmuInst
                                                                        int discardOnError) {
     if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
-        int32_t QiErr = callDsblock(instance, level, NULL, NULL);
+        int32_t QiErr = evaluateModel(instance, level, NULL);
         if (QiErr != 0) return getEvaluationFailed(instance, name, QiErr, discardOnError);
     }
     return fmiOK;
@@ -272,7 +273,7 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
             fillUndelivered(instance, vr, nvr, 0, value, NULL);
             return status;
         }
-        for (size_t i = 0; i < nvr; i++) value[i] = *decodedGet.values[i];
+        readDecodedValues(&decodedGet, value, nvr);
         return fmiOK;
     }
     return getNumeric(instance, &realAccess, vr, nvr, value, NULL);

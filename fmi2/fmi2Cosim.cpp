@@ -9,11 +9,12 @@
 #include "cosim.h"
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
+#include "fmi2ModelCall.h"
 #include "fmi2ResultWriter.h"
 
 static int32_t viewCallDsblock(void* instance, int32_t request, const char* name,
                                int32_t* converged) {
-    return callDsblock((FmuInstance*)instance, request, name, converged);
+    return modelCall((FmuInstance*)instance, request, name, converged);
 }
 
 static int viewEventUpdate(void* instance, int32_t* terminated) {
@@ -32,7 +33,7 @@ static inline __attribute__((always_inline)) int directQuery(FmuInstance* instan
                                                              int32_t minimumLevel,
                                                              int32_t request) {
     if (instance->levelDone < minimumLevel) {
-        int32_t QiErr = callDsblock(instance, request, NULL, NULL);
+        int32_t QiErr = evaluateModel(instance, request, NULL);
         if (QiErr != 0) {
             instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
             return QiErr == 1 ? fmiDiscard : enterErrorState(instance);
@@ -63,7 +64,15 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
 }
 
 static int viewSetTime(void* instance, double t) {
-    return instanceSetTime((FmuInstance*)instance, t);
+    FmuInstance* fmu = (FmuInstance*)instance;
+    // The step's own case inline (the step sets the time at every
+    // communication point): what fmiSetTime does there.
+    if (fmu->instanceState == stateContinuousTime && !messageShown(fmu, fmiOK)) {
+        fmu->time = t;
+        fmu->levelDone = 0;
+        return fmiOK;
+    }
+    return instanceSetTime(fmu, t);
 }
 
 static void viewStoreResultPoint(void* instance, int32_t forced) {
@@ -214,25 +223,33 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     return 0;
 }
 
-// fmiDoStep runs at every communication point: its view is kept, and built
-// again whenever anything it is made of differs (another record, or the
-// same record with other arrays), so that it always equals a fresh one.
+// fmiDoStep runs at every communication point: its view is kept for the
+// instance it was built for, with what fillView copies by value (the arrays,
+// their counts and the memory functions) copied again at every step, so that
+// it always equals a fresh one; everything else in it follows from the
+// instance's address or is the library's own. (Copying is cheaper than
+// comparing.)
 static CosimModel stepView;
 static int stepViewBuilt = 0;
 
 static CosimModel* doStepView(FmuInstance* instance) {
-    const CosimModel* v = &stepView;
-    if (!stepViewBuilt || v->instance != instance || v->nominals != instance->nominals ||
-        v->nu != instance->nu || v->u != instance->u || v->ny != instance->ny ||
-        v->y != instance->y || v->ni != instance->ni || v->timeEvents != instance->timeEvents ||
-        v->simulationInfo != instance->simulationInfo ||
-        v->columnGroupTable != columnGroupTable || v->columnGroupRows != columnGroupRows ||
-        v->allocateMemory != instance->allocateMemory ||
-        v->freeMemory != instance->freeMemory) {
-        fillView(instance, &stepView);
+    CosimModel* v = &stepView;
+    if (!stepViewBuilt || v->instance != instance) {
+        fillView(instance, v);
         stepViewBuilt = 1;
+        return v;
     }
-    return &stepView;
+    v->nominals = instance->nominals;
+    v->nu = instance->nu;
+    v->u = instance->u;
+    v->ny = instance->ny;
+    v->y = instance->y;
+    v->ni = instance->ni;
+    v->timeEvents = instance->timeEvents;
+    v->simulationInfo = instance->simulationInfo;
+    v->allocateMemory = instance->allocateMemory;
+    v->freeMemory = instance->freeMemory;
+    return v;
 }
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,

@@ -8,6 +8,7 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 // A value reference: index in bits 0-23, category in bits 24-27, required
 // request level in bits 28-31.
@@ -46,9 +47,25 @@ struct DecodedReferences {
 static inline int decodedReferencesMatch(const DecodedReferences* d, const void* instance,
                                          const uint32_t* vr, size_t nvr) {
     if (d->instance != instance || d->count != nvr) return 0;
-    for (size_t i = 0; i < nvr; i++)
-        if (d->vr[i] != vr[i]) return 0;
-    return 1;
+    // Two references a comparison (a host's output gets come at every step).
+    size_t i = 0;
+    for (; i + 2 <= nvr; i += 2) {
+        uint64_t held, given;
+        memcpy(&held, &d->vr[i], sizeof held);
+        memcpy(&given, &vr[i], sizeof given);
+        if (held != given) return 0;
+    }
+    return i == nvr || d->vr[i] == vr[i];
+}
+
+// The values of a decoding in order, two a pass (see above).
+static inline void readDecodedValues(const DecodedReferences* d, double* values, size_t n) {
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        values[i] = *d->values[i];
+        values[i + 1] = *d->values[i + 1];
+    }
+    if (i < n) values[i] = *d->values[i];
 }
 
 // Records reference i of a decoding under way: its value and the array it

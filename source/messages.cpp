@@ -140,14 +140,15 @@ void modelMessageMatrix(const char* name, const double* values, int32_t rows,
     modelMessage("};");
 }
 
-static char heldErrorText[formatAreaSize];
+char heldModelErrorText[formatAreaSize];
 
-const char* heldModelError(void) { return heldErrorText[0] != '\0' ? heldErrorText : NULL; }
-
-void clearHeldModelError(void) { heldErrorText[0] = '\0'; }
+const char* heldModelError(void) {
+    return heldModelErrorText[0] != '\0' ? heldModelErrorText : NULL;
+}
 
 void reportDetection(const char* text, int level) {
-    if (level != 1) snprintf(heldErrorText, sizeof heldErrorText, "%s", text ? text : "");
+    if (level != 1)
+        snprintf(heldModelErrorText, sizeof heldModelErrorText, "%s", text ? text : "");
     int32_t* info = currentSimulationInfo();
     int quiet = info && (info[simFlagWord] & flagQuiet);
     if (!quiet) {

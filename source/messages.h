@@ -76,7 +76,9 @@ void reportDetection(const char* text, int level);
 // that failed; NULL when none is held. The interface clears it before each
 // model evaluation.
 const char* heldModelError(void);
-void clearHeldModelError(void);
+// Inline: the interface clears it before every model evaluation.
+extern char heldModelErrorText[];
+static inline void clearHeldModelError(void) { heldModelErrorText[0] = '\0'; }
 void modelError(const char* text);
 void modelErrorFormat(const char* format, ...)
     __attribute__((format(printf, 1, 2)));

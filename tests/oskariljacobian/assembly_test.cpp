@@ -15,6 +15,7 @@
 #include "../oskaril/oskarilcall.h"
 #include "../oskarilnetwork/networkcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -68,23 +69,11 @@ struct Assembly {
     }
 
     void run(int32_t ldjac = N) {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            failed = true;
-            return;
+        int32_t r = 0;
+        failed = !callChainLink(oskarilJacobianAssembly, m, 1, jac.data(), ldjac, &r);
+        if (!failed) {
+            EXPECT_EQ(r, 0);
         }
-        errorJump = &recovery;
-        int32_t r = oskarilJacobianAssembly(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp,
-                                            nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
-                                            m.simulationInfo, m.sp, &QiErr, jac.data(), ldjac);
-        errorJump = previous;
-        EXPECT_EQ(r, 0);
     }
 
     double at(int i, int j) const { return jac[i + N * j]; }
@@ -240,23 +229,11 @@ struct ChainRun {
     }
     void run() {
         m.residuals();
-        int32_t request = 0, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            failed = true;
-            return;
+        int32_t r = 0;
+        failed = !callChainLink(oskarilJacobianChunk1, m, 0, jac.data(), N, &r);
+        if (!failed) {
+            EXPECT_EQ(r, 0);
         }
-        errorJump = &recovery;
-        const int32_t r = oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp,
-                                                nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
-                                                m.simulationInfo, m.sp, &QiErr, jac.data(), N);
-        errorJump = previous;
-        EXPECT_EQ(r, 0);
     }
     double at(int i, int j) const { return jac[i + N * j]; }
 };

@@ -13,6 +13,7 @@
 
 #include "../oskarilnetwork/networkcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -35,23 +36,8 @@ struct Chain {
     void run() {
         m.residuals();
         std::fill(jac.begin(), jac.end(), 0.0);
-        int32_t request = 0, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
         result = -12345;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            failed = true;
-            return;
-        }
-        errorJump = &recovery;
-        result = oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp,
-                                       nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
-                                       m.simulationInfo, m.sp, &QiErr, jac.data(), N);
-        errorJump = previous;
+        failed = !callChainLink(oskarilJacobianChunk1, m, 0, jac.data(), N, &result);
     }
 
     std::vector<uint64_t> temporaries() const {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace chunks01to18 {
@@ -70,29 +71,13 @@ struct Chain {
     // Runs link c and the rest of the chain behind it; a model error ends at
     // the recovery point armed here.
     void run(int c) {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            failed = true;
-            return;
-        }
-        errorJump = &recovery;
-        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        Link links[] = {oskarilJacobianChunk1,  oskarilJacobianChunk2,  oskarilJacobianChunk3,
+        const ChainLink links[] = {oskarilJacobianChunk1,  oskarilJacobianChunk2,  oskarilJacobianChunk3,
                         oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
                         oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
                         oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
                         oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
                         oskarilJacobianChunk16, oskarilJacobianChunk17, oskarilJacobianChunk18};
-        links[c - 1](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
-                     m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
-                     jac.data(), 354);
-        errorJump = previous;
+        failed = !callChainLink(links[c - 1], m, 1, jac.data(), 354);
     }
 
     void fillSlots(unsigned seed) {

@@ -15,6 +15,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "chunks01to18.h"
 #include "jacobianchain.h"
 
@@ -786,20 +787,7 @@ const RowEntry rowEntries[] = {
 // error ended it.
 bool runWholeChain(NetworkCall& m) {
     std::vector<double> jac((size_t)networkSize * networkSize, 0.0);
-    int32_t request = 0, QiErr = 0;
-    jmp_buf recovery;
-    jmp_buf* previous = errorJump;
-    if (setjmp(recovery)) {
-        errorJump = previous;
-        errorStatus = 0;
-        functionStack = nullptr;
-        return false;
-    }
-    errorJump = &recovery;
-    oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd,
-                          m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, jac.data(), networkSize);
-    errorJump = previous;
-    return true;
+    return callChainLink(oskarilJacobianChunk1, m, 0, jac.data(), networkSize);
 }
 
 TEST(JacobianChunks01to18, RowsThirteenToFifteenAgreeWithTheModelsDualNumbers) {

@@ -15,6 +15,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -101,20 +102,7 @@ struct Chain {
     // Runs link c and the rest of the chain behind it; a model error ends at
     // the recovery point armed here (the later links see made-up data).
     void run(int c) {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
-        if (setjmp(recovery)) {
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            failed = true;
-            return;
-        }
-        errorJump = &recovery;
-        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        const Link links[] = {oskarilJacobianChunk19, oskarilJacobianChunk20,
+        const ChainLink links[] = {oskarilJacobianChunk19, oskarilJacobianChunk20,
                               oskarilJacobianChunk21, oskarilJacobianChunk22,
                               oskarilJacobianChunk23, oskarilJacobianChunk24,
                               oskarilJacobianChunk25, oskarilJacobianChunk26,
@@ -123,10 +111,7 @@ struct Chain {
                               oskarilJacobianChunk31, oskarilJacobianChunk32,
                               oskarilJacobianChunk33, oskarilJacobianChunk34,
                               oskarilJacobianChunk35, oskarilJacobianChunk36};
-        links[c - 19](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
-                      m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
-                      jac.data(), 354);
-        errorJump = previous;
+        failed = !callChainLink(links[c - 19], m, 1, jac.data(), 354);
     }
 
     void fillSlots(unsigned seed) {

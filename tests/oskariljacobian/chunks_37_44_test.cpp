@@ -14,6 +14,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -46,22 +47,7 @@ struct Chain {
     // Runs link 37 and the rest of the chain behind it; a model error further
     // down (the later links see made-up data) ends at the recovery point.
     void run37() {
-        int32_t request = 1, QiErr = 0;
-        jmp_buf recovery;
-        jmp_buf* previous = errorJump;
-        failed = false;
-        if (setjmp(recovery)) {
-            failed = true;
-            errorJump = previous;
-            errorStatus = 0;
-            functionStack = nullptr;
-            return;
-        }
-        errorJump = &recovery;
-        oskarilJacobianChunk37(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                               nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
-                               m.sp, &QiErr, jac.data(), 354);
-        errorJump = previous;
+        failed = !callChainLink(oskarilJacobianChunk37, m, 1, jac.data(), 354);
     }
 
     void fillSlots(unsigned seed) {

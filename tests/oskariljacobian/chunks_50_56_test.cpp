@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
 #include "chunks50to67.h"
 
@@ -448,20 +449,7 @@ const int link50LineFlags[37] = {4,   42,  80,  118, 156, 194, 232, 270, 308,  3
 
 bool runChainFromLinkOne(NetworkCall& m) {
     std::vector<double> jac((size_t)networkSize * networkSize, 0.0);
-    int32_t request = 0, QiErr = 0;
-    jmp_buf recovery;
-    jmp_buf* previous = errorJump;
-    if (setjmp(recovery)) {
-        errorJump = previous;
-        errorStatus = 0;
-        functionStack = nullptr;
-        return false;
-    }
-    errorJump = &recovery;
-    oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd,
-                          m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, jac.data(), networkSize);
-    errorJump = previous;
-    return true;
+    return callChainLink(oskarilJacobianChunk1, m, 0, jac.data(), networkSize);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "chainlink.h"
 #include "jacobianchain.h"
 #include "oskarilsystemframe.h"
 
@@ -91,23 +92,8 @@ std::vector<double> JacobianOracle::chain(bool markTemporaries, int32_t* result)
     if (markTemporaries)
         for (int k = oskarilFirstChunkTemp; k <= lastTemporary; ++k) modelTemps[k] = unwritten();
     std::vector<double> jac(entries, networkSentinel());
-    int32_t request = 0, QiErr = 0;
-    jmp_buf recovery;
-    jmp_buf* previous = errorJump;
-    failed = false;
     *result = -12345;
-    if (setjmp(recovery)) {
-        errorJump = previous;
-        errorStatus = 0;
-        functionStack = nullptr;
-        failed = true;
-        return jac;
-    }
-    errorJump = &recovery;
-    *result = oskarilJacobianChunk1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp,
-                                    nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
-                                    m.simulationInfo, m.sp, &QiErr, jac.data(), N);
-    errorJump = previous;
+    failed = !callChainLink(oskarilJacobianChunk1, m, 0, jac.data(), N, result);
     return jac;
 }
 

@@ -49,20 +49,5 @@ void LinkRun::fill(int link, unsigned seed) {
 }
 
 void LinkRun::run(int link) {
-    int32_t request = 1, QiErr = 0;
-    jmp_buf recovery;
-    jmp_buf* previous = errorJump;
-    failed = false;
-    if (setjmp(recovery)) {
-        errorJump = previous;
-        errorStatus = 0;
-        functionStack = nullptr;
-        failed = true;
-        return;
-    }
-    errorJump = &recovery;
-    chainLink(link)(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
-                    m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, jac.data(),
-                    354);
-    errorJump = previous;
+    failed = !callChainLink(chainLink(link), m, 1, jac.data(), 354);
 }

@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
+#include "chainlink.h"
 #include "jacobianchain.h"
-
-typedef int32_t (*ChainLink)(OSKARIL_CHAIN_PARAMETERS);
 
 // Link 1 .. oskarilChunkCount.
 ChainLink chainLink(int link);

@@ -30,6 +30,8 @@
 
 #include "fmi1Types.h"
 
+#include "fuzzharness.h"
+
 namespace {
 
 struct Model {
@@ -46,32 +48,7 @@ const Model models[] = {
      {0, 78, 5, 5, 0, 0, 199}, 5, 6, 0, 0},
 };
 
-// --- Random numbers (splitmix64: the same sequence on every platform) ------
-
-struct Random {
-    uint64_t state;
-    uint64_t next() {
-        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    uint32_t below(uint32_t n) { return n == 0 ? 0 : (uint32_t)(next() % n); }
-    bool chance(uint32_t percent) { return below(100) < percent; }
-    double uniform() { return (double)(next() >> 11) / 9007199254740992.0; }
-};
-
-bool tracing = false;
 unsigned hugeStepPercent = 0;
-
-void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void trace(const char* format, ...) {
-    if (!tracing) return;
-    va_list args;
-    va_start(args, format);
-    vfprintf(stderr, format, args);
-    va_end(args);
-}
 
 // The logger formats every message, as a host does, so that a broken
 // message reaches the sanitizer.
@@ -85,21 +62,6 @@ void logger(fmiComponent, fmiString instanceName, fmiStatus status, fmiString ca
     if (tracing)
         fprintf(stderr, "    log [%d] %s %s: %.300s\n", (int)status,
                 instanceName ? instanceName : "(null)", category ? category : "(null)", text);
-}
-
-// Blocks the interface holds from the host; none may be left after freeing.
-long liveBlocks = 0;
-
-void* allocate(size_t count, size_t size) {
-    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (block != nullptr) liveBlocks += 1;
-    return block;
-}
-
-void release(void* block) {
-    if (block == nullptr) return;
-    liveBlocks -= 1;
-    free(block);
 }
 
 void stepFinished(fmiComponent, fmiStatus) {}
@@ -571,9 +533,6 @@ struct Run {
     }
 };
 
-// The leak check of a sanitizer build, on demand (absent in a plain build).
-extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
-
 const Model* findModel(const char* name) {
     for (const Model& m : models)
         if (strcmp(m.name, name) == 0) return &m;
@@ -583,113 +542,21 @@ const Model* findModel(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 5) {
-        fprintf(stderr,
-                "usage: %s <library> <model> <first seed> <count> [--timeout s] "
-                "[--huge-steps percent] [--leak-check-every n] [--no-fork] [--trace]\n",
-                argv[0]);
-        return 2;
-    }
-    const char* library = argv[1];
-    const Model* model = findModel(argv[2]);
+    FuzzOptions options;
+    options.hugeStepPercent = hugeStepPercent;
+    if (!readFuzzOptions(argc, argv, &options)) return 2;
+    const Model* model = findModel(options.model);
     if (model == nullptr) {
-        fprintf(stderr, "unknown model %s\n", argv[2]);
+        fprintf(stderr, "unknown model %s\n", options.model);
         return 2;
     }
-    uint64_t first = strtoull(argv[3], nullptr, 10);
-    uint64_t count = strtoull(argv[4], nullptr, 10);
-    unsigned timeout = 20;
-    unsigned leakCheckEvery = 10;
-    bool forking = true;
-    for (int i = 5; i < argc; ++i) {
-        if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) timeout = (unsigned)atoi(argv[++i]);
-        else if (strcmp(argv[i], "--huge-steps") == 0 && i + 1 < argc)
-            hugeStepPercent = (unsigned)atoi(argv[++i]);
-        else if (strcmp(argv[i], "--leak-check-every") == 0 && i + 1 < argc)
-            leakCheckEvery = (unsigned)atoi(argv[++i]);
-        else if (strcmp(argv[i], "--no-fork") == 0) forking = false;
-        else if (strcmp(argv[i], "--trace") == 0) tracing = true;
-    }
+    hugeStepPercent = options.hugeStepPercent;
 
     Library fmu;
-    if (!loadLibrary(library, model->identifier, &fmu)) return 2;
+    if (!loadLibrary(options.library, model->identifier, &fmu)) return 2;
 
-    if (!forking) {
-        // One process for the seeds: only sensible for a single seed.
-        int result = 0;
-        for (uint64_t seed = first; seed < first + count; ++seed) {
-            if (tracing) fprintf(stderr, "seed %llu\n", (unsigned long long)seed);
-            Run run(fmu, *model, seed);
-            result |= run.run();
-        }
-        return result;
-    }
-
-    uint64_t failed = 0, slowestSeed = first;
-    double slowest = 0.0;
-    for (uint64_t seed = first; seed < first + count; ++seed) {
-        struct timespec started, ended;
-        clock_gettime(CLOCK_MONOTONIC, &started);
-        fflush(stdout);
-        fflush(stderr);
-        pid_t pid = fork();
-        if (pid < 0) {
-            perror("fork");
-            return 2;
-        }
-        if (pid == 0) {
-            alarm(timeout);
-            if (tracing) fprintf(stderr, "seed %llu\n", (unsigned long long)seed);
-            Run run(fmu, *model, seed);
-            int result = run.run();
-            // The leak check scans the whole process: every few seeds, and
-            // for a replayed one.
-            if (result == 0 && __lsan_do_recoverable_leak_check != nullptr &&
-                (count == 1 || (leakCheckEvery > 0 && seed % leakCheckEvery == 0)) &&
-                __lsan_do_recoverable_leak_check() != 0)
-                result = 4;
-            fflush(stdout);
-            fflush(stderr);
-            _exit(result);
-        }
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0) {
-            if (errno != EINTR) {
-                perror("waitpid");
-                return 2;
-            }
-        }
-        clock_gettime(CLOCK_MONOTONIC, &ended);
-        double seconds = (double)(ended.tv_sec - started.tv_sec) +
-                         1e-9 * (double)(ended.tv_nsec - started.tv_nsec);
-        if (seconds > slowest) {
-            slowest = seconds;
-            slowestSeed = seed;
-        }
-        const char* fault = nullptr;
-        char detail[64] = "";
-        if (WIFSIGNALED(status)) {
-            int signal = WTERMSIG(status);
-            fault = signal == SIGALRM ? "hang" : "crash";
-            snprintf(detail, sizeof detail, "signal %d (%s)", signal, strsignal(signal));
-        } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
-            int code = WEXITSTATUS(status);
-            fault = code == 2   ? "undefined value"
-                    : code == 3 ? "host memory not released"
-                    : code == 4 ? "leak"
-                                : "sanitizer report or failure";
-            snprintf(detail, sizeof detail, "exit status %d", WEXITSTATUS(status));
-        }
-        if (fault != nullptr) {
-            failed += 1;
-            printf("FAILED seed %llu: %s, %s\n  replay: %s %s %s %llu 1 --huge-steps %u --trace\n",
-                   (unsigned long long)seed, fault, detail, argv[0], library, model->name,
-                   (unsigned long long)seed, hugeStepPercent);
-        }
-    }
-    printf("%s: %llu of %llu seeds failed (seeds %llu to %llu); slowest seed %llu, %.3f s\n",
-           model->name, (unsigned long long)failed, (unsigned long long)count,
-           (unsigned long long)first, (unsigned long long)(first + count - 1),
-           (unsigned long long)slowestSeed, slowest);
-    return failed > 0 ? 1 : 0;
+    return runSeeds(options, [&](uint64_t seed) {
+        Run run(fmu, *model, seed);
+        return run.run();
+    });
 }

@@ -1,0 +1,191 @@
+// What the FMI 1.0 and FMI 2.0 random call sequences share: the random
+// numbers, the trace, the host memory count, the command line and the run
+// of the seeds (each in its own child process with a time limit, or all in
+// this one), with the report of failing seeds and the summary line.
+#ifndef SIM_TEST_FUZZHARNESS_H
+#define SIM_TEST_FUZZHARNESS_H
+
+#include <errno.h>
+#include <signal.h>
+#include <stdarg.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+// --- Random numbers (splitmix64: the same sequence on every platform) ------
+
+struct Random {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint32_t below(uint32_t n) { return n == 0 ? 0 : (uint32_t)(next() % n); }
+    bool chance(uint32_t percent) { return below(100) < percent; }
+    double uniform() { return (double)(next() >> 11) / 9007199254740992.0; }
+};
+
+static bool tracing = false;
+
+static void trace(const char* format, ...) __attribute__((format(printf, 1, 2)));
+static void trace(const char* format, ...) {
+    if (!tracing) return;
+    va_list args;
+    va_start(args, format);
+    vfprintf(stderr, format, args);
+    va_end(args);
+}
+
+// Blocks the interface holds from the host; none may be left after freeing.
+static long liveBlocks = 0;
+
+static void* allocate(size_t count, size_t size) {
+    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (block != nullptr) liveBlocks += 1;
+    return block;
+}
+
+static void release(void* block) {
+    if (block == nullptr) return;
+    liveBlocks -= 1;
+    free(block);
+}
+
+// --- The command line and the run of the seeds -----------------------------
+
+struct FuzzOptions {
+    const char* program;
+    const char* library;
+    const char* model;
+    uint64_t first, count;
+    unsigned timeout;
+    unsigned hugeStepPercent;
+    unsigned leakCheckEvery;
+    bool forking;
+};
+
+// <library> <model> <first seed> <count> and the options behind them (the
+// trace switches tracing on); false, with the usage printed, where the
+// four are missing. hugeStepPercent keeps the caller's default unless given.
+static bool readFuzzOptions(int argc, char** argv, FuzzOptions* o) {
+    if (argc < 5) {
+        fprintf(stderr,
+                "usage: %s <library> <model> <first seed> <count> [--timeout s] "
+                "[--huge-steps percent] [--leak-check-every n] [--no-fork] [--trace]\n",
+                argv[0]);
+        return false;
+    }
+    o->program = argv[0];
+    o->library = argv[1];
+    o->model = argv[2];
+    o->first = strtoull(argv[3], nullptr, 10);
+    o->count = strtoull(argv[4], nullptr, 10);
+    o->timeout = 20;
+    o->leakCheckEvery = 10;
+    o->forking = true;
+    for (int i = 5; i < argc; ++i) {
+        if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) o->timeout = (unsigned)atoi(argv[++i]);
+        else if (strcmp(argv[i], "--huge-steps") == 0 && i + 1 < argc)
+            o->hugeStepPercent = (unsigned)atoi(argv[++i]);
+        else if (strcmp(argv[i], "--leak-check-every") == 0 && i + 1 < argc)
+            o->leakCheckEvery = (unsigned)atoi(argv[++i]);
+        else if (strcmp(argv[i], "--no-fork") == 0) o->forking = false;
+        else if (strcmp(argv[i], "--trace") == 0) tracing = true;
+    }
+    return true;
+}
+
+// The leak check of a sanitizer build, on demand (absent in a plain build).
+extern "C" int __lsan_do_recoverable_leak_check(void) __attribute__((weak));
+
+// Runs runSeed(seed) (0 for a clean sequence, else the failure's exit
+// status: 2 an undefined value, 3 host memory not released) for every seed;
+// the exit status of the program.
+template <class RunSeed>
+int runSeeds(const FuzzOptions& o, RunSeed runSeed) {
+    if (!o.forking) {
+        // One process for the seeds: only sensible for a single seed.
+        int result = 0;
+        for (uint64_t seed = o.first; seed < o.first + o.count; ++seed) {
+            if (tracing) fprintf(stderr, "seed %llu\n", (unsigned long long)seed);
+            result |= runSeed(seed);
+        }
+        return result;
+    }
+
+    uint64_t failed = 0, slowestSeed = o.first;
+    double slowest = 0.0;
+    for (uint64_t seed = o.first; seed < o.first + o.count; ++seed) {
+        struct timespec started, ended;
+        clock_gettime(CLOCK_MONOTONIC, &started);
+        fflush(stdout);
+        fflush(stderr);
+        pid_t pid = fork();
+        if (pid < 0) {
+            perror("fork");
+            return 2;
+        }
+        if (pid == 0) {
+            alarm(o.timeout);
+            if (tracing) fprintf(stderr, "seed %llu\n", (unsigned long long)seed);
+            int result = runSeed(seed);
+            // The sanitizer's leak check scans the whole process and costs
+            // more than a sequence: it runs for every few seeds (and for a
+            // replayed one), the host-memory count for every seed.
+            if (result == 0 && __lsan_do_recoverable_leak_check != nullptr &&
+                (o.count == 1 || (o.leakCheckEvery > 0 && seed % o.leakCheckEvery == 0)) &&
+                __lsan_do_recoverable_leak_check() != 0)
+                result = 4;
+            fflush(stdout);
+            fflush(stderr);
+            _exit(result);
+        }
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0) {
+            if (errno != EINTR) {
+                perror("waitpid");
+                return 2;
+            }
+        }
+        clock_gettime(CLOCK_MONOTONIC, &ended);
+        double seconds = (double)(ended.tv_sec - started.tv_sec) +
+                         1e-9 * (double)(ended.tv_nsec - started.tv_nsec);
+        if (seconds > slowest) {
+            slowest = seconds;
+            slowestSeed = seed;
+        }
+        const char* fault = nullptr;
+        char detail[64] = "";
+        if (WIFSIGNALED(status)) {
+            int signal = WTERMSIG(status);
+            fault = signal == SIGALRM ? "hang" : "crash";
+            snprintf(detail, sizeof detail, "signal %d (%s)", signal, strsignal(signal));
+        } else if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+            int code = WEXITSTATUS(status);
+            fault = code == 2   ? "undefined value"
+                    : code == 3 ? "host memory not released"
+                    : code == 4 ? "leak"
+                                : "sanitizer report or failure";
+            snprintf(detail, sizeof detail, "exit status %d", WEXITSTATUS(status));
+        }
+        if (fault != nullptr) {
+            failed += 1;
+            printf("FAILED seed %llu: %s, %s\n  replay: %s %s %s %llu 1 --huge-steps %u --trace\n",
+                   (unsigned long long)seed, fault, detail, o.program, o.library, o.model,
+                   (unsigned long long)seed, o.hugeStepPercent);
+        }
+    }
+    printf("%s: %llu of %llu seeds failed (seeds %llu to %llu); slowest seed %llu, %.3f s\n",
+           o.model, (unsigned long long)failed, (unsigned long long)o.count,
+           (unsigned long long)o.first, (unsigned long long)(o.first + o.count - 1),
+           (unsigned long long)slowestSeed, slowest);
+    return failed > 0 ? 1 : 0;
+}
+
+#endif

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/realreferences.h"
+
 namespace {
 
 // FNV-1a over bytes: cheap, and every bit of every value counts.
@@ -87,26 +89,6 @@ int64_t countAfter(const std::string& text, const char* label) {
     long value = -1;
     if (at == std::string::npos || sscanf(text.c_str() + at + 1, "%ld", &value) != 1) return -1;
     return value;
-}
-
-// Value references of every Real variable of a model description.
-std::vector<uint32_t> realReferences(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string xml = all.str();
-    std::vector<uint32_t> refs;
-    size_t at = 0;
-    while ((at = xml.find("<ScalarVariable", at)) != std::string::npos) {
-        size_t end = xml.find("</ScalarVariable>", at);
-        if (end == std::string::npos) break;
-        std::string block = xml.substr(at, end - at);
-        size_t vr = block.find("valueReference=\"");
-        if (vr != std::string::npos && block.find("<Real") != std::string::npos)
-            refs.push_back((uint32_t)strtoul(block.c_str() + vr + 16, nullptr, 10));
-        at = end;
-    }
-    return refs;
 }
 
 enum class Form { fmi2, fmi2rc1, fmi1 };

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "../support/realreferences.h"
+
 namespace {
 
 typedef void (*Logger)(void*, const char*, int, const char*, const char*, ...);
@@ -44,25 +46,6 @@ void logMessage(void*, const char*, int status, const char*, const char* format,
     vfprintf(stderr, format, args);
     va_end(args);
     fputc('\n', stderr);
-}
-
-std::vector<uint32_t> realReferences(const char* path) {
-    std::ifstream in(path);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string xml = all.str();
-    std::vector<uint32_t> refs;
-    size_t at = 0;
-    while ((at = xml.find("<ScalarVariable", at)) != std::string::npos) {
-        size_t end = xml.find("</ScalarVariable>", at);
-        if (end == std::string::npos) break;
-        std::string block = xml.substr(at, end - at);
-        size_t vr = block.find("valueReference=\"");
-        if (vr != std::string::npos && block.find("<Real") != std::string::npos)
-            refs.push_back((uint32_t)strtoul(block.c_str() + vr + 16, nullptr, 10));
-        at = end;
-    }
-    return refs;
 }
 
 void* bind(void* library, const std::string& name) {

@@ -117,6 +117,22 @@ struct Entry {
     std::uint64_t dataStart;
 };
 
+// Reads the entry's next chunk of packed data (at most chunkSize bytes, from
+// read on) into in and advances read past it; a chunk that runs past the
+// archive comes back in what.
+bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
+                     std::vector<unsigned char>& in, std::size_t& take, std::string& what)
+{
+    take = static_cast<std::size_t>(
+        std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
+    if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
+        what = " runs past the archive";
+        return false;
+    }
+    read += take;
+    return true;
+}
+
 // Streams one entry's packed data from the archive into out, checking its
 // size against the declared one and its checksum. A fault of the archive
 // comes back in what (to follow the entry's name), a write failure in error.
@@ -138,14 +154,11 @@ bool unpackEntry(int archive, const Entry& entry, int out, const std::string& pa
     bool ended = entry.method == 0;
     if (entry.method == 0) {
         while (ok && read < entry.compressedSize) {
-            const std::size_t take = static_cast<std::size_t>(
-                std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
-            if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
-                what = " runs past the archive";
+            std::size_t take = 0;
+            if (!readPackedChunk(archive, entry, read, in, take, what)) {
                 ok = false;
                 break;
             }
-            read += take;
             crc = crc32(crc, in.data(), static_cast<uInt>(take));
             ok = writeAll(out, in.data(), take, path, error);
             written += take;
@@ -157,14 +170,11 @@ bool unpackEntry(int archive, const Entry& entry, int out, const std::string& pa
                 if (read >= entry.compressedSize) {
                     break;
                 }
-                const std::size_t take = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
-                if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
-                    what = " runs past the archive";
+                std::size_t take = 0;
+                if (!readPackedChunk(archive, entry, read, in, take, what)) {
                     ok = false;
                     break;
                 }
-                read += take;
                 stream.next_in = in.data();
                 stream.avail_in = static_cast<uInt>(take);
             }

@@ -62,6 +62,22 @@ struct RawEntry {
     int sameDataAs = -1;
 };
 
+// The fields a local header and its central directory record share: the
+// version needed, no flags, the method, a zero time and date, the checksum,
+// both sizes, the name's length and no extra field.
+inline void putEntryFields(std::string& out, const RawEntry& e)
+{
+    put16(out, 20);
+    put16(out, 0);
+    put16(out, e.method);
+    put32(out, 0);
+    put32(out, e.crc);
+    put32(out, static_cast<std::uint32_t>(e.packed.size()));
+    put32(out, e.size);
+    put16(out, static_cast<std::uint32_t>(e.name.size()));
+    put16(out, 0);
+}
+
 inline std::string makeRawZip(const std::vector<RawEntry>& entries)
 {
     std::string data;
@@ -73,15 +89,7 @@ inline std::string makeRawZip(const std::vector<RawEntry>& entries)
             offset = offsets[static_cast<std::size_t>(e.sameDataAs)];
         } else {
             put32(data, 0x04034b50);
-            put16(data, 20);
-            put16(data, 0);
-            put16(data, e.method);
-            put32(data, 0);
-            put32(data, e.crc);
-            put32(data, static_cast<std::uint32_t>(e.packed.size()));
-            put32(data, e.size);
-            put16(data, static_cast<std::uint32_t>(e.name.size()));
-            put16(data, 0);
+            putEntryFields(data, e);
             data += e.name;
             data += e.packed;
         }
@@ -89,15 +97,7 @@ inline std::string makeRawZip(const std::vector<RawEntry>& entries)
 
         put32(directory, 0x02014b50);
         put16(directory, (3u << 8) | 20u);
-        put16(directory, 20);
-        put16(directory, 0);
-        put16(directory, e.method);
-        put32(directory, 0);
-        put32(directory, e.crc);
-        put32(directory, static_cast<std::uint32_t>(e.packed.size()));
-        put32(directory, e.size);
-        put16(directory, static_cast<std::uint32_t>(e.name.size()));
-        put16(directory, 0);
+        putEntryFields(directory, e);
         put16(directory, 0);
         put16(directory, 0);
         put16(directory, 0);

@@ -115,6 +115,7 @@ static inline __attribute__((always_inline)) int integrationStep(CosimModel* mod
             data->previousOutputsTime = *model->time;
         }
         int flag = integratorRun(model, tout, &tret);
+        if (flag == integratorSuccess && !initStepForced) break;  // the common case first
         if (flag == integratorReleased) return integrationFailed;
         if (initStepForced && flag != integratorTooClose) {
             // The forced step served this start only; later restarts estimate again.
@@ -155,7 +156,8 @@ static inline __attribute__((always_inline)) int integrationStep(CosimModel* mod
         checkSundialsResult(model, flag, NULL, "CVode", 1);
         return integrationFailed;
     }
-    if (fabs(tret) - fabs(tout) > (fabs(*model->time) + 1.0) * twoPowMinus50) {
+    // (tret equal to tout, the common end, passes the test as it stands.)
+    if (tret != tout && fabs(tret) - fabs(tout) > (fabs(*model->time) + 1.0) * twoPowMinus50) {
         stepLog(model, cosimError, "Internal step error: tret = %.16e  !=  tout = %.16e", tret,
                 tout);
         return integrationFailed;

@@ -173,16 +173,43 @@ static size_t firstInvalidReference(FmuInstance* instance, const fmiValueReferen
 // The references of the last real get that delivered every value.
 static DecodedReferences decodedGet;
 
+// The instance's fields that hold a category's array and its length (the
+// same fields as categoryArray reads).
+struct CategoryFields {
+    double* const* array;
+    const size_t* length;
+};
+
+static int categoryFields(FmuInstance* instance, uint32_t category, CategoryFields* fields) {
+    switch (category) {
+    case parameterVariable: *fields = {&instance->dp, &instance->np}; return 1;
+    case stateVariable: *fields = {&instance->x, &instance->nx}; return 1;
+    case derivativeVariable: *fields = {&instance->xd, &instance->nx}; return 1;
+    case outputVariable: *fields = {&instance->y, &instance->ny}; return 1;
+    case inputVariable: *fields = {&instance->u, &instance->nu}; return 1;
+    case auxiliaryVariable: *fields = {&instance->w, &instance->nw}; return 1;
+    default: return 0;
+    }
+}
+
+// For each category of the decoding: where the instance holds its array and
+// length, and what they were. (Fields of the decoded instance, read only
+// while it is the instance of the get.)
+static struct {
+    CategoryFields fields;
+    const double* array;
+    size_t length;
+} decodedFields[decodedCategoryLimit];
+static size_t decodedFieldCount = 0;
+
 // The decoding still holds: the same references and, for every category
 // they name, the same array.
 static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
     if (!decodedReferencesMatch(&decodedGet, instance, vr, nvr)) return 0;
-    for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
-        uint32_t c = (uint32_t)__builtin_ctz(m);
-        size_t length = 0;
-        const double* array = categoryArray(instance, c, &length);
-        if (array != decodedGet.arrays[c] || length != decodedGet.lengths[c]) return 0;
-    }
+    for (size_t k = 0; k < decodedFieldCount; k++)
+        if (*decodedFields[k].fields.array != decodedFields[k].array ||
+            *decodedFields[k].fields.length != decodedFields[k].length)
+            return 0;
     return 1;
 }
 
@@ -196,6 +223,17 @@ static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], s
         size_t length = 0;
         const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
         decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
+    }
+    // A category without fields names nothing: such a get is not decoded.
+    decodedFieldCount = 0;
+    for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
+        uint32_t c = (uint32_t)__builtin_ctz(m);
+        CategoryFields fields;
+        if (!categoryFields(instance, c, &fields)) return;
+        decodedFields[decodedFieldCount].fields = fields;
+        decodedFields[decodedFieldCount].array = decodedGet.arrays[c];
+        decodedFields[decodedFieldCount].length = decodedGet.lengths[c];
+        decodedFieldCount += 1;
     }
     decodedGet.count = nvr;
     decodedGet.instance = instance;

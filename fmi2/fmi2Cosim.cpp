@@ -229,14 +229,13 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
 // it always equals a fresh one; everything else in it follows from the
 // instance's address or is the library's own. (Copying is cheaper than
 // comparing.)
+// (Not yet built: no instance, which fmiDoStep never passes.)
 static CosimModel stepView;
-static int stepViewBuilt = 0;
 
 static CosimModel* doStepView(FmuInstance* instance) {
     CosimModel* v = &stepView;
-    if (!stepViewBuilt || v->instance != instance) {
+    if (v->instance != instance) {
         fillView(instance, v);
-        stepViewBuilt = 1;
         return v;
     }
     v->nominals = instance->nominals;

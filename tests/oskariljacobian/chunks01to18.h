@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace chunks01to18 {
@@ -61,25 +61,9 @@ struct LoadModel {
     }
 };
 
-struct Chain {
-    OskarilCall m;
-    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
-    bool failed = false;
-
-    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
-
-    // Runs link c and the rest of the chain behind it; a model error ends at
-    // the recovery point armed here.
-    void run(int c) {
-        const ChainLink links[] = {oskarilJacobianChunk1,  oskarilJacobianChunk2,  oskarilJacobianChunk3,
-                        oskarilJacobianChunk4,  oskarilJacobianChunk5,  oskarilJacobianChunk6,
-                        oskarilJacobianChunk7,  oskarilJacobianChunk8,  oskarilJacobianChunk9,
-                        oskarilJacobianChunk10, oskarilJacobianChunk11, oskarilJacobianChunk12,
-                        oskarilJacobianChunk13, oskarilJacobianChunk14, oskarilJacobianChunk15,
-                        oskarilJacobianChunk16, oskarilJacobianChunk17, oskarilJacobianChunk18};
-        failed = !callChainLink(links[c - 1], m, 1, jac.data(), 354);
-    }
-
+// Link c and the rest of the chain behind it (run(c)) on the slots filled
+// below; a model error ends at the recovery point of the run.
+struct Chain : LinkRun {
     void fillSlots(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)
             m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);

@@ -15,7 +15,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -92,28 +92,10 @@ const double xD[6] = {0.99, -0.09, -0.52, -0.86, -0.44, 0.92};
 const double xG[6] = {1.03, -0.04, -0.49, -0.90, -0.51, 0.84};
 const double xO[6] = {0.98, -0.06, -0.53, -0.84, -0.46, 0.90};
 
-struct Chain {
-    OskarilCall m;
-    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
-    bool failed = false;
-
-    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
-
-    // Runs link c and the rest of the chain behind it; a model error ends at
-    // the recovery point armed here (the later links see made-up data).
-    void run(int c) {
-        const ChainLink links[] = {oskarilJacobianChunk19, oskarilJacobianChunk20,
-                              oskarilJacobianChunk21, oskarilJacobianChunk22,
-                              oskarilJacobianChunk23, oskarilJacobianChunk24,
-                              oskarilJacobianChunk25, oskarilJacobianChunk26,
-                              oskarilJacobianChunk27, oskarilJacobianChunk28,
-                              oskarilJacobianChunk29, oskarilJacobianChunk30,
-                              oskarilJacobianChunk31, oskarilJacobianChunk32,
-                              oskarilJacobianChunk33, oskarilJacobianChunk34,
-                              oskarilJacobianChunk35, oskarilJacobianChunk36};
-        failed = !callChainLink(links[c - 19], m, 1, jac.data(), 354);
-    }
-
+// Link c and the rest of the chain behind it (run(c)) on the slots filled
+// below; a model error ends at the recovery point of the run (the later
+// links see made-up data).
+struct Chain : LinkRun {
     void fillSlots(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)
             m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);

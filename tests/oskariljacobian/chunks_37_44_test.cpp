@@ -14,7 +14,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -37,18 +37,11 @@ const Switched switched37[] = {
     {10102, 986, 1015, true}, {10111, 986, 1017, false}, {10118, 986, 1015, false},
 };
 
-struct Chain {
-    OskarilCall m;
-    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
-    bool failed = false;
-
-    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
-
-    // Runs link 37 and the rest of the chain behind it; a model error further
-    // down (the later links see made-up data) ends at the recovery point.
-    void run37() {
-        failed = !callChainLink(oskarilJacobianChunk37, m, 1, jac.data(), 354);
-    }
+// Link 37 and the rest of the chain behind it on the slots filled below; a
+// model error further down (the later links see made-up data) ends at the
+// recovery point of the run.
+struct Chain : LinkRun {
+    void run37() { run(37); }
 
     void fillSlots(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

@@ -105,8 +105,9 @@ static inline __attribute__((always_inline)) int integrationStep(CosimModel* mod
                                                                  double tout) {
     double tret = *model->time;
     int initStepForced = 0;
+    IntegratorData* data = NULL;
     for (;;) {
-        IntegratorData* data = *model->integrator;
+        data = *model->integrator;
         // Outputs already evaluated at this point need no evaluation.
         if (*model->levelDone >= 1 ||
             model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
@@ -162,7 +163,7 @@ static inline __attribute__((always_inline)) int integrationStep(CosimModel* mod
                 tout);
         return integrationFailed;
     }
-    (*model->integrator)->externalSteps += 1;
+    data->externalSteps += 1;  // the record the last call ran with
     return integrationReached;
 }
 

@@ -15,7 +15,7 @@
 #include "../oskaril/oskarilcall.h"
 #include "../oskarilnetwork/networkcall.h"
 #include "capture.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -92,8 +92,6 @@ std::string modelErrorText() {
     return "";
 }
 
-bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
 TEST(JacobianAssembly, WrittenPatternDoesNotDependOnFlagsOrModes) {
     Assembly base;
     base.fill(1);
@@ -127,11 +125,11 @@ TEST(JacobianAssembly, RepeatedRunsAreBitIdenticalAndIgnoreTheLeadingDimension) 
     a.jac.assign(N * N, sentinel);
     for (const Machine& mc : machines) modelTemps[mc.mode] = 0.0;
     a.run();
-    for (int k = 0; k < N * N; ++k) ASSERT_TRUE(samebits(a.jac[k], b.jac[k])) << k;
+    for (int k = 0; k < N * N; ++k) ASSERT_TRUE(sameBits(a.jac[k], b.jac[k])) << k;
     // The final temporaries are the assembly's own and come out the same.
     std::vector<double> finals(modelTemps + 19624, modelTemps + 19730);
     a.run();
-    for (int k = 0; k < 106; ++k) EXPECT_TRUE(samebits(finals[k], modelTemps[19624 + k])) << k;
+    for (int k = 0; k < 106; ++k) EXPECT_TRUE(sameBits(finals[k], modelTemps[19624 + k])) << k;
 }
 
 TEST(JacobianAssembly, FinalTemporariesFollowTheirSums) {

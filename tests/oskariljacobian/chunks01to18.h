@@ -20,8 +20,6 @@ namespace chunks01to18 {
 
 typedef std::complex<double> Complex;
 
-inline bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
 // A voltage-exponent load: its torn-part temporaries and its w slots.
 struct Load {
     int A, B, V2, U, iVo, Wg, P, Wd, Q, S1, M9, iM9, S2;

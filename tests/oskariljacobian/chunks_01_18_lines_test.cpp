@@ -87,7 +87,7 @@ TEST(JacobianChunks01to18, JunctionLineProductsMatchComplexArithmetic) {
             double part = e.imaginary ? zy.imag() : zy.real();
             double want = (flag == 0.0 ? 0.0 : e.sign * part) + (e.plusOne ? 1.0 : 0.0);
             if (flag == 0.0)
-                EXPECT_TRUE(samebits(modelTemps[e.index], want)) << e.index;
+                EXPECT_TRUE(sameBits(modelTemps[e.index], want)) << e.index;
             else
                 EXPECT_NEAR(modelTemps[e.index], want, 1e-14) << e.index;
         }
@@ -130,7 +130,7 @@ TEST(JacobianChunks01to18, JunctionVoltageWeightsMatchComplexArithmetic) {
     off.fillSlots(19);
     for (int f : {340, 384, 422}) off.m.w[f] = -0.0;
     off.run(1);
-    for (int k : {1102, 1125, 1142, 1159, 1163, 1168}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+    for (int k : {1102, 1125, 1142, 1159, 1163, 1168}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
 }
 
 // Rows 54 to 59 (line VELTUS3_VIRP_S3_1): the junction
@@ -216,7 +216,7 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
                 n[k] = row.sign[k] * T[row.holder[k]];
                 double unit = k == r ? 1.0 : 0.0;
                 if (flag == 0.0)
-                    EXPECT_TRUE(samebits(n[k] + 0.0, unit)) << row.holder[k];
+                    EXPECT_TRUE(sameBits(n[k] + 0.0, unit)) << row.holder[k];
                 else
                     EXPECT_NEAR(n[k], unit, 1e-14) << row.holder[k];
             }
@@ -228,8 +228,8 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineBAreUnitRows) {
             EXPECT_NEAR(T[row.b], b, 1e-14) << row.b;
         }
         if (flag == 0.0) {
-            EXPECT_TRUE(samebits(T[4329], w[441]));
-            EXPECT_TRUE(samebits(T[4336], -0.8660254037844386 * w[441] - w[442]));
+            EXPECT_TRUE(sameBits(T[4329], w[441]));
+            EXPECT_TRUE(sameBits(T[4336], -0.8660254037844386 * w[441] - w[442]));
         }
     }
 }
@@ -247,7 +247,7 @@ TEST(JacobianChunks01to18, HespoLineSwitchClearsItsRowTerms) {
         c.run(1);
         for (int k : cleared) {
             if (flag == 0.0)
-                EXPECT_TRUE(samebits(modelTemps[k] + 0.0, 0.0)) << k;
+                EXPECT_TRUE(sameBits(modelTemps[k] + 0.0, 0.0)) << k;
             else
                 EXPECT_NE(modelTemps[k], 0.0) << k;
         }
@@ -276,8 +276,8 @@ TEST(JacobianChunks01to18, PlainLineSumsMatchComplexArithmetic) {
         double want = flag == 0.0 ? 0.0 : zy.imag();
         EXPECT_NEAR(modelTemps[4697], want, 1e-14);
         EXPECT_NEAR(modelTemps[4698], want, 1e-14);
-        EXPECT_TRUE(samebits(modelTemps[4684], -1.0 * w[479]));
-        if (flag == 0.0) { EXPECT_TRUE(samebits(modelTemps[4698], 0.0)); }
+        EXPECT_TRUE(sameBits(modelTemps[4684], -1.0 * w[479]));
+        if (flag == 0.0) { EXPECT_TRUE(sameBits(modelTemps[4698], 0.0)); }
     }
 }
 
@@ -299,7 +299,7 @@ TEST(JacobianChunks01to18, SwitchSelectsOnEqualityWithZeroOnly) {
         c.run(3);
         for (const Switched& s : switchedVm) {
             double want = flag == 0.0 ? 0.0 : s.negated ? -c.m.w[s.slot] : c.m.w[s.slot];
-            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+            EXPECT_TRUE(sameBits(modelTemps[s.index], want)) << s.index << " flag " << flag;
         }
     }
 }
@@ -314,13 +314,13 @@ TEST(JacobianChunks01to18, BusCurrentEntriesKeepTheirConstants) {
     double t1391 = -1.000000000000001 * T[1187];
     t1391 = t1391 - t1390;
     t1391 = t1391 + w[106];
-    EXPECT_TRUE(samebits(T[1391], t1391));
+    EXPECT_TRUE(sameBits(T[1391], t1391));
     double t1436 = 0.4999999999999997 * w[105];
     double t1437 = T[1072] - 1.7320508075688783 * T[1187];
     t1437 = t1437 - t1436;
-    EXPECT_TRUE(samebits(T[1437], t1437));
+    EXPECT_TRUE(sameBits(T[1437], t1437));
     double t1389 = 0.8660254037844386 * w[104];
-    EXPECT_TRUE(samebits(T[1389], t1389));
+    EXPECT_TRUE(sameBits(T[1389], t1389));
 }
 
 const char mOkusRootText[] =
@@ -351,7 +351,7 @@ TEST(JacobianChunks01to18, UnderflowingVoSquaredReportsTheDivisionAndStopsTheRun
     EXPECT_EQ(modelErrorText(),
               "\nModel error - division by zero: (1.0) / (m_OKUS3.M_OKUD.pQ_Load_base.Vo^2) = "
               "(1) / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[1406], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[1406], 0.0));
     EXPECT_NE(modelTemps[1405], sentinel);
     for (int k = 1407; k < 1874; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -461,8 +461,8 @@ TEST(JacobianChunks01to18, SharedPartialGroupsMatchComplexArithmetic) {
             EXPECT_NEAR(modelTemps[g.index], want, 1e-14) << g.index << " flag " << flag;
             if (flag == 0.0) { EXPECT_EQ(modelTemps[g.index], 0.0) << g.index; }
         }
-        EXPECT_TRUE(samebits(modelTemps[4884], -1.0 * w[555]));
-        EXPECT_TRUE(samebits(modelTemps[4986], -1.0 * w[593]));
+        EXPECT_TRUE(sameBits(modelTemps[4884], -1.0 * w[555]));
+        EXPECT_TRUE(sameBits(modelTemps[4986], -1.0 * w[593]));
         // the switched values the bus rows read elsewhere
         const Switched kfn[] = {{4886, 558, false}, {4888, 559, true}, {4891, 561, true},
                                 {4893, 560, false}, {4899, 559, false}, {4904, 561, false},
@@ -470,7 +470,7 @@ TEST(JacobianChunks01to18, SharedPartialGroupsMatchComplexArithmetic) {
                                 {4994, 599, false}, {5000, 599, true},  {5006, 597, true}};
         for (const Switched& s : kfn) {
             double want = flag == 0.0 ? 0.0 : s.negated ? -w[s.slot] : w[s.slot];
-            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+            EXPECT_TRUE(sameBits(modelTemps[s.index], want)) << s.index << " flag " << flag;
         }
     }
 }
@@ -494,15 +494,15 @@ TEST(JacobianChunks01to18, RowNinetyFarEndTermsMatchComplexArithmetic) {
             EXPECT_NEAR(got[comp], want, 1e-14) << comp;
         }
         double a = 0.8660254037844386 * w[631] + w[632];
-        EXPECT_TRUE(samebits(T[5084], a));
+        EXPECT_TRUE(sameBits(T[5084], a));
         double t5085 = 1.7320508075688776 * a;
         t5085 = t5085 - w[633];
         t5085 = t5085 - 0.5000000000000003 * w[631];
-        EXPECT_TRUE(samebits(T[5085], t5085));
+        EXPECT_TRUE(sameBits(T[5085], t5085));
         double t5116 = -1.000000000000001 * a;
         t5116 = t5116 - 0.8660254037844383 * w[631];
         t5116 = t5116 + w[632];
-        EXPECT_TRUE(samebits(T[5116], t5116));
+        EXPECT_TRUE(sameBits(T[5116], t5116));
     }
 }
 
@@ -586,7 +586,7 @@ TEST(JacobianChunks01to18, LineRdRowsTwentyOneToTwentyThreeMatchComplexArithmeti
             double want = flag == 0.0 ? 0.0 : directSum(w, 142, 146, d[1], d[2]);
             EXPECT_NEAR(T[d[0]], want, 1e-14) << d[0] << " flag " << flag;
             if (flag == 0.0) {
-                EXPECT_TRUE(samebits(T[d[0]], 0.0)) << d[0];
+                EXPECT_TRUE(sameBits(T[d[0]], 0.0)) << d[0];
             }
         }
         double pf = T[2678], qf = T[2680];
@@ -633,15 +633,15 @@ TEST(JacobianChunks01to18, MurvesLineSumsMatchComplexArithmetic) {
                 EXPECT_EQ(modelTemps[g.index], 0.0) << g.index;
             }
         }
-        EXPECT_TRUE(samebits(modelTemps[2959], -1.0 * w[183]));
-        EXPECT_TRUE(samebits(modelTemps[3061], -1.0 * w[219]));
+        EXPECT_TRUE(sameBits(modelTemps[2959], -1.0 * w[183]));
+        EXPECT_TRUE(sameBits(modelTemps[3061], -1.0 * w[219]));
         const Switched murves[] = {{2961, 187, false}, {2963, 186, false}, {2966, 185, false},
                                    {2969, 184, false}, {2975, 185, true},  {2979, 187, true},
                                    {3062, 225, false}, {3064, 224, false}, {3067, 222, false},
                                    {3071, 223, false}, {3076, 223, true},  {3079, 225, true}};
         for (const Switched& s : murves) {
             double want = flag == 0.0 ? 0.0 : s.negated ? -w[s.slot] : w[s.slot];
-            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index << " flag " << flag;
+            EXPECT_TRUE(sameBits(modelTemps[s.index], want)) << s.index << " flag " << flag;
         }
     }
 }
@@ -732,7 +732,7 @@ TEST(JacobianChunks01to18, ZeroWopmadMagnitudeSquaredReportsTheDivision) {
     EXPECT_EQ(text.substr(0, 45), "\nModel error - division by zero: (1.0) / ((0.");
     ASSERT_GT(text.size(), 30u);
     EXPECT_EQ(text.substr(text.size() - 41), "WOPMAS3.V[2, 1].im+0.866...) = (1) / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[5194], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[5194], 0.0));
     for (int k = 5195; k < 5374; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 

@@ -145,7 +145,7 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
                                                3.0 * T[2555] * T[col.H]
                                          : T[64] * T[1584] * col.c * T[2608] * T[col.F] +
                                                6.0000000000000036 * T[2571] * T[col.G] + T[col.threeXH];
-                EXPECT_TRUE(samebits(T[col.last], bits)) << "column " << col.col;
+                EXPECT_TRUE(sameBits(T[col.last], bits)) << "column " << col.col;
             }
         }
     }
@@ -248,7 +248,7 @@ TEST(JacobianChunks01to18, LineVmSwitchClearsRowFortyTwoSums) {
             else
                 EXPECT_NE(modelTemps[k], 0.0) << k;
         }
-        EXPECT_TRUE(samebits(modelTemps[3372], -1.0 * c.m.w[295]));
+        EXPECT_TRUE(sameBits(modelTemps[3372], -1.0 * c.m.w[295]));
     }
 }
 
@@ -343,7 +343,7 @@ TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexA
                 << "row " << col.row << " column " << col.col << " flag " << flag;
             if (flag == 0.0) {
                 // no shunt anywhere: the last temporary is the load term alone, bit for bit
-                EXPECT_TRUE(samebits(T[col.last], load)) << "row " << col.row << " column " << col.col;
+                EXPECT_TRUE(sameBits(T[col.last], load)) << "row " << col.row << " column " << col.col;
             }
         }
     }
@@ -647,13 +647,13 @@ TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic
             for (int i = 0; i < n; ++i) {
                 int k = list[i];
                 if (flag == 0.0)
-                    EXPECT_TRUE(samebits(modelTemps[k] + 0.0, 0.0)) << k;
+                    EXPECT_TRUE(sameBits(modelTemps[k] + 0.0, 0.0)) << k;
                 else
                     EXPECT_TRUE(modelTemps[k] != 0.0 && !isnan(modelTemps[k])) << k;
             }
         }
         // the negated reactance stays
-        EXPECT_TRUE(samebits(modelTemps[3616], -1.0 * c.m.w[329]));
+        EXPECT_TRUE(sameBits(modelTemps[3616], -1.0 * c.m.w[329]));
     }
     Chain c;
     c.fillSlots(71);
@@ -669,7 +669,7 @@ TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic
     EXPECT_NEAR(T[3623], -d8.real(), 1e-14);
     EXPECT_NEAR(T[3622], -d8.real(), 1e-14);
     // row 46's written-out HESPOS3 3.im column, bit for bit
-    EXPECT_TRUE(samebits(T[3529], 2.0 * T[3282] + T[127] * T[1267] * 0.5 * T[3528] * T[1265] +
+    EXPECT_TRUE(sameBits(T[3529], 2.0 * T[3282] + T[127] * T[1267] * 0.5 * T[3528] * T[1265] +
                                       5.196152422706631 * w[296] * T[1279]));
 }
 

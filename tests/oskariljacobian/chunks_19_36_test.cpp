@@ -22,8 +22,6 @@ namespace {
 
 typedef std::complex<double> Complex;
 
-bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
 // A voltage-exponent load: its torn-part temporaries and its w slots.
 struct Load {
     int X, Y, B, r, iV, Gp, P, Gq, Q, N, D, iD, M;
@@ -601,9 +599,9 @@ TEST(JacobianChunks19to36, FimrasShuntTermsOfLinks23And26FollowTheSwitch) {
         c.m.w[644] = off;
         for (int s = 672; s <= 675; ++s) c.m.w[s] = nan("");
         c.run(23);
-        for (int k : {6483, 6487, 6525, 7308, 7311, 7313}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : {6483, 6487, 6525, 7308, 7311, 7313}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         // the series products of the row keep their values
-        EXPECT_TRUE(samebits(modelTemps[6389], c.m.w[671] - modelTemps[6196]));
+        EXPECT_TRUE(sameBits(modelTemps[6389], c.m.w[671] - modelTemps[6196]));
     }
     for (double on : {nan(""), -1.0}) {
         Chain c;
@@ -616,7 +614,7 @@ TEST(JacobianChunks19to36, FimrasShuntTermsOfLinks23And26FollowTheSwitch) {
         d = d + w[671] * w[672];
         d = d + w[670] * w[675];
         d = d + w[671] * w[674];
-        EXPECT_TRUE(samebits(modelTemps[6525], -d));
+        EXPECT_TRUE(sameBits(modelTemps[6525], -d));
         Complex Zs(w[668], w[669]), Zm(w[670], w[671]), Ys(w[672], w[673]), Ym(w[674], w[675]);
         // -(Z Y)[1][1] and -(Z Y)[1][3] in the imaginary part of row 97
         EXPECT_NEAR(modelTemps[6483], -(Zs * Ys + 2.0 * Zm * Ym).imag(), 1e-12);
@@ -663,11 +661,11 @@ TEST(JacobianChunks19to36, SwitchedOffLinesGivePositiveZeroWhateverTheirSlots) {
         for (int s = 786; s <= 789; ++s) c.m.w[s] = INFINITY;
         for (int s = 1400; s <= 1403; ++s) c.m.w[s] = nan("");
         c.run(29);
-        for (int k : kuvrasSums) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
-        for (int k : zavun) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : kuvrasSums) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
+        for (int k : zavun) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         for (int k : kfnMirtok) EXPECT_EQ(modelTemps[k], 0.0) << k;
         // The impedance-only terms keep their values.
-        EXPECT_TRUE(samebits(modelTemps[8099], 0.8660254037844386 * c.m.w[783] + c.m.w[784]));
+        EXPECT_TRUE(sameBits(modelTemps[8099], 0.8660254037844386 * c.m.w[783] + c.m.w[784]));
     }
 }
 
@@ -678,14 +676,14 @@ TEST(JacobianChunks19to36, NaNOrNegativeSwitchKeepsTheShuntValues) {
         for (int flag : {758, 872, 1372}) c.m.w[flag] = on;
         c.run(30);
         const double* w = c.m.w;
-        EXPECT_TRUE(samebits(modelTemps[8216], w[788]));
-        EXPECT_TRUE(samebits(modelTemps[8246], -w[789]));
-        EXPECT_TRUE(samebits(modelTemps[9129], -w[1403]));
-        EXPECT_TRUE(samebits(modelTemps[9162], w[1400]));
+        EXPECT_TRUE(sameBits(modelTemps[8216], w[788]));
+        EXPECT_TRUE(sameBits(modelTemps[8246], -w[789]));
+        EXPECT_TRUE(sameBits(modelTemps[9129], -w[1403]));
+        EXPECT_TRUE(sameBits(modelTemps[9162], w[1400]));
         double d = (w[899] * w[903] - w[898] * w[902]) * 2.0;
         d = d + w[897] * w[901];
         d = d - w[896] * w[900];
-        EXPECT_TRUE(samebits(modelTemps[9766], d));
+        EXPECT_TRUE(sameBits(modelTemps[9766], d));
     }
 }
 
@@ -726,7 +724,7 @@ TEST(JacobianChunks19to36, UnderflowingDSquaredOfTGildReportsTheDivisionAndStops
     const std::string head = "(0.1111111111111111*((network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*";
     EXPECT_EQ(dText.compare(0, head.size(), head), 0);
     EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (1.0) / (" + dText + ") = (1) / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[8207], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[8207], 0.0));
     EXPECT_NE(modelTemps[8206], sentinel);
     for (int k = 8208; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -751,7 +749,7 @@ TEST(JacobianChunks19to36, UnderflowingDSquaredOfDolvekdReportsTheQuotientAndSto
     char values[128];
     snprintf(values, sizeof values, " = (%g) / (%g)\n", (0.012345679012345678 * modelTemps[488]) * modelTemps[7673], 0.0);
     EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + nText + ") / (" + dText + ")" + values);
-    EXPECT_TRUE(samebits(modelTemps[7674], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[7674], 0.0));
     EXPECT_NE(modelTemps[7673], sentinel);
     for (int k = 7675; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -769,7 +767,7 @@ TEST(JacobianChunks19to36, UnderflowingVoSquaredOfMirtokdReportsTheDivision) {
     EXPECT_EQ(modelErrorText(),
               "\nModel error - division by zero: (1.0) / (mIRTOKS3.MIRTOKD.pQ_Load_base.Vo^2) = "
               "(1) / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[9296], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[9296], 0.0));
     EXPECT_NE(modelTemps[9295], sentinel);
     for (int k = 9297; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }

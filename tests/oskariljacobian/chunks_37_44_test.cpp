@@ -55,8 +55,6 @@ struct Chain : LinkRun {
     }
 };
 
-bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
 TEST(JacobianChunks37to44, SwitchedOffLinesGivePositiveZeroWhateverTheirValues) {
     for (double off : {0.0, -0.0}) {
         Chain c;
@@ -71,7 +69,7 @@ TEST(JacobianChunks37to44, SwitchedOffLinesGivePositiveZeroWhateverTheirValues) 
             EXPECT_FALSE(signbit(modelTemps[s.index])) << s.index;
         }
         // A switched six-product sum of the line itself.
-        EXPECT_TRUE(samebits(modelTemps[9898], 0.0));
+        EXPECT_TRUE(sameBits(modelTemps[9898], 0.0));
     }
 }
 
@@ -84,7 +82,7 @@ TEST(JacobianChunks37to44, NaNOrNegativeSwitchKeepsTheShuntValues) {
         const double* w = c.m.w;
         for (const Switched& s : switched37) {
             double want = s.negated ? -w[s.slot] : w[s.slot];
-            EXPECT_TRUE(samebits(modelTemps[s.index], want)) << s.index;
+            EXPECT_TRUE(sameBits(modelTemps[s.index], want)) << s.index;
         }
         double d = w[934] * w[941];
         d = d + w[935] * w[940];
@@ -92,7 +90,7 @@ TEST(JacobianChunks37to44, NaNOrNegativeSwitchKeepsTheShuntValues) {
         d = d + w[937] * w[940];
         d = d + w[936] * w[939];
         d = d + w[937] * w[938];
-        EXPECT_TRUE(samebits(modelTemps[9898], d));
+        EXPECT_TRUE(sameBits(modelTemps[9898], d));
     }
 }
 
@@ -106,13 +104,13 @@ TEST(JacobianChunks37to44, Row156LoadTermsKeepTheirOrderAndConstants) {
     const double* w = c.m.w;
     double cA = 0.8660254037844386 * w[1049];
     cA = cA + w[1050];
-    EXPECT_TRUE(samebits(T[10215], cA));
+    EXPECT_TRUE(sameBits(T[10215], cA));
     double a = 0.3333333333333333 * T[5128];
     a = a * w[1049];
     double b = 0.6666666666666671 * T[5129];
     b = b * cA;
     const double factor = a - b;
-    EXPECT_TRUE(samebits(T[10251], factor));
+    EXPECT_TRUE(sameBits(T[10251], factor));
     double head = T[246] * T[5134];
     head = head * 0.5;
     head = head * factor;
@@ -120,17 +118,17 @@ TEST(JacobianChunks37to44, Row156LoadTermsKeepTheirOrderAndConstants) {
     head = head + T[10250];
     double g = 6.0000000000000036 * cA;
     g = g * T[5146];
-    EXPECT_TRUE(samebits(T[10252], head + g));
+    EXPECT_TRUE(sameBits(T[10252], head + g));
     double h = 3.0 * w[1049];
     h = h * T[5152];
-    EXPECT_TRUE(samebits(T[10253], h));
+    EXPECT_TRUE(sameBits(T[10253], h));
 
     double ft = 0.3333333333333333 * T[8192];
     ft = ft * w[1049];
     double fb = 0.6666666666666671 * T[8193];
     fb = fb * cA;
     const double col = (ft - fb) * T[8196];
-    EXPECT_TRUE(samebits(T[10311], col));
+    EXPECT_TRUE(sameBits(T[10311], col));
     double t = T[216] * T[8199];
     t = t * 0.5;
     t = t * col;
@@ -140,12 +138,12 @@ TEST(JacobianChunks37to44, Row156LoadTermsKeepTheirOrderAndConstants) {
     t = t + gt;
     double ht = 3.0 * w[1049];
     ht = ht * T[8214];
-    EXPECT_TRUE(samebits(T[10312], t - ht));
+    EXPECT_TRUE(sameBits(T[10312], t - ht));
     // The rounded weight would show in the last bits.
     double rounded = 6.0 * cA;
     rounded = rounded * T[8209];
-    ASSERT_FALSE(samebits(gt, rounded));
-    EXPECT_FALSE(samebits(T[10312], (t - gt + rounded) - ht));
+    ASSERT_FALSE(sameBits(gt, rounded));
+    EXPECT_FALSE(sameBits(T[10312], (t - gt + rounded) - ht));
 }
 
 // The products of row 156 read the switched shunt values of the lines on
@@ -190,10 +188,10 @@ TEST(JacobianChunks37to44, LoadHeadUsesItsConstantsToTheLastDigit) {
     head = head + T[9871];
     double load = 6.0000000000000036 * T[9820];
     load = load * T[9347];
-    EXPECT_TRUE(samebits(T[9874], head + load));
+    EXPECT_TRUE(sameBits(T[9874], head + load));
     double rounded = 6.0 * T[9820];
     rounded = rounded * T[9347];
-    EXPECT_FALSE(samebits(T[9874], head + rounded));
+    EXPECT_FALSE(sameBits(T[9874], head + rounded));
 }
 
 // The ZAVUND block's operand texts, as the model stores them.
@@ -219,7 +217,7 @@ TEST(JacobianChunks37to44, Link39SwitchedShuntTermsOfTheLine) {
         const double* w = c.m.w;
         for (const auto& v : values) {
             double want = flag == 0.0 ? 0.0 : (v[2] ? -w[v[1]] : w[v[1]]);
-            EXPECT_TRUE(samebits(modelTemps[v[0]], want)) << v[0];
+            EXPECT_TRUE(sameBits(modelTemps[v[0]], want)) << v[0];
         }
         double d = 0.0;
         if (!(flag == 0.0)) {
@@ -230,7 +228,7 @@ TEST(JacobianChunks37to44, Link39SwitchedShuntTermsOfTheLine) {
             d = d + w[1050] * w[1055];
             d = d + w[1051] * w[1054];
         }
-        EXPECT_TRUE(samebits(modelTemps[10436], d));
+        EXPECT_TRUE(sameBits(modelTemps[10436], d));
     }
 }
 
@@ -246,7 +244,7 @@ TEST(JacobianChunks37to44, ZeroVoOfZavundReportsTheDivisionAndStops) {
     EXPECT_TRUE(c.failed);
     EXPECT_EQ(modelErrorText(),
               "\nModel error - division by zero: (1.0) / (zAVUNS3.ZAVUND.pQ_Load_base.Vo^2) = (1) / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[10395], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[10395], 0.0));
     for (int k = 10396; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
@@ -296,7 +294,7 @@ TEST(JacobianChunks37to44, Row157ShuntTermsOfTheLine) {
         c.run37();
         const double* w = c.m.w;
         if (flag == 0.0) {
-            for (int k : {10730, 10733, 10738}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+            for (int k : {10730, 10733, 10738}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
             continue;
         }
         auto six = [&](int a, int b, int cc, int d, int e, int f, int g, int h, int i, int j, int l, int m) {
@@ -308,9 +306,9 @@ TEST(JacobianChunks37to44, Row157ShuntTermsOfTheLine) {
             v = v + w[l] * w[m];
             return -v;
         };
-        EXPECT_TRUE(samebits(modelTemps[10730], six(1048, 1055, 1049, 1054, 1050, 1055, 1051, 1054, 1050, 1053, 1051, 1052)));
-        EXPECT_TRUE(samebits(modelTemps[10733], six(1048, 1053, 1049, 1052, 1050, 1055, 1051, 1054, 1050, 1055, 1051, 1054)));
-        EXPECT_TRUE(samebits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052, 1050, 1055, 1051, 1054)));
+        EXPECT_TRUE(sameBits(modelTemps[10730], six(1048, 1055, 1049, 1054, 1050, 1055, 1051, 1054, 1050, 1053, 1051, 1052)));
+        EXPECT_TRUE(sameBits(modelTemps[10733], six(1048, 1053, 1049, 1052, 1050, 1055, 1051, 1054, 1050, 1055, 1051, 1054)));
+        EXPECT_TRUE(sameBits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052, 1050, 1055, 1051, 1054)));
         EXPECT_NEAR(modelTemps[10730], modelTemps[10738], 1e-14 * (1.0 + fabs(modelTemps[10730])));
     }
 }
@@ -325,13 +323,13 @@ TEST(JacobianChunks37to44, Row157OwnConductanceSumsOfTheLine) {
         c.run37();
         const double* w = c.m.w;
         const double gs = flag == 0.0 ? 0.0 : w[1052], gm = flag == 0.0 ? 0.0 : w[1054];
-        EXPECT_TRUE(samebits(modelTemps[10731], w[1051] * gs + w[1051] * gm));
-        EXPECT_TRUE(samebits(modelTemps[10732], -2.0 * (w[1051] * gm)));
-        EXPECT_TRUE(samebits(modelTemps[10729], -2.0 * (w[1050] * gm) - w[1048] * gs));
+        EXPECT_TRUE(sameBits(modelTemps[10731], w[1051] * gs + w[1051] * gm));
+        EXPECT_TRUE(sameBits(modelTemps[10732], -2.0 * (w[1051] * gm)));
+        EXPECT_TRUE(sameBits(modelTemps[10729], -2.0 * (w[1050] * gm) - w[1048] * gs));
         if (flag == 0.0) {
-            EXPECT_TRUE(samebits(modelTemps[10731], 0.0));
-            EXPECT_TRUE(samebits(modelTemps[10732], -0.0));
-            EXPECT_TRUE(samebits(modelTemps[10729], -0.0));
+            EXPECT_TRUE(sameBits(modelTemps[10731], 0.0));
+            EXPECT_TRUE(sameBits(modelTemps[10732], -0.0));
+            EXPECT_TRUE(sameBits(modelTemps[10729], -0.0));
         }
     }
 }
@@ -345,20 +343,20 @@ TEST(JacobianChunks37to44, LoadHeadsOfRows157And159) {
     const double* w = c.m.w;
     const double* T = modelTemps;
     const double xm = w[1051] - 0.8660254037844386 * w[1048];
-    EXPECT_TRUE(samebits(T[10222], xm));
+    EXPECT_TRUE(sameBits(T[10222], xm));
     const double rmBs606 = w[1050] * T[5119], rmBs1290 = w[1050] * T[5117];
-    EXPECT_TRUE(samebits(T[10580], -1.0 * rmBs1290 - rmBs606));
+    EXPECT_TRUE(sameBits(T[10580], -1.0 * rmBs1290 - rmBs606));
     const double factor = -0.3333333333333333 * T[8192] * w[1048] - 0.6666666666666671 * T[8193] * xm;
-    EXPECT_TRUE(samebits(T[10627], factor));
+    EXPECT_TRUE(sameBits(T[10627], factor));
     double head = 6.0000000000000036 * xm * T[8209] - rmBs606;
     head = head + T[216] * T[8199] * 0.5 * factor * T[8196];
     head = head + 3.0 * w[1048] * T[8214];
-    EXPECT_TRUE(samebits(T[10628], head));
+    EXPECT_TRUE(sameBits(T[10628], head));
     // 6 and 0.5 in place of the exact constants change the last bits
     double rounded = 6.0 * xm * T[8209] - rmBs606;
     rounded = rounded + T[216] * T[8199] * 0.5 * factor * T[8196];
     rounded = rounded + 3.0 * w[1048] * T[8214];
-    EXPECT_FALSE(samebits(T[10628], rounded));
+    EXPECT_FALSE(sameBits(T[10628], rounded));
 }
 
 TEST(JacobianChunks37to44, Link41SwitchedTermsFollowTheSwitch) {
@@ -369,12 +367,12 @@ TEST(JacobianChunks37to44, Link41SwitchedTermsFollowTheSwitch) {
         c.run37();
         const double* w = c.m.w;
         if (flag == 0.0) {
-            for (int k : {11078, 11095, 11096}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+            for (int k : {11078, 11095, 11096}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         } else {
             double d = (w[1051] * w[1055] - w[1050] * w[1054]) * 2.0;
             d = d + w[1049] * w[1053];
             d = d - w[1048] * w[1052];
-            EXPECT_TRUE(samebits(modelTemps[11095], d));
+            EXPECT_TRUE(sameBits(modelTemps[11095], d));
         }
     }
 }
@@ -388,7 +386,7 @@ TEST(JacobianChunks37to44, ZeroLineConstantsGiveZeroCurrentWeights) {
     c.run37();
     for (int k : {10883, 10884, 10885, 10887, 10888, 10889, 11014, 11015, 11016, 11017, 11018, 11019})
         EXPECT_EQ(modelTemps[k], 0.0) << k;
-    EXPECT_TRUE(samebits(modelTemps[10886], -0.0));
+    EXPECT_TRUE(sameBits(modelTemps[10886], -0.0));
 }
 
 // Link 41's written-out products at their places, recomputed from the
@@ -403,20 +401,20 @@ TEST(JacobianChunks37to44, Link41LoadAndZavundProductsStandAtTheirPlaces) {
                           {10910, 5275}, {10913, 5298}, {10916, 5312}, {10919, 5330}, {10923, 8214},
                           {10927, 8241}, {10931, 8266}, {10935, 8281}, {10939, 8294}, {10944, 5368},
                           {10947, 5383}, {10950, 5399}, {10952, 8321}};
-    for (const auto& kg : hOf) EXPECT_TRUE(samebits(t[kg[0]], 3.0 * w[1050] * t[kg[1]])) << kg[0];
+    for (const auto& kg : hOf) EXPECT_TRUE(sameBits(t[kg[0]], 3.0 * w[1050] * t[kg[1]])) << kg[0];
     const double rm = w[1050], xm = w[1051];
     const double basis = t[10389] * rm - t[10390] * xm;
-    EXPECT_TRUE(samebits(t[10956], basis));
-    EXPECT_TRUE(samebits(t[10957], basis * t[10393]));
-    EXPECT_TRUE(samebits(t[10963], rm * t[10431]));
-    EXPECT_TRUE(samebits(t[10964], 3.0 * (rm * t[10431])));
-    EXPECT_TRUE(samebits(t[10991], -0.16666666666666666 * basis * t[10510]));
-    EXPECT_TRUE(samebits(t[10996], 3.0 * rm * t[10526]));
+    EXPECT_TRUE(sameBits(t[10956], basis));
+    EXPECT_TRUE(sameBits(t[10957], basis * t[10393]));
+    EXPECT_TRUE(sameBits(t[10963], rm * t[10431]));
+    EXPECT_TRUE(sameBits(t[10964], 3.0 * (rm * t[10431])));
+    EXPECT_TRUE(sameBits(t[10991], -0.16666666666666666 * basis * t[10510]));
+    EXPECT_TRUE(sameBits(t[10996], 3.0 * rm * t[10526]));
     const double cA161 = xm - 0.8660254037844386 * rm;
-    EXPECT_TRUE(samebits(t[11105], -0.3333333333333333 * t[5128] * rm - 0.6666666666666671 * t[5129] * cA161));
-    EXPECT_TRUE(samebits(t[11108], -0.3333333333333333 * t[5178] * rm - 0.6666666666666671 * t[5179] * cA161));
+    EXPECT_TRUE(sameBits(t[11105], -0.3333333333333333 * t[5128] * rm - 0.6666666666666671 * t[5129] * cA161));
+    EXPECT_TRUE(sameBits(t[11108], -0.3333333333333333 * t[5178] * rm - 0.6666666666666671 * t[5179] * cA161));
     const int dOf[][2] = {{11045, 8196}, {11049, 8227}, {11053, 8256}, {11057, 8271}, {11061, 8284}, {11071, 8311}};
-    for (const auto& kd : dOf) EXPECT_TRUE(samebits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
+    for (const auto& kd : dOf) EXPECT_TRUE(sameBits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
 }
 
 // Link 41's negations of links 39 and 40's ZAVUNS3_FIMRAS3_0 products:
@@ -435,29 +433,29 @@ TEST(JacobianChunks37to44, Link41NegatesTheFimras3LineProducts) {
         const double rmMinusBm = w[1050] * switched(-w[979]);
         const double xsGm = w[1049] * switched(w[978]);
         const double xmGs = w[1051] * switched(w[976]);
-        EXPECT_TRUE(samebits(t[10411], rmMinusBm));
-        EXPECT_TRUE(samebits(t[10414], xsGm));
-        EXPECT_TRUE(samebits(t[10416], xmGs));
-        EXPECT_TRUE(samebits(t[10876], -1.0 * rmMinusBm));
-        EXPECT_TRUE(samebits(t[11009], -1.0 * xsGm));
-        EXPECT_TRUE(samebits(t[11010], -1.0 * xmGs));
+        EXPECT_TRUE(sameBits(t[10411], rmMinusBm));
+        EXPECT_TRUE(sameBits(t[10414], xsGm));
+        EXPECT_TRUE(sameBits(t[10416], xmGs));
+        EXPECT_TRUE(sameBits(t[10876], -1.0 * rmMinusBm));
+        EXPECT_TRUE(sameBits(t[11009], -1.0 * xsGm));
+        EXPECT_TRUE(sameBits(t[11010], -1.0 * xmGs));
         const double rsGm = w[1048] * switched(w[978]);
         const double rmGs = w[1050] * switched(w[976]);
         const double rmMinusBs = w[1050] * switched(-w[977]);
-        EXPECT_TRUE(samebits(t[10449], rsGm));
-        EXPECT_TRUE(samebits(t[10455], rmGs));
-        EXPECT_TRUE(samebits(t[10418], rmMinusBs));
-        EXPECT_TRUE(samebits(t[10877], -1.0 * rsGm));
-        EXPECT_TRUE(samebits(t[10878], -1.0 * rmGs));
-        EXPECT_TRUE(samebits(t[10879], -1.0 * rmMinusBs));
+        EXPECT_TRUE(sameBits(t[10449], rsGm));
+        EXPECT_TRUE(sameBits(t[10455], rmGs));
+        EXPECT_TRUE(sameBits(t[10418], rmMinusBs));
+        EXPECT_TRUE(sameBits(t[10877], -1.0 * rsGm));
+        EXPECT_TRUE(sameBits(t[10878], -1.0 * rmGs));
+        EXPECT_TRUE(sameBits(t[10879], -1.0 * rmMinusBs));
         const double rmGm = w[1050] * switched(w[978]);
-        EXPECT_TRUE(samebits(t[10679], rmGm));
-        EXPECT_TRUE(samebits(t[10683], rsGm));
-        EXPECT_TRUE(samebits(t[11008], -1.0 * rmGm));
-        EXPECT_TRUE(samebits(t[11011], -1.0 * rsGm));
+        EXPECT_TRUE(sameBits(t[10679], rmGm));
+        EXPECT_TRUE(sameBits(t[10683], rsGm));
+        EXPECT_TRUE(sameBits(t[11008], -1.0 * rmGm));
+        EXPECT_TRUE(sameBits(t[11011], -1.0 * rsGm));
         if (flag == 0.0) {
             for (int k : {10876, 10877, 10878, 10879, 11008, 11009, 11010, 11011}) {
-                EXPECT_TRUE(samebits(t[k], -0.0)) << k;
+                EXPECT_TRUE(sameBits(t[k], -0.0)) << k;
             }
         }
     }
@@ -480,24 +478,24 @@ TEST(JacobianChunks37to44, Link41WrittenSumsAndNegationsStandAsWritten) {
                            {10882, 10508, -1, 10881}};
     for (const auto& e : sums) {
         const double want = e[1] == 0 ? -1.0 * t[e[3]] : (e[2] > 0 ? t[e[1]] + t[e[3]] : t[e[1]] - t[e[3]]);
-        EXPECT_TRUE(samebits(t[e[0]], want)) << e[0];
+        EXPECT_TRUE(sameBits(t[e[0]], want)) << e[0];
     }
-    EXPECT_TRUE(samebits(t[11116], -1.0 * t[10584] - t[10585]));
-    EXPECT_TRUE(samebits(t[11126], -1.0 * t[10258] - t[10260]));
+    EXPECT_TRUE(sameBits(t[11116], -1.0 * t[10584] - t[10585]));
+    EXPECT_TRUE(sameBits(t[11126], -1.0 * t[10258] - t[10260]));
     // Xm Bs and Xs Bm of line VOKUS3_ZAVUNS3_0 again in link 40 for t[11012]
-    EXPECT_TRUE(samebits(t[10680], w[1051] * t[10461]));
-    EXPECT_TRUE(samebits(t[10687], w[1049] * t[10458]));
+    EXPECT_TRUE(sameBits(t[10680], w[1051] * t[10461]));
+    EXPECT_TRUE(sameBits(t[10687], w[1049] * t[10458]));
     // Xm Bm and Rm Gm of the line again in link 39 for t[10882] and t[10881]
-    EXPECT_TRUE(samebits(t[10508], w[1051] * t[10458]));
-    EXPECT_TRUE(samebits(t[10509], w[1050] * t[10422]));
-    EXPECT_TRUE(samebits(t[10923], 3.0 * w[1050] * t[8214]));
+    EXPECT_TRUE(sameBits(t[10508], w[1051] * t[10458]));
+    EXPECT_TRUE(sameBits(t[10509], w[1050] * t[10422]));
+    EXPECT_TRUE(sameBits(t[10923], 3.0 * w[1050] * t[8214]));
     const double p = 6.0000000000000036 * t[10747] * t[8209] - t[10579] +
                      t[216] * t[8199] * 0.5 * t[10922] * t[8196] + t[10923];
-    EXPECT_TRUE(samebits(t[10924], p));
+    EXPECT_TRUE(sameBits(t[10924], p));
     const double n = t[306] * t[10396] * -0.16666666666666666 * t[10957] - 3.0 * w[1051] * t[10408] -
                      t[10683] - t[10643];
-    EXPECT_TRUE(samebits(t[10958], n));
-    EXPECT_TRUE(samebits(t[10959], n - t[10644]));
+    EXPECT_TRUE(sameBits(t[10958], n));
+    EXPECT_TRUE(sameBits(t[10959], n - t[10644]));
 }
 
 TEST(JacobianChunks37to44, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
@@ -512,9 +510,9 @@ TEST(JacobianChunks37to44, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
         for (int k = first42; k <= last42; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
         for (int k : {11176, 11178, 11181, 11183, 11191, 11196, 11190, 11209, 11210, 11211, 11212, 11213,
                       11232, 11233, 11234, 11251, 11258, 11259, 11269})
-            EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
-        EXPECT_TRUE(samebits(modelTemps[11174], -c.m.w[1087]));
-        EXPECT_TRUE(samebits(modelTemps[11175], -c.m.w[1089]));
+            EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
+        EXPECT_TRUE(sameBits(modelTemps[11174], -c.m.w[1087]));
+        EXPECT_TRUE(sameBits(modelTemps[11175], -c.m.w[1089]));
     }
 }
 
@@ -528,13 +526,12 @@ TEST(JacobianChunks37to44, Link42BasisValuesWithoutVirpShunts) {
     for (int k : shunts) modelTemps[k] = 0.0;
     c.run37();
     const double* w = c.m.w;
-    EXPECT_TRUE(samebits(modelTemps[11350], -w[1125]));
+    EXPECT_TRUE(sameBits(modelTemps[11350], -w[1125]));
     double b = 0.8660254037844386 * w[1125];
     b = b + w[1126];
-    EXPECT_TRUE(samebits(modelTemps[11356], b));
-    EXPECT_TRUE(samebits(modelTemps[11367], b));
+    EXPECT_TRUE(sameBits(modelTemps[11356], b));
+    EXPECT_TRUE(sameBits(modelTemps[11367], b));
 }
-
 
 // Link 43: row 168 of line FIMRAS3_VOKUS3_0 with the load blocks of GORPAS3
 // and FIMRAS3.
@@ -604,7 +601,7 @@ TEST(JacobianChunks37to44, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
     EXPECT_EQ(numerator.size(), 400u);
     EXPECT_EQ(modelErrorText(),
               "\nModel error - division by zero: (" + numerator + ") / (" + d2 + ") = (" + value + ") / (0)\n");
-    EXPECT_TRUE(samebits(modelTemps[11618], 0.0));
+    EXPECT_TRUE(sameBits(modelTemps[11618], 0.0));
     for (int k = first43; k <= 11618; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;
     for (int k = 11619; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -624,8 +621,8 @@ TEST(JacobianChunks37to44, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCance
         for (int k = first43; k <= last43; ++k) modelTemps[k] = -98765.25;
         c.run37();
         for (int k = first43; k <= last43; ++k) ASSERT_NE(modelTemps[k], -98765.25) << k;
-        for (int k : switched1100) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
-        for (int k : switchedGorpas) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : switched1100) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
+        for (int k : switchedGorpas) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         EXPECT_EQ(modelTemps[11483], 0.0);
         EXPECT_EQ(modelTemps[11600], 0.0);
     }
@@ -652,7 +649,6 @@ TEST(JacobianChunks37to44, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCance
     EXPECT_NEAR(t[11511], -(zs * ys + 2.0 * zm * ym).real(), 1e-14);
     EXPECT_NEAR(t[11507], -(zs * ym + zm * ym + zm * ys).real(), 1e-14);
 }
-
 
 // Link 44: row 168's voltage columns at FIMRAS3, GORPAS3, DWEKAS3 and VOKUS3.
 const int first44 = 11624, last44 = 11873;
@@ -754,8 +750,8 @@ TEST(JacobianChunks37to44, Link44SwitchedZYTermsOfTheVokus3Columns) {
         modelTemps[last44] = -98765.25;
         c.run37();
         ASSERT_NE(modelTemps[last44], -98765.25);
-        EXPECT_TRUE(samebits(modelTemps[11852], 0.0));
-        EXPECT_TRUE(samebits(modelTemps[11854], 0.0));
+        EXPECT_TRUE(sameBits(modelTemps[11852], 0.0));
+        EXPECT_TRUE(sameBits(modelTemps[11854], 0.0));
     }
     for (double flag : {1.0, -2.0, (double)NAN}) {
         Chain c;

@@ -12,7 +12,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -54,8 +54,6 @@ struct Chain {
     }
 };
 
-bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
-
 // -Im of Zs Ym + Zm Ym + Zm Ys and its two relatives, from the line's block.
 struct Couplings {
     double first, second, third;
@@ -75,7 +73,7 @@ TEST(JacobianChunks46to47, SwitchedOffLineGivesPositiveZeroCouplingsWhateverItsV
         c.m.w[1100] = off;
         for (int s = 1124; s < 1132; ++s) c.m.w[s] = (s % 2) ? nan("") : INFINITY;
         c.run46();
-        for (int k : {12194, 12199, 12326}) EXPECT_TRUE(samebits(modelTemps[k], 0.0)) << k;
+        for (int k : {12194, 12199, 12326}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
     }
 }
 
@@ -143,18 +141,18 @@ TEST(JacobianChunks46to47, LoadFactorsKeepTheirOrderAndConstants) {
     double u = T[2678] * w[1124];
     double v = T[2680] * y;
     const double factor = -0.3333333333333333 * u - 0.6666666666666671 * v;
-    EXPECT_TRUE(samebits(T[12129], factor));
+    EXPECT_TRUE(sameBits(T[12129], factor));
     double load = T[392] * T[2688];
     load = load * 0.5;
     load = load * factor;
     load = load * T[2686];
-    EXPECT_TRUE(samebits(T[12130], load));
+    EXPECT_TRUE(sameBits(T[12130], load));
     double s = -0.4999999999999997 * w[1125];
     s = s - w[1127];
-    EXPECT_TRUE(samebits(T[12187], s));
+    EXPECT_TRUE(sameBits(T[12187], s));
     // The rounded constant would show in the last bits.
     const double rounded = -0.3333333333333333 * u - (2.0 / 3.0) * v;
-    EXPECT_FALSE(samebits(T[12129], rounded));
+    EXPECT_FALSE(sameBits(T[12129], rounded));
 }
 
 // Row 170's node-current constants with one series value at 1 and the rest
@@ -184,7 +182,7 @@ TEST(JacobianChunks46to47, NodeCurrentConstantsKeepTheirLastDigits) {
         c.m.w[k.slot] = 1.0;
         modelTemps[12025] = -1.0 * c.m.w[1125];  // link 45's -Xs, where t[12516] starts
         c.run46();
-        EXPECT_TRUE(samebits(modelTemps[k.index], k.value))
+        EXPECT_TRUE(sameBits(modelTemps[k.index], k.value))
             << k.index << " with w[" << k.slot << "] = 1: " << modelTemps[k.index];
     }
 }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "../oskaril/oskarilcall.h"
-#include "chainlink.h"
+#include "linkrun.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -25,8 +25,6 @@ double sentinel() {
     memcpy(&v, &bits, sizeof v);
     return v;
 }
-
-bool samebits(double a, double b) { return memcmp(&a, &b, sizeof a) == 0; }
 
 struct Chain {
     OskarilCall m;
@@ -62,7 +60,7 @@ TEST(JacobianChunks48to49, NoSwitchOfTheLinksChangesTheirTemporaries) {
     b.fill(5);
     for (int s : lineSwitches) b.m.w[s] = 0.0;
     b.run48();
-    for (int k = first48; k <= last48; ++k) EXPECT_TRUE(samebits(on[k - first48], modelTemps[k])) << k;
+    for (int k = first48; k <= last48; ++k) EXPECT_TRUE(sameBits(on[k - first48], modelTemps[k])) << k;
 }
 
 // Row 171 is Im of phase 2 of the line equation; a node-current variable x
@@ -97,10 +95,10 @@ TEST(JacobianChunks48to49, WithoutMutualImpedanceTheNodeCurrentTermsAreMultiples
     modelTemps[12580] = modelTemps[12585] = modelTemps[12586] = 0.0;
     c.run48();
     const double xs = c.m.w[1125];
-    EXPECT_TRUE(samebits(modelTemps[12870], 1.7320508075688776 * xs));
-    EXPECT_TRUE(samebits(modelTemps[12873], 1.7320508075688776 * xs));
-    EXPECT_TRUE(samebits(modelTemps[12872], 2.000000000000001 * xs));
-    EXPECT_TRUE(samebits(modelTemps[12871], 1.000000000000001 * xs));
+    EXPECT_TRUE(sameBits(modelTemps[12870], 1.7320508075688776 * xs));
+    EXPECT_TRUE(sameBits(modelTemps[12873], 1.7320508075688776 * xs));
+    EXPECT_TRUE(sameBits(modelTemps[12872], 2.000000000000001 * xs));
+    EXPECT_TRUE(sameBits(modelTemps[12871], 1.000000000000001 * xs));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// What the tests of links 50 to 67 share: a model call of its own that runs
-// a link of rows 171 to 173 or of links 53 to 67 and the chain behind it,
-// deterministic values of either sign for the slots and temporaries, and
-// the comparison on the scale of the value.
+// What the tests of links 50 to 75 share: a model call of its own that runs
+// a link and the chain behind it, deterministic values of either sign for
+// the slots and temporaries, and the comparison on the scale of the value.
 #ifndef OSKARIL_TEST_CHUNKS50TO67_H
 #define OSKARIL_TEST_CHUNKS50TO67_H
 
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "jacobianchain.h"
+#include "linkrun.h"
 
 namespace chunks50to67 {
 
@@ -26,8 +26,9 @@ struct ChainCall {
         simulationInfo[1] = 0x400;  // later links may meet zeros: keep them quiet
         setSimulationRecords(timeEvents, simulationInfo);
     }
+    bool unwound = false;
     // Runs link c and the chain behind it; a model error comes back to the
-    // recovery point armed here and is reported as -1.
+    // recovery point armed here, sets unwound and is reported as -1.
     int32_t guarded(int c) {
         jmp_buf recovery;
         jmp_buf* previous = errorJump;
@@ -35,6 +36,7 @@ struct ChainCall {
             errorJump = previous;
             errorStatus = 0;
             functionStack = nullptr;
+            unwound = true;
             return -1;
         }
         errorJump = &recovery;
@@ -42,32 +44,11 @@ struct ChainCall {
         errorJump = previous;
         return result;
     }
+    // Runs link c and the chain behind it, unguarded.
     int32_t chunk(int c) {
-        typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-        if (c == 42 || (c >= 50 && c <= 52)) {
-            static const Link rows171to173[] = {oskarilJacobianChunk42, oskarilJacobianChunk50,
-                                                oskarilJacobianChunk51, oskarilJacobianChunk52};
-            return rows171to173[c == 42 ? 0 : c - 49](&request, &levelDone, &time, x, nullptr, u,
-                                                     dp.data(), nullptr, nullptr, xd, y, w.data(), z,
-                                                     timeEvents, simulationInfo, sp, &QiErr, jac.data(),
-                                                     354);
-        }
-        if (c >= 53 && c <= 59) {
-            static const Link early[] = {oskarilJacobianChunk53, oskarilJacobianChunk54,
-                                         oskarilJacobianChunk55, oskarilJacobianChunk56,
-                                         oskarilJacobianChunk57, oskarilJacobianChunk58,
-                                         oskarilJacobianChunk59};
-            return early[c - 53](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
-                                 nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
-                                 jac.data(), 354);
-        }
-        static const Link links[] = {oskarilJacobianChunk60, oskarilJacobianChunk61,
-                                     oskarilJacobianChunk62, oskarilJacobianChunk63,
-                                     oskarilJacobianChunk64, oskarilJacobianChunk65,
-                                     oskarilJacobianChunk66, oskarilJacobianChunk67};
-        return links[c - 60](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr,
-                             nullptr, xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr,
-                             jac.data(), 354);
+        return chainLink(c)(&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr, nullptr,
+                            xd, y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr, jac.data(),
+                            354);
     }
 };
 

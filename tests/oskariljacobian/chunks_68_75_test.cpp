@@ -15,66 +15,13 @@
 #include <gtest/gtest.h>
 
 #include "capture.h"
+#include "chunks50to67.h"
 #include "jacobianchain.h"
 #include "messages.h"
 
 namespace {
 
-typedef int32_t (*Link)(OSKARIL_CHAIN_PARAMETERS);
-
-struct ChainCall {
-    int32_t request = 1, levelDone = 0, simulationInfo[11] = {0}, QiErr = 0;
-    double time = 0.0, x[1] = {0}, u[1] = {0}, xd[1] = {0}, y[1] = {0}, z[1] = {0};
-    double timeEvents[4] = {0};
-    char* sp[1] = {nullptr};
-    std::vector<double> w, dp, jac;
-    bool unwound = false;
-    ChainCall() : w(oskarilAuxiliaries + 1, 0.0), dp(oskarilParameters + 1, 0.0), jac(354 * 354, 0.0) {
-        simulationInfo[1] = 0x400;  // the later links and the assembly may meet made-up values
-        setSimulationRecords(timeEvents, simulationInfo);
-    }
-    // Runs link c and the rest of the chain under a recovery point of its
-    // own; a model error further down leaves the link's entries in place.
-    int32_t chunk(int c) {
-        static const Link links[] = {oskarilJacobianChunk68, oskarilJacobianChunk69,
-                                     oskarilJacobianChunk70, oskarilJacobianChunk71,
-                                     oskarilJacobianChunk72, oskarilJacobianChunk73,
-                                     oskarilJacobianChunk74, oskarilJacobianChunk75};
-        jmp_buf jump;
-        jmp_buf* volatile previous = errorJump;
-        errorJump = &jump;
-        if (setjmp(jump) != 0) {
-            errorJump = previous;
-            errorStatus = 0;
-            unwound = true;
-            return -1;
-        }
-        const int32_t result =
-            links[c - 68](&request, &levelDone, &time, x, nullptr, u, dp.data(), nullptr, nullptr, xd,
-                          y, w.data(), z, timeEvents, simulationInfo, sp, &QiErr, jac.data(), 354);
-        errorJump = previous;
-        return result;
-    }
-};
-
-// Deterministic values of either sign, away from zero.
-struct Values {
-    uint32_t state;
-    explicit Values(uint32_t seed) : state(seed) {}
-    double next() {
-        state = state * 1664525u + 1013904223u;
-        double v = 0.5 + (state >> 8) / double(1u << 24);
-        return (state & 1u) ? -v : v;
-    }
-};
-
-void fillTemps(int lo, int hi, Values& v) {
-    for (int k = lo; k <= hi; ++k) modelTemps[k] = v.next();
-}
-
-void near(double want, double got, const char* what, int k) {
-    EXPECT_NEAR(want, got, 1e-12 * (1.0 + fabs(want))) << what << " T[" << k << "]";
-}
+using namespace chunks50to67;
 
 const int Xm = 15953, Xs = 15955, nRm = 15957, nRs = 15969, nXm = 16817, nXs = 16829;
 // The straight-line links 68 to 74 that are generated so far end here.
@@ -93,7 +40,7 @@ TEST(OskarilJacobianLinks68To75, IdealSourceEmptiesTheLinks) {
     ChainCall m;
     prepare(68u);
     for (int k = 15953; k <= 17623; ++k) modelTemps[k] = 0.0;
-    m.chunk(68);
+    m.guarded(68);
     for (int k = 17624; k <= lastStraight; ++k) EXPECT_EQ(0.0, modelTemps[k]) << "T[" << k << "]";
     // -1.0 * 0.0 is a negative zero: the start entries keep their sign
     EXPECT_TRUE(signbit(modelTemps[17638]));
@@ -114,7 +61,7 @@ TEST(OskarilJacobianLinks68To75, WithoutLineShuntsTheLoadTermsRemain) {
         modelTemps[k] = 0.0;
     modelTemps[1565] = modelTemps[1635] = 1.0;
     m.w[442] = 0.25;
-    m.chunk(68);
+    m.guarded(68);
     const double* T = modelTemps;
     const double xm = T[Xm], s = T[17626];
     // DWEKAS3 column 215: 6 s dA + 3 Xm dB + K U h G dV.
@@ -139,7 +86,7 @@ TEST(OskarilJacobianLinks68To75, WithoutLineShuntsTheLoadTermsRemain) {
 TEST(OskarilJacobianLinks68To75, CoefficientCombinationsOfTheNodeCurrentColumns) {
     ChainCall m;
     prepare(681u);
-    m.chunk(68);
+    m.guarded(68);
     const double xm = modelTemps[Xm], xs = modelTemps[Xs], nrm = modelTemps[nRm], nrs = modelTemps[nRs];
     const double s = nrs - sqrt(3.0) / 2.0 * xm;
     near(s, modelTemps[17626], "I[2, 1].re sensitivity", 17626);
@@ -165,7 +112,7 @@ TEST(OskarilJacobianLinks68To75, CoefficientCombinationsOfTheNodeCurrentColumns)
 TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
     ChainCall m;
     prepare(682u);
-    m.chunk(68);
+    m.guarded(68);
     const double xm = modelTemps[Xm], s = modelTemps[17626];
     struct Column { int k, u, mm, n, dV, dA, dB, t1, t0, p1, p2; double h; };
     // GURTES3 columns 101 and 111: T1 + T2 + T3 holds start, two lines and the load term.
@@ -202,7 +149,7 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
     prepare(70u);
     Values v(700u);
     for (int s = 440; s <= 443; ++s) m.w[s] = v.next();
-    m.chunk(68);
+    m.guarded(68);
     const double* T = modelTemps;
     const double rs = m.w[440], xs = m.w[441], rm = m.w[442], xm = m.w[443];
     struct Row { int v1re, v1im, v2im, v2re, v3im, v3re, a, b, directA, directB; };
@@ -235,7 +182,7 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
 TEST(OskarilJacobianLinks68To75, RepeatedProductsAreTakenOffTwice) {
     ChainCall m;
     prepare(683u);
-    m.chunk(68);
+    m.guarded(68);
     const double* T = modelTemps;
     EXPECT_EQ((((-1.0 * T[16145]) - T[16127]) - T[16148]) - T[16127], T[17670]);
     EXPECT_EQ((((((T[17670] - T[16129]) - T[16134]) - T[16129]) - T[16132]) - T[16152]) - T[16134], T[17671]);
@@ -300,7 +247,7 @@ TEST(OskarilJacobianLinks68To75, KeldKernelDerivativesFollowDifferences) {
     prepare(75u);
     const double v[6] = {1.02, -0.07, -0.56, -0.85, -0.47, 0.93};
     prepareKeld(m, v);
-    m.chunk(75);
+    m.guarded(75);
     const double vo = m.w[2772];
     struct Column { int component; int dA, dB, dV; double h; };
     const Column columns[] = {
@@ -343,7 +290,7 @@ TEST(OskarilJacobianLinks68To75, MachineSetPointsSwitchTheCoefficients) {
     const Case cases[] = {{1.0, true}, {0.0, false}, {nan(""), true}};
     for (const Case& c : cases) {
         modelTemps[850] = modelTemps[873] = c.flag;
-        m.chunk(75);
+        m.guarded(75);
         EXPECT_EQ(c.zeroForm ? -1000000.0 : 0.0, T[19387]);
         EXPECT_EQ(c.zeroForm ? 1.0 : 0.0, T[19388]);
         EXPECT_EQ(c.zeroForm ? 1000000.0 : 0.0, T[19555]);
@@ -390,7 +337,7 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         m.w[2772] = 0.0;
         for (int k = 19374; k <= 19623; ++k) modelTemps[k] = sentinel;
         startCapture();
-        m.chunk(75);
+        m.guarded(75);
         EXPECT_TRUE(m.unwound);
         EXPECT_EQ("\nModel error - division by zero: (1.0) / (n_KELS3.N_KELD.pQ_Load_base.Vo^2) = (1) / (0)\n",
                   modelErrorText());
@@ -404,7 +351,7 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         m.simulationInfo[1] = 0;
         modelTemps[348] = 0.0;
         startCapture();
-        m.chunk(75);
+        m.guarded(75);
         EXPECT_TRUE(m.unwound);
         EXPECT_EQ(400u, strlen(keldRootText));
         EXPECT_EQ("\nModel error - power: (" + std::string(keldRootText) + ") ** (-0.5) = (0) ** (-0.5)\n",
@@ -418,7 +365,7 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         m.simulationInfo[1] = 0;
         modelTemps[364] = 1e-200;
         startCapture();
-        m.chunk(75);
+        m.guarded(75);
         EXPECT_TRUE(m.unwound);
         const std::string text = modelErrorText();
         const std::string head =
@@ -441,7 +388,7 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         modelTemps[353] = -1.0;
         m.w[2749] = 1.5;
         startCapture();
-        m.chunk(75);
+        m.guarded(75);
         EXPECT_TRUE(m.unwound);
         const std::string text = modelErrorText();
         const std::string tail = "...) ** (n_KELS3.N_KELD.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n";

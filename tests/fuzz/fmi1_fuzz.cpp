@@ -161,23 +161,6 @@ bool loadLibrary(const char* path, const char* identifier, Library* l) {
 
 // --- Arguments ----------------------------------------------------------------
 
-enum { arraySize = 64 };
-
-double randomReal(Random& r) {
-    static const double specials[] = {0.0,      -0.0,      1.0,      -1.0,   0.5,     1e-300,
-                                      -1e-300,  1e300,     -1e300,   NAN,    INFINITY, -INFINITY,
-                                      4.9e-324, 2.3,       -5000.0,  1e100,  0.02,    2147483648.0,
-                                      -2147483649.0};
-    if (r.chance(60)) return specials[r.below(sizeof specials / sizeof specials[0])];
-    return (r.uniform() - 0.5) * pow(10.0, (double)r.below(12) - 4.0);
-}
-
-int32_t randomInteger(Random& r) {
-    static const int32_t specials[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, 100, -5000};
-    if (r.chance(70)) return specials[r.below(sizeof specials / sizeof specials[0])];
-    return (int32_t)r.next();
-}
-
 fmiValueReference randomReference(Random& r, const Model& m, bool valid) {
     uint32_t category, index, level = 0;
     if (valid || r.chance(75)) {
@@ -196,17 +179,6 @@ fmiValueReference randomReference(Random& r, const Model& m, bool valid) {
         level = r.below(16);
     }
     return (level << 28) | (category << 24) | index;
-}
-
-// A count for an array argument: mostly what the model has, sometimes not.
-size_t randomCount(Random& r, size_t right) {
-    switch (r.below(6)) {
-    case 0: return 0;
-    case 1: return right + 1;
-    case 2: return right > 0 ? right - 1 : 1;
-    case 3: return r.below(arraySize + 1);
-    default: return right;
-    }
 }
 
 struct Arguments {

@@ -1,11 +1,13 @@
 // What the FMI 1.0 and FMI 2.0 random call sequences share: the random
-// numbers, the trace, the host memory count, the command line and the run
-// of the seeds (each in its own child process with a time limit, or all in
-// this one), with the report of failing seeds and the summary line.
+// numbers and the reals, integers and counts drawn from them, the trace,
+// the host memory count, the command line and the run of the seeds (each in
+// its own child process with a time limit, or all in this one), with the
+// report of failing seeds and the summary line.
 #ifndef SIM_TEST_FUZZHARNESS_H
 #define SIM_TEST_FUZZHARNESS_H
 
 #include <errno.h>
+#include <math.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -30,6 +32,38 @@ struct Random {
     bool chance(uint32_t percent) { return below(100) < percent; }
     double uniform() { return (double)(next() >> 11) / 9007199254740992.0; }
 };
+
+// --- Random arguments --------------------------------------------------------------
+
+enum { arraySize = 64 };
+
+// Mostly special values (signed zeros, extremes, NaN, infinities, a
+// subnormal, just beyond 32-bit integers), else a number of any scale.
+static double randomReal(Random& r) {
+    static const double specials[] = {0.0,      -0.0,      1.0,      -1.0,   0.5,     1e-300,
+                                      -1e-300,  1e300,     -1e300,   NAN,    INFINITY, -INFINITY,
+                                      4.9e-324, 2.3,       -5000.0,  1e100,  0.02,    2147483648.0,
+                                      -2147483649.0};
+    if (r.chance(60)) return specials[r.below(sizeof specials / sizeof specials[0])];
+    return (r.uniform() - 0.5) * pow(10.0, (double)r.below(12) - 4.0);
+}
+
+static int32_t randomInteger(Random& r) {
+    static const int32_t specials[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, 100, -5000};
+    if (r.chance(70)) return specials[r.below(sizeof specials / sizeof specials[0])];
+    return (int32_t)r.next();
+}
+
+// A count for an array argument: mostly what the model has, sometimes not.
+static size_t randomCount(Random& r, size_t right) {
+    switch (r.below(6)) {
+    case 0: return 0;
+    case 1: return right + 1;
+    case 2: return right > 0 ? right - 1 : 1;
+    case 3: return r.below(arraySize + 1);
+    default: return right;
+    }
+}
 
 static bool tracing = false;
 

@@ -14,6 +14,7 @@
 
 #include "../oskaril/oskarilcall.h"
 #include "linkrun.h"
+#include "loadmodel.h"
 #include "jacobianchain.h"
 
 namespace chunks01to18 {
@@ -33,31 +34,6 @@ inline const Load veltud = {47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74,
                      2547, 2548, 2555, 2556, 2571};
 inline const Load hespod = {107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123,
                      2850, 2851, 2858, 2859, 2874};
-
-// The load relations, with the reference voltage held at Vo; x is the bus
-// voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
-struct LoadModel {
-    double alpha, beta, Po, Qo, Wg, Wd, Vo;
-
-    static double a(const double* x) {
-        return x[0] + (-0.4999999999999998) * x[2] - 0.8660254037844387 * x[3] +
-               0.8660254037844384 * x[5] - 0.5000000000000003 * x[4];
-    }
-    static double b(const double* x) {
-        return x[1] + 0.8660254037844387 * x[2] - 0.4999999999999998 * x[3] -
-               0.8660254037844384 * x[4] - 0.5000000000000003 * x[5];
-    }
-    // (1/M9) S1 / 9 and -(1/M9) S2 / 9: the load's shares of I[2].re and I[1].im.
-    void shares(const double* x, double* f1, double* f2) const {
-        double A = a(x), B = b(x);
-        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
-        double U = V / Vo;
-        double P = pow(U, alpha) * Po * Wg, Q = pow(U, beta) * Qo * Wd;
-        double M9 = (A * A + B * B) / 9;
-        *f1 = (P * A + Q * B) / M9 / 9;
-        *f2 = -(P * B - Q * A) / M9 / 9;
-    }
-};
 
 // Link c and the rest of the chain behind it (run(c)) on the slots filled
 // below; a model error ends at the recovery point of the run.

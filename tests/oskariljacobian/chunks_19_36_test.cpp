@@ -16,6 +16,7 @@
 #include "../oskaril/oskarilcall.h"
 #include "capture.h"
 #include "linkrun.h"
+#include "loadmodel.h"
 #include "jacobianchain.h"
 
 namespace {
@@ -57,31 +58,6 @@ const Column dOlvekdColumns[] = {{5, 7677, 7685}, {4, 7705, 7710}, {3, 7731, 773
                                  {1, 7747, 7751}, {0, 7776, 7779}, {2, 7791, 7795}};
 const Column mIrtokdColumns[] = {{4, 9309, 9317}, {2, 9332, 9338}, {0, 9347, 9352},
                                  {5, 9373, 9377}, {1, 9386, 9390}, {3, 9400, 9404}};
-
-// The load relations with the reference voltage held at Vo; x is the bus
-// voltage (1.re, 1.im, 2.re, 2.im, 3.re, 3.im).
-struct LoadModel {
-    double alpha, beta, Pe, Qe, Gp, Gq, Vo;
-
-    static double a(const double* x) {
-        return x[0] + (-0.4999999999999998) * x[2] - 0.8660254037844387 * x[3] +
-               0.8660254037844384 * x[5] - 0.5000000000000003 * x[4];
-    }
-    static double b(const double* x) {
-        return x[1] + 0.8660254037844387 * x[2] - 0.4999999999999998 * x[3] -
-               0.8660254037844384 * x[4] - 0.5000000000000003 * x[5];
-    }
-    // N/(9D) and -M/(9D): the load's shares of the solved bus currents.
-    void shares(const double* x, double* n, double* m) const {
-        double A = a(x), B = b(x);
-        double V = sqrt((A / 3) * (A / 3) + (B / 3) * (B / 3));
-        double U = V / Vo;
-        double P = pow(U, alpha) * Pe * Gp, Q = pow(U, beta) * Qe * Gq;
-        double D = (A * A + B * B) / 9;
-        *n = (P * A + Q * B) / D / 9;
-        *m = -(P * B - Q * A) / D / 9;
-    }
-};
 
 const double xT[6] = {0.97, 0.05, -0.45, -0.88, -0.52, 0.86};
 const double xK[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};

@@ -535,19 +535,9 @@ struct Run {
         for (size_t k = 0; k < states.size(); ++k)
             if (r.chance(50)) fmu.freeFMUstate(c, &states[k]);
         freeInstance();
-        if (liveBlocks != 0) {
-            fprintf(stderr, "    %ld blocks of host memory not released\n", liveBlocks);
-            return 3;
-        }
-        return failures > 0 ? 2 : 0;
+        return sequenceResult(failures);
     }
 };
-
-const Model* findModel(const char* name) {
-    for (const Model& m : models)
-        if (strcmp(m.name, name) == 0) return &m;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -555,11 +545,8 @@ int main(int argc, char** argv) {
     FuzzOptions options;
     options.hugeStepPercent = hugeStepPercent;
     if (!readFuzzOptions(argc, argv, &options)) return 2;
-    const Model* model = findModel(options.model);
-    if (model == nullptr) {
-        fprintf(stderr, "unknown model %s\n", options.model);
-        return 2;
-    }
+    const Model* model = findModel(models, options.model);
+    if (model == nullptr) return 2;
     hugeStepPercent = options.hugeStepPercent;
 
     Fmi2Library fmu;

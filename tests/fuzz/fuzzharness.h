@@ -91,6 +91,16 @@ static void release(void* block) {
     free(block);
 }
 
+// The exit status of a finished sequence: 3 where host memory is still held
+// (said on standard error), 2 where a get left an undefined value, else 0.
+static int sequenceResult(int failures) {
+    if (liveBlocks != 0) {
+        fprintf(stderr, "    %ld blocks of host memory not released\n", liveBlocks);
+        return 3;
+    }
+    return failures > 0 ? 2 : 0;
+}
+
 // --- The command line and the run of the seeds -----------------------------
 
 struct FuzzOptions {
@@ -133,6 +143,15 @@ static bool readFuzzOptions(int argc, char** argv, FuzzOptions* o) {
         else if (strcmp(argv[i], "--trace") == 0) tracing = true;
     }
     return true;
+}
+
+// The model of that name in models, or null with the reason said.
+template <class Model, size_t count>
+const Model* findModel(const Model (&models)[count], const char* name) {
+    for (const Model& m : models)
+        if (strcmp(m.name, name) == 0) return &m;
+    fprintf(stderr, "unknown model %s\n", name);
+    return nullptr;
 }
 
 // The leak check of a sanitizer build, on demand (absent in a plain build).

@@ -21,11 +21,6 @@ namespace chunks01to18 {
 
 typedef std::complex<double> Complex;
 
-// A voltage-exponent load: its torn-part temporaries and its w slots.
-struct Load {
-    int A, B, V2, U, iVo, Wg, P, Wd, Q, S1, M9, iM9, S2;
-    int alpha, beta, Po, Qo, Vo;
-};
 inline const Load mOkud = {77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104,
                     2629, 2630, 2637, 2638, 2653};
 inline const Load tirkod = {14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43,
@@ -56,26 +51,7 @@ struct Chain : LinkRun {
 
     // The torn-part values of a load at bus voltage x (reference voltage = V).
     LoadModel setLoad(const Load& l, const double* x, double Wg, double Wd) {
-        double* T = modelTemps;
-        double* w = m.w;
-        double A = LoadModel::a(x), B = LoadModel::b(x);
-        double V2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
-                    (0.3333333333333333 * B) * (0.3333333333333333 * B);
-        w[l.Vo] = sqrt(V2);
-        T[l.A] = A;
-        T[l.B] = B;
-        T[l.V2] = V2;
-        T[l.U] = w[l.Vo] / w[l.Vo];
-        T[l.iVo] = 1.0 / w[l.Vo];
-        T[l.Wg] = Wg;
-        T[l.Wd] = Wd;
-        T[l.P] = pow(T[l.U], w[l.alpha]) * w[l.Po] * Wg;
-        T[l.Q] = pow(T[l.U], w[l.beta]) * w[l.Qo] * Wd;
-        T[l.S1] = T[l.P] * A + T[l.Q] * B;
-        T[l.M9] = (A * A + B * B) * 0.1111111111111111;
-        T[l.iM9] = 1.0 / T[l.M9];
-        T[l.S2] = T[l.P] * B - T[l.Q] * A;
-        return LoadModel{w[l.alpha], w[l.beta], w[l.Po], w[l.Qo], Wg, Wd, w[l.Vo]};
+        return setLoadValues(modelTemps, m.w, l, x, Wg, Wd);
     }
 };
 

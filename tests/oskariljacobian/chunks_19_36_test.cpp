@@ -23,11 +23,8 @@ namespace {
 
 typedef std::complex<double> Complex;
 
-// A voltage-exponent load: its torn-part temporaries and its w slots.
-struct Load {
-    int X, Y, B, r, iV, Gp, P, Gq, Q, N, D, iD, M;
-    int alpha, beta, Pe, Qe, V;
-};
+// The loads' torn-part temporaries and w slots (Load's fields: A, B, V2, U,
+// iVo, Wg, P, Wd, Q, S1, M9, iM9, S2; alpha, beta, Po, Qo, Vo).
 const Load tGild = {199, 202, 203, 204, 205, 206, 207, 209, 210, 212, 215, 216, 226,
                     1779, 1780, 1787, 1788, 1803};
 const Load kFnd = {498, 501, 502, 507, 508, 509, 510, 512, 513, 560, 518, 519, 515,
@@ -83,31 +80,13 @@ struct Chain : LinkRun {
         setLoad(dOlvekd, xO, 1.3, 2.2, 1.02, 0.97);
     }
 
-    // The torn-part values of a load at bus voltage x (magnitude slot = |V1|).
+    // The torn-part values of a load at bus voltage x with its exponents set
+    // to alpha and beta (magnitude slot = |V1|).
     LoadModel setLoad(const Load& l, const double* x, double alpha, double beta, double Gp,
                       double Gq) {
-        double* T = modelTemps;
-        double* w = m.w;
-        double A = LoadModel::a(x), B = LoadModel::b(x);
-        double B2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
-                    (0.3333333333333333 * B) * (0.3333333333333333 * B);
-        w[l.alpha] = alpha;
-        w[l.beta] = beta;
-        w[l.V] = sqrt(B2);
-        T[l.X] = A;
-        T[l.Y] = B;
-        T[l.B] = B2;
-        T[l.r] = w[l.V] / w[l.V];
-        T[l.iV] = 1.0 / w[l.V];
-        T[l.Gp] = Gp;
-        T[l.Gq] = Gq;
-        T[l.P] = pow(T[l.r], alpha) * w[l.Pe] * Gp;
-        T[l.Q] = pow(T[l.r], beta) * w[l.Qe] * Gq;
-        T[l.N] = T[l.P] * A + T[l.Q] * B;
-        T[l.M] = T[l.P] * B - T[l.Q] * A;
-        T[l.D] = (A * A + B * B) * 0.1111111111111111;
-        T[l.iD] = 1.0 / T[l.D];
-        return LoadModel{alpha, beta, w[l.Pe], w[l.Qe], Gp, Gq, w[l.V]};
+        m.w[l.alpha] = alpha;
+        m.w[l.beta] = beta;
+        return setLoadValues(modelTemps, m.w, l, x, Gp, Gq);
     }
 };
 

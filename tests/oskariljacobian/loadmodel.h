@@ -31,4 +31,35 @@ struct LoadModel {
     }
 };
 
+// A voltage-exponent load: its torn-part temporaries and its w slots.
+struct Load {
+    int A, B, V2, U, iVo, Wg, P, Wd, Q, S1, M9, iM9, S2;
+    int alpha, beta, Po, Qo, Vo;
+};
+
+// The torn-part values of load l at bus voltage x into the temporaries T
+// and the slots w (reference voltage = V, so U = 1), with the weights Wg
+// and Wd on P and Q; the load's model at those values.
+inline LoadModel setLoadValues(double* T, double* w, const Load& l, const double* x, double Wg,
+                               double Wd) {
+    double A = LoadModel::a(x), B = LoadModel::b(x);
+    double V2 = (0.3333333333333333 * A) * (0.3333333333333333 * A) +
+                (0.3333333333333333 * B) * (0.3333333333333333 * B);
+    w[l.Vo] = sqrt(V2);
+    T[l.A] = A;
+    T[l.B] = B;
+    T[l.V2] = V2;
+    T[l.U] = w[l.Vo] / w[l.Vo];
+    T[l.iVo] = 1.0 / w[l.Vo];
+    T[l.Wg] = Wg;
+    T[l.Wd] = Wd;
+    T[l.P] = pow(T[l.U], w[l.alpha]) * w[l.Po] * Wg;
+    T[l.Q] = pow(T[l.U], w[l.beta]) * w[l.Qo] * Wd;
+    T[l.S1] = T[l.P] * A + T[l.Q] * B;
+    T[l.M9] = (A * A + B * B) * 0.1111111111111111;
+    T[l.iM9] = 1.0 / T[l.M9];
+    T[l.S2] = T[l.P] * B - T[l.Q] * A;
+    return LoadModel{w[l.alpha], w[l.beta], w[l.Po], w[l.Qo], Wg, Wd, w[l.Vo]};
+}
+
 #endif

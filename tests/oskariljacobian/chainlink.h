@@ -37,8 +37,4 @@ inline bool callChainLink(ChainLink link, OskarilCall& m, int32_t request, doubl
     return true;
 }
 
-inline void runChainLink(ChainLink link, OskarilCall& m, double* jac) {
-    callChainLink(link, m, 1, jac, 354);
-}
-
 #endif

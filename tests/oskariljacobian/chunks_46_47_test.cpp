@@ -19,13 +19,8 @@ namespace {
 
 const int first46 = 12124, last46 = 12373, first47 = 12374, last47 = 12623;
 
-struct Chain {
-    OskarilCall m;
-    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
-
-    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
-
-    void run46() { runChainLink(oskarilJacobianChunk46, m, jac.data()); }
+struct Chain : LinkRun {
+    void run46() { run(46); }
 
     void fillSlots(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

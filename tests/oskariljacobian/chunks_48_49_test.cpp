@@ -26,13 +26,8 @@ double sentinel() {
     return v;
 }
 
-struct Chain {
-    OskarilCall m;
-    std::vector<double> jac = std::vector<double>(354 * 354, 0.0);
-
-    Chain() { m.simulationInfo[simFlagWord] |= flagQuiet; }
-
-    void run48() { runChainLink(oskarilJacobianChunk48, m, jac.data()); }
+struct Chain : LinkRun {
+    void run48() { run(48); }
 
     void fill(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)

@@ -8,28 +8,6 @@
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 
-enum {
-    parameterVariable = 1,
-    stateVariable = 2,
-    derivativeVariable = 3,
-    outputVariable = 4,
-    inputVariable = 5,
-    auxiliaryVariable = 6
-};
-
-// The array of a category, with its length; NULL when it names none.
-static inline double* categoryArray(Fmi1Instance* instance, uint32_t category, size_t* length) {
-    switch (category) {
-    case parameterVariable: *length = instance->np; return instance->dp;
-    case stateVariable: *length = instance->nx; return instance->x;
-    case derivativeVariable: *length = instance->nx; return instance->xd;
-    case outputVariable: *length = instance->ny; return instance->y;
-    case inputVariable: *length = instance->nu; return instance->u;
-    case auxiliaryVariable: *length = instance->nw; return instance->w;
-    default: *length = 0; return NULL;
-    }
-}
-
 // The stored value a reference names; NULL when it names none. Inline:
 // every get of every value passes here.
 static inline __attribute__((always_inline)) double* referencedValue(Fmi1Instance* instance,

@@ -12,8 +12,6 @@
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
 
-enum { outputVariable = 4, inputVariable = 5 };
-
 const char* fmiGetTypesPlatform(void) { return "standard32"; }
 
 fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,

@@ -33,20 +33,6 @@ enum { invalidReferenceStatus = fmiWarning, compareOnSet = 0, checkGetState = 0 
 enum { invalidReferenceStatus = fmiError, compareOnSet = 1, checkGetState = 1 };
 #endif
 
-// The array that a real-valued reference names, with its length; NULL when
-// the category names none.
-static inline double* categoryArray(FmuInstance* instance, uint32_t category, size_t* length) {
-    switch (category) {
-    case parameterVariable: *length = instance->np; return instance->dp;
-    case stateVariable: *length = instance->nx; return instance->x;
-    case derivativeVariable: *length = instance->nx; return instance->xd;
-    case outputVariable: *length = instance->ny; return instance->y;
-    case inputVariable: *length = instance->nu; return instance->u;
-    case auxiliaryVariable: *length = instance->nw; return instance->w;
-    default: *length = 0; return NULL;
-    }
-}
-
 // The stored value of a real-valued reference; NULL when it names nothing.
 // Inline: every get of every output passes here.
 static inline __attribute__((always_inline)) double* referencedValue(FmuInstance* instance,

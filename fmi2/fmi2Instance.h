@@ -16,17 +16,6 @@
 
 struct IntegratorData;
 
-// Categories of a value reference (bits 24-27).
-enum VariableCategory {
-    parameterVariable = 1,
-    stateVariable = 2,
-    derivativeVariable = 3,
-    outputVariable = 4,
-    inputVariable = 5,
-    auxiliaryVariable = 6,
-    stringParameterVariable = 8
-};
-
 // instanceState values.
 enum {
     stateInstantiated = 0,

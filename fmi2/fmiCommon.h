@@ -1,4 +1,4 @@
-// Pieces that the FMI 2.0 and FMI 1.0 interfaces share: value-reference
+// What the FMI 2.0 and FMI 1.0 interfaces share: value-reference
 // decoding, the saturating integer read, the held ("pending") text in front
 // of the next logged message, and the copy of the host's instance name.
 // Nothing here knows either interface's types or instance record.
@@ -15,6 +15,33 @@
 static inline uint32_t referenceIndex(uint32_t vr) { return vr & 0xFFFFFFu; }
 static inline uint32_t referenceCategory(uint32_t vr) { return (vr >> 24) & 0xFu; }
 static inline int32_t referenceLevel(uint32_t vr) { return (int32_t)(vr >> 28); }
+// Categories of a value reference (bits 24-27).
+enum VariableCategory {
+    parameterVariable = 1,
+    stateVariable = 2,
+    derivativeVariable = 3,
+    outputVariable = 4,
+    inputVariable = 5,
+    auxiliaryVariable = 6,
+    stringParameterVariable = 8
+};
+
+// The array that a real-valued category names in an instance record of
+// either interface (both records name their arrays and sizes alike), with
+// its length; NULL when the category names none.
+template <typename Instance>
+static inline double* categoryArray(Instance* instance, uint32_t category, size_t* length) {
+    switch (category) {
+    case parameterVariable: *length = instance->np; return instance->dp;
+    case stateVariable: *length = instance->nx; return instance->x;
+    case derivativeVariable: *length = instance->nx; return instance->xd;
+    case outputVariable: *length = instance->ny; return instance->y;
+    case inputVariable: *length = instance->nu; return instance->u;
+    case auxiliaryVariable: *length = instance->nw; return instance->w;
+    default: *length = 0; return NULL;
+    }
+}
+
 // Largest required level over a list of references (0 for none). Inline:
 // every get passes here.
 static inline int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {

@@ -26,16 +26,17 @@ set(SIM_32BIT_DELIVERABLES pelmarest oskaril)
 # Test folders (under tests/) the scoped 32-bit tree leaves out, because
 # they drive the 64-bit deliverables (Brelmoor, Quintarel, Trevanet) or are
 # no part of a deliverable: trevanet, quintarel, derivatives (the FMI 2.0
-# derivatives through those three libraries), fuzz (random call sequences
-# against them), cosimfloor (every deliverable against a bare CVODE loop),
-# host (the host program), conformance (model-description checks, the same
-# files in both trees), utilities (a library no 32-bit deliverable links).
-# Every other folder is built and run there: the libraries the 32-bit
-# deliverables link (runtime, built-ins, linear and nonlinear solvers and
-# their services, CVODE glue, both FMI layers, the result writers) and the
-# two models. Tests in those folders that load a 64-bit deliverable's
-# library ask if(TARGET ...) and are left out there.
-set(SIM_32BIT_SKIPPED_TEST_FOLDERS trevanet quintarel derivatives fuzz cosimfloor host
+# derivatives through those three libraries), cosimfloor (every deliverable
+# against a bare CVODE loop), host (the host program), conformance
+# (model-description checks, the same files in both trees), utilities (a
+# library no 32-bit deliverable links). Every other folder is built and run
+# there: the libraries the 32-bit deliverables link (runtime, built-ins,
+# linear and nonlinear solvers and their services, CVODE glue, both FMI
+# layers, the result writers), the two models, and the FMI 1.0 random call
+# sequences against Pelmarest. Tests in those folders that load a 64-bit
+# deliverable's library (the FMI 2.0 random call sequences among them) ask
+# if(TARGET ...) and are left out there.
+set(SIM_32BIT_SKIPPED_TEST_FOLDERS trevanet quintarel derivatives cosimfloor host
   conformance utilities)
 
 # sim_generated_code(<target>)

@@ -13,7 +13,8 @@
 #    Pelmarest and Oskaril: the libraries they link (runtime, built-ins,
 #    linear and nonlinear solvers with their services, CVODE glue, both FMI
 #    layers and their result writers) and both models, with the tests of
-#    each, and the 32-bit bit-identity hashes. Trevanet, Quintarel, the
+#    each, the FMI 1.0 random call sequences against Pelmarest, and the
+#    32-bit bit-identity hashes. Trevanet, Quintarel, the
 #    FMI 2.0 tests through them, the fuzz runs against them, the host's own
 #    tests, the description checks and the benchmarks are 64-bit only
 #    (SIM_32BIT_SKIPPED_TEST_FOLDERS in cmake/buildtrees.cmake).

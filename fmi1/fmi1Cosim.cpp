@@ -109,13 +109,8 @@ int cosimSetUp(Fmi1Instance* instance) {
     Fmi1View view;
     fillView(instance, &view);
     // A non-positive tolerance selects the glue's default 1e-5.
-    if (setUpIntegrator(&view.model, -1.0) != 0) return 1;
-    // The first output sample is the initial one: before the first step
-    // the interval of an output-derivative estimate is 0, not the start time.
-    IntegratorData* data = instance->integratorData;
-    for (size_t i = 0; i < instance->ny; ++i) data->previousOutputs[i] = instance->y[i];
-    data->previousOutputsTime = instance->time;
-    return 0;
+    // A set-up integrator's first output sample is the initial one.
+    return setUpIntegrator(&view.model, -1.0) != 0 ? 1 : 0;
 }
 
 void cosimStatistics(Fmi1Instance* instance) {

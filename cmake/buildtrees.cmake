@@ -76,10 +76,7 @@ endfunction()
 # runtime, solvers, interfaces and models keep their own flags), and
 # GoogleTest's expanded assertions are long straight-line code as well.
 function(sim_test_code_in folder)
-  sim_compiled_targets(targets ${folder})
-  foreach(target IN LISTS targets)
-    sim_generated_code(${target})
-  endforeach()
+  sim_generated_code_in(${folder})
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(subfolder IN LISTS subfolders)
     sim_test_code_in(${subfolder})

@@ -87,8 +87,7 @@ static __attribute__((noinline)) fmiStatus getEvaluationFailed(FmuInstance* inst
         instanceMessage(instance, fmiDiscard, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
         return fmiDiscard;
     }
-    logHeldModelError(instance, fmiError);
-    instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
+    reportModelCallFailure(instance, name, QiErr);
     return enterErrorState(instance);
 }
 

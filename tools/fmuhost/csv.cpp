@@ -355,17 +355,15 @@ bool readCsvFile(const std::string& path, CsvTable& table, std::string& error)
         error = "cannot read " + path + ": " + std::strerror(errno);
         return false;
     }
-    // Line by line: the file is never held whole.
-    if (!parseStream(file, table, error)) {
-        if (file.bad()) {
-            error = "reading " + path + " failed";
-        } else {
-            error = path + ": " + error;
-        }
-        return false;
-    }
+    // Line by line: the file is never held whole. A read failure outranks
+    // what the parser made of the lines before it.
+    const bool parsed = parseStream(file, table, error);
     if (file.bad()) {
         error = "reading " + path + " failed";
+        return false;
+    }
+    if (!parsed) {
+        error = path + ": " + error;
         return false;
     }
     return true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zip_unpack.h"
+
 namespace fmuhost {
 
 enum class InterfaceType { Default, ModelExchange, CoSimulation };
@@ -35,7 +37,7 @@ struct Options {
     SolverType solver = SolverType::Cvode;
     bool logging = false;
     // What an archive may unpack to, in MiB.
-    std::uint64_t maxUnpackedMiB = 1024;
+    std::uint64_t maxUnpackedMiB = defaultMaxUnpackedMiB;
     std::vector<std::string> outputVariables;
     bool help = false;
 };

@@ -27,19 +27,24 @@ static fmiBoolean booleanByte(double value) {
     return (fmiBoolean)n;
 }
 
+// Entry i of whichever of the three outputs is given.
+static inline void deliverValue(size_t i, double value, double* reals, int32_t* integers,
+                                fmiBoolean* booleans) {
+    if (reals != NULL)
+        reals[i] = value;
+    else if (integers != NULL)
+        integers[i] = saturatingInteger(value);
+    else
+        booleans[i] = booleanByte(value);
+}
+
 // Delivers entries from..nvr-1: the stored value, or 0 for a reference
 // that names none.
 static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t from,
                     size_t nvr, double* reals, int32_t* integers, fmiBoolean* booleans) {
     for (size_t i = from; i < nvr; i++) {
         const double* stored = referencedValue(instance, vr[i]);
-        double value = stored != NULL ? *stored : 0.0;
-        if (reals != NULL)
-            reals[i] = value;
-        else if (integers != NULL)
-            integers[i] = saturatingInteger(value);
-        else
-            booleans[i] = booleanByte(value);
+        deliverValue(i, stored != NULL ? *stored : 0.0, reals, integers, booleans);
     }
 }
 
@@ -113,12 +118,7 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
         const double* stored = referencedValue(instance, vr[i]);
         if (stored == NULL) return refuseReference(instance, kind, vr, i, nvr, reals, integers,
                                                    booleans);
-        if (reals != NULL)
-            reals[i] = *stored;
-        else if (integers != NULL)
-            integers[i] = saturatingInteger(*stored);
-        else
-            booleans[i] = booleanByte(*stored);
+        deliverValue(i, *stored, reals, integers, booleans);
     }
     if (reals != NULL) storeDecoding(instance, vr, nvr);
     return fmiOK;

@@ -264,8 +264,6 @@ int instanceDoStep(struct CosimModel* model, double currentCommunicationPoint,
                    int32_t noSetFMUStatePriorToCurrentPoint);
 // Event update inside a step: 0, 2 (model terminated) or 3.
 int stepEventUpdate(struct CosimModel* model);
-// Integrates from *time to tout: integrationReached/Failed/Terminated.
-int integration_step(struct CosimModel* model, double tout);
 // Sets every input to its extrapolated value at t while extrapolation is on.
 void extrapolateInputs(struct CosimModel* model, double t);
 // After input `index` took a new value by a set: it becomes the base.

@@ -100,9 +100,10 @@ static int setStepTime(CosimModel* model, double t) {
     return r;
 }
 
+// Integrates from *time to tout: integrationReached/Failed/Terminated.
 // Inline in the step, which calls it at every communication point.
-static inline __attribute__((always_inline)) int integrationStep(CosimModel* model,
-                                                                 double tout) {
+static inline __attribute__((always_inline)) int integration_step(CosimModel* model,
+                                                                  double tout) {
     double tret = *model->time;
     int initStepForced = 0;
     IntegratorData* data = NULL;
@@ -166,8 +167,6 @@ static inline __attribute__((always_inline)) int integrationStep(CosimModel* mod
     data->externalSteps += 1;  // the record the last call ran with
     return integrationReached;
 }
-
-int integration_step(CosimModel* model, double tout) { return integrationStep(model, tout); }
 
 int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
@@ -261,7 +260,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
             int eventDefined = tev < noTimeEvent;
             if (!eventDefined || tev > *model->time) {
                 double target = eventDefined && tev < end ? tev : end;
-                int r = integrationStep(model, target);
+                int r = integration_step(model, target);
                 if (r == integrationFailed) {
                     stepLog(model, cosimError, "fmiDoStep: integration_step failed");
                     return model->enterErrorState(model->instance);

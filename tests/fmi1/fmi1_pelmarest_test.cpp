@@ -352,7 +352,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
          },
          {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0",
           "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1", "fmiGetDerivatives 2",
-          "fmiGetReal 2", "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
+          "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1",
           "fmiGetDerivatives 2", "fmiSetContinuousStates 0", "fmiGetReal 0",
           "fmiGetDerivatives 0"}},
         {"a failed evaluation is evaluated and reported again",
@@ -370,7 +371,9 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiSetReal", p.setReal(c, &rotorAngle, 1, &theta));
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
          },
-         {"fmiSetReal 0", "fmiGetReal 2", "fmiGetReal 2", "fmiSetReal 0", "fmiGetReal 0"}},
+         {"fmiSetReal 0", "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2", "fmiSetReal 0",
+          "fmiGetReal 0"}},
         {"functions of the other kind are refused",
          coSimulation,
          fmiFalse,
@@ -442,7 +445,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
              call("fmiSetReal", p.setReal(c, &firstDerivative, 1, &one));
          },
-         {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0", "fmiGetReal 2",
+         {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
           "log 3|fmiSetReal: may not change #r587202560# after initialization", "fmiSetReal 3"}},
         {"held model texts go only with their own failure",
          coSimulation,
@@ -455,7 +459,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
              call("fmiSetReal", p.setReal(c, &firstDerivative, 1, &one));
          },
-         {"fmiInitializeSlave 0", "fmiSetReal 0", "fmiGetReal 2",
+         {"fmiInitializeSlave 0", "fmiSetReal 0",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
           "log 3|fmiSetReal: may not change #r587202560# after initialization", "fmiSetReal 3"}},
     };
     for (const Case& k : cases) {

@@ -1,5 +1,6 @@
 #include "fmi2_instance.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,17 @@ const char* statusName(int status)
     }
 }
 
+namespace {
+
+int messageWriteErrno = 0;
+
+}  // namespace
+
+int messageWriteFailure()
+{
+    return messageWriteErrno;
+}
+
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
                      va_list arguments)
 {
@@ -31,8 +43,12 @@ void printFmuMessage(bool logging, int status, const char* instanceName, const c
     if (format != nullptr) {
         std::vsnprintf(text, sizeof text, format, arguments);
     }
-    std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
-                 instanceName != nullptr ? instanceName : "?", text);
+    if (std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
+                     instanceName != nullptr ? instanceName : "?", text)
+            < 0
+        && messageWriteErrno == 0) {
+        messageWriteErrno = errno != 0 ? errno : EIO;
+    }
 }
 
 namespace {

@@ -24,6 +24,9 @@ const char* statusName(int status);
 // messages only with debug logging on.
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
                      va_list arguments);
+// The errno of the first message that could not be written (a closed pipe,
+// a full disk), 0 while every one was.
+int messageWriteFailure();
 
 class Fmi2Instance : public VariableAccess {
 public:

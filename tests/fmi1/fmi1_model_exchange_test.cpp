@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "nonfinitetimes.h"
 #include "fixturemodel.h"
 #include "fmi1Instance.h"
 #include "fmi1_host.h"
@@ -739,21 +740,15 @@ TEST_F(Fmi1ModelExchange, LoggingRule) {
 // A time that is no number is refused; the instance keeps its time and
 // evaluates on at it.
 TEST_F(Fmi1ModelExchange, NonFiniteTimeIsRefused) {
-    struct Case {
-        double time;
-        const char* text;
-    } cases[] = {{NAN, "3|fmiSetTime: time = nan, must be finite"},
-                 {INFINITY, "3|fmiSetTime: time = inf, must be finite"},
-                 {-INFINITY, "3|fmiSetTime: time = -inf, must be finite"}};
     for (fmiBoolean loggingOn : {fmiTrue, fmiFalse}) {
-        for (const Case& k : cases) {
+        for (const NonFiniteTime& k : nonFiniteTimes) {
             SCOPED_TRACE(k.text);
             resetFmi1Host();
             Fmi1Instance* c = initialized(loggingOn);
             ASSERT_EQ(fmiSetTime(c, 0.25), fmiOK);
             clearLog();
             EXPECT_EQ(fmiSetTime(c, k.time), fmiError);
-            EXPECT_EQ(loggedEntries(), Texts({k.text}));
+            EXPECT_EQ(loggedEntries(), Texts({std::string("3|") + k.text}));
             EXPECT_EQ(c->time, 0.25);
             double xd[2] = {NAN, NAN};
             EXPECT_EQ(fmiGetDerivatives(c, xd, 2), fmiOK);

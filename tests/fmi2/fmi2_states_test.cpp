@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "nonfinitetimes.h"
 #include "fmi2Instance.h"
 #include "fmihost_fixture.h"
 
@@ -192,14 +193,8 @@ TEST(StateMachine, StartTimeIsStoredAndARefusedEntryKeepsTheTime) {
 // A time that is no number is refused in every state that takes a time;
 // the instance keeps its time, its state and its derivatives.
 TEST(StateMachine, NonFiniteTimeIsRefusedAndTheTimeKept) {
-    struct Case {
-        double time;
-        const char* text;
-    } cases[] = {{NAN, "fmiSetTime: time = nan, must be finite"},
-                 {INFINITY, "fmiSetTime: time = inf, must be finite"},
-                 {-INFINITY, "fmiSetTime: time = -inf, must be finite"}};
     for (int state : {(int)stateInstantiated, (int)stateContinuousTime}) {
-        for (const Case& k : cases) {
+        for (const NonFiniteTime& k : nonFiniteTimes) {
             SCOPED_TRACE(std::string(k.text) + " in state " + std::to_string(state));
             FmuInstance* instance = instanceIn(fmiModelExchange, state);
             ASSERT_NE(instance, nullptr);

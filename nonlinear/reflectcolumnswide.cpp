@@ -16,6 +16,12 @@
 
 #define WIDE __attribute__((target("avx")))
 
+// The lanes of the first `rows` (1 to 3) of four rows.
+WIDE static inline __m256i rowMask(int32_t rows) {
+    static const int64_t lanes[7] = {-1, -1, -1, 0, 0, 0, 0};
+    return _mm256_loadu_si256((const __m256i*)(lanes + 3 - rows));
+}
+
 // The sums of 4*G columns c[0..4G-1] (sum over r < len of v[r] * c[k][r],
 // in the order of r) into sums[0..4G-1].
 template <int G>
@@ -42,10 +48,26 @@ WIDE static void sumColumnsWide(int32_t len, const double* v, double* const* c, 
             sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(odd01, odd23, 0x31));
         }
     }
-    for (int g = 0; g < G; ++g) _mm256_storeu_pd(sums + 4 * g, sum[g]);
-    for (; r < len; ++r) {
-        for (int k = 0; k < 4 * G; ++k) sums[k] += v[r] * col[k][r];
+    // The last one to three rows: masked loads read nothing past them, and
+    // only their rows are added.
+    const int32_t left = len - r;
+    if (left > 0) {
+        const __m256i mask = rowMask(left);
+        const __m256d vr = _mm256_maskload_pd(v + r, mask);
+        for (int g = 0; g < G; ++g) {
+            const double* const* cg = col + 4 * g;
+            const __m256d p0 = _mm256_mul_pd(vr, _mm256_maskload_pd(cg[0] + r, mask));
+            const __m256d p1 = _mm256_mul_pd(vr, _mm256_maskload_pd(cg[1] + r, mask));
+            const __m256d p2 = _mm256_mul_pd(vr, _mm256_maskload_pd(cg[2] + r, mask));
+            const __m256d p3 = _mm256_mul_pd(vr, _mm256_maskload_pd(cg[3] + r, mask));
+            const __m256d even01 = _mm256_unpacklo_pd(p0, p1), odd01 = _mm256_unpackhi_pd(p0, p1);
+            const __m256d even23 = _mm256_unpacklo_pd(p2, p3), odd23 = _mm256_unpackhi_pd(p2, p3);
+            sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(even01, even23, 0x20));
+            if (left > 1) sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(odd01, odd23, 0x20));
+            if (left > 2) sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(even01, even23, 0x31));
+        }
     }
+    for (int g = 0; g < G; ++g) _mm256_storeu_pd(sums + 4 * g, sum[g]);
 }
 
 // c[k][r] -= t[k] * v[r] for r < len and the K columns c[0..K-1].
@@ -53,12 +75,10 @@ template <int K>
 WIDE static void updateColumnsWide(int32_t len, const double* v, const double* t,
                                    double* const* c) {
     double* col[K];
-    double tc[K];
     __m256d tk[K];
     for (int k = 0; k < K; ++k) {
         col[k] = c[k];
-        tc[k] = t[k];
-        tk[k] = _mm256_set1_pd(tc[k]);
+        tk[k] = _mm256_set1_pd(t[k]);
     }
     int32_t r = 0;
     for (; r + 3 < len; r += 4) {
@@ -68,8 +88,13 @@ WIDE static void updateColumnsWide(int32_t len, const double* v, const double* t
             _mm256_storeu_pd(col[k] + r, _mm256_sub_pd(x, _mm256_mul_pd(tk[k], vr)));
         }
     }
-    for (; r < len; ++r) {
-        for (int k = 0; k < K; ++k) col[k][r] -= tc[k] * v[r];
+    if (r < len) {
+        const __m256i mask = rowMask(len - r);
+        const __m256d vr = _mm256_maskload_pd(v + r, mask);
+        for (int k = 0; k < K; ++k) {
+            const __m256d x = _mm256_maskload_pd(col[k] + r, mask);
+            _mm256_maskstore_pd(col[k] + r, mask, _mm256_sub_pd(x, _mm256_mul_pd(tk[k], vr)));
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The small numerical routines: norm, factorization with Q, rank-one update
 // with its rotations, and the dogleg step.
 #include <math.h>
+#include <string.h>
 
 #include <gtest/gtest.h>
 
@@ -125,4 +126,94 @@ TEST(Dogleg, GaussNewtonInsideTheRegionAndTheBoundOutside) {
     // newtonOnly ignores the region.
     doglegStep(n, r.data(), (int32_t)r.size(), diag, qtb, 0.01, x, wa1, wa2, perm.data(), 1);
     for (int j = 0; j < n; ++j) EXPECT_NEAR(x[j], newton[j], 1e-14);
+}
+
+// The reflection kernel against the plain loops it stands for, bit for bit,
+// in the SSE2 form and (where the processor has it) the wide form: lengths
+// around the four-row blocks and the 512-row limit of the SSE2 broadcast,
+// counts around the groups of two, four and eight columns, columns with
+// gaps between them (which stay untouched), and a last column that ends the
+// allocation (no read or write past it).
+namespace {
+// Values of many magnitudes and both signs, some zeros, from a fixed seed.
+std::vector<double> scrambled(size_t count, uint32_t seed) {
+    std::vector<double> out(count);
+    for (size_t i = 0; i < count; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        double x = ldexp((double)(seed >> 8) / 16777216.0 - 0.5, (int)(seed % 23) - 11);
+        out[i] = seed % 17 == 0 ? 0.0 : x;
+    }
+    return out;
+}
+// The kernel's definition, column after column.
+void plainReflection(int32_t len, const double* v, double divisor, double* first, size_t stride,
+                     int32_t count) {
+    for (int32_t j = 0; j < count; ++j) {
+        double* c = first + stride * (size_t)j;
+        double sum = 0.0;
+        for (int32_t r = 0; r < len; ++r) sum += v[r] * c[r];
+        double t = sum / divisor;
+        for (int32_t r = 0; r < len; ++r) c[r] -= t * v[r];
+    }
+}
+struct KernelForm {
+    const char* name;
+    int32_t narrowOnly;
+};
+std::vector<KernelForm> kernelForms() {
+    std::vector<KernelForm> forms = {{"SSE2", 1}};
+    if (processorHasWideKernels()) forms.push_back({"wide", 0});
+    return forms;
+}
+}  // namespace
+
+TEST(ReflectColumns, EveryFormEqualsThePlainLoopsBitForBit) {
+    const int32_t lengths[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 35, 354, 513};
+    const int32_t counts[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 15, 16, 17};
+    for (const KernelForm& form : kernelForms()) {
+        useNarrowKernelsOnly(form.narrowOnly);
+        for (int32_t len : lengths) {
+            for (int32_t count : counts) {
+                for (size_t gap : {(size_t)0, (size_t)3}) {
+                    const size_t stride = (size_t)len + gap;
+                    // The last column ends the allocation; the gaps must keep their values.
+                    const size_t size = stride * (size_t)(count - 1) + (size_t)len;
+                    std::vector<double> v = scrambled((size_t)len, 7u + (uint32_t)len);
+                    if (len > 0) v[0] += 1.0;
+                    const double divisor = len > 0 ? v[0] : 1.0;
+                    std::vector<double> expected = scrambled(size, 11u * (uint32_t)count + (uint32_t)len);
+                    std::vector<double> got(expected);
+                    plainReflection(len, v.data(), divisor, expected.data(), stride, count);
+                    reflectColumns(len, v.data(), divisor, got.data(), stride, count);
+                    EXPECT_EQ(memcmp(got.data(), expected.data(), size * sizeof(double)), 0)
+                        << form.name << " len " << len << " count " << count << " gap " << gap;
+                }
+            }
+        }
+    }
+    useNarrowKernelsOnly(0);
+}
+
+// The factorization with Q through either form gives the same bits.
+TEST(Factorization, BothKernelFormsGiveTheSameBits) {
+    const int32_t size = 37;
+    std::vector<std::vector<double>> results;
+    for (const KernelForm& form : kernelForms()) {
+        useNarrowKernelsOnly(form.narrowOnly);
+        std::vector<double> a = scrambled((size_t)size * size, 5u);
+        for (int32_t i = 0; i < size; ++i) a[(size_t)i * (size + 1)] += 4.0;
+        std::vector<int32_t> perm(size);
+        std::vector<double> rdiag(size), acnorm(size), wa(size);
+        qrPivotDiagnose(size, size, a.data(), size, 1, perm.data(), size, rdiag.data(),
+                        acnorm.data(), wa.data(), nullptr, nullptr, 0);
+        a.insert(a.end(), rdiag.begin(), rdiag.end());
+        std::vector<double> q(a.begin(), a.begin() + (size_t)size * size);
+        formQ(size, size, q.data(), size, wa.data());
+        a.insert(a.end(), q.begin(), q.end());
+        results.push_back(a);
+    }
+    useNarrowKernelsOnly(0);
+    for (size_t k = 1; k < results.size(); ++k) {
+        EXPECT_EQ(memcmp(results[k].data(), results[0].data(), results[0].size() * sizeof(double)), 0);
+    }
 }

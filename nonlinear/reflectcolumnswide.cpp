@@ -109,8 +109,7 @@ WIDE void reflectColumnsWide(int32_t len, const double* v, double divisor, doubl
         double t[8];
         sumColumnsWide<2>(len, v, c, t);
         for (int k = 0; k < 8; ++k) t[k] /= divisor;
-        updateColumnsWide<4>(len, v, t, c);
-        updateColumnsWide<4>(len, v, t + 4, c + 4);
+        updateColumnsWide<8>(len, v, t, c);
     }
 #endif
     // Four at a time; fewer left over repeat their last column in the sums.

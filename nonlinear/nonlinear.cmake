@@ -30,6 +30,7 @@ add_library(simnonlinear STATIC
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumnswide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hybridsolve.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scalednorm.cpp

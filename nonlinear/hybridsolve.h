@@ -107,6 +107,8 @@ struct HybridProblem {
 void hybridSolve(HybridProblem* p);
 
 double scaledNorm(int32_t n, const double* v);
+// scaledNorm of count columns of len doubles, stride apart, into norms.
+void columnNorms(int32_t len, const double* first, size_t stride, int32_t count, double* norms);
 void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v,
                  const double* w);
 void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls,
@@ -130,6 +132,8 @@ int32_t wideKernels(void);
 void useNarrowKernelsOnly(int32_t narrow);
 void reflectColumnsWide(int32_t len, const double* v, double divisor, double* first,
                         size_t stride, int32_t count);
+void columnNormsWide(int32_t len, const double* first, size_t stride, int32_t count,
+                     double* norms);
 void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag,
                 const double* qtb, double delta, double* x, double* wa1,
                 double* wa2, const int32_t* permutation, int32_t newtonOnly);

@@ -10,6 +10,7 @@ add_library(simnonlinear STATIC
   ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumnswide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/columnnormswide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/kernelchoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/doglegstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
@@ -31,6 +32,7 @@ set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumnswide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/hybridsolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/columnnormswide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scalednorm.cpp

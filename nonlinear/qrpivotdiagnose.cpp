@@ -29,8 +29,8 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
     (void)lipvt;
 #define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
     int32_t smallColumn = 0;
+    columnNorms(m, a, (size_t)lda, n, acnorm);
     for (int32_t j = 0; j < n; ++j) {
-        acnorm[j] = scaledNorm(m, &A(0, j));
         rdiag[j] = acnorm[j];
         wa[j] = rdiag[j];
         if (pivot) ipvt[j] = j + 1;

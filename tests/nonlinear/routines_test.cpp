@@ -217,3 +217,33 @@ TEST(Factorization, BothKernelFormsGiveTheSameBits) {
         EXPECT_EQ(memcmp(results[k].data(), results[0].data(), results[0].size() * sizeof(double)), 0);
     }
 }
+
+// Column norms against scaledNorm of each column, bit for bit, in every
+// form: lengths around the four-row blocks, counts around the groups of
+// four, and columns holding zeros, huge and tiny values, infinities and
+// not-a-number at various rows (a non-finite element gives the largest
+// double whatever follows it).
+TEST(ColumnNorms, EveryFormEqualsScaledNormOfEachColumnBitForBit) {
+    const double specials[] = {0.0, -0.0, 1e300, -3e-310, INFINITY, -INFINITY, NAN, 1.0};
+    for (const KernelForm& form : kernelForms()) {
+        useNarrowKernelsOnly(form.narrowOnly);
+        for (int32_t len : {0, 1, 2, 3, 4, 5, 7, 8, 9, 35}) {
+            for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 9}) {
+                const size_t stride = (size_t)len + 1;
+                std::vector<double> a = scrambled(stride * (size_t)count, 3u * (uint32_t)len + (uint32_t)count);
+                // Column j gets special value j % 8 at row j % len.
+                for (int32_t j = 0; j < count && len > 0; ++j) a[stride * (size_t)j + (size_t)(j % len)] = specials[j % 8];
+                std::vector<double> norms((size_t)count + 1, -1.0);
+                columnNorms(len, a.data(), stride, count, norms.data());
+                for (int32_t j = 0; j < count; ++j) {
+                    const double expected = scaledNorm(len, a.data() + stride * (size_t)j);
+                    EXPECT_EQ(memcmp(&norms[(size_t)j], &expected, sizeof expected), 0)
+                        << form.name << " len " << len << " count " << count << " column " << j
+                        << ": " << norms[(size_t)j] << " against " << expected;
+                }
+                EXPECT_EQ(norms[(size_t)count], -1.0);
+            }
+        }
+    }
+    useNarrowKernelsOnly(0);
+}

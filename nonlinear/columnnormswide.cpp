@@ -18,7 +18,16 @@ struct NormLanes {
     __m256d scale, sum, notFinite;
 };
 
-// One element of each of the four columns.
+// mask ? x : y, lane by lane, in bit operations (a compiler turns a
+// blend of a comparison into integer work where the processor has no
+// wide integer instructions).
+WIDE inline __m256d select(__m256d mask, __m256d x, __m256d y) {
+    return _mm256_or_pd(_mm256_and_pd(mask, x), _mm256_andnot_pd(mask, y));
+}
+
+// One element of each of the four columns. A zero leaves scale and sum
+// as they are: it is never larger than the scale (which is not negative),
+// and its square, masked to zero, adds nothing to a sum of at least 1.
 WIDE inline void addElement(NormLanes& n, __m256d x) {
     const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
     n.notFinite = _mm256_or_pd(n.notFinite, _mm256_cmp_pd(a, _mm256_set1_pd(solverLargest), _CMP_NLE_UQ));
@@ -27,11 +36,9 @@ WIDE inline void addElement(NormLanes& n, __m256d x) {
     const __m256d down = _mm256_div_pd(n.scale, a);
     const __m256d up = _mm256_div_pd(a, n.scale);
     const __m256d rescaled = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_mul_pd(n.sum, down), down));
-    const __m256d added = _mm256_add_pd(n.sum, _mm256_mul_pd(up, up));
-    const __m256d sum = _mm256_blendv_pd(added, rescaled, larger);
-    const __m256d scale = _mm256_blendv_pd(n.scale, a, larger);
-    n.sum = _mm256_blendv_pd(n.sum, sum, nonzero);
-    n.scale = _mm256_blendv_pd(n.scale, scale, nonzero);
+    const __m256d added = _mm256_add_pd(n.sum, _mm256_and_pd(nonzero, _mm256_mul_pd(up, up)));
+    n.sum = select(larger, rescaled, added);
+    n.scale = select(larger, a, n.scale);
 }
 
 // Rows r..r+3 of four columns turned into four rows of the columns.
@@ -76,7 +83,7 @@ WIDE void columnNormsWide(int32_t len, const double* first, size_t stride, int32
         }
         const __m256d norm = _mm256_mul_pd(n.scale, _mm256_sqrt_pd(n.sum));
         alignas(32) double out[4];
-        _mm256_store_pd(out, _mm256_blendv_pd(norm, _mm256_set1_pd(solverLargest), n.notFinite));
+        _mm256_store_pd(out, select(n.notFinite, _mm256_set1_pd(solverLargest), norm));
         for (int32_t k = 0; k < columns; ++k) norms[j + k] = out[k];
     }
 }

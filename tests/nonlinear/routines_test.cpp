@@ -145,6 +145,9 @@ std::vector<double> scrambled(size_t count, uint32_t seed) {
     }
     return out;
 }
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
 // The kernel's definition, column after column.
 void plainReflection(int32_t len, const double* v, double divisor, double* first, size_t stride,
                      int32_t count) {
@@ -185,7 +188,7 @@ TEST(ReflectColumns, EveryFormEqualsThePlainLoopsBitForBit) {
                     std::vector<double> got(expected);
                     plainReflection(len, v.data(), divisor, expected.data(), stride, count);
                     reflectColumns(len, v.data(), divisor, got.data(), stride, count);
-                    EXPECT_EQ(memcmp(got.data(), expected.data(), size * sizeof(double)), 0)
+                    EXPECT_TRUE(sameBits(got, expected))
                         << form.name << " len " << len << " count " << count << " gap " << gap;
                 }
             }
@@ -214,7 +217,7 @@ TEST(Factorization, BothKernelFormsGiveTheSameBits) {
     }
     useNarrowKernelsOnly(0);
     for (size_t k = 1; k < results.size(); ++k) {
-        EXPECT_EQ(memcmp(results[k].data(), results[0].data(), results[0].size() * sizeof(double)), 0);
+        EXPECT_TRUE(sameBits(results[k], results[0]));
     }
 }
 

@@ -3,6 +3,9 @@
 #include <math.h>
 #include <string.h>
 
+#include <utility>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "hybridsolve.h"
@@ -219,6 +222,110 @@ TEST(Factorization, BothKernelFormsGiveTheSameBits) {
     for (size_t k = 1; k < results.size(); ++k) {
         EXPECT_TRUE(sameBits(results[k], results[0]));
     }
+}
+
+// The factorization against its definition (the pivot searched before each
+// step, the plain reflection loops), bit for bit in every kernel form:
+// square, tall and wide shapes, without pivoting, and columns that make the
+// rare branches run: equal columns (ties in the search, then a norm that
+// cancels and is summed again) and zero columns (a step without a
+// reflection, followed by further steps).
+namespace {
+struct Factored {
+    std::vector<double> a, rdiag, acnorm;
+    std::vector<int32_t> ipvt;
+};
+Factored definedFactorization(int32_t m, int32_t n, std::vector<double> a, int32_t pivot) {
+    Factored f;
+    f.rdiag.assign((size_t)n, 0.0);
+    f.acnorm.assign((size_t)n, 0.0);
+    f.ipvt.assign((size_t)n, 0);
+    std::vector<double> wa((size_t)n);
+    auto at = [&](int32_t i, int32_t j) -> double& { return a[(size_t)i + (size_t)m * (size_t)j]; };
+    for (int32_t j = 0; j < n; ++j) {
+        f.acnorm[j] = scaledNorm(m, &at(0, j));
+        f.rdiag[j] = wa[j] = f.acnorm[j];
+        if (pivot) f.ipvt[j] = j + 1;
+    }
+    for (int32_t i = 0; i < (m < n ? m : n); ++i) {
+        if (pivot) {
+            int32_t k = i;
+            for (int32_t j = i; j < n; ++j)
+                if (f.rdiag[j] > f.rdiag[k]) k = j;
+            if (k != i) {
+                for (int32_t r = 0; r < m; ++r) std::swap(at(r, i), at(r, k));
+                f.rdiag[k] = f.rdiag[i];
+                wa[k] = wa[i];
+                std::swap(f.ipvt[i], f.ipvt[k]);
+            }
+        }
+        double s = scaledNorm(m - i, &at(i, i));
+        if (s != 0.0) {
+            if (at(i, i) < 0.0) s = -s;
+            for (int32_t r = i; r < m; ++r) at(r, i) /= s;
+            at(i, i) += 1.0;
+            if (i + 1 < n) plainReflection(m - i, &at(i, i), at(i, i), &at(i, i + 1), (size_t)m, n - i - 1);
+            for (int32_t j = i + 1; j < n; ++j) {
+                if (!pivot || f.rdiag[j] == 0.0) continue;
+                double q = at(i, j) / f.rdiag[j];
+                f.rdiag[j] *= sqrt(fmax(0.0, 1.0 - q * q));
+                double ratio = f.rdiag[j] / wa[j];
+                if (0.05 * (ratio * ratio) <= DBL_EPSILON) {
+                    f.rdiag[j] = scaledNorm(m - i - 1, &at(i + 1, j));
+                    wa[j] = f.rdiag[j];
+                }
+            }
+        }
+        f.rdiag[i] = -s;
+    }
+    f.a = a;
+    return f;
+}
+}  // namespace
+
+TEST(Factorization, EveryFormEqualsItsDefinitionBitForBit) {
+    struct Case {
+        const char* name;
+        int32_t m, n, pivot;
+        // Column j becomes column copies[j] plus nudge times itself (-1: zeros).
+        std::vector<int32_t> copies;
+        double nudge;
+    };
+    const std::vector<Case> cases = {
+        {"square", 35, 35, 1, {}, 0.0},
+        {"tall", 40, 9, 1, {}, 0.0},
+        {"wide", 6, 11, 1, {}, 0.0},
+        {"no pivoting", 12, 12, 0, {}, 0.0},
+        {"equal columns", 20, 20, 1, {0, 1, 2, 0, 4, 2, 6, 7, 0}, 0.0},
+        {"nearly equal columns", 20, 20, 1, {0, 1, 2, 0, 4, 2, 6, 7, 0, 1}, 1e-9},
+        {"zero columns", 10, 10, 1, {0, 1, -1, 3, 4, -1, 6, 7, 8, -1}, 0.0},
+    };
+    for (const KernelForm& form : kernelForms()) {
+        useNarrowKernelsOnly(form.narrowOnly);
+        for (const Case& c : cases) {
+            std::vector<double> a = scrambled((size_t)c.m * (size_t)c.n, 13u + (uint32_t)c.n);
+            for (size_t j = 0; j < c.copies.size(); ++j) {
+                if (c.copies[j] == (int32_t)j) continue;
+                for (int32_t r = 0; r < c.m; ++r) {
+                    double& x = a[(size_t)r + (size_t)c.m * j];
+                    x = c.copies[j] < 0 ? 0.0 : a[(size_t)r + (size_t)c.m * (size_t)c.copies[j]] + c.nudge * x;
+                }
+            }
+            const Factored expected = definedFactorization(c.m, c.n, a, c.pivot);
+            Factored got;
+            got.rdiag.assign((size_t)c.n, 0.0);
+            got.acnorm.assign((size_t)c.n, 0.0);
+            got.ipvt.assign((size_t)c.n, 0);
+            std::vector<double> wa((size_t)c.n);
+            qrPivotDiagnose(c.m, c.n, a.data(), c.m, c.pivot, got.ipvt.data(), c.n, got.rdiag.data(),
+                            got.acnorm.data(), wa.data(), nullptr, nullptr, 0);
+            EXPECT_TRUE(sameBits(a, expected.a)) << form.name << " " << c.name;
+            EXPECT_TRUE(sameBits(got.rdiag, expected.rdiag)) << form.name << " " << c.name;
+            EXPECT_TRUE(sameBits(got.acnorm, expected.acnorm)) << form.name << " " << c.name;
+            EXPECT_EQ(got.ipvt, expected.ipvt) << form.name << " " << c.name;
+        }
+    }
+    useNarrowKernelsOnly(0);
 }
 
 // Column norms against scaledNorm of each column, bit for bit, in every

@@ -186,6 +186,9 @@ static void integratorErrorHandler(int errorCode, const char* module, const char
     IntegratorData* data = (IntegratorData*)handlerData;
     // The one-step-per-call limit of the step root is ours, not a failure.
     if (data->limitingSteps && errorCode == CV_TOO_MUCH_WORK) return;
+    // A start too close to tout is no failure either: the step sets the
+    // first step explicitly, says so in its own note, and calls again.
+    if (errorCode == CV_TOO_CLOSE) return;
     char* name = CVodeGetReturnFlagName(errorCode);
     glueLog(data->model, cosimWarning, "%s: %s failed with %s:\n %s", module, function,
             name ? name : "", message);

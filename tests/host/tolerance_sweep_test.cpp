@@ -81,11 +81,10 @@ protected:
         if (!std::filesystem::exists(fmu_)) {
             GTEST_SKIP() << fmu_ << " is not built";
         }
-        std::string pattern = ::testing::TempDir() + "host_sweep_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
+        // One process per test (ctest): the process id keeps runs apart.
+        dir_ = ::testing::TempDir() + "host_sweep_" + std::to_string(getpid());
+        std::filesystem::remove_all(dir_);
+        ASSERT_TRUE(std::filesystem::create_directory(dir_)) << dir_;
     }
     void TearDown() override
     {
@@ -97,13 +96,16 @@ protected:
     fmuhost::CsvTable run(const char* interface, const char* interval, const char* tolerance)
     {
         const std::string out = dir_ + "/" + interface + "-" + tolerance + ".csv";
-        EXPECT_EQ(fmuhost::runHost({fmu_, "--interface-type", interface, "--output-interval",
-                                    interval, "--tolerance", tolerance, "--output-file", out}),
-                  0)
-            << interface << " " << interval << " " << tolerance;
+        const std::string what = std::string(interface) + " at " + interval + " s, " + tolerance;
         fmuhost::CsvTable table;
         std::string error;
-        EXPECT_TRUE(fmuhost::readCsvFile(out, table, error)) << error;
+        if (fmuhost::runHost({fmu_, "--interface-type", interface, "--output-interval", interval,
+                              "--tolerance", tolerance, "--output-file", out})
+            != 0) {
+            ADD_FAILURE() << "the host failed: " << what;
+        } else if (!fmuhost::readCsvFile(out, table, error)) {
+            ADD_FAILURE() << what << ": " << error;
+        }
         return table;
     }
 

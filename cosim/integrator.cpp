@@ -186,47 +186,39 @@ static void integratorErrorHandler(int errorCode, const char* module, const char
     IntegratorData* data = (IntegratorData*)handlerData;
     // The one-step-per-call limit of the step root is ours, not a failure.
     if (data->limitingSteps && errorCode == CV_TOO_MUCH_WORK) return;
+    // A start too close to tout is no failure either: the step sets the
+    // first step explicitly, says so in its own note, and calls again.
+    if (errorCode == CV_TOO_CLOSE) return;
     char* name = CVodeGetReturnFlagName(errorCode);
     glueLog(data->model, cosimWarning, "%s: %s failed with %s:\n %s", module, function,
             name ? name : "", message);
     free(name);
 }
 
-// Increments of the difference quotients: srur and the minimum increment.
-static int jacobianIncrements(IntegratorData* data, N_Vector fy, double* srur,
-                              double* minInc) {
-    CosimModel* model = data->model;
-    if (checkFlag(model, CVodeGetErrWeights(data->cvodeMemory, vec(data->errorWeights)),
-                  "CVodeGetErrWeights"))
-        return 1;
-    *srur = sqrt(unitRoundoff);
-    double fnorm = N_VWrmsNorm(fy, vec(data->errorWeights));
-    realtype h = 0.0;
-    if (checkFlag(model, CVodeGetCurrentStep(data->cvodeMemory, &h), "CVodeGetCurrentStep"))
-        return 1;
-    if (!data->cvodeRunning && data->stepSizeKept) h = data->keptStepSize;
-    *minInc = fnorm != 0.0
-                  ? fabs(h) * 1000.0 * unitRoundoff * (double)*model->nx * fnorm
-                  : 1.0;
-    return 0;
-}
+// The increment of column j: the root of the unit roundoff times the larger
+// of |y_j| and the state's nominal, downwards for a negative state. CVODE's
+// own rule (the larger of that root times |y_j| and a minimum over the error
+// weight) gave states at or near zero, a network switched on from rest,
+// increments far below the rounding of the model's derivatives: the
+// Jacobian was noise, Newton failed to converge, and Trevanet's results
+// strayed as far as 29 % of peak at tolerance 3e-6.
+static const double incrementScale = 1.4901161193847656e-08;  // sqrt(2^-52)
 
-static double columnIncrement(double yj, double weight, double srur, double minInc) {
-    double inc = srur * fabs(yj);
-    if (!(inc > minInc / weight)) inc = minInc / weight;
+static double columnIncrement(double yj, double nominal) {
+    double inc = incrementScale * fmax(fabs(yj), nominal);
     return yj < 0.0 ? -inc : inc;
 }
 
 // All groups of the model's table; 0 success, else the failing evaluation's answer.
 static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
-                           SUNMatrix J, N_Vector tmp3, double srur, double minInc) {
+                           SUNMatrix J, N_Vector tmp3) {
     CosimModel* model = data->model;
     const int32_t* table = model->columnGroupTable;
     const int32_t* rows = model->columnGroupRows;
     size_t nx = *model->nx;
     double* yv = N_VGetArrayPointer(y);
     double* fyv = N_VGetArrayPointer(fy);
-    double* weights = N_VGetArrayPointer(vec(data->errorWeights));
+    const double* nominals = model->nominals;
     double* saved = N_VGetArrayPointer(vec(data->groupSaved));
     double* applied = N_VGetArrayPointer(tmp3);
     double* gf = N_VGetArrayPointer(vec(data->groupF));
@@ -239,7 +231,7 @@ static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vecto
         for (int32_t k = 0; k < n; ++k) {
             size_t c = (size_t)columns[k] - 1;
             saved[c] = yv[c];
-            double inc = columnIncrement(saved[c], weights[c], srur, minInc);
+            double inc = columnIncrement(saved[c], nominals[c]);
             yv[c] = saved[c] + inc;
             applied[c] = yv[c] - saved[c];
         }
@@ -259,16 +251,16 @@ static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vecto
 }
 
 static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
-                          SUNMatrix J, N_Vector tmp1, double srur, double minInc) {
+                          SUNMatrix J, N_Vector tmp1) {
     CosimModel* model = data->model;
     size_t nx = *model->nx;
     double* yv = N_VGetArrayPointer(y);
     double* fyv = N_VGetArrayPointer(fy);
     double* f = N_VGetArrayPointer(tmp1);
-    double* weights = N_VGetArrayPointer(vec(data->errorWeights));
+    const double* nominals = model->nominals;
     for (size_t j = 0; j < nx; ++j) {
         double kept = yv[j];
-        double inc = columnIncrement(kept, weights[j], srur, minInc);
+        double inc = columnIncrement(kept, nominals[j]);
         int r = 1;
         for (int attempt = 0; attempt < 5; ++attempt) {
             yv[j] = kept + inc;
@@ -291,13 +283,11 @@ static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void*
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    double srur = 0.0, minInc = 0.0;
-    if (jacobianIncrements(data, fy, &srur, &minInc)) return 1;
     model->simulationInfo[3] = 1;
     int r = 1;
     if (columnGroupCount > 0 && model->columnGroupTable && model->columnGroupRows)
-        r = groupedJacobian(data, t, y, fy, J, tmp3, srur, minInc);
-    if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1, srur, minInc);
+        r = groupedJacobian(data, t, y, fy, J, tmp3);
+    if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1);
     model->simulationInfo[3] = 0;
     data->jacCalls += 1;
     if (data->releasePending || r < 0) return -1;

@@ -463,6 +463,8 @@ TEST(CosimStep, TooCloseStartForcesTheInitialStepOnceOnly) {
              "to %.16e",
              (1.0 + tiny + 1.0) * 4.440892098500626e-16);
     EXPECT_TRUE(logged(0, text)) << text;
+    // The note is all: CVODE's own report of the start is no warning.
+    for (const LogEntry& e : logEntries) EXPECT_NE(e.status, 1) << e.text;
     ASSERT_EQ(doStep(inst, 0.0), 0);
     ASSERT_EQ(doStep(inst, 0.1), 0);
     // The restart estimated its own initial step again.

@@ -42,6 +42,7 @@ struct Linear {
     CosimModel view;
     int calls;          // right-hand-side evaluations
     int failFrom, failTo;  // evaluations with these numbers fail
+    double offset;      // added to each derivative and taken off again: rounding noise
     std::vector<std::vector<double>> seen;  // states of every evaluation
     std::vector<std::string> texts;
     long balance;
@@ -68,6 +69,7 @@ int derivatives(void*, double* values, size_t n) {
         values[k] = 0.0;
         if (fx.nx == 4)
             for (size_t j = 0; j < 4; ++j) values[k] += A[k][j] * x[j];
+        values[k] = (values[k] + fx.offset) - fx.offset;
     }
     return 0;
 }
@@ -97,6 +99,7 @@ void setUpLinear(size_t nx, const int32_t* table, const int32_t* rows) {
     fx.state = 5;
     fx.timeEvents[2] = 1e100;
     fx.failFrom = fx.failTo = -1;
+    fx.offset = 0.0;
     const double start[4] = {1.0, -2.0, 0.5, 3.0};
     for (size_t i = 0; i < 4; ++i) {
         fx.x[i] = start[i];
@@ -201,6 +204,46 @@ TEST(DifferenceJacobianColumns, NegativeComponentsArePerturbedDownwards) {
         }
     }
     integratorStatistics(&fx.view);
+}
+
+// Each column's increment is sqrt(2^-52) times the larger of |x_j| and the
+// nominal, downwards for a negative state; and with derivatives that carry
+// the rounding of a term of 1000 (as a network's currents do), the matrix
+// still holds at states at and near zero, where increments scaled by the
+// error weights drowned in that rounding.
+TEST(DifferenceJacobianColumns, IncrementsFollowTheStatesAndTheirNominals) {
+    struct Case {
+        const char* name;
+        double states[4];
+        double nominals[4];
+    };
+    const Case cases[] = {
+        {"at rest", {0.0, 0.0, 0.0, 0.0}, {1.0, 1.0, 1.0, 1.0}},
+        {"near rest", {1e-10, -3e-12, 2e-9, -1e-14}, {1.0, 1.0, 1.0, 1.0}},
+        {"large", {1e3, -2.5e4, 0.5, 3.0}, {1.0, 1.0, 1.0, 1.0}},
+        {"nominals", {0.0, -2.0, 0.5, 300.0}, {10.0, 1.0, 100.0, 100.0}},
+    };
+    const double root = 1.4901161193847656e-08;  // sqrt(2^-52)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpLinear(4, NULL, NULL);
+        for (size_t i = 0; i < 4; ++i) fx.nominals[i] = c.nominals[i];
+        fx.offset = 1000.0;
+        double J[16];
+        ASSERT_EQ(jacobianAt(c.states, J), 0);
+        ASSERT_EQ(fx.seen.size(), 5u);
+        for (size_t j = 0; j < 4; ++j) {
+            double expected = root * fmax(fabs(c.states[j]), c.nominals[j]);
+            if (c.states[j] < 0.0) expected = -expected;
+            double applied = fx.seen[j + 1][j] - c.states[j];
+            EXPECT_NEAR(applied, expected, fabs(expected) * 1e-6) << j;
+        }
+        // Rounding of 1000 (1.1e-13) over increments of 1.5e-8 and more.
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k) EXPECT_NEAR(J[j * 4 + k], A[k][j], 2e-5) << k << "," << j;
+        integratorStatistics(&fx.view);
+        EXPECT_EQ(fx.balance, 0);
+    }
 }
 
 TEST(DifferenceJacobianColumns, FailingEvaluationsAreRetriedWithAlternatingIncrements) {

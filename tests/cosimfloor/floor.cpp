@@ -26,7 +26,6 @@
 
 namespace {
 
-const double unitRoundoff = 2.220446049250313e-16;
 const double twoPowMinus51 = 4.440892098500626e-16;
 const double noTimeEvent = 1e37;
 
@@ -35,7 +34,6 @@ struct Floor {
     SUNContext context = nullptr;
     N_Vector y = nullptr;
     N_Vector atol = nullptr;
-    N_Vector weights = nullptr;
     N_Vector groupF = nullptr;
     N_Vector groupSaved = nullptr;
     SUNMatrix J = nullptr;
@@ -77,9 +75,10 @@ int roots(realtype t, N_Vector y, realtype* gout, void* userData) {
     return 0;
 }
 
-double columnIncrement(double yj, double weight, double srur, double minInc) {
-    double inc = srur * fabs(yj);
-    if (!(inc > minInc / weight)) inc = minInc / weight;
+const double incrementScale = 1.4901161193847656e-08;  // sqrt(2^-52)
+
+double columnIncrement(double yj, double nominal) {
+    double inc = incrementScale * fmax(fabs(yj), nominal);
     return yj < 0.0 ? -inc : inc;
 }
 
@@ -90,15 +89,9 @@ int jacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData, N
              N_Vector, N_Vector tmp3) {
     Floor* f = (Floor*)userData;
     size_t nx = f->model.nx;
-    if (CVodeGetErrWeights(f->memory, f->weights) < 0) return 1;
-    double srur = sqrt(unitRoundoff);
-    double fnorm = N_VWrmsNorm(fy, f->weights);
-    realtype h = 0.0;
-    if (CVodeGetCurrentStep(f->memory, &h) < 0) return 1;
-    double minInc = fnorm != 0.0 ? fabs(h) * 1000.0 * unitRoundoff * (double)nx * fnorm : 1.0;
     double* yv = N_VGetArrayPointer(y);
     double* fyv = N_VGetArrayPointer(fy);
-    double* w = N_VGetArrayPointer(f->weights);
+    const double* nominals = f->model.nominals;
     f->model.simulationInfo[simJacobianEvaluation] = 1;
     int r = 1;
     if (f->groupCount > 0) {
@@ -115,7 +108,7 @@ int jacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData, N
             for (int32_t k = 0; k < n; ++k) {
                 size_t c = (size_t)columns[k] - 1;
                 saved[c] = yv[c];
-                yv[c] = saved[c] + columnIncrement(saved[c], w[c], srur, minInc);
+                yv[c] = saved[c] + columnIncrement(saved[c], nominals[c]);
                 applied[c] = yv[c] - saved[c];
             }
             r = rhs(t, y, f->groupF, f);
@@ -135,7 +128,7 @@ int jacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData, N
         double* fj = N_VGetArrayPointer(tmp1);
         for (size_t j = 0; j < nx; ++j) {
             double kept = yv[j];
-            double inc = columnIncrement(kept, w[j], srur, minInc);
+            double inc = columnIncrement(kept, nominals[j]);
             for (int attempt = 0; attempt < 5; ++attempt) {
                 yv[j] = kept + inc;
                 inc = yv[j] - kept;
@@ -184,8 +177,7 @@ int setUp(Floor* f) {
     if (CVodeSetErrHandlerFn(f->memory, quietErrors, f) < 0) return 1;
     f->groupF = N_VNew_Serial(nx, f->context);
     f->groupSaved = N_VNew_Serial(nx, f->context);
-    f->weights = N_VNew_Serial(nx, f->context);
-    return f->groupF && f->groupSaved && f->weights ? 0 : 1;
+    return f->groupF && f->groupSaved ? 0 : 1;
 }
 
 // CVODE's counters of the running segment, added to the finished ones.
@@ -299,7 +291,7 @@ void release(Floor* f) {
     if (f->memory) CVodeFree(&f->memory);
     if (f->solver) SUNLinSolFree(f->solver);
     if (f->J) SUNMatDestroy(f->J);
-    N_Vector vectors[] = {f->y, f->atol, f->weights, f->groupF, f->groupSaved};
+    N_Vector vectors[] = {f->y, f->atol, f->groupF, f->groupSaved};
     for (N_Vector v : vectors)
         if (v) N_VDestroy(v);
     if (f->context) SUNContext_Free(&f->context);

@@ -78,23 +78,39 @@ public:
         // error the later steps carried on, so the floor waits until a step
         // has been taken.
         floorSet_ = false;
+        limitSet_ = false;
         return flagOk(CVodeReInit(memory_, t, y_), "CVodeReInit", error)
             && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
             && flagOk(CVodeSetMinStep(memory_, 0.0), "CVodeSetMinStep", error);
     }
 
-    bool step(double tStop, double& t, std::vector<double>& x, bool& rootFound,
+    // Normal mode to tStop: CVODE's steps pass it and it interpolates back.
+    // A stop time at every output point instead cut a step at each of them:
+    // at fine intervals the step size then changed every few steps, far more
+    // often than CVODE's own control lets it (which changes it only by more
+    // than 1.5 times, and waits between changes), and BDF at orders 4 and 5
+    // amplified the network's fast modes, whose errors showed in the
+    // currents (Trevanet at 1e-4 s and tolerance 1e-7: 0.064 A spikes
+    // where the currents are 1e-10 A). The stop time is only the limit: the
+    // next time event or the end of the run.
+    bool step(double tStop, double tLimit, double& t, std::vector<double>& x, bool& rootFound,
               std::string& error) override
     {
         rootFound = false;
         callbackError_.clear();
         cvodeMessage_.clear();
-        if (!flagOk(CVodeSetStopTime(memory_, tStop), "CVodeSetStopTime", error)) {
-            return false;
+        if (!limitSet_ || tLimit != limit_) {
+            if (!flagOk(CVodeSetStopTime(memory_, tLimit), "CVodeSetStopTime", error)) {
+                return false;
+            }
+            limitSet_ = true;
+            limit_ = tLimit;
         }
         double reached = t_;
-        const int flag = CVode(memory_, tStop, y_, &reached, CV_ONE_STEP);
-        if (flag < 0) {
+        const int flag = CVode(memory_, tStop, y_, &reached, CV_NORMAL);
+        // CVODE's step limit per call ends the call at its last step, a
+        // point as good as any other (the loop then checks for interruption).
+        if (flag < 0 && flag != CV_TOO_MUCH_WORK) {
             error = "CVODE: CVode failed with " + flagName(flag)
                 + " at t = " + formatNumber(lastTime());
             if (!callbackError_.empty()) {
@@ -111,8 +127,8 @@ public:
             }
         }
         rootFound = flag == CV_ROOT_RETURN;
-        // A step that ends within rounding of the stop time ends on it.
-        t_ = flag == CV_TSTOP_RETURN ? tStop : reached;
+        // A step that ends within rounding of the limit ends on it.
+        t_ = flag == CV_TSTOP_RETURN ? tLimit : reached;
         t = t_;
         const double* y = N_VGetArrayPointer(y_);
         x.assign(y, y + nx_);
@@ -281,6 +297,9 @@ private:
     std::vector<double> nominal_;
     // Whether the step-size floor holds since the last restart.
     bool floorSet_ = false;
+    // The stop time given to CVODE since the last restart.
+    bool limitSet_ = false;
+    double limit_ = 0.0;
     SUNContext context_ = nullptr;
     N_Vector y_ = nullptr;
     N_Vector atol_ = nullptr;

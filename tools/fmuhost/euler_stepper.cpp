@@ -16,7 +16,7 @@ public:
         return true;
     }
 
-    bool step(double tStop, double& t, std::vector<double>& x, bool& rootFound,
+    bool step(double tStop, double, double& t, std::vector<double>& x, bool& rootFound,
               std::string& error) override
     {
         rootFound = false;

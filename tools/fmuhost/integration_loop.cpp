@@ -130,11 +130,13 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
             continue;
         }
         double target = next;
-        if (events.timeEventDefined && events.nextTimeEvent < target) {
-            target = events.nextTimeEvent;
+        double limit = s.stopTime;
+        if (events.timeEventDefined && events.nextTimeEvent < limit) {
+            limit = events.nextTimeEvent;
         }
+        target = std::fmin(target, limit);
         bool rootFound = false;
-        if (!stepper->step(target, state.t, state.x, rootFound, error)) {
+        if (!stepper->step(target, limit, state.t, state.x, rootFound, error)) {
             return false;
         }
         const double* x = state.x.empty() ? nullptr : state.x.data();

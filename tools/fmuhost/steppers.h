@@ -19,9 +19,11 @@ public:
                          const std::vector<double>& nominal, std::string& error) = 0;
     // Advances towards tStop, never past it, and reports where it stopped;
     // rootFound when it stopped at a located sign change of an indicator.
-    // The model's point is left undefined.
-    virtual bool step(double tStop, double& t, std::vector<double>& x, bool& rootFound,
-                      std::string& error) = 0;
+    // tLimit (at or after tStop: the next time event or the end of the run)
+    // is where the integrator itself must stop; it may step past tStop up
+    // to there and interpolate back. The model's point is left undefined.
+    virtual bool step(double tStop, double tLimit, double& t, std::vector<double>& x,
+                      bool& rootFound, std::string& error) = 0;
     // Whether step() locates state events itself; if not, the caller looks
     // for sign changes at the step's end.
     virtual bool locatesRoots() const = 0;
@@ -30,10 +32,10 @@ public:
 // One explicit Euler step straight to tStop.
 std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model);
 
-// One internal CVODE step (BDF, Newton, dense Jacobian by the host's own
-// forward differences, steps scaled by the states' nominals) with root
-// finding on the event indicators; absolute tolerances are the relative
-// tolerance times the nominals. Steps shorter than 1e-14 times timeScale
+// CVODE (BDF, Newton, dense Jacobian by the host's own forward
+// differences, steps scaled by the states' nominals) in normal mode to each
+// point, interpolating there, with root finding on the event indicators;
+// absolute tolerances are the relative tolerance times the nominals. Steps shorter than 1e-14 times timeScale
 // (the largest magnitude of time in the run) end the run, below that time
 // itself no longer advances; the first step of each start is free of that
 // floor.

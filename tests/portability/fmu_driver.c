@@ -19,26 +19,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-/* The exports' C types, declared here. */
-typedef void (*Logger)(void*, const char*, int, const char*, const char*, ...);
-struct Callbacks2 {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-    void (*stepFinished)(void*, int);
-    void* environment;
-};
-struct Callbacks1 {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-    void (*stepFinished)(void*, int); /* absent in model exchange */
-};
-struct CallbacksMe1 {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-};
+#include "fmicallbacks.h"
+
 struct EventInfo1 {
     char iterationConverged;
     char stateValueReferencesChanged;
@@ -120,7 +102,20 @@ static void printPoint(void* component, double t) {
     printf("\n");
 }
 
-static int steps(double stop, double step) { return (int)(stop / step + 0.5); }
+/* The co-simulation's step export, in the FMI 2.0 or the FMI 1.0 form. */
+static int (*doStep2)(void*, double, double, int32_t);
+static int (*doStep1)(void*, double, double, char);
+
+static void stepThrough(void* component, double stop, double step) {
+    printPoint(component, 0.0);
+    double t = 0.0;
+    for (int k = 0, n = (int)(stop / step + 0.5); k < n; k++) {
+        check(doStep2 ? doStep2(component, t, step, 1) : doStep1(component, t, step, 1),
+              "doStep");
+        t += step;
+        printPoint(component, t);
+    }
+}
 
 static void runFmi2(const char* form, const char* name, const char* guid, const char* location,
                     double stop, double step, double tolerance) {
@@ -142,20 +137,14 @@ static void runFmi2(const char* form, const char* name, const char* guid, const 
     int (*setReal)(void*, const uint32_t*, size_t, const double*) = need("fmiSetReal");
     int (*setup)(void*, int32_t, double, double, int32_t, double) = need("fmiSetupExperiment");
     int (*enterInit)(void*) = need("fmiEnterInitializationMode");
-    int (*doStep)(void*, double, double, int32_t) = need("fmiDoStep");
+    doStep2 = need("fmiDoStep");
     int (*terminate)(void*) = need("fmiTerminate");
     void (*release)(void*) = need("fmiFreeInstance");
     if (inputCount > 0) check(setReal(component, inputs, inputCount, inputValues), "setReal");
     check(setup(component, tolerance > 0.0, tolerance, 0.0, 0, 0.0), "setupExperiment");
     check(enterInit(component), "enterInitializationMode");
     check(exitInit(component), "exitInitializationMode");
-    printPoint(component, 0.0);
-    double t = 0.0;
-    for (int k = 0, n = steps(stop, step); k < n; k++) {
-        check(doStep(component, t, step, 1), "doStep");
-        t += step;
-        printPoint(component, t);
-    }
+    stepThrough(component, stop, step);
     check(terminate(component), "terminate");
     release(component);
 }
@@ -167,20 +156,14 @@ static void runFmi1Slave(const char* name, const char* guid, const char* locatio
                          struct Callbacks1, char) = need("fmiInstantiateSlave");
     int (*setReal)(void*, const uint32_t*, size_t, const double*) = need("fmiSetReal");
     int (*initialize)(void*, double, char, double) = need("fmiInitializeSlave");
-    int (*doStep)(void*, double, double, char) = need("fmiDoStep");
+    doStep1 = need("fmiDoStep");
     int (*terminate)(void*) = need("fmiTerminateSlave");
     void (*release)(void*) = need("fmiFreeSlaveInstance");
     void* component = instantiate(name, guid, location, "", 0.0, 0, 0, callbacks, 0);
     if (component == NULL) check(1, "instantiateSlave");
     if (inputCount > 0) check(setReal(component, inputs, inputCount, inputValues), "setReal");
     check(initialize(component, 0.0, 0, 0.0), "initializeSlave");
-    printPoint(component, 0.0);
-    double t = 0.0;
-    for (int k = 0, n = steps(stop, step); k < n; k++) {
-        check(doStep(component, t, step, 1), "doStep");
-        t += step;
-        printPoint(component, t);
-    }
+    stepThrough(component, stop, step);
     check(terminate(component), "terminateSlave");
     release(component);
 }

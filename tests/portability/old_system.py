@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs one packed FMU on an older system and on this machine and compares.
 
-    old_system.py <root script> <driver source> <build tree> <case>
+    old_system.py <root script> <driver source> <include folder> <build tree> <case>
 
 The older system is a Debian 11 root (glibc 2.31) that the root script
 makes once per machine. The driver (fmu_driver.c) is built inside the root
@@ -98,10 +98,10 @@ def run(command, what):
 
 
 def main():
-    if len(sys.argv) != 5 or sys.argv[4] not in CASES:
-        fail("usage: old_system.py <root script> <driver source> <build tree> <%s>"
-             % "|".join(CASES))
-    root_script, driver_source, tree, case = sys.argv[1:]
+    if len(sys.argv) != 6 or sys.argv[5] not in CASES:
+        fail("usage: old_system.py <root script> <driver source> <include folder> <build tree> "
+             "<%s>" % "|".join(CASES))
+    root_script, driver_source, include, tree, case = sys.argv[1:]
     fmu, platform, form, stop, step, tolerance, inputs = CASES[case]
     made = subprocess.run(["bash", root_script], capture_output=True, text=True)
     if made.returncode != 0:
@@ -114,11 +114,12 @@ def main():
     work = tempfile.mkdtemp(prefix="sim-old-system-", dir=root + "/tmp")
     try:
         in_root = "/tmp/" + os.path.basename(work)
-        shutil.copy(driver_source, work)
-        flags = ["-std=c99", "-O1", "-Wall", "-Wno-pedantic"] + m32
+        shutil.copy(driver_source, work + "/fmu_driver.c")
+        shutil.copy(os.path.join(include, "fmicallbacks.h"), work)
+        flags = ["-std=c99", "-O1", "-Wall"] + m32
         run(["chroot", root, "gcc"] + flags + ["-o", in_root + "/driver-old",
              in_root + "/fmu_driver.c", "-ldl"], "building the driver in the root")
-        run(["cc"] + flags + ["-o", work + "/driver-here", driver_source, "-ldl"],
+        run(["cc"] + flags + ["-I", include, "-o", work + "/driver-here", driver_source, "-ldl"],
             "building the driver here")
 
         with zipfile.ZipFile(fmu) as archive:

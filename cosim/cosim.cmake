@@ -91,7 +91,12 @@ target_link_libraries(simcosim PUBLIC simruntime simcvode)
 #  - --no-undefined: a missing model function fails the link, not the load;
 #  - the C++ and GCC support libraries are linked statically, so the library
 #    loads without our toolchain's runtime libraries (not in sanitizer
-#    builds, whose runtimes bring the shared ones).
+#    builds, whose runtimes bring the shared ones); the library code uses
+#    neither C++ containers nor exceptions, so nothing of the C++ runtime
+#    is pulled in;
+#  - the C library calls of SIM_GLIBC_WRAPPED, whose default symbol versions
+#    are newer than the oldest glibc the FMUs load on, go through
+#    glibcbaseline.c, which binds them to their first versions.
 # Each library gets a test that its NEEDED entries are the C runtime alone.
 add_custom_target(sim_deliverable_libraries)
 # The FMUs of deliverables/ (the packers of fmi2/ and fmi1/ add theirs, test
@@ -103,11 +108,23 @@ function(sim_fmus_add fmu_target)
     add_dependencies(sim_fmus ${fmu_target})
   endif()
 endfunction()
+# The wrapped names are those the objects reference: with 64-bit file
+# offsets the 32-bit headers name fstat64 and fcntl64.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SIM_GLIBC_WRAPPED pow logf fstat64 fcntl64 CACHE INTERNAL "")
+else()
+  set(SIM_GLIBC_WRAPPED pow logf fstat CACHE INTERNAL "")
+endif()
+set(SIM_GLIBC_BASELINE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/glibcbaseline.c CACHE INTERNAL "")
 function(sim_deliverable_link target)
   add_dependencies(sim_deliverable_libraries ${target})
   target_link_libraries(${target} PRIVATE simcvode)
   target_link_options(${target} PRIVATE
     "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
+  target_sources(${target} PRIVATE ${SIM_GLIBC_BASELINE_SOURCE})
+  foreach(name IN LISTS SIM_GLIBC_WRAPPED)
+    target_link_options(${target} PRIVATE "LINKER:--wrap=${name}")
+  endforeach()
   if(NOT SIM_SANITIZE)
     target_link_options(${target} PRIVATE -static-libstdc++ -static-libgcc)
   endif()

@@ -1,10 +1,8 @@
 // The interface's view for the co-simulation core, and every call into it.
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
-
-#include <string>
-#include <vector>
 
 #include "cosim.h"
 #include "dsblock5.h"
@@ -88,29 +86,62 @@ static void viewLog(void* instance, int status, const char* format, va_list args
 }
 
 // Messages held back during one model evaluation (the interface allows one
-// instance, so one hold at a time).
+// instance, so one hold at a time), in order, each in one block of plain C
+// memory: the library carries no C++ runtime.
 struct HeldMessage {
-    std::string instanceName;
+    HeldMessage* next;
     fmiStatus status;
-    std::string category;
-    std::string text;
+    char* instanceName;  // these three point into the block after the record
+    char* category;
+    char* text;
 };
-static std::vector<HeldMessage> heldMessages;
+static HeldMessage* firstHeld = NULL;
+static HeldMessage* lastHeld = NULL;
 static fmiCallbackLogger hostLogger = NULL;
+
+static void dropHeldMessages(void) {
+    while (firstHeld != NULL) {
+        HeldMessage* next = firstHeld->next;
+        free(firstHeld);
+        firstHeld = next;
+    }
+    lastHeld = NULL;
+}
 
 static void holdingLogger(fmiComponentEnvironment, fmiString instanceName, fmiStatus status,
                           fmiString category, fmiString message, ...)
     __attribute__((format(printf, 5, 6)));
-static void holdingLogger(fmiComponentEnvironment, fmiString instanceName, fmiStatus status,
-                          fmiString category, fmiString message, ...) {
+static void holdingLogger(fmiComponentEnvironment environment, fmiString instanceName,
+                          fmiStatus status, fmiString category, fmiString message, ...) {
     char text[4096];
     va_list args;
     va_start(args, message);
     int n = vsnprintf(text, sizeof text, message, args);
     va_end(args);
     if (n < 0) text[0] = '\0';
-    heldMessages.push_back(HeldMessage{instanceName ? instanceName : "", status,
-                                       category ? category : "", text});
+    if (instanceName == NULL) instanceName = "";
+    if (category == NULL) category = "";
+    size_t nameSize = strlen(instanceName) + 1, categorySize = strlen(category) + 1;
+    size_t textSize = strlen(text) + 1;
+    HeldMessage* m = (HeldMessage*)malloc(sizeof *m + nameSize + categorySize + textSize);
+    if (m == NULL) {
+        // No memory to hold it: passed on now rather than lost.
+        hostLogger(environment, instanceName, status, category, "%s", text);
+        return;
+    }
+    m->next = NULL;
+    m->status = status;
+    m->instanceName = (char*)(m + 1);
+    m->category = m->instanceName + nameSize;
+    m->text = m->category + categorySize;
+    memcpy(m->instanceName, instanceName, nameSize);
+    memcpy(m->category, category, categorySize);
+    memcpy(m->text, text, textSize);
+    if (lastHeld != NULL)
+        lastHeld->next = m;
+    else
+        firstHeld = m;
+    lastHeld = m;
 }
 
 static void viewHoldMessages(void* instance, int mode) {
@@ -118,7 +149,7 @@ static void viewHoldMessages(void* instance, int mode) {
     if (mode == 1) {
         if (hostLogger != NULL) return;  // already holding
         hostLogger = fmu->logger;
-        heldMessages.clear();
+        dropHeldMessages();
         fmu->logger = holdingLogger;
         return;
     }
@@ -126,10 +157,10 @@ static void viewHoldMessages(void* instance, int mode) {
     fmu->logger = hostLogger;
     hostLogger = NULL;
     if (mode == 0)
-        for (const HeldMessage& m : heldMessages)
-            fmu->logger(fmu->componentEnvironment, m.instanceName.c_str(), m.status,
-                        m.category.c_str(), "%s", m.text.c_str());
-    heldMessages.clear();
+        for (const HeldMessage* m = firstHeld; m != NULL; m = m->next)
+            fmu->logger(fmu->componentEnvironment, m->instanceName, m->status, m->category, "%s",
+                        m->text);
+    dropHeldMessages();
 }
 
 static void fillView(FmuInstance* instance, CosimModel* view) {

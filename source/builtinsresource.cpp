@@ -1,6 +1,8 @@
 // Resource folder of the deliverable: two levels above the library's own
 // folder, found from the path of the loaded library file.
-#include <dlfcn.h>
+#include <errno.h>
+#include <link.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -51,14 +53,38 @@ int32_t resourceFolderOfLibrary(const char* libraryPath, char* target,
     return 1;
 }
 
+struct OwnObjectSearch {
+    uintptr_t address;
+    const char* name;
+};
+
+// Stops at the loaded object one of whose segments holds the address.
+static int findOwnObject(struct dl_phdr_info* info, size_t, void* data) {
+    OwnObjectSearch* search = (OwnObjectSearch*)data;
+    for (ElfW(Half) i = 0; i < info->dlpi_phnum; i++) {
+        const ElfW(Phdr)* segment = &info->dlpi_phdr[i];
+        if (segment->p_type != PT_LOAD) continue;
+        uintptr_t start = (uintptr_t)info->dlpi_addr + (uintptr_t)segment->p_vaddr;
+        if (search->address - start < (uintptr_t)segment->p_memsz) {
+            search->name = info->dlpi_name;
+            return 1;
+        }
+    }
+    return 0;
+}
+
 // Path of the file this code was loaded from (the deliverable's library).
+// Found among the loaded objects rather than with dladdr, which older C
+// libraries keep in libdl; the program itself has an empty name there and
+// is named by the path it was started with.
 static int32_t ownLibraryPath(char* target, size_t size) {
-    Dl_info info;
-    if (dladdr((void*)&resourceFolderOfLibrary, &info) == 0) return 0;
-    if (info.dli_fname == NULL) return 0;
-    size_t length = strlen(info.dli_fname);
+    OwnObjectSearch search = {(uintptr_t)&resourceFolderOfLibrary, NULL};
+    if (dl_iterate_phdr(findOwnObject, &search) == 0 || search.name == NULL) return 0;
+    const char* name = search.name[0] != '\0' ? search.name : program_invocation_name;
+    if (name == NULL) return 0;
+    size_t length = strlen(name);
     if (length + 1 > size) length = size - 1;
-    memcpy(target, info.dli_fname, length);
+    memcpy(target, name, length);
     target[length] = '\0';
     return 1;
 }

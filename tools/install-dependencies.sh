@@ -2,7 +2,7 @@
 # Installs the build and test dependencies on Debian 12 when they are missing.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
-          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils
+          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils debootstrap
           libxml2-utils python3-scipy python3-sympy python3-numpy ccache)
 # installed <package>[:<architecture>]: installed for that architecture
 # (the machine's own by default) or for all. dpkg -s cannot tell: it refuses

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/fmicallbacks.h"
 #include "../support/realreferences.h"
 
 namespace {
@@ -45,23 +46,6 @@ struct Hash {
         bytes(s.data(), s.size());
         integer((int64_t)s.size());
     }
-};
-
-// The exports' C types, declared here: the FMI 2.0 and FMI 1.0 forms differ
-// in booleans and callbacks.
-typedef void (*Logger)(void*, const char*, int, const char*, const char*, ...);
-struct Callbacks2 {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-    void (*stepFinished)(void*, int);
-    void* environment;
-};
-struct Callbacks1 {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-    void (*stepFinished)(void*, int);
 };
 
 // Messages of the run, in order; the statistics are held apart (their

@@ -14,6 +14,7 @@
 
 #include "exports.h"
 #include "fixturemodel.h"
+#include "fmicallbacks.h"
 #include "fmi1Types.h"
 
 static const char fixtureGUID[] = "{6b1d2e94-3c57-4a08-b2f1-9e4c7a05d318}";
@@ -120,14 +121,7 @@ static Trace runFmi1(void* handle) {
 // The FMI 2.0 calling interface as the fixture's other library has it.
 namespace fmi2 {
 typedef int32_t Boolean;
-typedef void (*Logger)(void*, const char*, int, const char*, const char*, ...);
-struct Callbacks {
-    Logger logger;
-    void* (*allocateMemory)(size_t, size_t);
-    void (*freeMemory)(void*);
-    void (*stepFinished)(void*, int);
-    void* componentEnvironment;
-};
+typedef ::Callbacks2 Callbacks;
 static void logger(void*, const char*, int status, const char*, const char*, ...) {
     if (status >= 3) loggedErrors += 1;
 }

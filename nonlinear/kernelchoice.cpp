@@ -9,9 +9,16 @@ static int32_t narrowKernelsOnly = 0;
 
 int32_t processorHasWideKernels(void) {
 #if SIM_WIDE_KERNELS
-    // Checks the system's saving of the wide registers too.
-    static const int32_t has = (__builtin_cpu_init(), __builtin_cpu_supports("avx") ? 1 : 0);
-    return has;
+    // Checks the system's saving of the wide registers too. Asked once and
+    // kept in a plain variable: a guarded local static would pull the C++
+    // runtime's guard functions (and with them its thread support) into the
+    // deliverables. Threads that race here store the same answer.
+    static int32_t known = -1;
+    if (known < 0) {
+        __builtin_cpu_init();
+        known = __builtin_cpu_supports("avx") ? 1 : 0;
+    }
+    return known;
 #else
     return 0;
 #endif

@@ -4,6 +4,7 @@
 #include "dsblock5.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
+#include "fmiStatusQueries.h"
 
 fmiStatus fmiEnterEventMode(fmiComponent c) {
     static const char* const name = "fmiEnterEventMode";
@@ -267,43 +268,7 @@ fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], 
 
 // Status queries of co-simulation.
 
-fmiStatus fmiCancelStep(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiCancelStep");
-    instanceMessage(instance, fmiDiscard,
-                    "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetRealStatus");
-    if (s == fmiLastSuccessfulTime) {
-        CHECK_POINTER(value, "fmiGetRealStatus");
-        *value = instance->time;
-        return fmiOK;
-    }
-    instanceMessage(instance, fmiDiscard, "fmiGetRealStatus: fmiStatusKind %d unknown", (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetIntegerStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
+FMI_STATUS_QUERIES(FmuInstance, fmiCoSimulation)
 
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     CHECK_INSTANCE(c);
@@ -313,16 +278,5 @@ fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean*
         *value = instance->terminatedByModel;
         return fmiOK;
     }
-    instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetStringStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
-    return fmiDiscard;
+    return unknownStatusKind(instance, "fmiGetBooleanStatus", s);
 }

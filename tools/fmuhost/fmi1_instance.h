@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
-#include "variable_access.h"
+#include "instance_access.h"
 
 namespace fmuhost {
 
@@ -83,13 +82,25 @@ struct Functions {
     Status (*doStep)(Component, Real, Real, Boolean);
 };
 
+// The types and status codes of this version, for its value access.
+struct Version {
+    using Functions = fmi1::Functions;
+    using Component = fmi1::Component;
+    using Status = fmi1::Status;
+    using ValueReference = fmi1::ValueReference;
+    using Integer = fmi1::Integer;
+    using Boolean = fmi1::Boolean;
+    using String = fmi1::String;
+    static constexpr Status OK = fmi1::OK, Warning = fmi1::Warning, Fatal = fmi1::Fatal;
+};
+
 // The library's prefix must be set to "<modelIdentifier>_" first.
 bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& functions,
                    std::string& error);
 
 }  // namespace fmi1
 
-class Fmi1Instance : public VariableAccess {
+class Fmi1Instance : public InstanceAccess<fmi1::Version> {
 public:
     Fmi1Instance(const fmi1::Functions& functions, bool logging);
     Fmi1Instance(const Fmi1Instance&) = delete;
@@ -100,31 +111,10 @@ public:
     bool instantiateModel(const std::string& name, const std::string& guid, std::string& error);
     bool instantiateSlave(const std::string& name, const std::string& guid,
                           const std::string& location, std::string& error);
-    bool check(fmi1::Status status, const char* call, std::string& error);
-
-    bool getReal(const ValueReferences& refs, std::vector<double>& values,
-                 std::string& error) override;
-    bool getInteger(const ValueReferences& refs, std::vector<int>& values,
-                    std::string& error) override;
-    bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
-                    std::string& error) override;
-    bool setReal(std::uint32_t vr, double value, std::string& error) override;
-    bool setInteger(std::uint32_t vr, int value, std::string& error) override;
-    bool setBoolean(std::uint32_t vr, bool value, std::string& error) override;
-    bool setString(std::uint32_t vr, const std::string& value, std::string& error) override;
-
-    fmi1::Component component() const { return component_; }
-    const fmi1::Functions& calls() const { return functions_; }
 
 private:
-    const fmi1::Functions& functions_;
-    fmi1::Component component_ = nullptr;
     bool slave_ = false;
-    bool fatal_ = false;
     bool logging_ = false;
-    // Kept between reads, so that reading a row allocates nothing.
-    std::vector<fmi1::Integer> integers_;
-    std::vector<fmi1::Boolean> booleans_;
 };
 
 }  // namespace fmuhost

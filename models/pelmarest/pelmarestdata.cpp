@@ -78,48 +78,12 @@ ModelData* modelData_(void) {
     return &pelmarestData;
 }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = pelmarestStates;
-    *nnl = pelmarestIterationVariables;
-    *nu = 0;
-    *ny = 0;
-    *nw = pelmarestAuxiliaries;
-    *np = pelmarestParameters;
-    *nrel = pelmarestRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = pelmarestStates;
-    *nnl = pelmarestIterationVariables;
-    *nu = 0;
-    *ny = 0;
-    *nw = pelmarestAuxiliaries;
-    *np = pelmarestParameters;
-    *nsp = 0;
-    *nrel = pelmarestRelations;
-    *nrel2 = pelmarestRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = pelmarestRelations;
-    *nwhen = 0;
-    *c3 = 0;
-    *c4 = 0;
-    *c5 = 0;
-    *ntemp = pelmarestTemps;
-    *nremember = 0;
-    *nnonlinear = pelmarestSystems;
-    *npre = 0;
-    *nstore = pelmarestStore;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions pelmarestDimensions = {
+    pelmarestStates, pelmarestIterationVariables, 0, 0, pelmarestAuxiliaries, pelmarestParameters,
+    0, pelmarestRelations,
+    0, {0, 0, 0}, pelmarestTemps, 0, pelmarestSystems, 0, pelmarestStore};
+MODEL_DIMENSIONS(pelmarestDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;

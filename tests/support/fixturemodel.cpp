@@ -49,42 +49,11 @@ static ModelData fixtureData = {
 
 ModelData* modelData_(void) { return &fixtureData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 1;
-    *nw = fixtureAuxiliaries;
-    *np = fixtureParameters;
-    *nrel = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 1;
-    *nw = fixtureAuxiliaries;
-    *np = fixtureParameters;
-    *nsp = 0;
-    *nrel = 1;
-    *nrel2 = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = 1;
-    *nwhen = 0;
-    *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *nstore = 0;
-    *npre = fixtureDiscretes;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions fixtureDimensions = {
+    2, 0, 1, 1, fixtureAuxiliaries, fixtureParameters, 0, 1,
+    0, {0, 0, 0}, 0, 0, 0, fixtureDiscretes, 0};
+MODEL_DIMENSIONS(fixtureDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;

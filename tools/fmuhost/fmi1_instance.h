@@ -82,25 +82,14 @@ struct Functions {
     Status (*doStep)(Component, Real, Real, Boolean);
 };
 
-// The types and status codes of this version, for its value access.
-struct Version {
-    using Functions = fmi1::Functions;
-    using Component = fmi1::Component;
-    using Status = fmi1::Status;
-    using ValueReference = fmi1::ValueReference;
-    using Integer = fmi1::Integer;
-    using Boolean = fmi1::Boolean;
-    using String = fmi1::String;
-    static constexpr Status OK = fmi1::OK, Warning = fmi1::Warning, Fatal = fmi1::Fatal;
-};
-
 // The library's prefix must be set to "<modelIdentifier>_" first.
 bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& functions,
                    std::string& error);
 
 }  // namespace fmi1
 
-class Fmi1Instance : public InstanceAccess<fmi1::Version> {
+class Fmi1Instance : public InstanceAccess<fmi1::Functions, fmi1::Component, fmi1::Status,
+                                           fmi1::Integer, fmi1::Boolean, fmi1::String> {
 public:
     Fmi1Instance(const fmi1::Functions& functions, bool logging);
     Fmi1Instance(const Fmi1Instance&) = delete;

@@ -15,19 +15,8 @@ struct LoggerState {
     bool logging = false;
 };
 
-// The types and status codes of this version, for its value access.
-struct Fmi2Version {
-    using Functions = Fmi2Functions;
-    using Component = fmiComponent;
-    using Status = fmiStatus;
-    using ValueReference = fmiValueReference;
-    using Integer = fmiInteger;
-    using Boolean = fmiBoolean;
-    using String = fmiString;
-    static constexpr Status OK = fmiOK, Warning = fmiWarning, Fatal = fmiFatal;
-};
-
-class Fmi2Instance : public InstanceAccess<Fmi2Version> {
+class Fmi2Instance : public InstanceAccess<Fmi2Functions, fmiComponent, fmiStatus, fmiInteger,
+                                           fmiBoolean, fmiString> {
 public:
     Fmi2Instance(const Fmi2Functions& functions, bool logging);
     Fmi2Instance(const Fmi2Instance&) = delete;

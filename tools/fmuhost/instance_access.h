@@ -1,14 +1,13 @@
 // What an instance of either FMI version does alike: typed value access
 // through its call table, whose calls have the same names and shapes in both
-// versions, and the check of each call's status. Version names the
-// version's types and the status codes OK, Warning and Fatal.
+// versions (the value references are the host's own type in both), and the
+// check of each call's status.
 #ifndef FMUHOST_INSTANCE_ACCESS_H
 #define FMUHOST_INSTANCE_ACCESS_H
 
 #include <cstdarg>
 #include <cstdint>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "variable_access.h"
@@ -23,28 +22,22 @@ const char* statusName(int status);
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
                      va_list arguments);
 
-template <typename Version>
+// The status codes both versions share (statusName names them all).
+constexpr int statusOK = 0;
+constexpr int statusWarning = 1;
+constexpr int statusFatal = 4;
+
+template <typename Functions, typename Component, typename Status, typename Integer,
+          typename Boolean, typename String>
 class InstanceAccess : public VariableAccess {
 public:
-    using Functions = typename Version::Functions;
-    using Component = typename Version::Component;
-    using Status = typename Version::Status;
-    using ValueReference = typename Version::ValueReference;
-    using Integer = typename Version::Integer;
-    using Boolean = typename Version::Boolean;
-    using String = typename Version::String;
-
-    // The host's value references are the version's own type.
-    static_assert(std::is_same<ValueReference, ValueReferences::value_type>::value,
-                  "value references differ in type");
-
     // True for OK and Warning; otherwise error names the call and status.
     bool check(Status status, const char* call, std::string& error)
     {
-        if (status == Version::OK || status == Version::Warning) {
+        if (status == statusOK || status == statusWarning) {
             return true;
         }
-        if (status == Version::Fatal) {
+        if (status == statusFatal) {
             // After a fatal status the FMU may not be called again, not even to free it.
             fatal_ = true;
         }
@@ -63,53 +56,38 @@ public:
     bool getInteger(const ValueReferences& refs, std::vector<int>& values,
                     std::string& error) override
     {
-        integers_.assign(refs.size(), 0);
-        if (!check(functions_.getInteger(component_, refs.data(), refs.size(), integers_.data()),
-                   "fmiGetInteger", error)) {
-            return false;
-        }
-        values.assign(integers_.begin(), integers_.end());
-        return true;
+        return getStored(functions_.getInteger, "fmiGetInteger", refs, integers_, values, error);
     }
 
     bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
                     std::string& error) override
     {
-        booleans_.assign(refs.size(), 0);
-        if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), booleans_.data()),
-                   "fmiGetBoolean", error)) {
-            return false;
-        }
-        values.clear();
-        for (Boolean b : booleans_) {
-            values.push_back(b != 0);
-        }
-        return true;
+        return getStored(functions_.getBoolean, "fmiGetBoolean", refs, booleans_, values, error);
     }
 
     bool setReal(std::uint32_t vr, double value, std::string& error) override
     {
-        const ValueReference ref = vr;
+        const std::uint32_t ref = vr;
         return check(functions_.setReal(component_, &ref, 1, &value), "fmiSetReal", error);
     }
 
     bool setInteger(std::uint32_t vr, int value, std::string& error) override
     {
-        const ValueReference ref = vr;
+        const std::uint32_t ref = vr;
         const Integer v = value;
         return check(functions_.setInteger(component_, &ref, 1, &v), "fmiSetInteger", error);
     }
 
     bool setBoolean(std::uint32_t vr, bool value, std::string& error) override
     {
-        const ValueReference ref = vr;
+        const std::uint32_t ref = vr;
         const Boolean v = value ? 1 : 0;
         return check(functions_.setBoolean(component_, &ref, 1, &v), "fmiSetBoolean", error);
     }
 
     bool setString(std::uint32_t vr, const std::string& value, std::string& error) override
     {
-        const ValueReference ref = vr;
+        const std::uint32_t ref = vr;
         const String v = value.c_str();
         return check(functions_.setString(component_, &ref, 1, &v), "fmiSetString", error);
     }
@@ -125,6 +103,20 @@ protected:
     bool fatal_ = false;
 
 private:
+    // Reads into the version's own type, then converts (a Boolean is true
+    // when not 0).
+    template <typename Call, typename Stored, typename Value>
+    bool getStored(Call get, const char* call, const ValueReferences& refs,
+                   std::vector<Stored>& stored, std::vector<Value>& values, std::string& error)
+    {
+        stored.assign(refs.size(), 0);
+        if (!check(get(component_, refs.data(), refs.size(), stored.data()), call, error)) {
+            return false;
+        }
+        values.assign(stored.begin(), stored.end());
+        return true;
+    }
+
     // Kept between reads, so that reading a row allocates nothing.
     std::vector<Integer> integers_;
     std::vector<Boolean> booleans_;

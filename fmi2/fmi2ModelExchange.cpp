@@ -46,14 +46,14 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     switch (instance->instanceState) {
     case stateEventMode:
-        eventState = 2;
+        eventState = eventStateFirstCall;
         break;
     case stateEventModeNewDiscrete:
-        eventState = 3;
+        eventState = eventStateIterating;
         break;
     case stateEventIterationDone:
         instance->instanceState = stateEventMode;  // a new event begins
-        eventState = 2;
+        eventState = eventStateFirstCall;
         break;
     default:
         instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);

@@ -21,6 +21,16 @@ enum {
     requestEventIterate = 5
 };
 
+// Values of eventState: the interface sets it before a model call, the
+// driver after it.
+enum {
+    eventStateNone = 0,  // before a call: no event; after it: the iteration converged
+    eventStateFirstCall = 2,
+    eventStateIterating = 3,  // the event iteration continues
+    eventStateLeavingInitialization = 4,
+    eventStatePlainEvaluation = 5
+};
+
 // QiErr values besides 0 (success) and 1 (error).
 enum {
     qiTerminated = -999,

@@ -10,7 +10,8 @@
 // G0: start constants and the initialization tail.
 static inline int32_t guardStart(void) {
     if (initialCall == 1) discreteChanged = 1;
-    return initialCall == 1 && (eventState < 3 || eventState == 5);
+    return initialCall == 1 &&
+           (eventState < eventStateIterating || eventState == eventStatePlainEvaluation);
 }
 
 // GI: initialization section.

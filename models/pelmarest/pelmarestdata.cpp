@@ -25,14 +25,6 @@ int32_t QNLmax = pelmarestSystems;
 extern const ModelArrayEntry pelmarestSystemArrays[];
 extern const int32_t pelmarestSystemArrayCount;
 
-// This model's runtime variant: the solver knows continuation start codes
-// only down to -30, the driver never starts the global homotopy after a
-// failed initialization, the vector printer writes no line end on the
-// legacy text channel, and the profiling table right-aligns its names.
-static const int32_t solverVariantSet =
-    (solverDeepContinuation = 0, driverStartsHomotopy = 0, vectorPrinterLineEnd = 0,
-     profileNameRightAligned = 1, 1);
-
 static ModelArrayEntry modelArrays[32] = {
     {modelTemps, sizeof modelTemps},
     {pelmarestValueStore, sizeof pelmarestValueStore},
@@ -67,14 +59,27 @@ const int32_t columnGroupRows[1] = {0};
 const uint32_t stateValueReferences[pelmarestStates] = {0x02000000u, 0x02000001u, 0x02000002u,
                                                          0x02000003u, 0x02000004u};
 
+// This model's runtime variant: the solver knows continuation start codes
+// only down to -30, the driver never starts the global homotopy after a
+// failed initialization, the vector printer writes no line end on the
+// legacy text channel, and the profiling table right-aligns its names.
+static void selectRuntimeVariant(void) {
+    solverDeepContinuation = 0;
+    driverStartsHomotopy = 0;
+    vectorPrinterLineEnd = 0;
+    profileNameRightAligned = 1;
+}
+
+// The runtime asks for the record before it evaluates the model or resets
+// its arrays: the first request binds the model, which joins the systems'
+// memories to the list after the model's own and selects its variant.
 ModelData* modelData_(void) {
-    // The systems' memories join the list once, after the model's own.
     if (pelmarestData.narrays == ownArrayCount) {
         for (int32_t i = 0; i < pelmarestSystemArrayCount; ++i)
             modelArrays[ownArrayCount + i] = pelmarestSystemArrays[i];
         pelmarestData.narrays = ownArrayCount + pelmarestSystemArrayCount;
+        selectRuntimeVariant();
     }
-    (void)solverVariantSet;
     return &pelmarestData;
 }
 

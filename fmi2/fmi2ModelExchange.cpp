@@ -72,7 +72,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
         eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
         eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
         eventInfo->nextEventTimeDefined = fmiFalse;
-        eventInfo->nextEventTime = 1e37;
+        eventInfo->nextEventTime = definedTimeEventLimit;
         instance->instanceState = stateEventIterationDone;
 #endif
         return fmiOK;
@@ -93,7 +93,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
     eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
     double nextEvent = instance->timeEvents[tevNextEvent];
-    eventInfo->nextEventTimeDefined = nextEvent < 1e37;
+    eventInfo->nextEventTimeDefined = nextEvent < definedTimeEventLimit;
     if (eventInfo->nextEventTimeDefined) eventInfo->nextEventTime = nextEvent;
     instanceMessage(instance, fmiOK, "%s completed", name);
     return fmiOK;

@@ -159,7 +159,7 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
     int prepare = eventState != eventStatePlainEvaluation;
     for (;;) {
         if (prepare) {
-            if (eventActive) timeEvents[tevNextEvent] = 1e100;
+            if (eventActive) timeEvents[tevNextEvent] = clearedNextEvent;
             if (*request == requestCrossings || eventActive) clearRelationEvaluated(data);
             if (eventActive) eventhook_();
         }

@@ -71,6 +71,12 @@ enum {
     timeEventRecordSize = 4
 };
 
+// The next time event of a record: the driver sets it to clearedNextEvent
+// at the start of every event call, and an interface counts a time below
+// definedTimeEventLimit as a defined next event.
+static const double clearedNextEvent = 1e100;
+static const double definedTimeEventLimit = 1e37;
+
 // Model-sized arrays owned by the generated model. The driver reads the
 // named members; resetModelArrays and FMU-state copies walk `arrays`, which
 // lists every one of them (named ones included) in reset order.

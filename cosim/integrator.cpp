@@ -552,10 +552,58 @@ static int __attribute__((noinline)) integratorRunFull(CosimModel* model, Integr
     return flag;
 }
 
+// Times at which CVODE cannot integrate. Its root search ends once the
+// bracket is within 100 roundoffs of |tn| + |h|, which underflows to 0
+// for times below about 1e-310, and the search then never ends; its step
+// arithmetic loses precision among subnormal numbers before that. The
+// bound leaves room for the step reductions of failed attempts.
+static const double tinyTimeBound = 1e-240;
+
+static int restartIntegrator(CosimModel* model, IntegratorData* data, double t);
+
+// Sign of an event indicator, as the root search tells them apart.
+static int indicatorSign(double g) { return (g > 0.0) - (g < 0.0); }
+
+// An interval that lies within tiny times, in place of CVode: one explicit
+// Euler step, whose error (of order h^2 < 1e-480) lies far below what any
+// state can resolve, and a root return at tout when an indicator that was
+// not zero changed sign over it. CVODE restarts at tout.
+static int __attribute__((noinline)) tinyIntervalRun(CosimModel* model, IntegratorData* data,
+                                                     double tout, double* tret) {
+    N_Vector y = vec(data->stateVector);
+    N_Vector ydot = vec(data->groupF);
+    double t0 = *model->time;
+    double* before = (double*)model->allocateMemory(model->ni + 1, sizeof(double));
+    double* after = (double*)model->allocateMemory(model->ni + 1, sizeof(double));
+    int flag = CV_MEM_FAIL;
+    if (before && after) {
+        flag = CV_SUCCESS;
+        if (model->ni > 0 && integratorRoots(t0, y, before, data) != 0) flag = CV_RTFUNC_FAIL;
+        if (flag == CV_SUCCESS && integratorRhs(t0, y, ydot, data) != 0) flag = CV_RHSFUNC_FAIL;
+    }
+    if (flag == CV_SUCCESS) {
+        N_VLinearSum(1.0, y, tout - t0, ydot, y);
+        *tret = tout;
+        if (model->ni > 0 && integratorRoots(tout, y, after, data) != 0) flag = CV_RTFUNC_FAIL;
+        for (size_t i = 0; flag == CV_SUCCESS && i < model->ni; ++i)
+            if (before[i] != 0.0 && indicatorSign(after[i]) != indicatorSign(before[i]))
+                flag = CV_ROOT_RETURN;
+    }
+    if (before) model->freeMemory(before);
+    if (after) model->freeMemory(after);
+    data->cvodeRunning = 0;
+    if (data->releasePending) return releaseAfterRun(model, data, flag);
+    // A root return restarts CVODE after the event update.
+    if (flag == CV_SUCCESS && restartIntegrator(model, data, tout) != 0) return CV_ILL_INPUT;
+    return flag;
+}
+
 int integratorRun(CosimModel* model, double tout, double* tret) {
     IntegratorData* data = *model->integrator;
     data->model = model;
     data->cvodeRunning = 1;
+    if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
+        return tinyIntervalRun(model, data, tout, tret);
     if (!(data->stepRootHook && data->stepLimitSet && data->tnKnown && tout <= data->knownTn))
         return integratorRunFull(model, data, tout, tret);
     // What runWithStepRoot does for this call, without its frame.
@@ -705,18 +753,22 @@ static void addSegmentCounters(IntegratorData* data) {
     data->segmentJacEvals = segmentTotal(data->segmentJacEvals, jacEvals);
 }
 
-int reinitIntegrator(CosimModel* model) {
-    IntegratorData* data = *model->integrator;
-    if (data == NULL) return 1;
-    data->model = model;
+static int restartIntegrator(CosimModel* model, IntegratorData* data, double t) {
     long steps = 0;
     if (checkFlag(model, CVodeGetNumSteps(data->cvodeMemory, &steps), "CVodeGetNumSteps"))
         steps = -1;
     data->internalSteps += (int32_t)steps;
     addSegmentCounters(data);
     data->tnKnown = 0;
-    int flag = CVodeReInit(data->cvodeMemory, *model->time, vec(data->stateVector));
+    int flag = CVodeReInit(data->cvodeMemory, t, vec(data->stateVector));
     return checkFlag(model, flag, "CVodeReInit");
+}
+
+int reinitIntegrator(CosimModel* model) {
+    IntegratorData* data = *model->integrator;
+    if (data == NULL) return 1;
+    data->model = model;
+    return restartIntegrator(model, data, *model->time);
 }
 
 int restoreIntegrator(CosimModel* model, double relativeTolerance) {

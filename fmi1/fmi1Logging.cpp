@@ -8,8 +8,10 @@
 
 enum { qiTerminatedByModel = -999 };
 
+// Every failure (fmiDiscard and above) reaches the host whatever the
+// logging setting; with logging off fmiOK and fmiWarning texts are dropped.
 static int passes(const Fmi1Instance* instance, int status) {
-    return instance->loggingOn || status == fmiError || status == fmiFatal;
+    return instance->loggingOn || status >= fmiDiscard;
 }
 
 // With logging off the runtime's texts of a model call are kept aside. When

@@ -1,4 +1,5 @@
 // The model call, the life cycle of model exchange and its array functions.
+#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
@@ -35,6 +36,11 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1ModelExchange, "fmiSetTime");
+    // A time that is no number would reach every later evaluation.
+    if (!isfinite(time)) {
+        instanceMessage(instance, fmiError, "fmiSetTime: time = %g, must be finite", time);
+        return fmiError;
+    }
     return instanceSetTime(instance, time);
 }
 

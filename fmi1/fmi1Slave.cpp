@@ -128,13 +128,15 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
-    if (nvr == 0 || nvr > instance->nu) {
+    if (nvr > instance->nu) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of inputs = %d)", name,
                         (int)nvr, (int)instance->nu);
         return fmiError;
     }
     IntegratorData* data = instance->integratorData;
     if (data == NULL || data->inputDerivatives == NULL) return noIntegrator(instance, name);
+    // An empty call sets nothing, as an empty fmiSetReal.
+    if (nvr == 0) return fmiOK;
     size_t* inputs = (size_t*)instance->allocateMemory(nvr, sizeof(size_t));
     if (inputs == NULL) {
         instanceMessage(instance, fmiError, "%s: out of memory", name);
@@ -188,13 +190,17 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
         return refuseOutputDerivatives(value, 0, nvr);
     }
     double dt = instance->time - data->previousOutputsTime;
-    if (nvr == 0 || nvr > instance->ny) {
+    // An empty call asks for nothing, as an empty fmiGetReal.
+    if (nvr == 0) return fmiOK;
+    if (nvr > instance->ny) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of outputs = %d)", name,
                         (int)nvr, (int)instance->ny);
         return refuseOutputDerivatives(value, 0, nvr);
     }
     if (callDsblock(instance, requestOutputs, name) != 0)
         return refuseOutputDerivatives(value, 0, nvr);
+    // A value delivered with a warning makes the call's answer a warning.
+    fmiStatus status = fmiOK;
     for (size_t i = 0; i < nvr; i++) {
         if (order[i] <= 0) {
             instanceMessage(instance, fmiError, "%s: derivative order 0 is not allowed", name);
@@ -219,9 +225,10 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
             instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
                             name, dt);
             value[i] = 0.0;
+            status = fmiWarning;
         }
     }
-    return fmiOK;
+    return status;
 }
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,

@@ -392,6 +392,8 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
         previousTime = instance->time;
     }
     double dt = instance->time - previousTime;
+    // A value delivered with a warning makes the call's answer a warning.
+    fmiStatus result = fmiOK;
     for (size_t i = 0; i < nvr; i++) {
         if (order[i] >= 2) {
             value[i] = 0.0;
@@ -402,8 +404,9 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
             instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
                             name, dt);
             value[i] = 0.0;
+            result = fmiWarning;
         }
     }
     instanceMessage(instance, fmiOK, "%s", name);
-    return fmiOK;
+    return result;
 }

@@ -1,4 +1,5 @@
 // Model-exchange functions and the status queries.
+#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
@@ -147,6 +148,11 @@ fmiStatus instanceSetTime(FmuInstance* instance, double t) {
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiModelExchange, "fmiSetTime");
+    // A time that is no number would reach every later evaluation.
+    if (!isfinite(time)) {
+        instanceMessage(instance, fmiError, "fmiSetTime: time = %g, must be finite", time);
+        return fmiError;
+    }
     return instanceSetTime(instance, time);
 }
 

@@ -160,13 +160,18 @@ static SolverStep jacobianReceived(SolverContext* c) {
             return stepSignSearchStart;
         }
     }
-    // Row scaling.
+    // Row scaling. Every row's sum runs over its columns in order; all rows
+    // go at once, column after column, along the columns' memory.
+    double* rowSums = p->rowScale;
+    for (int32_t i = 0; i < n; ++i) rowSums[i] = 0.0;
+    for (int32_t j = 0; j < n; ++j) {
+        const double weight = fabs(p->x[j]) + nominalOf(c, j);
+        const double* column = &FJAC(0, j);
+        for (int32_t i = 0; i < n; ++i) rowSums[i] += fabs(column[i]) * weight;
+    }
     int32_t harmless = 0;
     for (int32_t i = 0; i < n; ++i) {
-        double s = 0.0;
-        for (int32_t j = 0; j < n; ++j) {
-            s += fabs(FJAC(i, j)) * (fabs(p->x[j]) + nominalOf(c, j));
-        }
+        const double s = rowSums[i];
         if (isVerbose(c)) {
             snprintf(line, sizeof line, "Residual scale row %d, J_sum=%g", (int)(i + 1), s);
             message(line);
@@ -182,7 +187,10 @@ static SolverStep jacobianReceived(SolverContext* c) {
             }
         }
         p->rowScale[i] = 1.0 / (s + 1.0);
-        for (int32_t j = 0; j < n; ++j) FJAC(i, j) *= p->rowScale[i];
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        double* column = &FJAC(0, j);
+        for (int32_t i = 0; i < n; ++i) column[i] *= p->rowScale[i];
     }
     for (int32_t i = 0; i < n; ++i) p->f[i] *= p->rowScale[i];
     sr[srFnorm] = residualNorm(n, p->f);

@@ -107,6 +107,8 @@ struct HybridProblem {
 void hybridSolve(HybridProblem* p);
 
 double scaledNorm(int32_t n, const double* v);
+// scaledNorm of count columns of len doubles, stride apart, into norms.
+void columnNorms(int32_t len, const double* first, size_t stride, int32_t count, double* norms);
 void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v,
                  const double* w);
 void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls,
@@ -117,6 +119,21 @@ void formQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa);
 // applied to count columns stride apart, each in its own order of sums.
 void reflectColumns(int32_t len, const double* v, double divisor, double* first,
                     size_t stride, int32_t count);
+// The wide (AVX) forms of the kernels exist for x86 processors with SSE2;
+// they run where wideKernels() says so. useNarrowKernelsOnly(1) keeps to
+// the SSE2 forms (for tests that compare the two).
+#if defined(__SSE2__) && (defined(__i386__) || defined(__x86_64__))
+#define SIM_WIDE_KERNELS 1
+#else
+#define SIM_WIDE_KERNELS 0
+#endif
+int32_t processorHasWideKernels(void);
+int32_t wideKernels(void);
+void useNarrowKernelsOnly(int32_t narrow);
+void reflectColumnsWide(int32_t len, const double* v, double divisor, double* first,
+                        size_t stride, int32_t count);
+void columnNormsWide(int32_t len, const double* first, size_t stride, int32_t count,
+                     double* norms);
 void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag,
                 const double* qtb, double delta, double* x, double* wa1,
                 double* wa2, const int32_t* permutation, int32_t newtonOnly);

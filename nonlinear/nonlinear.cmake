@@ -9,6 +9,9 @@ add_library(simnonlinear STATIC
   ${CMAKE_CURRENT_LIST_DIR}/rankoneupdate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reflectcolumnswide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/columnnormswide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/kernelchoice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/doglegstep.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
   ${CMAKE_CURRENT_LIST_DIR}/jacobiancheck.cpp
@@ -27,6 +30,9 @@ add_library(simnonlinear STATIC
 # still hold), so every sum rounds in its written order.
 set_source_files_properties(
   ${CMAKE_CURRENT_LIST_DIR}/reflectcolumns.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reflectcolumnswide.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/hybridsolve.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/columnnormswide.cpp
   ${CMAKE_CURRENT_LIST_DIR}/qrpivotdiagnose.cpp
   ${CMAKE_CURRENT_LIST_DIR}/formq.cpp
   ${CMAKE_CURRENT_LIST_DIR}/scalednorm.cpp

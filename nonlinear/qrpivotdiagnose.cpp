@@ -29,21 +29,26 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
     (void)lipvt;
 #define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
     int32_t smallColumn = 0;
+    columnNorms(m, a, (size_t)lda, n, acnorm);
     for (int32_t j = 0; j < n; ++j) {
-        acnorm[j] = scaledNorm(m, &A(0, j));
         rdiag[j] = acnorm[j];
         wa[j] = rdiag[j];
         if (pivot) ipvt[j] = j + 1;
         if (acnorm[j] < smallPivot) smallColumn = 1;
     }
     int32_t reported = 0;
+    int32_t nextPivot = -1;  // found by the previous step's update, else -1
     int32_t minmn = m < n ? m : n;
     for (int32_t i = 0; i < minmn; ++i) {
         if (pivot) {
-            int32_t k = i;
-            for (int32_t j = i; j < n; ++j) {
-                if (rdiag[j] > rdiag[k]) k = j;
+            int32_t k = nextPivot;
+            if (k < 0) {
+                k = i;
+                for (int32_t j = i; j < n; ++j) {
+                    if (rdiag[j] > rdiag[k]) k = j;
+                }
             }
+            nextPivot = -1;
             if (rdiag[k] < smallPivot && (flags & 0x100)) {
                 if (!reported) {
                     modelMessage("The non-linear system is difficult to solve, this could either be\n"
@@ -86,16 +91,23 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
             // alone, so several go at once); then their norms follow.
             if (i + 1 < n) reflectColumns(m - i, &A(i, i), A(i, i), &A(i, i + 1), (size_t)lda,
                                           n - i - 1);
-            for (int32_t j = i + 1; j < n; ++j) {
-                if (pivot && rdiag[j] != 0.0) {
-                    double q = A(i, j) / rdiag[j];
-                    rdiag[j] *= sqrt(atLeastZero(1.0 - q * q));
-                    double ratio = rdiag[j] / wa[j];
-                    if (0.05 * (ratio * ratio) <= solverEpsilon) {
-                        rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));
-                        wa[j] = rdiag[j];
+            // The next step's pivot search rides along: each norm is compared
+            // once final, in the search's order, so the same column wins.
+            if (pivot && i + 1 < n) {
+                int32_t best = i + 1;
+                for (int32_t j = i + 1; j < n; ++j) {
+                    if (rdiag[j] != 0.0) {
+                        double q = A(i, j) / rdiag[j];
+                        rdiag[j] *= sqrt(atLeastZero(1.0 - q * q));
+                        double ratio = rdiag[j] / wa[j];
+                        if (0.05 * (ratio * ratio) <= solverEpsilon) {
+                            rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));
+                            wa[j] = rdiag[j];
+                        }
                     }
+                    if (rdiag[j] > rdiag[best]) best = j;
                 }
+                nextPivot = best;
             }
         }
         rdiag[i] = -s;

@@ -93,6 +93,12 @@ static double columnSum(int32_t len, const double* v, const double* c) {
 
 void reflectColumns(int32_t len, const double* v, double divisor, double* first,
                     size_t stride, int32_t count) {
+#if SIM_WIDE_KERNELS
+    if (wideKernels()) {
+        reflectColumnsWide(len, v, divisor, first, stride, count);
+        return;
+    }
+#endif
     int32_t j = 0;
 #if defined(__SSE2__)
     // v[r] twice over, for one load per row; longer vectors load it each time.

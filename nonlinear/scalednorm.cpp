@@ -30,3 +30,13 @@ double scaledNorm(int32_t n, const double* v) {
     }
     return scale * sqrt(sum);
 }
+
+void columnNorms(int32_t len, const double* first, size_t stride, int32_t count, double* norms) {
+#if SIM_WIDE_KERNELS
+    if (wideKernels()) {
+        columnNormsWide(len, first, stride, count, norms);
+        return;
+    }
+#endif
+    for (int32_t j = 0; j < count; ++j) norms[j] = scaledNorm(len, first + stride * (size_t)j);
+}

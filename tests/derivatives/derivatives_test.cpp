@@ -378,7 +378,7 @@ std::string deliverableName(const ::testing::TestParamInfo<const Deliverable*>& 
 
 // Right after initialization there is no earlier output sample: with a start
 // time above 0 the estimate is 0 with the interval warning, not the outputs
-// divided by the start time.
+// divided by the start time; the call answers with its warning.
 TEST(OutputDerivative, BeforeTheFirstStepIsZeroWithTheIntervalWarning) {
     for (const Deliverable* d : {&trevanet, &quintarel, &brelmoor}) {
         SCOPED_TRACE(d->name);
@@ -407,7 +407,7 @@ TEST(OutputDerivative, BeforeTheFirstStepIsZeroWithTheIntervalWarning) {
             return result;
         });
         ASSERT_EQ(got.size(), 4u);
-        EXPECT_EQ(got[0], double(fmiOK));
+        EXPECT_EQ(got[0], double(fmiWarning)) << "a call that warns answers fmiWarning";
         EXPECT_EQ(got[1], 0.0);
         EXPECT_EQ(got[2], 1.0);
         EXPECT_EQ(got[3], 1.0) << "the warning's text";

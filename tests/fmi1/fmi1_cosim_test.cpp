@@ -259,7 +259,8 @@ TEST_F(Fmi1Cosim, OutputDerivativeBeforeAnyStepWarnsAndGivesZero) {
         fmiValueReference vr = vrOutput;
         fmiInteger order = 1;
         double value = -9;
-        EXPECT_EQ(fmiGetRealOutputDerivatives(c, &vr, 1, &order, &value), fmiOK);
+        // The call that warns answers with the warning.
+        EXPECT_EQ(fmiGetRealOutputDerivatives(c, &vr, 1, &order, &value), fmiWarning);
         EXPECT_EQ(value, 0.0) << start;
         EXPECT_EQ(loggedEntries(),
                   Texts({"1|fmiGetRealOutputDerivatives: time interval for estimate is "
@@ -292,8 +293,6 @@ TEST_F(Fmi1Cosim, OutputDerivativeRefusals) {
         fmiStatus status;
         const char* text;
     } cases[] = {
-        {vrOutput, 1, 0, fmiError,
-         "3|fmiGetRealOutputDerivatives: invalid nvr = 0 (number of outputs = 1)"},
         {vrOutput, 1, 2, fmiError,
          "3|fmiGetRealOutputDerivatives: invalid nvr = 2 (number of outputs = 1)"},
         {vrOutput, 0, 1, fmiError, "3|fmiGetRealOutputDerivatives: derivative order 0 is not allowed"},
@@ -323,7 +322,6 @@ TEST_F(Fmi1Cosim, InputDerivativeRefusals) {
         size_t nvr;
         const char* text;
     } cases[] = {
-        {vrInput, 1, 0, "3|fmiSetRealInputDerivatives: invalid nvr = 0 (number of inputs = 1)"},
         {vrInput, 1, 2, "3|fmiSetRealInputDerivatives: invalid nvr = 2 (number of inputs = 1)"},
         {vrInput, 2, 1, "3|fmiSetRealInputDerivatives: derivative order 2 is not supported"},
         {vrOutput, 1, 1, "3|fmiSetRealInputDerivatives: variable is not input"},
@@ -338,6 +336,55 @@ TEST_F(Fmi1Cosim, InputDerivativeRefusals) {
         EXPECT_EQ(loggedEntries(), Texts({k.text}));
         EXPECT_EQ(c->integratorData->extrapolationOn, 0);
         fmiFreeSlaveInstance(c);
+    }
+}
+
+// An empty call of either derivative function answers fmiOK without a
+// message wherever the function may be called (a running slave), and is
+// refused where it may not (no integrator: before initialization, after
+// terminate).
+TEST_F(Fmi1Cosim, EmptyDerivativeCallsAnswerOkWhereAllowed) {
+    enum Stage { instantiated, initialized, stepped, terminated };
+    struct Case {
+        Stage stage;
+        bool set;
+        fmiStatus status;
+        const char* text;
+    } cases[] = {
+        {initialized, true, fmiOK, NULL},
+        {initialized, false, fmiOK, NULL},
+        {stepped, true, fmiOK, NULL},
+        {stepped, false, fmiOK, NULL},
+        {instantiated, true, fmiError,
+         "3|fmiSetRealInputDerivatives: no integrator, slave is not initialized"},
+        {instantiated, false, fmiError,
+         "3|fmiGetRealOutputDerivatives: no integrator, slave is not initialized"},
+        {terminated, true, fmiError,
+         "3|fmiSetRealInputDerivatives: no integrator, slave is not initialized"},
+        {terminated, false, fmiError,
+         "3|fmiGetRealOutputDerivatives: no integrator, slave is not initialized"},
+    };
+    for (fmiBoolean loggingOn : {fmiTrue, fmiFalse}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::to_string((int)k.stage) + (k.set ? " set" : " get") +
+                         (loggingOn ? ", logging on" : ", logging off"));
+            resetFmi1Host();
+            Fmi1Instance* c = (Fmi1Instance*)newSlave(loggingOn);
+            if (k.stage != instantiated) { ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK); }
+            if (k.stage == stepped) { ASSERT_EQ(fmiDoStep(c, 0.0, 0.1, fmiTrue), fmiOK); }
+            if (k.stage == terminated) { ASSERT_EQ(fmiTerminateSlave(c), fmiOK); }
+            clearLog();
+            fmiValueReference vr[1] = {k.set ? vrInput : vrOutput};
+            fmiInteger order[1] = {1};
+            double value[1] = {-9};
+            fmiStatus status = k.set ? fmiSetRealInputDerivatives(c, vr, 0, order, value)
+                                     : fmiGetRealOutputDerivatives(c, vr, 0, order, value);
+            EXPECT_EQ(status, k.status);
+            EXPECT_EQ(loggedEntries(), k.text ? Texts({k.text}) : Texts());
+            EXPECT_EQ(value[0], -9);
+            if (c->integratorData != NULL) { EXPECT_EQ(c->integratorData->extrapolationOn, 0); }
+            fmiFreeSlaveInstance(c);
+        }
     }
 }
 
@@ -389,9 +436,11 @@ TEST_F(Fmi1Cosim, StatusQueries) {
                      "fmiDoStep is not supported",
                      "2|fmiCancelStep: asynchronous execution of fmiDoStep is not supported"}));
     clearLog();
+    // A refusal reaches the host with logging off as well.
     fmiSetDebugLogging(c, fmiFalse);
     EXPECT_EQ(fmiCancelStep(c), fmiDiscard);
-    EXPECT_TRUE(loggedTexts().empty());
+    EXPECT_EQ(loggedEntries(),
+              Texts({"2|fmiCancelStep: asynchronous execution of fmiDoStep is not supported"}));
 }
 
 TEST_F(Fmi1Cosim, ASetInputStartsTheNextStepWithAnEventIteration) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "nonfinitetimes.h"
 #include "fixturemodel.h"
 #include "fmi1Instance.h"
 #include "fmi1_host.h"
@@ -517,36 +518,45 @@ TEST_F(Fmi1ModelExchange, IntegerAndBooleanReadsTruncate) {
 }
 
 // A failed evaluation in a get: fmiDiscard only for QiErr 1 in fmiGetReal.
+// Every failure reaches the host whatever the logging setting: with logging
+// off the model's texts are held and go in front of the failure's message.
 TEST_F(Fmi1ModelExchange, FailedEvaluationInGets) {
     struct Case {
         int kind;
         fmiStatus status;
         const char* text;
-    } cases[] = {{0, fmiDiscard, "2|fmiGetReal: dsblock_ failed, QiErr = 1"},
-                 {1, fmiError, "3|fmiGetInteger: dsblock_ failed, QiErr = 1"},
-                 {2, fmiError, "3|fmiGetBoolean: dsblock_ failed, QiErr = 1"}};
-    for (const Case& k : cases) {
-        resetFmi1Host();
-        Fmi1Instance* c = initialized(fmiTrue);
-        setParameter(c, vrErrorTime, 0.1);
-        fmiSetTime(c, 0.2);
-        clearLog();
-        fmiValueReference vr = vrVelocityDerivative;
-        double r = -9;
-        fmiInteger n = -9;
-        fmiBoolean b = 9;
-        fmiStatus status = k.kind == 0   ? fmiGetReal(c, &vr, 1, &r)
-                           : k.kind == 1 ? fmiGetInteger(c, &vr, 1, &n)
-                                         : fmiGetBoolean(c, &vr, 1, &b);
-        EXPECT_EQ(status, k.status);
-        EXPECT_EQ(loggedEntries(), Texts({"0|The following error was detected at time: 0.2",
-                                          "0|fixture: model error requested", k.text}));
-        // The refused get delivers the stored value.
-        double stored = c->xd[1];
-        EXPECT_EQ(stored, -1.5);
-        double delivered = k.kind == 0 ? r : k.kind == 1 ? n : b;
-        EXPECT_EQ(delivered, k.kind == 0 ? stored : -1.0);
-        fmiFreeModelInstance(c);
+    } cases[] = {{0, fmiDiscard, "fmiGetReal: dsblock_ failed, QiErr = 1"},
+                 {1, fmiError, "fmiGetInteger: dsblock_ failed, QiErr = 1"},
+                 {2, fmiError, "fmiGetBoolean: dsblock_ failed, QiErr = 1"}};
+    const std::string detected = "The following error was detected at time: 0.2";
+    const std::string requested = "fixture: model error requested";
+    for (fmiBoolean loggingOn : {fmiTrue, fmiFalse}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(std::string(k.text) + (loggingOn ? ", logging on" : ", logging off"));
+            resetFmi1Host();
+            Fmi1Instance* c = initialized(loggingOn);
+            setParameter(c, vrErrorTime, 0.1);
+            fmiSetTime(c, 0.2);
+            clearLog();
+            fmiValueReference vr = vrVelocityDerivative;
+            double r = -9;
+            fmiInteger n = -9;
+            fmiBoolean b = 9;
+            fmiStatus status = k.kind == 0   ? fmiGetReal(c, &vr, 1, &r)
+                               : k.kind == 1 ? fmiGetInteger(c, &vr, 1, &n)
+                                             : fmiGetBoolean(c, &vr, 1, &b);
+            EXPECT_EQ(status, k.status);
+            const std::string failure = std::to_string((int)k.status) + "|";
+            EXPECT_EQ(loggedEntries(),
+                      loggingOn ? Texts({"0|" + detected, "0|" + requested, failure + k.text})
+                                : Texts({failure + detected + "\n" + requested + "\n" + k.text}));
+            // The refused get delivers the stored value.
+            double stored = c->xd[1];
+            EXPECT_EQ(stored, -1.5);
+            double delivered = k.kind == 0 ? r : k.kind == 1 ? n : b;
+            EXPECT_EQ(delivered, k.kind == 0 ? stored : -1.0);
+            fmiFreeModelInstance(c);
+        }
     }
 }
 
@@ -668,9 +678,9 @@ TEST_F(Fmi1ModelExchange, StringsAreNotSupported) {
         EXPECT_EQ(fmiSetString(c, &vr, 1, &value), fmiDiscard);
         EXPECT_EQ(fmiGetString(c, &vr, 1, &value), fmiDiscard);
         EXPECT_STREQ(value, "");
-        EXPECT_EQ(loggedEntries(), logging ? Texts({"2|fmiSetString: not supported",
-                                                    "2|fmiGetString: not supported"})
-                                           : Texts());
+        // The refusals reach the host whatever the logging setting.
+        EXPECT_EQ(loggedEntries(), Texts({"2|fmiSetString: not supported",
+                                          "2|fmiGetString: not supported"}));
         fmiFreeModelInstance(c);
     }
 }
@@ -705,13 +715,14 @@ TEST_F(Fmi1ModelExchange, LoggingRule) {
     Fmi1Instance* c = instantiate(fmiFalse);
     for (int status = fmiOK; status <= fmiFatal; ++status)
         instanceMessage(c, status, "status %d", status);
-    EXPECT_EQ(loggedEntries(), Texts({"3|status 3", "4|status 4"}));
+    // With logging off every failure passes, from fmiDiscard on.
+    EXPECT_EQ(loggedEntries(), Texts({"2|status 2", "3|status 3", "4|status 4"}));
     clearLog();
-    // Held texts: with logging off only from fmiError on; a dropped message
+    // Held texts: with logging off only from fmiDiscard on; a dropped message
     // leaves the held text held.
     instanceLogPending(c, c->instanceName, fmiWarning, "", "warning ");
     instanceLogPending(c, c->instanceName, fmiError, "", "error ");
-    instanceMessage(c, fmiDiscard, "dropped");
+    instanceMessage(c, fmiWarning, "dropped");
     instanceMessage(c, fmiError, "message");
     EXPECT_EQ(loggedEntries(), Texts({"3|error message"}));
     // At most 254 characters are held; an append that does not fit empties it.
@@ -724,4 +735,25 @@ TEST_F(Fmi1ModelExchange, LoggingRule) {
     clearLog();
     instanceMessage(c, fmiError, "after");
     EXPECT_EQ(loggedEntries(), Texts({"3|after"}));
+}
+
+// A time that is no number is refused; the instance keeps its time and
+// evaluates on at it.
+TEST_F(Fmi1ModelExchange, NonFiniteTimeIsRefused) {
+    for (fmiBoolean loggingOn : {fmiTrue, fmiFalse}) {
+        for (const NonFiniteTime& k : nonFiniteTimes) {
+            SCOPED_TRACE(k.text);
+            resetFmi1Host();
+            Fmi1Instance* c = initialized(loggingOn);
+            ASSERT_EQ(fmiSetTime(c, 0.25), fmiOK);
+            clearLog();
+            EXPECT_EQ(fmiSetTime(c, k.time), fmiError);
+            EXPECT_EQ(loggedEntries(), Texts({std::string("3|") + k.text}));
+            EXPECT_EQ(c->time, 0.25);
+            double xd[2] = {NAN, NAN};
+            EXPECT_EQ(fmiGetDerivatives(c, xd, 2), fmiOK);
+            EXPECT_TRUE(std::isfinite(xd[0]) && std::isfinite(xd[1]));
+            fmiFreeModelInstance(c);
+        }
+    }
 }

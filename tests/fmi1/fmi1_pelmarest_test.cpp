@@ -10,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fmi1Types.h"
+#include "tinysteps.h"
 
 namespace {
 
@@ -107,6 +109,8 @@ struct Pelmarest {
     Plain resetSlave = symbol<Plain>(h, "fmiResetSlave");
     fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal,
                         fmiBoolean) = symbol<decltype(doStep)>(h, "fmiDoStep");
+    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind,
+                               fmiReal*) = symbol<decltype(getRealStatus)>(h, "fmiGetRealStatus");
 };
 
 Pelmarest& pelmarest() {
@@ -348,7 +352,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
          },
          {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0",
           "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1", "fmiGetDerivatives 2",
-          "fmiGetReal 2", "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
+          "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1",
           "fmiGetDerivatives 2", "fmiSetContinuousStates 0", "fmiGetReal 0",
           "fmiGetDerivatives 0"}},
         {"a failed evaluation is evaluated and reported again",
@@ -366,7 +371,9 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiSetReal", p.setReal(c, &rotorAngle, 1, &theta));
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
          },
-         {"fmiSetReal 0", "fmiGetReal 2", "fmiGetReal 2", "fmiSetReal 0", "fmiGetReal 0"}},
+         {"fmiSetReal 0", "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2", "fmiSetReal 0",
+          "fmiGetReal 0"}},
         {"functions of the other kind are refused",
          coSimulation,
          fmiFalse,
@@ -438,7 +445,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
              call("fmiSetReal", p.setReal(c, &firstDerivative, 1, &one));
          },
-         {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0", "fmiGetReal 2",
+         {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
           "log 3|fmiSetReal: may not change #r587202560# after initialization", "fmiSetReal 3"}},
         {"held model texts go only with their own failure",
          coSimulation,
@@ -451,7 +459,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
              call("fmiSetReal", p.setReal(c, &firstDerivative, 1, &one));
          },
-         {"fmiInitializeSlave 0", "fmiSetReal 0", "fmiGetReal 2",
+         {"fmiInitializeSlave 0", "fmiSetReal 0",
+          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
           "log 3|fmiSetReal: may not change #r587202560# after initialization", "fmiSetReal 3"}},
     };
     for (const Case& k : cases) {
@@ -493,3 +502,52 @@ TEST(Fmi1Pelmarest, HeldModelTextsOfAFailingStepArriveWhole) {
     const std::string tail = "fmiDoStep: dsblock_ failed, QiErr = 1\n";
     EXPECT_EQ(sent[1].substr(sent[1].size() - tail.size()), tail);
 }
+
+// Tiny communication steps, one sequence per process: every step returns
+// within its time limit with fmiOK and ends at the host's time, the states
+// unchanged across steps of at most 1e-200, nothing logged with logging off.
+struct Fmi1PelmarestTinySteps : testing::TestWithParam<int> {};
+
+TEST_P(Fmi1PelmarestTinySteps, EveryStepReturnsInTimeWithItsEndAndUnchangedStates) {
+    Pelmarest& p = pelmarest();
+    const TinyStepCase& sequence = tinyStepCases[GetParam()];
+    fmiComponent c = instantiate(coSimulation, fmiFalse);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(p.initializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
+    const fmiValueReference states[5] = {firstState, firstState + 1, firstState + 2,
+                                         firstState + 3, firstState + 4};
+    double before[5], after[5];
+    ASSERT_EQ(p.getReal(c, states, 5, before), fmiOK);
+    double point = 0.0;
+    transcript.clear();
+    for (int k = 0; k < sequence.count; ++k) {
+        double h = tinyStepSize(sequence.steps[k], point);
+        SCOPED_TRACE("step " + std::to_string(k) + " of " + std::to_string(h));
+        auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(p.doStep(c, point, h, fmiTrue), fmiOK);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  5.0);
+        point += h;
+        double now = -1.0;
+        EXPECT_EQ(p.getRealStatus(c, fmiLastSuccessfulTime, &now), fmiOK);
+        EXPECT_EQ(now, point);
+        ASSERT_EQ(p.getReal(c, states, 5, after), fmiOK);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(std::isfinite(after[i])) << i;
+            if (h <= 1e-200) {
+                EXPECT_TRUE(unchangedByTinyStep(before[i], after[i]))
+                    << i << ": " << before[i] << " -> " << after[i];
+            }
+            before[i] = after[i];
+        }
+    }
+    EXPECT_EQ(transcript, std::vector<std::string>{});
+    pelmarest().freeSlave(c);
+    EXPECT_EQ(liveBlocks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, Fmi1PelmarestTinySteps,
+                         testing::Range(0, (int)(sizeof tinyStepCases / sizeof tinyStepCases[0])),
+                         [](const testing::TestParamInfo<int>& info) {
+                             return std::string(tinyStepCases[info.param].name);
+                         });

@@ -1,9 +1,11 @@
 // The instance state machine: every state-checked function in every state.
 #include <gtest/gtest.h>
+#include <math.h>
 
 #include <functional>
 #include <string>
 
+#include "nonfinitetimes.h"
 #include "fmi2Instance.h"
 #include "fmihost_fixture.h"
 
@@ -186,6 +188,26 @@ TEST(StateMachine, StartTimeIsStoredAndARefusedEntryKeepsTheTime) {
               std::vector<std::string>{"model cannot be initialized in current state(5)"});
     fmiFreeInstance(instance);
     EXPECT_EQ(testHost()->live, 0);
+}
+
+// A time that is no number is refused in every state that takes a time;
+// the instance keeps its time, its state and its derivatives.
+TEST(StateMachine, NonFiniteTimeIsRefusedAndTheTimeKept) {
+    for (int state : {(int)stateInstantiated, (int)stateContinuousTime}) {
+        for (const NonFiniteTime& k : nonFiniteTimes) {
+            SCOPED_TRACE(std::string(k.text) + " in state " + std::to_string(state));
+            FmuInstance* instance = instanceIn(fmiModelExchange, state);
+            ASSERT_NE(instance, nullptr);
+            ASSERT_EQ(fmiSetTime(instance, 0.25), fmiOK);
+            clearLog();
+            EXPECT_EQ(fmiSetTime(instance, k.time), fmiError);
+            EXPECT_EQ(loggedProblems(), std::vector<std::string>{k.text});
+            EXPECT_EQ(instance->time, 0.25);
+            EXPECT_EQ(instance->instanceState, state);
+            fmiFreeInstance(instance);
+            EXPECT_EQ(testHost()->live, 0);
+        }
+    }
 }
 
 TEST(StateMachine, InitializationAfterResetClearsTerminatedByModel) {

@@ -272,6 +272,7 @@ struct Run {
         switch (r.below(10)) {
         case 0: return 0.0;
         case 1: return randomReal(r);
+        case 2: return tinyStep(r, time);
         default: return 1e-3 * (1 + r.below(300));
         }
     }

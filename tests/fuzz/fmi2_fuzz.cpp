@@ -431,8 +431,10 @@ struct Run {
             uint32_t k = r.below(100);
             if (k < hugeStepPercent) {
                 h = pow(10.0, (double)r.below(309));
-            } else if (k < 80) {
+            } else if (k < 76) {
                 h = 1e-4 * (1 + r.below(200));
+            } else if (k < 80) {
+                h = tinyStep(r, time);
             } else if (k < 88) {
                 h = 0.0;
             } else {

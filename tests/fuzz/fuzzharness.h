@@ -48,6 +48,20 @@ static double randomReal(Random& r) {
     return (r.uniform() - 0.5) * pow(10.0, (double)r.below(12) - 4.0);
 }
 
+// A positive step far below the scale of the times: tiny and subnormal
+// sizes, and sizes around the resolution of the current time.
+static double tinyStep(Random& r, double time) {
+    double ulp = nextafter(fabs(time), INFINITY) - fabs(time);
+    switch (r.below(6)) {
+    case 0: return 1e-300;
+    case 1: return 4.9e-324;
+    case 2: return ldexp(1.0, -1023 - (int)r.below(51));
+    case 3: return ulp * 0.25;
+    case 4: return ulp * (double)(1 + r.below(4));
+    default: return ldexp(1.0, -(int)r.below(1074));
+    }
+}
+
 static int32_t randomInteger(Random& r) {
     static const int32_t specials[] = {0, 1, -1, 2, INT32_MAX, INT32_MIN, 100, -5000};
     if (r.chance(70)) return specials[r.below(sizeof specials / sizeof specials[0])];

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "csv.h"
 #include "host.h"
 #include "zip_maker.h"
 
@@ -268,17 +269,17 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
     }
 }
 
-// A long line of an input file is read in memory of about its own size;
-// its faulty field is quoted shortened.
+// A long line of an input file (as long as a line may be) is read in
+// memory of about its own size; its faulty field is quoted shortened.
 TEST_F(HostileArchives, LongInputLineTakesMemoryOfItsOwnSize)
 {
     const std::string inputs = dir_ + "/in.csv";
-    std::ofstream(inputs) << "time,u\n0," << std::string(24 << 20, ' ') << "1\n1,"
-                          << std::string(60, '7') << "x\n";
+    std::ofstream(inputs) << "time,u\n0," << std::string(fmuhost::maxCsvLineBytes - 3, ' ')
+                          << "1\n1," << std::string(60, '7') << "x\n";
     const ChildRun run = runChild({HOST_FAKE_DIR, "--input-file", inputs, "--output-file",
                                    dir_ + "/out.csv"},
                                   tmp_, 0);
-    std::printf("  line of 24 MiB: peak resident %ld KiB (test %ld KiB)\n", run.peakKiB,
+    std::printf("  line of 1 MiB: peak resident %ld KiB (test %ld KiB)\n", run.peakKiB,
                 run.startKiB);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "fmuhost: error: " + inputs + ": line 3: '"

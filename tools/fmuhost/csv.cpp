@@ -27,6 +27,23 @@ std::string formatNumber(double value)
     return std::string(text, length);
 }
 
+std::string shownField(const std::string& text)
+{
+    static const char hex[] = "0123456789abcdef";
+    std::string shown;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            shown += "\\x";
+            shown += hex[byte >> 4];
+            shown += hex[byte & 15];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
+}
+
 std::string quoteField(const std::string& field)
 {
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
@@ -250,7 +267,40 @@ bool forEachField(const std::string& line, std::string& field, OnField onField)
 // A field as a message shows it: at most 40 characters of it.
 std::string shortened(const std::string& text)
 {
-    return text.size() <= 40 ? text : text.substr(0, 37) + "...";
+    return shownField(text.size() <= 40 ? text : text.substr(0, 37) + "...");
+}
+
+// Reads one line without its line end, at most maxCsvLineBytes of it: false
+// at the end of the input. tooLong is set for a line that goes on beyond
+// the limit; its rest is not read.
+bool readLine(std::istream& stream, std::string& line, bool& tooLong)
+{
+    line.clear();
+    tooLong = false;
+    std::streambuf* buffer = stream.rdbuf();
+    bool any = false;
+    try {
+        for (;;) {
+            const int c = buffer->sbumpc();
+            if (c == std::char_traits<char>::eof()) {
+                stream.setstate(std::ios::eofbit);
+                return any;
+            }
+            any = true;
+            if (c == '\n') {
+                return true;
+            }
+            if (line.size() >= maxCsvLineBytes) {
+                tooLong = true;
+                return true;
+            }
+            line += static_cast<char>(c);
+        }
+    } catch (...) {
+        // A read error of the file (the stream reports it as bad).
+        stream.setstate(std::ios::badbit);
+        return false;
+    }
 }
 
 // Whether a line holds nothing or a comment.
@@ -266,12 +316,18 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
     std::string line;
     std::string field;
     std::size_t lineNumber = 0;
-    while (std::getline(stream, line)) {
+    bool tooLong = false;
+    while (readLine(stream, line, tooLong)) {
         ++lineNumber;
+        const std::string where = "line " + std::to_string(lineNumber);
+        if (tooLong) {
+            error = where + ": longer than " + std::to_string(maxCsvLineBytes)
+                + " bytes, the limit of an input line";
+            return false;
+        }
         if (skipped(line)) {
             continue;
         }
-        const std::string where = "line " + std::to_string(lineNumber);
         if (table.columns.empty()) {
             bool named = true;
             const bool split = forEachField(line, field, [&](const std::string& name) {
@@ -279,7 +335,7 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
                     error = where + ": empty column name";
                     named = false;
                 } else if (table.columnIndex(name) >= 0) {
-                    error = where + ": column " + name + " appears twice";
+                    error = where + ": column " + shownField(name) + " appears twice";
                     named = false;
                 } else {
                     table.columns.push_back(name);

@@ -62,6 +62,14 @@ struct CsvTable {
     double heldValueAt(std::size_t column, double t) const;
 };
 
+// Input lines longer than this are refused: no real input has them, and a
+// line is held whole while it is split.
+const std::size_t maxCsvLineBytes = 1024 * 1024;
+
+// A text from the input as a message shows it: control bytes (a NUL
+// among them) as \xHH, so that nothing cuts or garbles the message.
+std::string shownField(const std::string& text);
+
 bool parseCsv(const std::string& text, CsvTable& table, std::string& error);
 bool readCsvFile(const std::string& path, CsvTable& table, std::string& error);
 

@@ -1,5 +1,6 @@
 #include "host.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,15 +58,15 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
         const std::string& name = inputTable.columns[column];
         const Variable* variable = description.find(name);
         if (variable == nullptr) {
-            error = options.inputFile + ": the model has no variable " + name;
+            error = options.inputFile + ": the model has no variable " + shownField(name);
             return false;
         }
         if (variable->causality != "input") {
-            error = options.inputFile + ": " + name + " is not an input of the model";
+            error = options.inputFile + ": " + shownField(name) + " is not an input of the model";
             return false;
         }
         if (variable->type == VariableType::String) {
-            error = options.inputFile + ": String input " + name + " cannot come from a CSV";
+            error = options.inputFile + ": String input " + shownField(name) + " cannot come from a CSV";
             return false;
         }
         simulation.inputs.push_back({variable, column});
@@ -253,6 +254,10 @@ int runHost(const std::vector<std::string>& args)
                 formatNumber(simulation.endTime).c_str(), writer.rows(),
                 shownPath.empty() ? outputPath.c_str() : shownPath.c_str());
     std::printf("%s\n%s\n", writer.headerLine().c_str(), writer.lastLine().c_str());
+    // A summary that did not arrive (a closed pipe) is a failed run.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        return fail(std::string("writing the summary failed: ") + std::strerror(errno));
+    }
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "instance_access.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace fmuhost {
@@ -17,6 +18,17 @@ const char* statusName(int status)
     }
 }
 
+namespace {
+
+int messageWriteErrno = 0;
+
+}  // namespace
+
+int messageWriteFailure()
+{
+    return messageWriteErrno;
+}
+
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
                      va_list arguments)
 {
@@ -29,8 +41,12 @@ void printFmuMessage(bool logging, int status, const char* instanceName, const c
     if (format != nullptr) {
         std::vsnprintf(text, sizeof text, format, arguments);
     }
-    std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
-                 instanceName != nullptr ? instanceName : "?", text);
+    if (std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
+                     instanceName != nullptr ? instanceName : "?", text)
+            < 0
+        && messageWriteErrno == 0) {
+        messageWriteErrno = errno != 0 ? errno : EIO;
+    }
 }
 
 }  // namespace fmuhost

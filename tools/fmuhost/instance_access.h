@@ -21,6 +21,9 @@ const char* statusName(int status);
 // messages only with debug logging on.
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
                      va_list arguments);
+// The errno of the first message that could not be written (a closed pipe,
+// a full disk), 0 while every one was.
+int messageWriteFailure();
 
 // The status codes both versions share (statusName names them all).
 constexpr int statusOK = 0;

@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstring>
+#include <string>
 
 #include <signal.h>
+
+#include "fmi2_instance.h"
 
 namespace fmuhost {
 
@@ -54,6 +58,13 @@ void installStopHandlers()
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, nullptr);
     }
+    // A reader that went away makes writes fail with EPIPE, which ends the
+    // run on the path of every failed write (the temporary folder removed),
+    // instead of killing the process.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 bool stopRequested()
@@ -102,6 +113,10 @@ bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulat
 {
     if (stopRequested()) {
         error = "interrupted";
+        return false;
+    }
+    if (messageWriteFailure() != 0) {
+        error = std::string("writing the messages failed: ") + std::strerror(messageWriteFailure());
         return false;
     }
     if (!reader.read(instance, simulation.rowValues, error)) {

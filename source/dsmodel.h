@@ -62,6 +62,11 @@ void reportDimensions3(const ModelDimensions* d, int32_t* nrel, int32_t* nwhen, 
                        int32_t* c4, int32_t* c5, int32_t* ntemp, int32_t* nremember,
                        int32_t* nnonlinear, int32_t* npre, int32_t* nstore);
 
+// What homotopystore_ does with the iteration variables at the given slots
+// of w: restores them from the save area after the driver has reduced a
+// homotopy step, else saves them there.
+void storeHomotopySlots(double* w, const int32_t* slots, double* saveArea, int32_t count);
+
 // Defines the model's dimensions_, dimensions2_ and dimensions3_ from its
 // ModelDimensions record.
 #define MODEL_DIMENSIONS(dimensions)                                                           \

@@ -60,12 +60,7 @@ void homotopystore_(double* time, double* x, double* reserved5, double* u, doubl
     (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8;
     (void)reserved9, (void)xd, (void)y, (void)z, (void)timeEvents, (void)simulationInfo;
     (void)sp;
-    for (int32_t k = 0; k < oskarilHomotopySlotCount; ++k) {
-        if (homotopyStepReduced)
-            w[oskarilHomotopySlots[k]] = oskarilHomotopySaveArea[k];
-        else
-            oskarilHomotopySaveArea[k] = w[oskarilHomotopySlots[k]];
-    }
+    storeHomotopySlots(w, oskarilHomotopySlots, oskarilHomotopySaveArea, oskarilHomotopySlotCount);
 }
 
 void eventhook_(void) {}

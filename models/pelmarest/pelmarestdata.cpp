@@ -194,12 +194,7 @@ void homotopystore_(double* time, double* x, double* reserved5, double* u, doubl
         25,  24,  27,  26,  20,  13,  15,  14,  128, 127, 130, 129, 132,
         76,  75,  66,  67,  70,  69,  62,  61,  64,  63,  110, 109, 112,
         111, 102, 101, 104, 103, 106, 105, 161, 160, 163, 162, 165, 164};
-    for (int32_t i = 0; i < pelmarestHomotopySlots; ++i) {
-        if (homotopyStepReduced)
-            w[slots[i]] = homotopySaveArea[i];
-        else
-            homotopySaveArea[i] = w[slots[i]];
-    }
+    storeHomotopySlots(w, slots, homotopySaveArea, pelmarestHomotopySlots);
 }
 
 void eventhook_(void) {}

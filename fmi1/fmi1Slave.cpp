@@ -8,6 +8,7 @@
 #include "fmi1Cosim.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
+#include "fmiStatusQueries.h"
 #include "messages.h"
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
@@ -275,58 +276,12 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     return status;
 }
 
-fmiStatus fmiCancelStep(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiCancelStep");
-    instanceMessage(instance, fmiDiscard,
-                    "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
-    return fmiDiscard;
-}
+FMI_STATUS_QUERIES(Fmi1Instance, fmi1CoSimulation)
 
-fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetRealStatus");
-    if (s == fmiLastSuccessfulTime) {
-        CHECK_POINTER(value, "fmiGetRealStatus");
-        *value = instance->time;
-        return fmiOK;
-    }
-    instanceMessage(instance, fmiDiscard, "fmiGetRealStatus: fmiStatusKind %d unknown", (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetIntegerStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
-
+// This version knows no fmiTerminated.
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     (void)value;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1CoSimulation, "fmiGetBooleanStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetStringStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
-    return fmiDiscard;
+    return unknownStatusKind(instance, "fmiGetBooleanStatus", s);
 }

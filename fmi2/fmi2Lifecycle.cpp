@@ -43,7 +43,7 @@ fmiStatus fmiInitialize(FmuInstance* instance) {
     instance->terminatedByModel = 0;
     initTimeEventRecord(instance->timeEvents, instance->simulationInfo);
     instance->levelDone = -1;
-    eventState = 2;
+    eventState = eventStateFirstCall;
     int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
     if (QiErr != 0) {
         logHeldModelError(instance, fmiError);
@@ -115,7 +115,7 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
         instanceMessage(instance, fmiWarning, "%s: may only called in initialization mode", name);
         return fmiWarning;
     }
-    eventState = 4;
+    eventState = eventStateLeavingInitialization;
     int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
     if (QiErr != 0) {
         // The host must learn of the failure also with logging off.
@@ -123,7 +123,7 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
         instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
         return enterErrorState(instance);
     }
-    eventState = 0;
+    eventState = eventStateNone;
     instance->instanceState = newState;
     return fmiOK;
 }
@@ -252,7 +252,7 @@ fmiStatus instanceEventUpdate(FmuInstance* instance, int32_t* terminated) {
     static const int32_t requests[2] = {requestEventStart, requestEventIterate};
     for (int k = 0; k < 2; k++) {
         if (k == 1) {
-            eventState = 0;
+            eventState = eventStateNone;
             instance->levelDone = 0;
         }
         int32_t QiErr = callDsblock(instance, requests[k], NULL, NULL);

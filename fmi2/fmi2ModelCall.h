@@ -12,8 +12,8 @@
 static inline __attribute__((always_inline)) int32_t evaluateModel(FmuInstance* instance,
                                                                   int32_t request,
                                                                   int32_t* converged) {
-    if (instance->instanceState <= stateEventModeNewDiscrete && eventState == 0)
-        eventState = 5;  // plain evaluation
+    if (instance->instanceState <= stateEventModeNewDiscrete && eventState == eventStateNone)
+        eventState = eventStatePlainEvaluation;
     int32_t QiErr = 0;
     // Only this evaluation's model error may be reported for it.
     clearHeldModelError();
@@ -21,8 +21,8 @@ static inline __attribute__((always_inline)) int32_t evaluateModel(FmuInstance* 
              instance->u, instance->dp, NULL, NULL, instance->xd, instance->y, instance->w,
              instance->z, instance->modelTimeEvents, instance->modelSimulationInfo,
              instance->sp, &QiErr);
-    if (converged != NULL) *converged = eventState == 0 ? 1 : 0;
-    eventState = 0;
+    if (converged != NULL) *converged = eventState == eventStateNone ? 1 : 0;
+    eventState = eventStateNone;
     if (QiErr != 0 && QiErr != qiTerminated) instance->levelDone = 0;
     return QiErr;
 }

@@ -5,6 +5,7 @@
 #include "dsblock5.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
+#include "fmiStatusQueries.h"
 
 fmiStatus fmiEnterEventMode(fmiComponent c) {
     static const char* const name = "fmiEnterEventMode";
@@ -46,14 +47,14 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     switch (instance->instanceState) {
     case stateEventMode:
-        eventState = 2;
+        eventState = eventStateFirstCall;
         break;
     case stateEventModeNewDiscrete:
-        eventState = 3;
+        eventState = eventStateIterating;
         break;
     case stateEventIterationDone:
         instance->instanceState = stateEventMode;  // a new event begins
-        eventState = 2;
+        eventState = eventStateFirstCall;
         break;
     default:
         instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);
@@ -72,7 +73,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
         eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
         eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
         eventInfo->nextEventTimeDefined = fmiFalse;
-        eventInfo->nextEventTime = 1e37;
+        eventInfo->nextEventTime = definedTimeEventLimit;
         instance->instanceState = stateEventIterationDone;
 #endif
         return fmiOK;
@@ -93,7 +94,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     eventInfo->nominalsOfContinuousStatesChanged = fmiFalse;
     eventInfo->valuesOfContinuousStatesChanged = instance->nx > 0;
     double nextEvent = instance->timeEvents[tevNextEvent];
-    eventInfo->nextEventTimeDefined = nextEvent < 1e37;
+    eventInfo->nextEventTimeDefined = nextEvent < definedTimeEventLimit;
     if (eventInfo->nextEventTimeDefined) eventInfo->nextEventTime = nextEvent;
     instanceMessage(instance, fmiOK, "%s completed", name);
     return fmiOK;
@@ -273,43 +274,7 @@ fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], 
 
 // Status queries of co-simulation.
 
-fmiStatus fmiCancelStep(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiCancelStep");
-    instanceMessage(instance, fmiDiscard,
-                    "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStatus: %s", asynchronousStepText);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetRealStatus");
-    if (s == fmiLastSuccessfulTime) {
-        CHECK_POINTER(value, "fmiGetRealStatus");
-        *value = instance->time;
-        return fmiOK;
-    }
-    instanceMessage(instance, fmiDiscard, "fmiGetRealStatus: fmiStatusKind %d unknown", (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetIntegerStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetIntegerStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
+FMI_STATUS_QUERIES(FmuInstance, fmiCoSimulation)
 
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     CHECK_INSTANCE(c);
@@ -319,16 +284,5 @@ fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean*
         *value = instance->terminatedByModel;
         return fmiOK;
     }
-    instanceMessage(instance, fmiDiscard, "fmiGetBooleanStatus: fmiStatusKind %d unknown",
-                    (int)s);
-    return fmiDiscard;
-}
-
-fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {
-    (void)s;
-    (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetStringStatus");
-    instanceMessage(instance, fmiDiscard, "fmiGetStringStatus: %s", asynchronousStepText);
-    return fmiDiscard;
+    return unknownStatusKind(instance, "fmiGetBooleanStatus", s);
 }

@@ -149,17 +149,17 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
         if (data->preValuesSecond)
             for (int32_t k = 0; k < data->npre; ++k) data->preValuesSecond[k] = 0;
     }
-    if (eventState < 3) eventIterationCount = 0;
-    if (inlineIntegration && *request == 5 && timeEvents[tevNextEvent] > currentTime &&
+    if (eventState < eventStateIterating) eventIterationCount = 0;
+    if (inlineIntegration && *request == requestEventIterate && timeEvents[tevNextEvent] > currentTime &&
         simulationInfo[simStepEvent] == 0) {
         eventActive = 0;
         *request = requestCrossings;
         eventIterationCount = 1;
     }
-    int prepare = eventState != 5;
+    int prepare = eventState != eventStatePlainEvaluation;
     for (;;) {
         if (prepare) {
-            if (eventActive) timeEvents[tevNextEvent] = 1e100;
+            if (eventActive) timeEvents[tevNextEvent] = clearedNextEvent;
             if (*request == requestCrossings || eventActive) clearRelationEvaluated(data);
             if (eventActive) eventhook_();
         }
@@ -211,12 +211,12 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
                 parametersChanged = 0;
                 eventActive = 1;
                 *levelDone = 0;
-                if (eventState == 4) {
-                    eventState = 0;
+                if (eventState == eventStateLeavingInitialization) {
+                    eventState = eventStateNone;
                     continue;
                 }
-                if (eventState == 0) continue;
-                eventState = 3;
+                if (eventState == eventStateNone) continue;
+                eventState = eventStateIterating;
                 goto finish;
             }
             if (needed) {
@@ -229,7 +229,7 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
                 goto finish;
             }
 
-            eventState = 0;
+            eventState = eventStateNone;
             initialCall = pendingInitialization;
             pendingInitialization = 0;
             if (((initialCall && driverRelationCount > 0) || discreteChanged ||

@@ -21,6 +21,16 @@ enum {
     requestEventIterate = 5
 };
 
+// Values of eventState: the interface sets it before a model call, the
+// driver after it.
+enum {
+    eventStateNone = 0,  // before a call: no event; after it: the iteration converged
+    eventStateFirstCall = 2,
+    eventStateIterating = 3,  // the event iteration continues
+    eventStateLeavingInitialization = 4,
+    eventStatePlainEvaluation = 5
+};
+
 // QiErr values besides 0 (success) and 1 (error).
 enum {
     qiTerminated = -999,
@@ -60,6 +70,12 @@ enum {
     tevTimeScale = 3,
     timeEventRecordSize = 4
 };
+
+// The next time event of a record: the driver sets it to clearedNextEvent
+// at the start of every event call, and an interface counts a time below
+// definedTimeEventLimit as a defined next event.
+static const double clearedNextEvent = 1e100;
+static const double definedTimeEventLimit = 1e37;
 
 // Model-sized arrays owned by the generated model. The driver reads the
 // named members; resetModelArrays and FMU-state copies walk `arrays`, which

@@ -10,7 +10,8 @@
 // G0: start constants and the initialization tail.
 static inline int32_t guardStart(void) {
     if (initialCall == 1) discreteChanged = 1;
-    return initialCall == 1 && (eventState < 3 || eventState == 5);
+    return initialCall == 1 &&
+           (eventState < eventStateIterating || eventState == eventStatePlainEvaluation);
 }
 
 // GI: initialization section.
@@ -29,5 +30,61 @@ static inline int32_t guardLevel(int32_t level, int32_t request, int32_t levelDo
 static inline int32_t inlineStepFlag(const int32_t* simulationInfo, int32_t request) {
     return inlineIntegration && simulationInfo[simStoreControl] != 0 && request == requestCrossings;
 }
+
+// The sizes a model reports through dimensions_, dimensions2_ and
+// dimensions3_, each of which gives a selection of them in its own order.
+struct ModelDimensions {
+    int32_t states;
+    int32_t iterationVariables;  // of all nonlinear systems
+    int32_t inputs;
+    int32_t outputs;
+    int32_t auxiliaries;
+    int32_t parameters;
+    int32_t stringParameters;
+    int32_t relations;
+    int32_t whenStates;          // time-triggered conditions
+    int32_t modelCounts[3];      // outputs 3 to 5 of dimensions3_, which nothing reads
+    int32_t temps;
+    int32_t remembered;          // remembered Real values beyond 10,000
+    int32_t systems;             // generated nonlinear systems
+    int32_t preValues;
+    int32_t store;               // size of the value store
+};
+
+// The outputs of dimensions_, dimensions2_ and dimensions3_ from one record.
+void reportDimensions(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu,
+                      int32_t* ny, int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1,
+                      int32_t* zero2);
+void reportDimensions2(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu,
+                       int32_t* ny, int32_t* nw, int32_t* np, int32_t* nsp, int32_t* nrel,
+                       int32_t* nrel2, int32_t* zero1, int32_t* zero2);
+void reportDimensions3(const ModelDimensions* d, int32_t* nrel, int32_t* nwhen, int32_t* c3,
+                       int32_t* c4, int32_t* c5, int32_t* ntemp, int32_t* nremember,
+                       int32_t* nnonlinear, int32_t* npre, int32_t* nstore);
+
+// What homotopystore_ does with the iteration variables at the given slots
+// of w: restores them from the save area after the driver has reduced a
+// homotopy step, else saves them there.
+void storeHomotopySlots(double* w, const int32_t* slots, double* saveArea, int32_t count);
+
+// Defines the model's dimensions_, dimensions2_ and dimensions3_ from its
+// ModelDimensions record.
+#define MODEL_DIMENSIONS(dimensions)                                                           \
+    void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,        \
+                     int32_t* np, int32_t* nrel, int32_t* zero1, int32_t* zero2) {             \
+        reportDimensions(&(dimensions), nx, nnl, nu, ny, nw, np, nrel, zero1, zero2);         \
+    }                                                                                          \
+    void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,       \
+                      int32_t* np, int32_t* nsp, int32_t* nrel, int32_t* nrel2,               \
+                      int32_t* zero1, int32_t* zero2) {                                       \
+        reportDimensions2(&(dimensions), nx, nnl, nu, ny, nw, np, nsp, nrel, nrel2, zero1,    \
+                          zero2);                                                             \
+    }                                                                                          \
+    void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,   \
+                      int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre, \
+                      int32_t* nstore) {                                                      \
+        reportDimensions3(&(dimensions), nrel, nwhen, c3, c4, c5, ntemp, nremember,           \
+                          nnonlinear, npre, nstore);                                          \
+    }
 
 #endif

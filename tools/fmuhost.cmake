@@ -19,6 +19,7 @@ add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/fmu_folder.cpp
   ${FMUHOST_DIR}/fmu_library.cpp
   ${FMUHOST_DIR}/variable_access.cpp
+  ${FMUHOST_DIR}/instance_access.cpp
   ${FMUHOST_DIR}/fmi2_instance.cpp
   ${FMUHOST_DIR}/simulation.cpp
   ${FMUHOST_DIR}/euler_stepper.cpp

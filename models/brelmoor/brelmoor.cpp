@@ -32,39 +32,11 @@ static ModelData brelmoorData = {
 
 ModelData* modelData_(void) { return &brelmoorData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = 0;
-    *nnl = 0;
-    *nu = 2;
-    *ny = 2;
-    *nw = 3;
-    *np = 1;
-    *nrel = 0;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 0;
-    *nnl = 0;
-    *nu = 2;
-    *ny = 2;
-    *nw = 3;
-    *np = 1;
-    *nsp = 0;
-    *nrel = 0;
-    *nrel2 = 0;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = *nwhen = *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *npre = *nstore = 0;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions brelmoorDimensions = {
+    0, 0, 2, 2, 3, 1, 0, 0,
+    0, {0, 0, 0}, 0, 0, 0, 0, 0};
+MODEL_DIMENSIONS(brelmoorDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)x;

@@ -39,48 +39,12 @@ const int32_t columnGroupRows[1] = {0};
 
 ModelData* modelData_(void) { return &oskarilData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = oskarilStates;
-    *nnl = oskarilIterationVariables;
-    *nu = oskarilInputs;
-    *ny = oskarilOutputs;
-    *nw = oskarilAuxiliaries;
-    *np = oskarilParameters;
-    *nrel = oskarilRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = oskarilStates;
-    *nnl = oskarilIterationVariables;
-    *nu = oskarilInputs;
-    *ny = oskarilOutputs;
-    *nw = oskarilAuxiliaries;
-    *np = oskarilParameters;
-    *nsp = 0;
-    *nrel = oskarilRelations;
-    *nrel2 = oskarilRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = oskarilRelations;
-    *nwhen = 0;
-    *c3 = 0;
-    *c4 = 0;
-    *c5 = 0;
-    *ntemp = oskarilTemps;
-    *nremember = 0;
-    *nnonlinear = oskarilSystems;
-    *npre = 0;
-    *nstore = 0;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions oskarilDimensions = {
+    oskarilStates, oskarilIterationVariables, oskarilInputs, oskarilOutputs, oskarilAuxiliaries,
+    oskarilParameters, 0, oskarilRelations,
+    0, {0, 0, 0}, oskarilTemps, 0, oskarilSystems, 0, 0};
+MODEL_DIMENSIONS(oskarilDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)x, (void)sp, (void)QiErr;
@@ -96,12 +60,7 @@ void homotopystore_(double* time, double* x, double* reserved5, double* u, doubl
     (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8;
     (void)reserved9, (void)xd, (void)y, (void)z, (void)timeEvents, (void)simulationInfo;
     (void)sp;
-    for (int32_t k = 0; k < oskarilHomotopySlotCount; ++k) {
-        if (homotopyStepReduced)
-            w[oskarilHomotopySlots[k]] = oskarilHomotopySaveArea[k];
-        else
-            oskarilHomotopySaveArea[k] = w[oskarilHomotopySlots[k]];
-    }
+    storeHomotopySlots(w, oskarilHomotopySlots, oskarilHomotopySaveArea, oskarilHomotopySlotCount);
 }
 
 void eventhook_(void) {}

@@ -25,14 +25,6 @@ int32_t QNLmax = pelmarestSystems;
 extern const ModelArrayEntry pelmarestSystemArrays[];
 extern const int32_t pelmarestSystemArrayCount;
 
-// This model's runtime variant: the solver knows continuation start codes
-// only down to -30, the driver never starts the global homotopy after a
-// failed initialization, the vector printer writes no line end on the
-// legacy text channel, and the profiling table right-aligns its names.
-static const int32_t solverVariantSet =
-    (solverDeepContinuation = 0, driverStartsHomotopy = 0, vectorPrinterLineEnd = 0,
-     profileNameRightAligned = 1, 1);
-
 static ModelArrayEntry modelArrays[32] = {
     {modelTemps, sizeof modelTemps},
     {pelmarestValueStore, sizeof pelmarestValueStore},
@@ -67,59 +59,36 @@ const int32_t columnGroupRows[1] = {0};
 const uint32_t stateValueReferences[pelmarestStates] = {0x02000000u, 0x02000001u, 0x02000002u,
                                                          0x02000003u, 0x02000004u};
 
+// This model's runtime variant: the solver knows continuation start codes
+// only down to -30, the driver never starts the global homotopy after a
+// failed initialization, the vector printer writes no line end on the
+// legacy text channel, and the profiling table right-aligns its names.
+static void selectRuntimeVariant(void) {
+    solverDeepContinuation = 0;
+    driverStartsHomotopy = 0;
+    vectorPrinterLineEnd = 0;
+    profileNameRightAligned = 1;
+}
+
+// The runtime asks for the record before it evaluates the model or resets
+// its arrays: the first request binds the model, which joins the systems'
+// memories to the list after the model's own and selects its variant.
 ModelData* modelData_(void) {
-    // The systems' memories join the list once, after the model's own.
     if (pelmarestData.narrays == ownArrayCount) {
         for (int32_t i = 0; i < pelmarestSystemArrayCount; ++i)
             modelArrays[ownArrayCount + i] = pelmarestSystemArrays[i];
         pelmarestData.narrays = ownArrayCount + pelmarestSystemArrayCount;
+        selectRuntimeVariant();
     }
-    (void)solverVariantSet;
     return &pelmarestData;
 }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = pelmarestStates;
-    *nnl = pelmarestIterationVariables;
-    *nu = 0;
-    *ny = 0;
-    *nw = pelmarestAuxiliaries;
-    *np = pelmarestParameters;
-    *nrel = pelmarestRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = pelmarestStates;
-    *nnl = pelmarestIterationVariables;
-    *nu = 0;
-    *ny = 0;
-    *nw = pelmarestAuxiliaries;
-    *np = pelmarestParameters;
-    *nsp = 0;
-    *nrel = pelmarestRelations;
-    *nrel2 = pelmarestRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = pelmarestRelations;
-    *nwhen = 0;
-    *c3 = 0;
-    *c4 = 0;
-    *c5 = 0;
-    *ntemp = pelmarestTemps;
-    *nremember = 0;
-    *nnonlinear = pelmarestSystems;
-    *npre = 0;
-    *nstore = pelmarestStore;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions pelmarestDimensions = {
+    pelmarestStates, pelmarestIterationVariables, 0, 0, pelmarestAuxiliaries, pelmarestParameters,
+    0, pelmarestRelations,
+    0, {0, 0, 0}, pelmarestTemps, 0, pelmarestSystems, 0, pelmarestStore};
+MODEL_DIMENSIONS(pelmarestDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;
@@ -225,12 +194,7 @@ void homotopystore_(double* time, double* x, double* reserved5, double* u, doubl
         25,  24,  27,  26,  20,  13,  15,  14,  128, 127, 130, 129, 132,
         76,  75,  66,  67,  70,  69,  62,  61,  64,  63,  110, 109, 112,
         111, 102, 101, 104, 103, 106, 105, 161, 160, 163, 162, 165, 164};
-    for (int32_t i = 0; i < pelmarestHomotopySlots; ++i) {
-        if (homotopyStepReduced)
-            w[slots[i]] = homotopySaveArea[i];
-        else
-            homotopySaveArea[i] = w[slots[i]];
-    }
+    storeHomotopySlots(w, slots, homotopySaveArea, pelmarestHomotopySlots);
 }
 
 void eventhook_(void) {}

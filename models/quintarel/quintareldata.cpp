@@ -59,50 +59,11 @@ const int32_t columnGroupRows[3] = {0, 0, 0};
 
 ModelData* modelData_(void) { return &quintarelData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
-                 int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1,
-                 int32_t* zero2) {
-    *nx = 3;
-    *nnl = 0;
-    *nu = 2;
-    *ny = 4;
-    *nw = 29;
-    *np = 11;
-    *nrel = 15;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
-                  int32_t* nw, int32_t* np, int32_t* nsp, int32_t* nrel,
-                  int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 3;
-    *nnl = 0;
-    *nu = 2;
-    *ny = 4;
-    *nw = 29;
-    *np = 11;
-    *nsp = 0;
-    *nrel = 15;
-    *nrel2 = 15;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4,
-                  int32_t* c5, int32_t* ntemp, int32_t* nremember,
-                  int32_t* nnonlinear, int32_t* npre, int32_t* nstore) {
-    *nrel = 15;
-    *nwhen = 0;
-    *c3 = 0;
-    *c4 = 0;
-    *c5 = 4;
-    *ntemp = 10;
-    *nremember = 11;
-    *nnonlinear = 0;
-    *npre = 6;
-    *nstore = 0;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions quintarelDimensions = {
+    3, 0, 2, 4, 29, 11, 0, 15,
+    0, {0, 0, 4}, 10, 11, 0, 6, 0};
+MODEL_DIMENSIONS(quintarelDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;

@@ -53,48 +53,12 @@ static ModelData trevanetData = {
 
 ModelData* modelData_(void) { return &trevanetData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = trevanetStates;
-    *nnl = 0;
-    *nu = trevanetInputs;
-    *ny = trevanetOutputs;
-    *nw = trevanetAuxiliaries;
-    *np = trevanetParameters;
-    *nrel = trevanetRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = trevanetStates;
-    *nnl = 0;
-    *nu = trevanetInputs;
-    *ny = trevanetOutputs;
-    *nw = trevanetAuxiliaries;
-    *np = trevanetParameters;
-    *nsp = 0;
-    *nrel = trevanetRelations;
-    *nrel2 = trevanetRelations;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = trevanetRelations;
-    *nwhen = trevanetWhen;
-    *c3 = 0;
-    *c4 = 0;
-    *c5 = 0;
-    *ntemp = trevanetTemps;
-    *nremember = trevanetRemembered;
-    *nnonlinear = 0;
-    *npre = trevanetPre;
-    *nstore = trevanetStore;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions trevanetDimensions = {
+    trevanetStates, 0, trevanetInputs, trevanetOutputs, trevanetAuxiliaries, trevanetParameters,
+    0, trevanetRelations,
+    trevanetWhen, {0, 0, 0}, trevanetTemps, trevanetRemembered, 0, trevanetPre, trevanetStore};
+MODEL_DIMENSIONS(trevanetDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;

@@ -7,7 +7,10 @@
 #include <math.h>
 
 #include "dsmodel.h"
+#include "onerelationmodel.h"
 #include "oscillator.h"
+
+typedef OneRelationModel<oscillatorDiscretes> Model;
 
 extern "C" {
 
@@ -15,70 +18,13 @@ const char modelGUID[] = "{4f0c2a61-9b7e-4d35-a1c8-3e5d7b9f0a12}";
 const int32_t columnGroupTable[1] = {0};
 const int32_t columnGroupRows[1] = {0};
 
-static int32_t relationStateArray[2];
-static int32_t relationEvaluatedArray[2];
-static double previousCrossingsArray[2];
-static double crossingHistoryArray[8];
-static double preValuesArray[oscillatorDiscretes];
-static double preValuesSecondArray[oscillatorDiscretes];
-static double rememberedValuesArray[10000];
+ModelData* modelData_(void) { return &Model::data; }
 
-static const ModelArrayEntry modelArrays[] = {
-    {rememberedValuesArray, sizeof rememberedValuesArray},
-    {preValuesArray, sizeof preValuesArray},
-    {preValuesSecondArray, sizeof preValuesSecondArray},
-    {crossingHistoryArray, sizeof crossingHistoryArray},
-    {previousCrossingsArray, sizeof previousCrossingsArray},
-    {relationEvaluatedArray, sizeof relationEvaluatedArray},
-    {relationStateArray, sizeof relationStateArray},
-};
-
-static ModelData oscillatorData = {
-    1, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
-    oscillatorDiscretes, preValuesArray, preValuesSecondArray,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
-
-ModelData* modelData_(void) { return &oscillatorData; }
-
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 3;
-    *nw = oscillatorAuxiliaries;
-    *np = oscillatorParameters;
-    *nrel = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 3;
-    *nw = oscillatorAuxiliaries;
-    *np = oscillatorParameters;
-    *nsp = 0;
-    *nrel = 1;
-    *nrel2 = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = 1;
-    *nwhen = 0;
-    *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *nstore = 0;
-    *npre = oscillatorDiscretes;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions oscillatorDimensions = {
+    2, 0, 1, 3, oscillatorAuxiliaries, oscillatorParameters, 0, 1,
+    0, {0, 0, 0}, 0, 0, 0, oscillatorDiscretes, 0};
+MODEL_DIMENSIONS(oscillatorDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;
@@ -127,15 +73,8 @@ static void preValueUpdate(double* time, double* x, double* reserved5, double* u
     if (!(initial || event)) return;
     for (int32_t k = 0; k < oscillatorDiscretes; ++k) {
         double value = *discreteVariable(k, y, w);
-        if (initial && (eventState == 0 || eventState == 2)) {
-            preValuesArray[k] = 0;
-            discreteChanged = 1;
-        } else if (preValuesArray[k] != value) {
-            discreteChanged = 1;
-            if (simulationInfo[simFlagWord] & flagEventLogging)
-                variableValueMessage("oscillator.discrete", value, currentTime);
-            preValuesArray[k] = value;
-        }
+        updatePreValue(&Model::arrays.preValues[k], value, simulationInfo, initial,
+                       "oscillator.discrete");
     }
 }
 
@@ -157,7 +96,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardInitialization(simulationInfo))) {
         *levelDone = 0;
         y[yAbove] = x[0] - dp[pLevel] > 0 ? 1.0 : 0.0;
-        relationStateArray[1] = (int32_t)y[yAbove];
+        Model::arrays.relationState[1] = (int32_t)y[yAbove];
         w[wCrossings] = 0;
         w[wLastCrossing] = -1;
         w[wEventFired] = -1;
@@ -171,11 +110,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         initialCall = 0;
         preValueUpdate(PRE_ARGUMENTS(2, inlineStep));
         initialCall = 1;
-        if (eventState != 0) {
-            if (eventState == 4) eventState = 0;
-            if (errorStatus != 0) *QiErr = errorStatus;
-            return 0;
-        }
+        if (initializationCallEnds(QiErr)) return 0;
         if (homotopyActive) {
             if (homotopyLambda < 1) {
                 if (errorStatus == 0) errorStatus = qiHomotopyStep;
@@ -192,21 +127,21 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         double crossing = x[0] - dp[pLevel];
         z[0] = crossing;
         z[1] = crossing;
-        relationEvaluatedArray[1] = 1;
+        Model::arrays.relationEvaluated[1] = 1;
         if (initialCall) {
             y[yAbove] = crossing > 0 ? 1.0 : 0.0;
         } else if (eventActive) {
             y[yAbove] = crossing > 0 ? 1.0 : 0.0;
-            if (y[yAbove] != preValuesArray[0]) {
-                w[wCrossings] = preValuesArray[2] + 1;
+            if (y[yAbove] != Model::arrays.preValues[0]) {
+                w[wCrossings] = Model::arrays.preValues[2] + 1;
                 w[wLastCrossing] = currentTime;
             } else {
-                w[wCrossings] = preValuesArray[2];
+                w[wCrossings] = Model::arrays.preValues[2];
             }
             if (dp[pTerminateAtCrossing] > 0 && w[wCrossings] == dp[pTerminateAtCrossing])
                 terminateOperator("oscillator: crossing limit reached");
         }
-        relationStateArray[1] = (int32_t)y[yAbove];
+        Model::arrays.relationState[1] = (int32_t)y[yAbove];
         // Time event switching the forcing on.
         if (initialCall || eventActive) {
             double tEvent = dp[pEventTime];
@@ -215,7 +150,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
                 y[yForcing] = 0;
             } else {
                 y[yForcing] = 1;
-                if (!initialCall && preValuesArray[1] == 0) w[wEventFired] = currentTime;
+                if (!initialCall && Model::arrays.preValues[1] == 0) w[wEventFired] = currentTime;
             }
         }
         // A faulty model: its time event never passes.
@@ -223,8 +158,8 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
             registerTimeEvent(currentTime);
         // Step events every interval, when switched on.
         if (eventActive && !initialCall && dp[pStepEventInterval] > 0 &&
-            currentTime >= preValuesArray[4]) {
-            w[wStepEvents] = preValuesArray[3] + 1;
+            currentTime >= Model::arrays.preValues[4]) {
+            w[wStepEvents] = Model::arrays.preValues[3] + 1;
             w[wNextStepEvent] = currentTime + dp[pStepEventInterval];
         }
         y[yPosition] = x[0];

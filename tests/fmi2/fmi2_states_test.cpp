@@ -257,4 +257,51 @@ TEST(StateMachine, EventInformationOfAModelWithoutStatesOrTimeEvents) {
     fmiFreeInstance(instance);
 }
 
+// The status queries' refusals, text for text (the same code answers them in
+// FMI 1.0); fmiTerminated and fmiLastSuccessfulTime are answered.
+TEST(StatusQueries, KindsWithoutValueAreRefusedWithTheirTexts) {
+    FmuInstance* instance = instanceIn(fmiCoSimulation, stateContinuousTime);
+    fmiStatus status;
+    fmiReal t = -1;
+    fmiInteger n;
+    fmiBoolean b = fmiTrue;
+    fmiString s;
+    const std::string async = "not supported since asynchronous execution of fmiDoStep is "
+                              "not supported";
+    const struct {
+        std::function<fmiStatus()> call;
+        fmiStatus status;
+        std::string message;  // "" for none
+    } rows[] = {
+        {[&] { return fmiGetRealStatus(instance, fmiLastSuccessfulTime, &t); }, fmiOK, ""},
+        {[&] { return fmiGetBooleanStatus(instance, fmiTerminated, &b); }, fmiOK, ""},
+        {[&] { return fmiGetRealStatus(instance, fmiDoStepStatus, &t); }, fmiDiscard,
+         "fmiGetRealStatus: fmiStatusKind 0 unknown"},
+        {[&] { return fmiGetIntegerStatus(instance, fmiPendingStatus, &n); }, fmiDiscard,
+         "fmiGetIntegerStatus: fmiStatusKind 1 unknown"},
+        {[&] { return fmiGetBooleanStatus(instance, fmiLastSuccessfulTime, &b); }, fmiDiscard,
+         "fmiGetBooleanStatus: fmiStatusKind 2 unknown"},
+        {[&] { return fmiGetStatus(instance, fmiDoStepStatus, &status); }, fmiDiscard,
+         "fmiGetStatus: " + async},
+        {[&] { return fmiGetStringStatus(instance, fmiTerminated, &s); }, fmiDiscard,
+         "fmiGetStringStatus: " + async},
+        {[&] { return fmiCancelStep(instance); }, fmiDiscard,
+         "fmiCancelStep: asynchronous execution of fmiDoStep is not supported"},
+        {[&] { return fmiGetRealStatus(instance, fmiLastSuccessfulTime, nullptr); }, fmiError,
+         "fmiGetRealStatus: value is NULL"},
+    };
+    for (const auto& row : rows) {
+        clearLog();
+        SCOPED_TRACE(row.message);
+        EXPECT_EQ(row.call(), row.status);
+        std::vector<std::string> problems = loggedProblems();
+        EXPECT_EQ(problems, row.message.empty() ? std::vector<std::string>{}
+                                                : std::vector<std::string>{row.message});
+    }
+    EXPECT_EQ(t, instance->time);
+    EXPECT_EQ(b, fmiFalse);
+    EXPECT_EQ(instance->instanceState, stateContinuousTime);
+    fmiFreeInstance(instance);
+}
+
 }  // namespace

@@ -560,21 +560,7 @@ TEST(JacobianChunks01to18, LineRdRowsTwentyOneToTwentyThreeMatchComplexArithmeti
         double* T = modelTemps;
         double* w = c.m.w;
         w[118] = flag;
-        for (int k = 2662; k < 2874; ++k) T[k] = 0.2 + 0.0009 * ((k * 13u) % 701);
-        // link 8's switched shunt values and products: (index, Z slot, Y slot, negated)
-        const int products[][4] = {
-            {2668, 142, 149, 1}, {2713, 142, 148, 0}, {2757, 142, 146, 0}, {2790, 142, 147, 1},
-            {2826, 142, 149, 0}, {2833, 142, 147, 0}, {2709, 143, 148, 0}, {2739, 143, 149, 0},
-            {2772, 143, 147, 0}, {2803, 143, 146, 0}, {2816, 143, 149, 1}, {2837, 143, 147, 1},
-            {2672, 144, 147, 1}, {2708, 144, 149, 1}, {2716, 144, 148, 0}, {2738, 144, 146, 0},
-            {2822, 144, 149, 0}, {2823, 144, 147, 0}, {2666, 145, 146, 0}, {2670, 145, 148, 0},
-            {2712, 145, 149, 0}, {2715, 145, 147, 0}, {2817, 145, 147, 1}, {2820, 145, 149, 1}};
-        for (const auto& pr : products) {
-            double y = flag == 0.0 ? 0.0 : pr[3] ? -w[pr[2]] : w[pr[2]];
-            T[pr[0]] = w[pr[1]] * y;
-        }
-        T[2845] = 0.8660254037844386 * w[145];  // link 8's row-20 multiple of Xm
-        c.run(9);
+        c.run(8);  // link 8 gives the switched shunt values and products link 9 reads
         // (index, row, R_VEMS3 voltage component 0..5 = 1.re .. 3.im)
         const int fours[][3] = {{2875, 20, 1}, {2888, 21, 5}, {2893, 21, 2}, {2905, 21, 3},
                                 {2914, 22, 5}, {2919, 22, 2}, {2931, 22, 1}, {2941, 23, 5},

@@ -95,7 +95,7 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
         double* T = modelTemps;
         double* w = c.m.w;
         for (int f : flags) w[f] = flag;
-        c.run(1);  // links 1 to 4: the switched shunt products and the load factors
+        c.run(1);  // links 1 to 7: shunt products, load factors, y and 3 Xm products
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)
                                : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
@@ -104,7 +104,8 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
         Matrix3 zT = lineMatrix(Complex(w[440], w[441]), Complex(w[442], w[443]));
         Matrix3 yJ = plus(plus(y(374), y(412)), y(444));
         Matrix3 m = times(zVd, yJ);
-        // row 17's junction sums S1 .. S6, pair, levers and y of VELTUS3
+        // row 17's junction sums S1 .. S6, pair and levers (y of VELTUS3 and
+        // the 3 Xm products are links 6 and 7's own, from the run above)
         T[2532] = -m[2][0].imag();
         T[2536] = -m[2][0].real();
         T[2540] = -m[2][1].real();
@@ -115,11 +116,6 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
         T[2561] = -0.61;
         T[2603] = 0.83;
         T[2608] = -0.29;
-        T[2571] = w[107] - 0.8660254037844386 * w[106];
-        T[2354] = 3.0 * (w[106] * T[1700]);
-        T[2361] = 3.0 * (w[106] * T[1724]);
-        T[2378] = 3.0 * (w[106] * T[1776]);
-        T[2383] = 3.0 * w[106] * T[1796];
         c.run(8);
         Matrix3 one = lineMatrix(1.0, 0.0);
         Matrix3 tirkos = times(zVd, plus(times(yJ, plus(one, times(zT, y(444)))), y(444)));
@@ -302,14 +298,9 @@ TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexA
         double* T = modelTemps;
         double* w = c.m.w;
         for (int f : flags) w[f] = flag;
-        c.run(1);  // links 1 to 4: the switched shunt products and the load factors
-        T[2119] = 3.0 * w[107] * T[1455];
-        T[2123] = 3.0 * w[107] * T[1471];
-        T[2294] = 3.0 * w[106] * T[1425];
-        T[2153] = 3.0 * (w[107] * T[1619]);
-        T[2175] = 3.0 * (w[107] * T[1700]);
-        T[2325] = 3.0 * (w[106] * T[1603]);
-        T[1880] = w[107] * (w[42] == 0.0 ? 0.0 : -w[73]);  // link 5's Xm times a shunt value of VELTUS3_R_VEMS3_1
+        // links 1 to 6: the switched shunt products, the load factors and the
+        // 3 Xm products that link 7 reads
+        c.run(1);
         c.run(7);
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)

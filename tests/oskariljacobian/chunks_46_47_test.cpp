@@ -1,8 +1,8 @@
-// Links 46 and 47 of the network Jacobian chain, called directly with
-// prepared w and modelTemps: the line switch of FIMRAS3_VOKUS3_0, the
-// exact load-factor arithmetic and the VOKUS3 entries of row 169, whose
-// series x shunt products cancel. That every store runs and repeats bit for
-// bit is links_test's table.
+// Links 46 and 47 of the network Jacobian chain, run on prepared w and
+// modelTemps after the links 43 to 45 that feed them: the line switch of
+// FIMRAS3_VOKUS3_0, the exact load-factor arithmetic and the VOKUS3 entries
+// of row 169, whose series x shunt products cancel. That every store runs
+// and repeats bit for bit is links_test's table.
 #include <gtest/gtest.h>
 #include <math.h>
 #include <string.h>
@@ -17,35 +17,17 @@
 
 namespace {
 
-const int first46 = 12124, last46 = 12373, first47 = 12374, last47 = 12623;
-
 struct Chain : LinkRun {
     void run46() { run(46); }
 
+    // The slots and the temporaries below link 43 at the positive pattern
+    // of LinkRun, on which links 43 to 45 run through, then those links:
+    // link 43 gives the switched shunt values of line FIMRAS3_VOKUS3_0 and
+    // their products with the line's series values.
     void fillSlots(unsigned seed) {
-        for (int s = 0; s < oskarilAuxiliaries; ++s)
-            m.w[s] = 0.25 + 0.001 * ((s * 7919u + seed) % 997);
-        for (int k = 12; k < first46; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
-        // Link 43's switched shunt values of line FIMRAS3_VOKUS3_0 and their
-        // products with the line's series values, as the line's block gives them.
-        const double* w = m.w;
-        double* T = modelTemps;
-        T[11482] = w[1128];
-        T[11484] = -w[1131];
-        T[11487] = w[1130];
-        T[11490] = -w[1129];
-        T[11498] = w[1131];
-        T[11503] = w[1129];
-        T[11483] = w[1127] * w[1128];
-        T[11485] = w[1126] * -w[1131];
-        T[11486] = w[1124] * -w[1131];
-        T[11488] = w[1125] * w[1130];
-        T[11489] = w[1127] * w[1130];
-        T[11500] = w[1126] * w[1128];
-        T[11505] = w[1126] * w[1130];
-        T[11495] = w[1125] * w[1128];
-        T[11506] = w[1124] * w[1130];
-        T[11510] = w[1124] * w[1128];
+        fill(43, seed);
+        run(43);
+        EXPECT_FALSE(failed);
     }
 };
 
@@ -91,21 +73,11 @@ TEST(JacobianChunks46to47, CouplingsFollowComplexZTimesYWithTheSwitchOnOrNaN) {
 TEST(JacobianChunks46to47, VokusEntriesOfRow169CancelToTheirConstant) {
     for (double sw : {1.0, 0.0}) {
         Chain c;
-        c.fillSlots(7);
+        c.fill(43, 7);
         c.m.w[1100] = sw;
-        if (sw == 0.0) {
-            for (int k : {11482, 11484, 11487, 11490, 11498, 11503, 11483, 11485, 11486, 11488, 11489,
-                          11495, 11500, 11505, 11506, 11510})
-                modelTemps[k] = 0.0;
-        }
-        // link 43's switched sums that the assembly adds (row 168's columns)
-        const double* w = c.m.w;
-        const double on = sw == 0.0 ? 0.0 : 1.0;
-        modelTemps[11507] = on * (w[1125] * w[1131] - w[1124] * w[1130] + w[1127] * w[1131] -
-                                  w[1126] * w[1130] + w[1127] * w[1129] - w[1126] * w[1128]);
-        modelTemps[11511] = on * (w[1125] * w[1129] - w[1124] * w[1128] + w[1127] * w[1131] -
-                                  w[1126] * w[1130] + w[1127] * w[1131] - w[1126] * w[1130]);
-        c.run46();
+        // link 43 with the switch: its products and the switched sums that
+        // the assembly adds (row 168's columns), then the links behind it
+        c.run(43);
         const double* T = modelTemps;
         struct Entry {
             int column;
@@ -128,7 +100,7 @@ TEST(JacobianChunks46to47, VokusEntriesOfRow169CancelToTheirConstant) {
 // coefficient -0.4999999999999997 Xs - Xm.
 TEST(JacobianChunks46to47, LoadFactorsKeepTheirOrderAndConstants) {
     Chain c;
-    c.fillSlots(13);
+    c.fillSlots(1);  // values on which the rounded constant shows (below)
     c.run46();
     const double* T = modelTemps;
     const double* w = c.m.w;
@@ -175,8 +147,7 @@ TEST(JacobianChunks46to47, NodeCurrentConstantsKeepTheirLastDigits) {
         c.fillSlots(15);
         for (int s = 1124; s <= 1127; ++s) c.m.w[s] = 0.0;
         c.m.w[k.slot] = 1.0;
-        modelTemps[12025] = -1.0 * c.m.w[1125];  // link 45's -Xs, where t[12516] starts
-        c.run46();
+        c.run(45);  // link 45's -Xs, where t[12516] starts, with these values
         EXPECT_TRUE(sameBits(modelTemps[k.index], k.value))
             << k.index << " with w[" << k.slot << "] = 1: " << modelTemps[k.index];
     }

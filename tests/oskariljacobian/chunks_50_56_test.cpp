@@ -49,12 +49,9 @@ struct Link56 {
             T[kAt[i]] = on ? k[i] : 0.0;
             T[qAt[i]] = q[i];
         }
-        // the opening of row 210 in link 55
-        T[14620] = 0.8660254037844386 * w[1397] + w[1398];
-        T[14621] = w[1397] * T[9158];
-        T[14622] = w[1398] * T[9129];
-        T[14623] = T[14621] - T[14622];
-        m.guarded(56);  // later links may stop on these values; link 56 is written by then
+        // Link 55 opens row 210 from these; later links may stop on the
+        // values, links 55 and 56 are written by then.
+        m.guarded(55);
     }
     // (Z Y)_kl of line K with the admittance (ys, ym)
     std::complex<double> c(int k, int l, std::complex<double> s, std::complex<double> mu) const {

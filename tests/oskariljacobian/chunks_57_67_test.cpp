@@ -282,11 +282,9 @@ TEST(OskarilJacobianLinks60To63, RowOf317WithoutJunctionImpedance) {
     for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
     for (int i = 440; i <= 443; ++i) m.w[i] = 0.0;
     double* const T = modelTemps;
-    T[16483] = 0.8660254037844386 * T[15969];
-    T[16175] = 0.5000000000000003 * T[15969];
-    T[16680] = 0.4999999999999997 * T[15969];
-    T[16862] = 0.0;  // w[442]*T[16861] of link 64
-    EXPECT_EQ(m.chunk(65), 0);
+    // Links 62 to 64 give the multiples of gnRs and the products with the
+    // series values (w[442] T[16861] is 0) that link 65 reads.
+    EXPECT_EQ(m.chunk(62), 0);
     const double gnRs = T[15969], gnRm = T[15957], gnXm = T[16817], gnXs = T[16829];
     EXPECT_EQ(T[16890], gnRs);
     EXPECT_EQ(T[16896], -0.8660254037844386 * gnRs + gnXm);

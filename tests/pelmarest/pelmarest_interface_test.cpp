@@ -51,6 +51,12 @@ TEST(PelmarestInterface, IdentityAndStateReferences) {
 std::vector<std::string> legacyTexts;
 
 TEST(PelmarestInterface, RuntimeVariantOfTheModel) {
+    // The runtime's defaults until the model is bound, its variant after.
+    EXPECT_EQ(solverDeepContinuation, 1);
+    EXPECT_EQ(driverStartsHomotopy, 1);
+    EXPECT_EQ(vectorPrinterLineEnd, 1);
+    EXPECT_EQ(profileNameRightAligned, 0);
+    ASSERT_NE(modelData_(), nullptr);
     EXPECT_EQ(solverDeepContinuation, 0);
     EXPECT_EQ(driverStartsHomotopy, 0);
     EXPECT_EQ(vectorPrinterLineEnd, 0);

@@ -37,28 +37,11 @@ int32_t nonlinearFixtureSolves = 0;
 
 ModelData* modelData_(void) { return &fixtureData; }
 
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = 1;
-    *nnl = *nu = *np = *nrel = *zero1 = *zero2 = 0;
-    *ny = 1;
-    *nw = 1;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 1;
-    *nnl = *nu = *np = *nsp = *nrel = *nrel2 = *zero1 = *zero2 = 0;
-    *ny = 1;
-    *nw = 1;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = *nwhen = *c3 = *c4 = *c5 = *ntemp = *nremember = *npre = *nstore = 0;
-    *nnonlinear = 1;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions fixtureDimensions = {
+    1, 0, 0, 1, 1, 0, 0, 0,
+    0, {0, 0, 0}, 0, 0, 1, 0, 0};
+MODEL_DIMENSIONS(fixtureDimensions)
 
 void startvalues_(double* x, double*, char**, int32_t* QiErr) {
     if (x) x[0] = 2.0;

@@ -8,7 +8,10 @@
 #include <math.h>
 
 #include "dsmodel.h"
+#include "onerelationmodel.h"
 #include "fixturemodel.h"
+
+typedef OneRelationModel<fixtureDiscretes> Model;
 
 extern "C" {
 
@@ -21,70 +24,13 @@ const int32_t columnGroupRows[1] = {0};
 extern const uint32_t stateValueReferences[2];
 const uint32_t stateValueReferences[2] = {vrPosition, vrVelocity};
 
-static int32_t relationStateArray[2];
-static int32_t relationEvaluatedArray[2];
-static double previousCrossingsArray[2];
-static double crossingHistoryArray[8];
-static double preValuesArray[fixtureDiscretes];
-static double preValuesSecondArray[fixtureDiscretes];
-static double rememberedValuesArray[10000];
+ModelData* modelData_(void) { return &Model::data; }
 
-static const ModelArrayEntry modelArrays[] = {
-    {rememberedValuesArray, sizeof rememberedValuesArray},
-    {preValuesArray, sizeof preValuesArray},
-    {preValuesSecondArray, sizeof preValuesSecondArray},
-    {crossingHistoryArray, sizeof crossingHistoryArray},
-    {previousCrossingsArray, sizeof previousCrossingsArray},
-    {relationEvaluatedArray, sizeof relationEvaluatedArray},
-    {relationStateArray, sizeof relationStateArray},
-};
-
-static ModelData fixtureData = {
-    1, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
-    fixtureDiscretes, preValuesArray, preValuesSecondArray,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
-
-ModelData* modelData_(void) { return &fixtureData; }
-
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                 int32_t* nrel, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 1;
-    *nw = fixtureAuxiliaries;
-    *np = fixtureParameters;
-    *nrel = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
-                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2) {
-    *nx = 2;
-    *nnl = 0;
-    *nu = 1;
-    *ny = 1;
-    *nw = fixtureAuxiliaries;
-    *np = fixtureParameters;
-    *nsp = 0;
-    *nrel = 1;
-    *nrel2 = 1;
-    *zero1 = 0;
-    *zero2 = 0;
-}
-
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
-                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
-                  int32_t* nstore) {
-    *nrel = 1;
-    *nwhen = 0;
-    *c3 = *c4 = *c5 = *ntemp = *nremember = *nnonlinear = *nstore = 0;
-    *npre = fixtureDiscretes;
-}
+// In the order of ModelDimensions: states ... relations, then when states ... store.
+static const ModelDimensions fixtureDimensions = {
+    2, 0, 1, 1, fixtureAuxiliaries, fixtureParameters, 0, 1,
+    0, {0, 0, 0}, 0, 0, 0, fixtureDiscretes, 0};
+MODEL_DIMENSIONS(fixtureDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     (void)sp;
@@ -121,15 +67,8 @@ static void preValueUpdate(double* w, const int32_t* simulationInfo, int32_t ini
     if (!(initial || event)) return;
     for (int32_t k = 0; k < fixtureDiscretes; ++k) {
         double value = *discreteVariable(k, w);
-        if (initial && (eventState == 0 || eventState == 2)) {
-            preValuesArray[k] = 0;
-            discreteChanged = 1;
-        } else if (preValuesArray[k] != value) {
-            discreteChanged = 1;
-            if (simulationInfo[simFlagWord] & flagEventLogging)
-                variableValueMessage("fixture.discrete", value, currentTime);
-            preValuesArray[k] = value;
-        }
+        updatePreValue(&Model::arrays.preValues[k], value, simulationInfo, initial,
+                       "fixture.discrete");
     }
 }
 
@@ -156,7 +95,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardInitialization(simulationInfo))) {
         *levelDone = 0;
         w[wAbove] = x[0] > 0 ? 1.0 : 0.0;
-        relationStateArray[1] = (int32_t)w[wAbove];
+        Model::arrays.relationState[1] = (int32_t)w[wAbove];
         w[wCrossings] = 0;
         w[wLastCrossing] = -1;
         w[wGainSwitch] = -1;
@@ -167,28 +106,24 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         initialCall = 0;
         preValueUpdate(w, simulationInfo, initialCall, eventActive);
         initialCall = 1;
-        if (eventState != 0) {
-            if (eventState == 4) eventState = 0;
-            if (errorStatus != 0) *QiErr = errorStatus;
-            return 0;
-        }
+        if (initializationCallEnds(QiErr)) return 0;
     }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         double crossing = x[0];
-        relationEvaluatedArray[1] = 1;
+        Model::arrays.relationEvaluated[1] = 1;
         if (initialCall) {
             w[wAbove] = crossing > 0 ? 1.0 : 0.0;
         } else if (eventActive) {
             w[wAbove] = crossing > 0 ? 1.0 : 0.0;
-            if (w[wAbove] != preValuesArray[1]) {
-                w[wCrossings] = preValuesArray[2] + 1;
+            if (w[wAbove] != Model::arrays.preValues[1]) {
+                w[wCrossings] = Model::arrays.preValues[2] + 1;
                 w[wLastCrossing] = currentTime;
             } else {
-                w[wCrossings] = preValuesArray[2];
+                w[wCrossings] = Model::arrays.preValues[2];
             }
         }
-        relationStateArray[1] = (int32_t)w[wAbove];
+        Model::arrays.relationState[1] = (int32_t)w[wAbove];
         // The indicator crosses just past the relation's switching point, as
         // in generated models: at a root that lands exactly on x0 = 0 the
         // relation has switched, so the restart does not begin on a zero
@@ -200,7 +135,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
                 registerTimeEvent(dp[pGainTime]);
                 w[wGain] = 1;
             } else {
-                if (!initialCall && preValuesArray[0] == 1) w[wGainSwitch] = currentTime;
+                if (!initialCall && Model::arrays.preValues[0] == 1) w[wGainSwitch] = currentTime;
                 w[wGain] = 2;
             }
             if (dp[pTerminateTime] < 1e30) {

@@ -2,9 +2,7 @@
 
 #include <cstdarg>
 #include <cstdlib>
-#include <type_traits>
 
-#include "fmi2_instance.h"
 #include "fmu_library.h"
 
 namespace fmuhost {
@@ -75,7 +73,7 @@ void hostFree(void* block)
 }  // namespace
 
 Fmi1Instance::Fmi1Instance(const fmi1::Functions& functions, bool logging)
-    : functions_(functions), logging_(logging)
+    : InstanceAccess(functions), logging_(logging)
 {
     fmi1Logging = logging;
 }
@@ -120,84 +118,6 @@ bool Fmi1Instance::instantiateSlave(const std::string& name, const std::string& 
     slave_ = true;
     return !logging_ || check(functions_.setDebugLogging(component_, 1), "fmiSetDebugLogging",
                               error);
-}
-
-bool Fmi1Instance::check(fmi1::Status status, const char* call, std::string& error)
-{
-    if (status == fmi1::OK || status == fmi1::Warning) {
-        return true;
-    }
-    if (status == fmi1::Fatal) {
-        fatal_ = true;
-    }
-    error = std::string(call) + " answered " + statusName(status);
-    return false;
-}
-
-// The host's value references are this version's own type.
-static_assert(std::is_same<fmi1::ValueReference, ValueReferences::value_type>::value,
-              "value references differ in type");
-
-bool Fmi1Instance::getReal(const ValueReferences& refs, std::vector<double>& values,
-                           std::string& error)
-{
-    values.assign(refs.size(), 0.0);
-    return check(functions_.getReal(component_, refs.data(), refs.size(), values.data()),
-                 "fmiGetReal", error);
-}
-
-bool Fmi1Instance::getInteger(const ValueReferences& refs, std::vector<int>& values,
-                              std::string& error)
-{
-    integers_.assign(refs.size(), 0);
-    if (!check(functions_.getInteger(component_, refs.data(), refs.size(), integers_.data()),
-               "fmiGetInteger", error)) {
-        return false;
-    }
-    values.assign(integers_.begin(), integers_.end());
-    return true;
-}
-
-bool Fmi1Instance::getBoolean(const ValueReferences& refs, std::vector<bool>& values,
-                              std::string& error)
-{
-    booleans_.assign(refs.size(), 0);
-    if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), booleans_.data()),
-               "fmiGetBoolean", error)) {
-        return false;
-    }
-    values.clear();
-    for (fmi1::Boolean b : booleans_) {
-        values.push_back(b != 0);
-    }
-    return true;
-}
-
-bool Fmi1Instance::setReal(std::uint32_t vr, double value, std::string& error)
-{
-    const fmi1::ValueReference ref = vr;
-    return check(functions_.setReal(component_, &ref, 1, &value), "fmiSetReal", error);
-}
-
-bool Fmi1Instance::setInteger(std::uint32_t vr, int value, std::string& error)
-{
-    const fmi1::ValueReference ref = vr;
-    const fmi1::Integer v = value;
-    return check(functions_.setInteger(component_, &ref, 1, &v), "fmiSetInteger", error);
-}
-
-bool Fmi1Instance::setBoolean(std::uint32_t vr, bool value, std::string& error)
-{
-    const fmi1::ValueReference ref = vr;
-    const fmi1::Boolean v = value ? 1 : 0;
-    return check(functions_.setBoolean(component_, &ref, 1, &v), "fmiSetBoolean", error);
-}
-
-bool Fmi1Instance::setString(std::uint32_t vr, const std::string& value, std::string& error)
-{
-    const fmi1::ValueReference ref = vr;
-    const fmi1::String v = value.c_str();
-    return check(functions_.setString(component_, &ref, 1, &v), "fmiSetString", error);
 }
 
 }  // namespace fmuhost

@@ -5,9 +5,8 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
-#include "variable_access.h"
+#include "instance_access.h"
 
 namespace fmuhost {
 
@@ -89,7 +88,8 @@ bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& 
 
 }  // namespace fmi1
 
-class Fmi1Instance : public VariableAccess {
+class Fmi1Instance : public InstanceAccess<fmi1::Functions, fmi1::Component, fmi1::Status,
+                                           fmi1::Integer, fmi1::Boolean, fmi1::String> {
 public:
     Fmi1Instance(const fmi1::Functions& functions, bool logging);
     Fmi1Instance(const Fmi1Instance&) = delete;
@@ -100,31 +100,10 @@ public:
     bool instantiateModel(const std::string& name, const std::string& guid, std::string& error);
     bool instantiateSlave(const std::string& name, const std::string& guid,
                           const std::string& location, std::string& error);
-    bool check(fmi1::Status status, const char* call, std::string& error);
-
-    bool getReal(const ValueReferences& refs, std::vector<double>& values,
-                 std::string& error) override;
-    bool getInteger(const ValueReferences& refs, std::vector<int>& values,
-                    std::string& error) override;
-    bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
-                    std::string& error) override;
-    bool setReal(std::uint32_t vr, double value, std::string& error) override;
-    bool setInteger(std::uint32_t vr, int value, std::string& error) override;
-    bool setBoolean(std::uint32_t vr, bool value, std::string& error) override;
-    bool setString(std::uint32_t vr, const std::string& value, std::string& error) override;
-
-    fmi1::Component component() const { return component_; }
-    const fmi1::Functions& calls() const { return functions_; }
 
 private:
-    const fmi1::Functions& functions_;
-    fmi1::Component component_ = nullptr;
     bool slave_ = false;
-    bool fatal_ = false;
     bool logging_ = false;
-    // Kept between reads, so that reading a row allocates nothing.
-    std::vector<fmi1::Integer> integers_;
-    std::vector<fmi1::Boolean> booleans_;
 };
 
 }  // namespace fmuhost

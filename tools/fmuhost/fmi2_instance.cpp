@@ -1,55 +1,9 @@
 #include "fmi2_instance.h"
 
-#include <cerrno>
 #include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 
 namespace fmuhost {
-
-const char* statusName(int status)
-{
-    switch (status) {
-    case 0: return "ok";
-    case 1: return "warning";
-    case 2: return "discard";
-    case 3: return "error";
-    case 4: return "fatal";
-    case 5: return "pending";
-    default: return "unknown status";
-    }
-}
-
-namespace {
-
-int messageWriteErrno = 0;
-
-}  // namespace
-
-int messageWriteFailure()
-{
-    return messageWriteErrno;
-}
-
-void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
-                     va_list arguments)
-{
-    // Without debug logging only what went wrong is shown.
-    if (status == 0 && !logging) {
-        return;
-    }
-    char text[8192];
-    text[0] = '\0';
-    if (format != nullptr) {
-        std::vsnprintf(text, sizeof text, format, arguments);
-    }
-    if (std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
-                     instanceName != nullptr ? instanceName : "?", text)
-            < 0
-        && messageWriteErrno == 0) {
-        messageWriteErrno = errno != 0 ? errno : EIO;
-    }
-}
 
 namespace {
 
@@ -78,7 +32,7 @@ void hostFree(void* block)
 }  // namespace
 
 Fmi2Instance::Fmi2Instance(const Fmi2Functions& functions, bool logging)
-    : functions_(functions)
+    : InstanceAccess(functions)
 {
     logger_.logging = logging;
     callbacks_.logger = hostLogger;
@@ -110,81 +64,6 @@ bool Fmi2Instance::instantiate(const std::string& name, fmiType type, const std:
                      "fmiSetDebugLogging", error);
     }
     return true;
-}
-
-bool Fmi2Instance::check(fmiStatus status, const char* call, std::string& error)
-{
-    if (status == fmiOK || status == fmiWarning) {
-        return true;
-    }
-    if (status == fmiFatal) {
-        // After fmiFatal the FMU may not be called again, not even to free it.
-        fatal_ = true;
-    }
-    error = std::string(call) + " answered " + statusName(status);
-    return false;
-}
-
-bool Fmi2Instance::getReal(const ValueReferences& refs, std::vector<double>& values,
-                           std::string& error)
-{
-    values.assign(refs.size(), 0.0);
-    return check(functions_.getReal(component_, refs.data(), refs.size(), values.data()),
-                 "fmiGetReal", error);
-}
-
-bool Fmi2Instance::getInteger(const ValueReferences& refs, std::vector<int>& values,
-                              std::string& error)
-{
-    integers_.assign(refs.size(), 0);
-    if (!check(functions_.getInteger(component_, refs.data(), refs.size(), integers_.data()),
-               "fmiGetInteger", error)) {
-        return false;
-    }
-    values.assign(integers_.begin(), integers_.end());
-    return true;
-}
-
-bool Fmi2Instance::getBoolean(const ValueReferences& refs, std::vector<bool>& values,
-                              std::string& error)
-{
-    booleans_.assign(refs.size(), fmiFalse);
-    if (!check(functions_.getBoolean(component_, refs.data(), refs.size(), booleans_.data()),
-               "fmiGetBoolean", error)) {
-        return false;
-    }
-    values.clear();
-    for (fmiBoolean b : booleans_) {
-        values.push_back(b != fmiFalse);
-    }
-    return true;
-}
-
-bool Fmi2Instance::setReal(std::uint32_t vr, double value, std::string& error)
-{
-    const fmiValueReference ref = vr;
-    return check(functions_.setReal(component_, &ref, 1, &value), "fmiSetReal", error);
-}
-
-bool Fmi2Instance::setInteger(std::uint32_t vr, int value, std::string& error)
-{
-    const fmiValueReference ref = vr;
-    const fmiInteger v = value;
-    return check(functions_.setInteger(component_, &ref, 1, &v), "fmiSetInteger", error);
-}
-
-bool Fmi2Instance::setBoolean(std::uint32_t vr, bool value, std::string& error)
-{
-    const fmiValueReference ref = vr;
-    const fmiBoolean v = value ? fmiTrue : fmiFalse;
-    return check(functions_.setBoolean(component_, &ref, 1, &v), "fmiSetBoolean", error);
-}
-
-bool Fmi2Instance::setString(std::uint32_t vr, const std::string& value, std::string& error)
-{
-    const fmiValueReference ref = vr;
-    const fmiString v = value.c_str();
-    return check(functions_.setString(component_, &ref, 1, &v), "fmiSetString", error);
 }
 
 }  // namespace fmuhost

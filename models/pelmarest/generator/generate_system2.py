@@ -501,7 +501,6 @@ def guardC(g):
 # the written operands and folds nothing.
 
 symbols = {}
-literals = {}
 
 
 def S(name):
@@ -510,16 +509,33 @@ def S(name):
     return symbols[name]
 
 
+def tree(text):
+    return expr.parse(text, fold_negative=False)
+
+
+def literalNames(texts):
+    """text -> symbol name of every literal, numbered in the order of the
+    values (ties by text), never of first appearance: sympy orders a
+    product's factors by their names, so an edited literal moves only the
+    products that hold it."""
+    ordered = sorted(set(texts), key=lambda text: (float(text), text))
+    assert len(ordered) <= 1000
+    return {text: 'L%03d' % k for k, text in enumerate(ordered)}
+
+
+statementTexts = ([e.d for e in torn if e.d is not None] + [p for e in torn for p in e.partials.values()]
+                  + [r[1] for r in res])
+literals = literalNames(text for s in statementTexts for text in expr.literals(tree(s)))
+
+
 def literalSymbol(text):
-    if text not in literals:
-        literals[text] = f'L{len(literals)}'
     return S(literals[text])
 
 
 def parse(text):
     """The sympy expression of a statement (the library's parser; names
     are symbols, every literal the symbol L<k> of its text)."""
-    return symbolic.to_sympy(expr.parse(text, fold_negative=False), S, literalSymbol)
+    return symbolic.to_sympy(tree(text), S, literalSymbol)
 
 
 terms = []
@@ -554,7 +570,7 @@ def literalText(name):
 
 def printC(e):
     text = sp.ccode(e)
-    text = re.sub(r'\bL(\d+)\b', lambda m: literalText(m.group(0)), text)
+    text = re.sub(r'\bL\d{3}\b', lambda m: literalText(m.group(0)), text)
     return toC(text)
 
 

@@ -9,7 +9,6 @@ forward through the torn quantities for the Jacobian.
 
 Usage: python3 generate_system1.py > ../generated/pelmarestsystem1.cpp
 """
-import random
 import os
 import re
 import sys

@@ -3,7 +3,8 @@
 symbolic Jacobian of Pelmarest's nonlinear system 1.
 
 The torn part and the residuals are written once here, as assignments in
-a small expression notation (w28, dp10, T5, named constants); the C code
+a small expression notation (w28, dp10, T5, named constants, whose
+literals are data: data/system1_constants.txt); the C code
 keeps them as written, and sympy differentiates the same expressions
 forward through the torn quantities for the Jacobian.
 
@@ -16,15 +17,23 @@ import sys
 import sympy as sp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
-from modelgen import banner, expr, symbolic  # noqa: E402
+from modelgen import banner, data, expr, symbolic  # noqa: E402
 
-CONSTANTS = {
-    'AR': '(-0.4999999999999998)', 'AI': '0.8660254037844387',
-    'BR': '(-0.5000000000000003)', 'BI': '(-0.8660254037844384)',
-    'THIRD': '0.3333333333333333', 'NINTH': '0.1111111111111111',
-    'F6': '6.0000000000000036', 'F3464': '3.464101615137756',
-}
-CONSTANT_VALUES = {k: float(v.strip('()')) for k, v in CONSTANTS.items()}
+
+def readConstants(path):
+    """name -> literal of every "NAME = literal" line of the data file, the
+    literal as the model writes it (a negative one in parentheses)."""
+    constants = {}
+    for where, line in data.lines(path):
+        m = re.match(r'([A-Z][A-Z0-9]*) = (\(-[\d.e+-]+\)|[\d.e+-]+)$', line)
+        if not m or m.group(1) in constants:
+            raise data.DataError(where, 'not "NAME = literal" of a new name')
+        constants[m.group(1)] = m.group(2)
+    return constants
+
+
+CONSTANTS = readConstants(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data',
+                                       'system1_constants.txt'))
 
 # Iteration variables of system 1: w slots in the order of x.
 ITERATION = [76, 75, 127, 129, 128, 63, 69, 70, 161, 164, 111, 109, 102,

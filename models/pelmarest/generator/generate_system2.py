@@ -27,28 +27,16 @@ import sympy as sp
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'generator'))
-from modelgen import banner, expr, symbolic  # noqa: E402
+from modelgen import banner, data, expr, symbolic  # noqa: E402
 
 DATA = os.path.join(HERE, 'data')
 
 
-class DataError(ValueError):
-    """A data line the generator cannot use, with its file and line."""
-
-    def __init__(self, where, what):
-        super().__init__(f'{where}: {what}')
+DataError = data.DataError
 
 
 def dataLines(name):
-    """(where, text) of every line of a data file that is no note ('#') and
-    not empty; where is "path:line" from the repository root."""
-    path = os.path.join(DATA, name)
-    shown = os.path.relpath(path, os.path.join(HERE, '..', '..', '..'))
-    with open(path) as f:
-        for number, line in enumerate(f, 1):
-            line = line.rstrip('\n')
-            if line.strip() and not line.startswith('#'):
-                yield f'{shown}:{number}', line
+    return data.lines(os.path.join(DATA, name))
 
 
 class Row:

@@ -125,15 +125,16 @@ def cstring(text):
 # with its checks in the first link of the chain.
 
 # Per-unit quotients: (switch, SB parameter, base-voltage parameter, scale,
-# physical factor, device, base-voltage name). With the switch non-zero a
-# current sum S enters as (S*(scale*SB))/(U*U), checked, else as
-# physical*S; the derivative reads factor*S.
+# physical factor, device, base-voltage name, first slot of the current sum
+# and its connector). With the switch non-zero the current sum S enters as
+# (S*(scale*SB))/(U*U), checked, else as physical*S; the derivative reads
+# factor*S. A formula names the sum in per unit as KL.re, KA.im, ...
 PER_UNIT = {
-    'KN1': (29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B'),
-    'KL': (18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB'),
-    'KA': (29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B'),
-    'K2P': (53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B'),
-    'KL2': (53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B'),
+    'KN1': (29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B', 101, 'transfo_24_400.p.I'),
+    'KL': (18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB', 65, 'pQ_Load.p.I'),
+    'KA': (29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B', 107, 'transfo_24_400.n.I'),
+    'K2P': (53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B', 160, 'transfo_400_158.p.I'),
+    'KL2': (53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B', 65, 'pQ_Load.p.I'),
 }
 # The checked power b^e of the torn part reads in the derivative as
 # e*b^(e-1); (b, e-1) -> the factor holding b^(e-1).
@@ -153,20 +154,30 @@ def operand(literal):
 
 def perUnitNumerator(name):
     """(C text, message text) of the per-unit factor's numerator."""
-    p, sb, ub, scale, physical, device, base = PER_UNIT[name]
+    p, sb, ub, scale, physical, device, base = PER_UNIT[name][:7]
     if scale == '1.0':
         return f'dp[{sb}]', f'{device}.SB'
     return f'{operand(scale)} * dp[{sb}]', f'{operand(scale)}*{device}.SB'
 
 
-def perUnit(name, sumExpr, sumText):
-    """(C form, differentiable form) of a current sum in per unit; sumText
-    names the sum in the messages."""
-    p, sb, ub, scale, physical, device, base = PER_UNIT[name]
+def sumOf(s, part):
+    o = 0 if part == 're' else 1
+    return f'(w{s + o} + w{s + 2 + o} + w{s + 4 + o})'
+
+
+def sumText(c, part):
+    return '+'.join(f'{c}[{k}, 1].{part}' for k in (1, 2, 3))
+
+
+def perUnit(name, part):
+    """(C form, differentiable form) of the factor's current sum in per
+    unit."""
+    p, sb, ub, scale, physical, device, base, first, connector = PER_UNIT[name]
+    sumExpr, sumText_ = sumOf(first, part), sumText(connector, part)
     if scale == '1.0':
-        num, numText = f'dp{sb}*{sumExpr}', f'{device}.SB*({sumText})'
+        num, numText = f'dp{sb}*{sumExpr}', f'{device}.SB*({sumText_})'
     else:
-        num, numText = f'{sumExpr}*({operand(scale)}*dp{sb})', f'{operand(scale)}*({device}.SB*({sumText}))'
+        num, numText = f'{sumExpr}*({operand(scale)}*dp{sb})', f'{operand(scale)}*({device}.SB*({sumText_}))'
     c = (f'(dp{p} != 0.0 ? checkedQuotient({num}, {cstring(numText)}, dp{ub}*dp{ub}, '
          f'"{device}.{base}^2") : {operand(physical)}*{sumExpr})')
     return c, f'{name}*{sumExpr}'
@@ -178,8 +189,8 @@ def perUnit(name, sumExpr, sumText):
 
 
 class Entry:
-    def __init__(self, target, c, d, guards=(), partials=None):
-        self.target, self.c, self.d = target, c, d
+    def __init__(self, where, target, c, d, guards=(), partials=None):
+        self.where, self.target, self.c, self.d = where, target, c, d
         self.guards = list(guards)
         self.partials = partials or {}
 
@@ -314,16 +325,12 @@ def negativeDrop(inst, part='re'):
     return ifsw(s, same('(' + a + ')'), same('(' + b + ')')), (Gre, Gim)
 
 
-def sumText(c, part):
-    return '+'.join(f'{c}[{k}, 1].{part}' for k in (1, 2, 3))
-
-
 def neutral(part, texts):
     """The neutral closure N: the current sum of transfo_24_400.p times
     10000000 in physical units, per unit through the factor KN1, the
     division checked with the row's texts."""
-    p, sb, ub, scale, physical, device, base = PER_UNIT['KN1']
-    s = '(w101 + w103 + w105)' if part == 're' else '(w102 + w104 + w106)'
+    p, sb, ub, scale, physical, device, base, first, connector = PER_UNIT['KN1']
+    s = sumOf(first, part)
     c = (f'(dp{p} != 0.0 ? checkedQuotient({s}*({operand(scale)}*dp{sb}), {cstring(texts[0])}, '
          f'dp{ub}*dp{ub}, {cstring(texts[1])}) : {s}*{operand(physical)})')
     return c, f'KN1*{s}'
@@ -336,15 +343,29 @@ def machineVoltage():
     return initial(same(f'{base} - dp56'), same(f'{base} - T1026*w175 + T1027*w176'))
 
 
-def magnetising(part):
-    """G: the magnetising current of transfer 1 (0.0 with its switch off)."""
+# The magnetising currents: switch, admittance, Re and Im of ratio times
+# primary voltage sum.
+MAGNETISING = {1: (30, ('w93', 'w94'), 'T1048', 'T1053'), 2: (54, ('w158', 'w159'), 'T1070', 'T1075')}
+
+
+def magnetising(inst, part):
+    """G: the magnetising current of a transfer (0.0 with its switch off)."""
+    s, Y, a, b = MAGNETISING[inst]
     if part == 're':
-        return ifsw(30, same(f'(w93*T1048 - w94*T1053)*{THIRD}'), same('0.0'))
-    return ifsw(30, same(f'(w93*T1053 + w94*T1048)*{THIRD}'), same('0.0'))
+        return ifsw(s, same(f'({Y[0]}*{a} - {Y[1]}*{b})*{THIRD}'), same('0.0'))
+    return ifsw(s, same(f'({Y[0]}*{b} + {Y[1]}*{a})*{THIRD}'), same('0.0'))
+
+
+def negativeMagnetising(inst, part):
+    """G-: the negative-sequence magnetising current of a transfer (0.0 with
+    its switch off)."""
+    G = negativeDrop(inst)[1]
+    return ifsw(NEGATIVE[inst][3], same(G[0 if part == 're' else 1]), same('0.0'))
 
 
 # A family's quantity in a formula: name, instance, _phase, .part.
-QUANTITY = re.compile(r'(?<![\w.])(N|U|G|H|D|drop|shunt)(\d?)(?:_(\d))?(?:\.(re|im))?(?![\w.])')
+FAMILIES = sorted(PER_UNIT, key=len, reverse=True) + ['N', 'U', 'Gn', 'G', 'H', 'D', 'drop', 'shunt']
+QUANTITY = re.compile(r'(?<![\w.])(' + '|'.join(FAMILIES) + r')(\d?)(?:_(\d))?(?:\.(re|im))?(?![\w.])')
 
 
 def quantity(row, m):
@@ -354,11 +375,12 @@ def quantity(row, m):
     phase = int(phase) if phase else None
     shapes = {  # family: (instances, phases, parts)
         'N': ((None,), (None,), ('re', 'im')), 'U': ((None,), (None,), (None,)),
-        'G': ((None,), (None,), ('re', 'im')), 'H': ((1, 2), (None,), ('re', 'im')),
+        'G': ((1, 2), (None,), ('re', 'im')), 'Gn': ((1, 2), (None,), ('re', 'im')),
+        'H': ((1, 2), (None,), ('re', 'im')),
         'D': ((1, 2), (None,), ('re', 'im')), 'drop': ((1, 2), (1, 2, 3), ('re', 'im')),
         'shunt': ((1, 2), (1, 2, 3), ('re', 'im')),
     }
-    instances, phases, parts = shapes[family]
+    instances, phases, parts = shapes.get(family, ((None,), (None,), ('re', 'im')))
     if inst not in instances or phase not in phases or part not in parts:
         raise DataError(row.where, f'no quantity {m.group(0)!r} in the family {family}')
     if family == 'N':
@@ -367,8 +389,12 @@ def quantity(row, m):
         return neutral(part, CHECKS[row.check])
     if family == 'U':
         return machineVoltage()
+    if family in PER_UNIT:
+        return perUnit(family, part)
     if family == 'G':
-        return magnetising(part)
+        return magnetising(inst, part)
+    if family == 'Gn':
+        return negativeMagnetising(inst, part)
     if family == 'H':
         return negativeDrop(inst, part)[0]
     if family == 'D':
@@ -417,12 +443,12 @@ def checked(row, c, d):
         raise DataError(row.where, f'the checked divisor {den!r} is not one quantity')
     guards = [(texts[0], literalDouble(num) if re.match(r'\d+$', num) else num, texts[1], den)]
     if RECIPROCALS.get(den) == row.store:
-        # The reciprocal itself: -R*R, held by a factor where the divisor
-        # depends on the iterate.
+        # The reciprocal itself: -R*R, held by a factor (None: no factor,
+        # which only a divisor without derivatives may lack).
         factor = RECIPROCAL_SQUARE_FACTORS.get(den)
         if factor:
             FACTOR_CHECKS[factor] = clip('(' + texts[1] + ')^2')
-        return c, None, guards, ({den: f'-{factor}'} if factor else {})
+        return c, None, guards, {den: f'-{factor}' if factor else None}
     return c, d, guards, {}
 
 
@@ -430,97 +456,82 @@ def family_of(formula):
     return QUANTITY.search(re.sub(r'"[^"]*"', '', formula))
 
 
-torn = []
-for row in ROWS:
+def closing(text, start):
+    """The index of the parenthesis that closes the one at start."""
+    depth = 0
+    for k in range(start, len(text)):
+        depth += {'(': 1, ')': -1}.get(text[k], 0)
+        if depth == 0:
+            return k
+    return None
+
+
+def statement(row, text):
+    """(C form, differentiable form) of a formula: initial(a, b) and the
+    family quantities written out, a quotient by a stored reciprocal's
+    divisor read through the reciprocal."""
     pairs = []
 
-    def expand(m):
-        pairs.append(quantity(row, m))
+    def hold(pair):
+        pairs.append(pair)
         return '\0%d\0' % (len(pairs) - 1)
-    template = QUANTITY.sub(expand, row.formula)
+    while 'initial(' in text:
+        start = text.index('initial(') + len('initial')
+        end = closing(text, start)
+        inner = text[start + 1:end] if end else ''
+        depth, comma = 0, None
+        for k, ch in enumerate(inner):
+            depth += {'(': 1, ')': -1}.get(ch, 0)
+            if ch == ',' and depth == 0:
+                comma = k
+        if end is None or comma is None:
+            raise DataError(row.where, 'not initial(a, b)')
+        a, b = statement(row, inner[:comma].strip()), statement(row, inner[comma + 1:].strip())
+        text = text[:start - len('initial')] + hold(initial(a, b)) + text[end + 1:]
+    template = QUANTITY.sub(lambda m: hold(quantity(row, m)), text)
     c = re.sub(r'\0(\d+)\0', lambda m: pairs[int(m.group(1))][0], template)
     d = re.sub(r'\0(\d+)\0', lambda m: pairs[int(m.group(1))][1], template)
     for M, R in RECIPROCALS.items():
-        if R != row.store:
+        if R != getattr(row, 'store', None):
             d = re.sub(r'/' + M + r'\b', '*' + R, d)
+    return c, d
+
+
+def unwritten(row, c):
+    """Stops at a quantity that no family wrote out."""
+    bare = re.sub(r'"[^"]*"', '', c)
+    if re.search(r'\.re|\.im|drop|shunt|initial', bare):
+        raise DataError(row.where, f'a quantity no family writes: {row.formula!r}')
+
+
+torn = []
+for row in ROWS:
+    c, d = statement(row, row.formula)
     guards, partials = [], {}
     if row.check is not None:
         c, d, guards, partials = checked(row, c, d)
-    bare = re.sub(r'"[^"]*"', '', c)
-    if re.search(r'\.re|\.im|drop|shunt', bare):
-        raise DataError(row.where, f'a quantity no family writes: {row.formula!r}')
-    torn.append(Entry(row.store, c, d, guards, partials))
+    unwritten(row, c)
+    torn.append(Entry(row.where, row.store, c, d, guards, partials))
 
 # ---------------------------------------------------------------------------
-# Residuals (C form, differentiable form).
+# Residuals (C form, differentiable form), f[0] to f[34] in their order.
 
 
-def sumOf(s, part):
-    o = 0 if part == 're' else 1
-    return f'(w{s + o} + w{s + 2 + o} + w{s + 4 + o})'
+class Residual:
+    def __init__(self, where, formula):
+        self.where, self.formula, self.check = where, formula, None
 
 
-res = [None] * N
-res[0] = same('T1085 - (w75*T1116 - w76*T1117)')
-res[1] = same('T1087 - (w75*T1117 + w76*T1116)')
-res[2] = same('T1120 - (w75*T1126 - w76*T1131)')
-res[3] = same('T1132 - (w75*T1131 + w76*T1126)')
-for i, part in ((4, 're'), (5, 'im')):
-    z = 'T1133' if part == 're' else 'T1134'
-    k = perUnit('KL', sumOf(65, part), sumText('pQ_Load.p.I', part))
-    res[i] = (f'{z} - {k[0]}', f'{z} - {k[1]}')
-(h1re, h1reD), G1 = negativeDrop(1, 're')
-(h1im, h1imD), _ = negativeDrop(1, 'im')
-res[6] = (f'{THIRD}*T1142 - {THIRD}*(w10 + T1143 + T1144 - T1145) - T1152',) * 2
-res[7] = (f'{THIRD}*T1153 - {THIRD}*(w11 + T1154 + T1155 - T1156) - {h1im}',
-          f'{THIRD}*T1153 - {THIRD}*(w11 + T1154 + T1155 - T1156) - {h1imD}')
-g1 = [ifsw(30, same(G1[k]), same('0.0')) for k in (0, 1)]
-res[8] = (f'{THIRD}*(w107 + T1157 + T1158 - T1159) + T1149 - {g1[0][0]}',
-          f'{THIRD}*(w107 + T1157 + T1158 - T1159) + T1149 - {g1[0][1]}')
-res[9] = (f'{THIRD}*(w108 + T1160 + T1161 - T1162) + T1151 - {g1[1][0]}',
-          f'{THIRD}*(w108 + T1160 + T1161 - T1162) + T1151 - {g1[1][1]}')
-for i, part in ((10, 're'), (11, 'im')):
-    o = 0 if part == 're' else 1
-    v = f'(w{10 + o} + w{12 + o} + w{14 + o})'
-    k = perUnit('KA', sumOf(107, part), sumText('transfo_24_400.n.I', part))
-    res[i] = (f'{v} - {k[0]}', f'{v} - {k[1]}')
-for k in range(6):
-    part = 're' if k % 2 == 0 else 'im'
-    if k == 0:
-        res[12 + k] = same('w10 - w22 - T1163')
-    else:
-        e = lineDrop(2, k // 2 + 1, part)
-        res[12 + k] = (f'w{10 + k} - w{22 + k} - {e[0]}', f'w{10 + k} - w{22 + k} - {e[1]}')
-g2re = ifsw(54, same(f'(w158*T1070 - w159*T1075)*{THIRD}'), same('0.0'))
-g2im = ifsw(54, same(f'(w158*T1075 + w159*T1070)*{THIRD}'), same('0.0'))
-res[18] = (f'T1061 - {THIRD}*T1116 - {g2re[0]}', f'T1061 - {THIRD}*T1116 - {g2re[1]}')
-res[19] = (f'T1066 - {THIRD}*T1117 - {g2im[0]}', f'T1066 - {THIRD}*T1117 - {g2im[1]}')
-(h2im, h2imD), G2 = negativeDrop(2, 'im')
-res[20] = same(f'(T1169 - T1120)*{THIRD} - T1176')
-res[21] = (f'(T1177 - T1132)*{THIRD} - {h2im}', f'(T1177 - T1132)*{THIRD} - {h2imD}')
-g2n = [ifsw(54, same(G2[k]), same('0.0')) for k in (0, 1)]
-res[22] = (f'T1173 - {THIRD}*T1126 - {g2n[0][0]}', f'T1173 - {THIRD}*T1126 - {g2n[0][1]}')
-res[23] = (f'T1175 - {THIRD}*T1131 - {g2n[1][0]}', f'T1175 - {THIRD}*T1131 - {g2n[1][1]}')
-for i, part in ((24, 're'), (25, 'im')):
-    o = 0 if part == 're' else 1
-    v = f'(w{22 + o} + w{24 + o} + w{26 + o})'
-    k = perUnit('K2P', sumOf(160, part), sumText('transfo_400_158.p.I', part))
-    res[i] = (f'{v} - {k[0]}', f'{v} - {k[1]}')
-for i, part in ((26, 're'), (27, 'im')):
-    z = 'T1133' if part == 're' else 'T1134'
-    k = perUnit('KL2', sumOf(65, part), sumText('pQ_Load.p.I', part))
-    res[i] = (f'{z} - {k[0]}', f'{z} - {k[1]}')
-t = initial(same('0.0'), same('T1026*w176 + T1027*w175'))
-res[28] = (f'{THIRD}*T1042 - {t[0]}', f'{THIRD}*T1042 - {t[1]}')
-for i, (v, cur) in ((29, ('T1137', 'T1146')), (30, ('T1141', 'T1147')),
-                    (31, ('(w95 + w97 + w99)', '(w101 + w103 + w105)')),
-                    (32, ('(w96 + w98 + w100)', '(w102 + w104 + w106)'))):
-    t = initial(same('0.0'), same(f'17361.11111111111*dp58*{cur}'))
-    res[i] = (f'{v} - {t[0]}', f'{v} - {t[1]}')
-res[33] = same('w17 + w122 + w108')
-res[34] = same('w16 + w121 + w107')
-assert all(r is not None for r in res)
-
+res = []
+for where, line in dataLines('system2_residuals.txt'):
+    m = re.match(r'(\d+): (.*)$', line)
+    if not m or int(m.group(1)) != len(res):
+        raise DataError(where, f'not "{len(res)}: formula"')
+    residual = Residual(where, m.group(2))
+    res.append(statement(residual, residual.formula))
+    unwritten(residual, res[-1][0])
+if len(res) != N:
+    raise DataError(where, f'{len(res)} residuals for {N} iteration variables')
 
 # ---------------------------------------------------------------------------
 # The pattern and its constant entries.
@@ -578,7 +589,7 @@ def literalNames(texts):
     return {text: 'L%03d' % k for k, text in enumerate(ordered)}
 
 
-statementTexts = ([e.d for e in torn if e.d is not None] + [p for e in torn for p in e.partials.values()]
+statementTexts = ([e.d for e in torn if e.d is not None] + [p for e in torn for p in e.partials.values() if p is not None]
                   + [r[1] for r in res])
 literals = literalNames(text for s in statementTexts for text in expr.literals(tree(s)))
 
@@ -599,7 +610,7 @@ for j, slot in enumerate(ITERATION):
     deriv[f'w{slot}'] = {j: sp.Integer(1)}
 
 
-def derivatives(expr, partials):
+def derivatives(expr, partials, where=None):
     acc = {}
     pairs = []
     if expr is not None:
@@ -608,6 +619,8 @@ def derivatives(expr, partials):
             if u.name in deriv and u.name not in partials:
                 pairs.append((u.name, sp.diff(e, u)))
     for u, pexpr in partials.items():
+        if u in deriv and pexpr is None:
+            raise DataError(where, f'{u} depends on the iterate, and no factor holds its derivative')
         if u in deriv:
             pairs.append((u, parse(pexpr)))
     for u, pu in pairs:
@@ -659,7 +672,7 @@ def constantEntry(e, value, where):
 
 
 for entry in torn:
-    acc = derivatives(entry.d, entry.partials)
+    acc = derivatives(entry.d, entry.partials, entry.where)
     d = {}
     for j in sorted(acc):
         e = sp.expand(acc[j]) if acc[j].free_symbols and all(
@@ -780,7 +793,7 @@ for c, (name, chunk) in enumerate(zip(names, chunks)):
             square = f'{toC(base)} * {toC(base)}'
             emit(f'    if ({square} == 0.0) divisionByZero("1.0", 1.0, {cstring(FACTOR_CHECKS[factor])}, {square});')
             emit(f'    factors.{factor} = 1.0 / ({square});')
-        for factor, (p, sb, ub, scale, physical, device, base) in PER_UNIT.items():
+        for factor, (p, sb, ub, scale, physical, device, base, _, _) in PER_UNIT.items():
             numC, num = perUnitNumerator(factor)
             emit(f'    if (dp[{p}] != 0.0) {{')
             emit(f'        if (dp[{ub}] * dp[{ub}] == 0.0) divisionByZero("{num}", {numC}, '

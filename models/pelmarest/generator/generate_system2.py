@@ -27,7 +27,7 @@ import sympy as sp
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'generator'))
-from modelgen import banner, data, expr, symbolic  # noqa: E402
+from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
 
 DATA = os.path.join(HERE, 'data')
 
@@ -130,11 +130,15 @@ def cstring(text):
 # (S*(scale*SB))/(U*U), checked, else as physical*S; the derivative reads
 # factor*S. A formula names the sum in per unit as KL.re, KA.im, ...
 PER_UNIT = {
-    'KN1': (29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B', 101, 'transfo_24_400.p.I'),
-    'KL': (18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB', 65, 'pQ_Load.p.I'),
-    'KA': (29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B', 107, 'transfo_24_400.n.I'),
-    'K2P': (53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B', 160, 'transfo_400_158.p.I'),
-    'KL2': (53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B', 65, 'pQ_Load.p.I'),
+    'KN1': (perunit.PerUnit(29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B'),
+            101, 'transfo_24_400.p.I'),
+    'KL': (perunit.PerUnit(18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB'), 65, 'pQ_Load.p.I'),
+    'KA': (perunit.PerUnit(29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B'),
+           107, 'transfo_24_400.n.I'),
+    'K2P': (perunit.PerUnit(53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B'),
+            160, 'transfo_400_158.p.I'),
+    'KL2': (perunit.PerUnit(53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B'),
+            65, 'pQ_Load.p.I'),
 }
 # The checked power b^e of the torn part reads in the derivative as
 # e*b^(e-1); (b, e-1) -> the factor holding b^(e-1).
@@ -147,17 +151,7 @@ FACTOR_CHECKS = {}
 SWITCHES = (10, 30, 42, 54)
 
 
-def operand(literal):
-    """A literal as a product's operand: negative ones in parentheses."""
-    return f'({literal})' if literal.startswith('-') else literal
-
-
-def perUnitNumerator(name):
-    """(C text, message text) of the per-unit factor's numerator."""
-    p, sb, ub, scale, physical, device, base = PER_UNIT[name][:7]
-    if scale == '1.0':
-        return f'dp[{sb}]', f'{device}.SB'
-    return f'{operand(scale)} * dp[{sb}]', f'{operand(scale)}*{device}.SB'
+operand = perunit.operand
 
 
 def sumOf(s, part):
@@ -172,14 +166,15 @@ def sumText(c, part):
 def perUnit(name, part):
     """(C form, differentiable form) of the factor's current sum in per
     unit."""
-    p, sb, ub, scale, physical, device, base, first, connector = PER_UNIT[name]
+    k, first, connector = PER_UNIT[name]
     sumExpr, sumText_ = sumOf(first, part), sumText(connector, part)
-    if scale == '1.0':
-        num, numText = f'dp{sb}*{sumExpr}', f'{device}.SB*({sumText_})'
+    if k.scale == '1.0':
+        num, numText = f'dp{k.sb}*{sumExpr}', f'{k.device}.SB*({sumText_})'
     else:
-        num, numText = f'{sumExpr}*({operand(scale)}*dp{sb})', f'{operand(scale)}*({device}.SB*({sumText_}))'
-    c = (f'(dp{p} != 0.0 ? checkedQuotient({num}, {cstring(numText)}, dp{ub}*dp{ub}, '
-         f'"{device}.{base}^2") : {operand(physical)}*{sumExpr})')
+        num = f'{sumExpr}*({operand(k.scale)}*dp{k.sb})'
+        numText = f'{operand(k.scale)}*({k.device}.SB*({sumText_}))'
+    c = (f'(dp{k.switch} != 0.0 ? checkedQuotient({num}, {cstring(numText)}, dp{k.ub}*dp{k.ub}, '
+         f'"{k.base_text()}") : {operand(k.physical)}*{sumExpr})')
     return c, f'{name}*{sumExpr}'
 
 
@@ -329,10 +324,10 @@ def neutral(part, texts):
     """The neutral closure N: the current sum of transfo_24_400.p times
     10000000 in physical units, per unit through the factor KN1, the
     division checked with the row's texts."""
-    p, sb, ub, scale, physical, device, base, first, connector = PER_UNIT['KN1']
+    k, first, connector = PER_UNIT['KN1']
     s = sumOf(first, part)
-    c = (f'(dp{p} != 0.0 ? checkedQuotient({s}*({operand(scale)}*dp{sb}), {cstring(texts[0])}, '
-         f'dp{ub}*dp{ub}, {cstring(texts[1])}) : {s}*{operand(physical)})')
+    c = (f'(dp{k.switch} != 0.0 ? checkedQuotient({s}*({operand(k.scale)}*dp{k.sb}), {cstring(texts[0])}, '
+         f'dp{k.ub}*dp{k.ub}, {cstring(texts[1])}) : {s}*{operand(k.physical)})')
     return c, f'KN1*{s}'
 
 
@@ -793,15 +788,8 @@ for c, (name, chunk) in enumerate(zip(names, chunks)):
             square = f'{toC(base)} * {toC(base)}'
             emit(f'    if ({square} == 0.0) divisionByZero("1.0", 1.0, {cstring(FACTOR_CHECKS[factor])}, {square});')
             emit(f'    factors.{factor} = 1.0 / ({square});')
-        for factor, (p, sb, ub, scale, physical, device, base, _, _) in PER_UNIT.items():
-            numC, num = perUnitNumerator(factor)
-            emit(f'    if (dp[{p}] != 0.0) {{')
-            emit(f'        if (dp[{ub}] * dp[{ub}] == 0.0) divisionByZero("{num}", {numC}, '
-                 f'"{device}.{base}^2", dp[{ub}] * dp[{ub}]);')
-            emit(f'        factors.{factor} = {numC} / (dp[{ub}] * dp[{ub}]);')
-            emit('    } else {')
-            emit(f'        factors.{factor} = {physical};')
-            emit('    }')
+        for factor, (k, _, _) in PER_UNIT.items():
+            out.extend(k.factor_lines(factor))
         emit('    factors.NI = pelmarestGuardInitialization(simulationInfo) ? 0.0 : 1.0;')
     start = c * CHUNK
     for k, t in enumerate(chunk):

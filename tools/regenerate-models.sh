@@ -2,8 +2,12 @@
 # Regenerates every generated model file from the generators and their data
 # in the working tree, in dependency order (later generators read the files
 # earlier ones write). Usage: regenerate-models.sh [TREE]; TREE defaults to
-# this checkout, and may be a scratch copy of it.
+# this checkout, and may be a scratch copy of it. The interpreter is
+# $PYTHON, by default Debian's /usr/bin/python3 (the one
+# tools/install-dependencies.sh gives sympy); the build's tests pass the
+# build's Python3_EXECUTABLE (tests/python_checks.cmake, the same default).
 set -euo pipefail
+python=${PYTHON:-/usr/bin/python3}
 tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 tree=$(cd "$tree" && pwd)
 
@@ -11,13 +15,13 @@ tree=$(cd "$tree" && pwd)
 run() {
   local folder=$1; shift
   echo "regenerate: $folder/$1" >&2
-  (cd "$tree/$folder" && python3 "$@")
+  (cd "$tree/$folder" && "$python" "$@")
 }
 # run_to <folder> <output> <generator>: a generator that prints its file.
 run_to() {
   local folder=$1 output=$2; shift 2
   echo "regenerate: $folder/$1 > $output" >&2
-  (cd "$tree/$folder" && python3 "$@" >"$output.tmp" && mv "$output.tmp" "$output")
+  (cd "$tree/$folder" && "$python" "$@" >"$output.tmp" && mv "$output.tmp" "$output")
 }
 
 # Oskaril: slots and sections, the network system, the bus quantities, then

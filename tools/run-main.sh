@@ -42,6 +42,6 @@ for fmu in "$top"/build/deliverables/*/*.fmu; do
     status=1
     continue
   fi
-  python3 "$top/tools/summarize-results.py" "$fmu" "$top/build/results/$name.csv" "${options[@]}" || status=1
+  "${PYTHON:-/usr/bin/python3}" "$top/tools/summarize-results.py" "$fmu" "$top/build/results/$name.csv" "${options[@]}" || status=1
 done
 exit $status

@@ -8,6 +8,10 @@ cpp     the C++ the trees become: expressions, statements, checked powers
 paths   where every generated file and every data table lives
 blocks  reads statement files of named blocks ("block NAME" and its lines)
 symbolic turns trees into sympy expressions (Pelmarest's symbolic Jacobians)
+data    reads data files line by line, errors naming the file and line
+perunit Pelmarest's per-unit quotients, one definition for torn part,
+        residuals and Jacobian
+banner  the first line of every generated file
 
 A generator puts this folder on its path and imports what it needs:
 

@@ -209,6 +209,15 @@ def reads(tree, kind="t"):
         yield from reads(child, kind)
 
 
+def literals(tree):
+    """The texts of every literal the tree reads, in reading order, repeats
+    included."""
+    if tree[0] == "num":
+        yield tree[1]
+    for child in children(tree):
+        yield from literals(child)
+
+
 def evaluate(tree, w, t, functions=None, dp=None):
     """The value of the tree in Python floats: w and t indexable, functions
     name -> Python function for the calls; a division by zero raises."""

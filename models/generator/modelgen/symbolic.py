@@ -6,10 +6,13 @@ import sympy as sp
 from .expr import NotationError
 
 
+FUNCTIONS = {"cos": sp.cos, "sin": sp.sin}
+
+
 def to_sympy(tree, name, number):
     """The sympy expression of a tree of sums, differences, products,
-    quotients and negations; name(text) gives the symbol of a name and
-    number(text) the value of a literal as written."""
+    quotients, negations and calls of FUNCTIONS; name(text) gives the
+    symbol of a name and number(text) the value of a literal as written."""
     kind = tree[0]
     if kind == "num":
         return number(tree[1])
@@ -17,6 +20,8 @@ def to_sympy(tree, name, number):
         return name(tree[1])
     if kind == "neg":
         return -to_sympy(tree[1], name, number)
+    if kind == "call" and tree[1] in FUNCTIONS:
+        return FUNCTIONS[tree[1]](*(to_sympy(a, name, number) for a in tree[2]))
     if kind in ("+", "-", "*", "/"):
         a = to_sympy(tree[1], name, number)
         b = to_sympy(tree[2], name, number)

@@ -3,13 +3,13 @@
 symbolic Jacobian of Pelmarest's nonlinear system 1.
 
 The torn part and the residuals are written once here, as assignments in
-a small expression notation (w28, dp10, T5, named constants); the C code
+a small expression notation (w28, dp10, T5, named constants, whose
+literals are data: data/system1_constants.txt); the C code
 keeps them as written, and sympy differentiates the same expressions
 forward through the torn quantities for the Jacobian.
 
 Usage: python3 generate_system1.py > ../generated/pelmarestsystem1.cpp
 """
-import random
 import os
 import re
 import sys
@@ -17,15 +17,23 @@ import sys
 import sympy as sp
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
-from modelgen import expr, symbolic  # noqa: E402
+from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
 
-CONSTANTS = {
-    'AR': '(-0.4999999999999998)', 'AI': '0.8660254037844387',
-    'BR': '(-0.5000000000000003)', 'BI': '(-0.8660254037844384)',
-    'THIRD': '0.3333333333333333', 'NINTH': '0.1111111111111111',
-    'F6': '6.0000000000000036', 'F3464': '3.464101615137756',
-}
-CONSTANT_VALUES = {k: float(v.strip('()')) for k, v in CONSTANTS.items()}
+
+def readConstants(path):
+    """name -> literal of every "NAME = literal" line of the data file, the
+    literal as the model writes it (a negative one in parentheses)."""
+    constants = {}
+    for where, line in data.lines(path):
+        m = re.match(r'([A-Z][A-Z0-9]*) = (\(-[\d.e+-]+\)|[\d.e+-]+)$', line)
+        if not m or m.group(1) in constants:
+            raise data.DataError(where, 'not "NAME = literal" of a new name')
+        constants[m.group(1)] = m.group(2)
+    return constants
+
+
+CONSTANTS = readConstants(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data',
+                                       'system1_constants.txt'))
 
 # Iteration variables of system 1: w slots in the order of x.
 ITERATION = [76, 75, 127, 129, 128, 63, 69, 70, 161, 164, 111, 109, 102,
@@ -35,6 +43,17 @@ N = len(ITERATION)
 
 # Switches and factors that do not depend on the iterate.
 FACTORS = ['S1', 'S2', 'T1S', 'T2S', 'K2P', 'K1N', 'K1P', 'KL', 'KN2']
+
+# The per-unit quotients of the zero-sequence laws (see modelgen.perunit),
+# each formed by the Jacobian link given.
+PER_UNIT = {
+    'K2P': perunit.PerUnit(53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B'),
+    'K1N': perunit.PerUnit(29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B'),
+    'KL': perunit.PerUnit(18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB'),
+    'K1P': perunit.PerUnit(29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B'),
+    'KN2': perunit.PerUnit(53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B'),
+}
+PER_UNIT_LINK = {'K2P': 0, 'K1N': 0, 'KL': 1, 'K1P': 1, 'KN2': 3}
 
 
 def clip(text):
@@ -168,18 +187,58 @@ def let(target, expr, c=None, guards=(), partials=None):
     return target
 
 
+# The derivatives of the checked power and the checked reciprocals read
+# factors of the chain, formed with their checks in link 1 in this order:
+# d(b^e)/db = e*F with F = b^(e-1) ('power'), d(1/b)/db = -F*F with F = 1/b
+# ('reciprocal') or -F with F = 1/(b*b) ('reciprocal square').
+DERIVATIVE_FACTORS = {'RQ': 'reciprocal', 'IVO2': 'reciprocal square', 'QM05': 'power'}
+FACTOR_USES = {}  # name -> (base, text of the check, exponent)
+
+
+def derivativeFactor(name, base, text, exponent=None):
+    """The partial derivative of a checked power or reciprocal of base
+    through the factor name."""
+    FACTOR_USES[name] = (base, text, exponent)
+    kind = DERIVATIVE_FACTORS[name]
+    if kind == 'power':
+        return {base: f'{exponent}*{name}'}
+    return {base: f'-{name}*{name}' if kind == 'reciprocal' else f'-{name}'}
+
+
+def derivativeFactorLines():
+    for name, kind in DERIVATIVE_FACTORS.items():
+        base, text, exponent = FACTOR_USES[name]
+        b = toC(base)
+        if kind == 'power':
+            less = repr(exponent - 1.0)
+            emit(f'    factors.{name} = checkedPower({cstring(text)}, {b}, "{less}", {less});')
+            continue
+        square = b if kind == 'reciprocal' else f'{b} * {b}'
+        shown = text if kind == 'reciprocal' else text + '^2'
+        emit(f'    if ({square} == 0.0) divisionByZero("1.0", 1.0, {cstring(shown)}, {square});')
+        emit(f'    factors.{name} = 1.0 / {square if kind == "reciprocal" else "(" + square + ")"};')
+
+
 # 1-3: balance at B.
 let('w28', '-(w127+w160)')
 let('w30', '-(w129+w162)')
 let('w29', '-(w128+w161)')
+def zeroSequence(target, factor, connector, part, s0, other):
+    """target = the current sum of the connector from w[s0] in per unit
+    (factor) less the two other phase voltages: checked in the torn part,
+    factor * sum in the derivative."""
+    k = PER_UNIT[factor]
+    sumExpr = f'(w{s0}+w{s0 + 2}+w{s0 + 4})'
+    text = f'{perunit.operand(k.scale)}*({k.device}.SB*({textSum(connector, part)}))'
+    c = (f'(dp[{k.switch}] != 0.0 ? checkedQuotient({k.scale}*(dp[{k.sb}]*{sumExpr}), '
+         f'{cstring(text)}, dp[{k.ub}]*dp[{k.ub}], '
+         f'"{k.base_text()}") : {k.physical}*{sumExpr})-{other[0]}-{other[1]}')
+    let(target, f'{factor}*{sumExpr}-{other[0]}-{other[1]}', c=c)
+
+
 # 4, 5: zero sequence at B.
 for target, part, s0, other in (('w23', 'im', 161, ('w25', 'w27')), ('w22', 're', 160, ('w24', 'w26'))):
-    sumText = textSum('transfo_400_158.p.I', part)
-    sumExpr = f'(w{s0}+w{s0 + 2}+w{s0 + 4})'
-    c = (f'(dp[53] != 0.0 ? checkedQuotient(10000.0*(dp[45]*{sumExpr}), '
-         f'{cstring("10000.0*(transfo_400_158.SB*(" + sumText + "))")}, dp[43]*dp[43], '
-         f'"transfo_400_158.U1B^2") : 10000000.0*{sumExpr})-{other[0]}-{other[1]}')
-    let(target, f'K2P*{sumExpr}-{other[0]}-{other[1]}', c=c)
+    zeroSequence(target, 'K2P', 'transfo_400_158.p.I', part, s0, other)
 
 # 6: positive-sequence current law of transfo_400_158, imaginary part.
 PI2re = temp(PRe(160))
@@ -225,16 +284,7 @@ let('w107', f'3.0*(THIRD*({Hre}-(BR*w109-BI*w110+AR*w111-AI*w112)))')
 let('w108', f'3.0*(THIRD*({Him}-(BR*w110+BI*w109+AR*w112+AI*w111)))')
 
 # 9: zero sequence at A, imaginary part.
-def zeroA(target, part, s0, other):
-    sumText = textSum('transfo_24_400.n.I', part)
-    sumExpr = f'(w{s0}+w{s0 + 2}+w{s0 + 4})'
-    c = (f'(dp[29] != 0.0 ? checkedQuotient(10000.0*(dp[21]*{sumExpr}), '
-         f'{cstring("10000.0*(transfo_24_400.SB*(" + sumText + "))")}, dp[20]*dp[20], '
-         f'"transfo_24_400.U2B^2") : 10000000.0*{sumExpr})-{other[0]}-{other[1]}')
-    let(target, f'K1N*{sumExpr}-{other[0]}-{other[1]}', c=c)
-
-
-zeroA('w11', 'im', 108, ('w13', 'w15'))
+zeroSequence('w11', 'K1N', 'transfo_24_400.n.I', 'im', 108, ('w13', 'w15'))
 # 10: negative-sequence voltage law of transfo_24_400, imaginary part.
 Zt1 = ('w91', 'w92')
 Q1 = (f'({cm1NI1re}-T1S*{mag1n[0]})', f'({cm1NI1im}-T1S*{mag1n[1]})')
@@ -243,7 +293,7 @@ RHS1re = temp(f'({cm1NVMre}-{ZQ1[0]})')
 RHS1im = temp(f'({cm1NVMim}-{ZQ1[1]})')
 let('w12', f'F3464*(THIRD*((w11+BR*w13+AR*w15+AI*w14)-{RHS1im}))')
 # 11: zero sequence at A, real part.
-zeroA('w10', 're', 107, ('w12', 'w14'))
+zeroSequence('w10', 'K1N', 'transfo_24_400.n.I', 're', 107, ('w12', 'w14'))
 
 Y1 = (('w38', 'w39'), ('w40', 'w41'))
 Y2 = (('w137', 'w138'), ('w139', 'w140'))
@@ -287,12 +337,14 @@ let('w59', f'{ZPIL[0]}-(AR*w61-AI*w62+BR*w63-BI*w64)')
 PVLre = temp(PRe(59))
 PVLim = temp(PIm(59))
 q = temp(f'NINTH*({PVLre}*{PVLre}+{PVLim}*{PVLim})')
-let('w74', None, c=f'checkedPower({cstring(QTEXT)}, {q}, "0.5", 0.5)', partials={q: '0.5*QM05'})
-iVo = temp('1.0/w74', guards=[('1.0', '1.0', 'pQ_Load.Vo', 'w74')], partials={'w74': '-IVO2'})
+let('w74', None, c=f'checkedPower({cstring(QTEXT)}, {q}, "0.5", 0.5)',
+    partials=derivativeFactor('QM05', q, QTEXT, 0.5))
+iVo = temp('1.0/w74', guards=[('1.0', '1.0', 'pQ_Load.Vo', 'w74')],
+           partials=derivativeFactor('IVO2', 'w74', 'pQ_Load.Vo'))
 VV = temp(f'((w74*{iVo})*(w74*{iVo}))')
 Pol = temp(f'w50*{VV}')
 Qol = temp(f'w51*{VV}')
-rq = temp(f'1.0/{q}', guards=[('1.0', '1.0', QTEXT, q)], partials={q: '-RQ*RQ'})
+rq = temp(f'1.0/{q}', guards=[('1.0', '1.0', QTEXT, q)], partials=derivativeFactor('RQ', q, QTEXT))
 
 # Further sums that only the residuals read.
 PVMre = temp(PRe(95))
@@ -528,9 +580,9 @@ if len(extra) != 16:
 
 out = []
 emit = out.append
-emit('// Generated by generate_system1.py: the torn part, the residuals and the')
-emit('// symbolic Jacobian of nonlinear system 1 of the Pelmarest model. Edit the')
-emit('// generator, not this file.')
+emit(banner.banner('models/pelmarest/generator/generate_system1.py').rstrip('\n'))
+emit('// The torn part, the residuals and the symbolic Jacobian of nonlinear system')
+emit('// 1 of the Pelmarest model.')
 emit('#include <math.h>')
 emit('')
 emit('#include "dsmodel.h"')
@@ -571,12 +623,14 @@ emit('    const double* T = modelTemps;')
 emit('    const double S1 = switchOf(dp[10]), S2 = switchOf(dp[42]);')
 emit('    const double T1S = switchOf(dp[30]), T2S = switchOf(dp[54]);')
 emit('    (void)S1, (void)S2, (void)T1S, (void)T2S;')
-emit('    const double KL = zeroFactor(dp[18], 1.0, dp[12], dp[11], ' + toC(Z0Re(65)) + ',')
-emit('        ' + cstring('pQ_Load.SB*(' + textSum('pQ_Load.p.I', 're') + ')') + ', "pQ_Load.UB^2", 100000.0);')
-emit('    const double K1P = zeroFactor(dp[29], 10000.0, dp[21], dp[19], ' + toC(Z0Re(101)) + ',')
-emit('        ' + cstring('10000.0*(transfo_24_400.SB*(' + textSum('transfo_24_400.p.I', 're') + '))') + ', "transfo_24_400.U1B^2", 10000000.0);')
-emit('    const double KN2 = zeroFactor(dp[53], -10000.0, dp[45], dp[44], ' + toC(Z0Re(65)) + ',')
-emit('        ' + cstring('(-10000.0)*(transfo_400_158.SB*(' + textSum('pQ_Load.p.I', 're') + '))') + ', "transfo_400_158.U2B^2", -10000000.0);')
+for factor, s0, connector in (('KL', 65, 'pQ_Load.p.I'), ('K1P', 101, 'transfo_24_400.p.I'),
+                              ('KN2', 65, 'pQ_Load.p.I')):
+    k = PER_UNIT[factor]
+    sb = textSum(connector, 're')
+    text = f'{k.device}.SB*({sb})' if k.scale == '1.0' else f'{perunit.operand(k.scale)}*({k.device}.SB*({sb}))'
+    emit(f'    const double {factor} = zeroFactor(dp[{k.switch}], {k.scale}, dp[{k.sb}], dp[{k.ub}], '
+         f'{toC(Z0Re(s0))},')
+    emit(f'        {cstring(text)}, "{k.base_text()}", {k.physical});')
 for i, r in enumerate(res):
     emit(f'    f[{i}] = {toC(r)};')
 emit('}')
@@ -597,6 +651,15 @@ emit('static int32_t jacobianLink3(PELMAREST_BLOCK_PARAMETERS, double* fjac, int
 emit('static int32_t jacobianAssembly1(PELMAREST_BLOCK_PARAMETERS, double* fjac, int32_t n);')
 emit('')
 nextName = ['jacobianLink2', 'jacobianLink3', 'jacobianAssembly1']
+
+
+def perUnitFactors(link):
+    """The per-unit factors that link (3: the assembly) forms."""
+    for factor, k in PER_UNIT.items():
+        if PER_UNIT_LINK[factor] == link:
+            out.extend(k.factor_lines(factor))
+
+
 for c, (name, chunk, start) in enumerate(zip(names, chunks, starts)):
     emit(('' if c == 0 else 'static ') + f'int32_t {name}(PELMAREST_BLOCK_PARAMETERS, double* fjac, int32_t n) {{')
     emit('    const double* T = modelTemps;')
@@ -606,36 +669,10 @@ for c, (name, chunk, start) in enumerate(zip(names, chunks, starts)):
         emit('    factors.S2 = switchOf(dp[42]);')
         emit('    factors.T1S = switchOf(dp[30]);')
         emit('    factors.T2S = switchOf(dp[54]);')
-        emit('    if (dp[53] != 0.0) {')
-        emit('        if (dp[43] * dp[43] == 0.0) divisionByZero("10000.0*transfo_400_158.SB", 10000.0 * dp[45], "transfo_400_158.U1B^2", dp[43] * dp[43]);')
-        emit('        factors.K2P = 10000.0 * dp[45] / (dp[43] * dp[43]);')
-        emit('    } else {')
-        emit('        factors.K2P = 10000000.0;')
-        emit('    }')
-        emit('    if (dp[29] != 0.0) {')
-        emit('        if (dp[20] * dp[20] == 0.0) divisionByZero("10000.0*transfo_24_400.SB", 10000.0 * dp[21], "transfo_24_400.U2B^2", dp[20] * dp[20]);')
-        emit('        factors.K1N = 10000.0 * dp[21] / (dp[20] * dp[20]);')
-        emit('    } else {')
-        emit('        factors.K1N = 10000000.0;')
-        emit('    }')
-        emit(f'    if ({toC(q)} == 0.0) divisionByZero("1.0", 1.0, {cstring(QTEXT)}, {toC(q)});')
-        emit(f'    factors.RQ = 1.0 / {toC(q)};')
-        emit('    if (w[74] * w[74] == 0.0) divisionByZero("1.0", 1.0, "pQ_Load.Vo^2", w[74] * w[74]);')
-        emit('    factors.IVO2 = 1.0 / (w[74] * w[74]);')
-        emit(f'    factors.QM05 = checkedPower({cstring(QTEXT)}, {toC(q)}, "-0.5", -0.5);')
+        perUnitFactors(0)
+        derivativeFactorLines()
     if c == 1:
-        emit('    if (dp[18] != 0.0) {')
-        emit('        if (dp[11] * dp[11] == 0.0) divisionByZero("pQ_Load.SB", dp[12], "pQ_Load.UB^2", dp[11] * dp[11]);')
-        emit('        factors.KL = dp[12] / (dp[11] * dp[11]);')
-        emit('    } else {')
-        emit('        factors.KL = 100000.0;')
-        emit('    }')
-        emit('    if (dp[29] != 0.0) {')
-        emit('        if (dp[19] * dp[19] == 0.0) divisionByZero("10000.0*transfo_24_400.SB", 10000.0 * dp[21], "transfo_24_400.U1B^2", dp[19] * dp[19]);')
-        emit('        factors.K1P = 10000.0 * dp[21] / (dp[19] * dp[19]);')
-        emit('    } else {')
-        emit('        factors.K1P = 10000000.0;')
-        emit('    }')
+        perUnitFactors(1)
     for k, t in enumerate(chunk):
         emit(f'    J[{start + k}] = {t};')
     emit(f'    int32_t result = {nextName[c]}(PELMAREST_BLOCK_ARGUMENTS, fjac, n);')
@@ -649,12 +686,7 @@ emit('    (void)reserved8, (void)reserved9, (void)xd, (void)y, (void)z, (void)ti
 emit('    (void)simulationInfo, (void)sp, (void)QiErr;')
 emit('    const double* T = modelTemps;')
 emit('    (void)T;')
-emit('    if (dp[53] != 0.0) {')
-emit('        if (dp[44] * dp[44] == 0.0) divisionByZero("(-10000.0)*transfo_400_158.SB", (-10000.0) * dp[45], "transfo_400_158.U2B^2", dp[44] * dp[44]);')
-emit('        factors.KN2 = (-10000.0) * dp[45] / (dp[44] * dp[44]);')
-emit('    } else {')
-emit('        factors.KN2 = -10000000.0;')
-emit('    }')
+perUnitFactors(3)
 for i, j, e in stores:
     emit(f'    fjac[{i + N * j}] = {e};')
 emit('    (void)n;')

@@ -2,11 +2,20 @@
 """Generates pelmarestsystem2.cpp: the torn part, the residuals and the
 symbolic Jacobian of Pelmarest's nonlinear system 2.
 
-The torn part's 200 assignments are data, as written (data/system2_torn.txt:
-row, store, formula); the few rows that follow a family (switch, initial() or checked
-forms) are expanded by the helpers. sympy differentiates the same
-assignments forward through the torn quantities for the Jacobian; literals
-stay symbols there so that every product keeps its written operands.
+The torn part's 200 assignments are data, as written
+(data/system2_torn.txt: row, store, formula); a formula that names a
+quantity of a family (the neutral closure, the series drops, the shunt
+currents, ...) gets it from the family's rule here, and a row ending in
+", check k" gets the checks of its division or power (texts in
+data/system2_checks.txt). Each rule writes one statement, from which both
+the C code and the differentiable reading come (a parameter switch weighs
+its branches, a checked quotient is a quotient, a per-unit quotient is its
+factor times the sum). sympy differentiates the readings forward through
+the torn quantities for the Jacobian; literals stay symbols there so that
+every product keeps its written operands. The stored pattern and the
+constant entries are data too (data/system2_pattern.txt,
+data/system2_constants.txt). A data line the generator cannot use stops it
+with a message naming the file and the line.
 
 Usage: python3 generate_system2.py > ../generated/pelmarestsystem2.cpp
 """
@@ -16,137 +25,86 @@ import sys
 
 import sympy as sp
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
-from modelgen import expr, symbolic  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', '..', 'generator'))
+from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
+
+DATA = os.path.join(HERE, 'data')
 
 
-def readRows(path):
-    """(row, store, formula) of every assignment of the torn part, one
-    "row: store = formula" a line ('#' lines are notes)."""
+DataError = data.DataError
+
+
+def dataLines(name):
+    return data.lines(os.path.join(DATA, name))
+
+
+class Row:
+    def __init__(self, where, row, store, formula, check):
+        self.where, self.row, self.store, self.formula, self.check = where, row, store, formula, check
+
+
+def readRows():
+    """The assignments of the torn part in their order, numbered 1, 2, ...:
+    "row: store = formula" or "row: store = formula, check k"."""
     rows = []
-    with open(path) as f:
-        for line in f:
-            if line.startswith('#') or not line.strip():
-                continue
-            m = re.match(r'(\d+): (\S+) = (.*)$', line.rstrip('\n'))
-            rows.append((int(m.group(1)), m.group(2), m.group(3)))
+    for where, line in dataLines('system2_torn.txt'):
+        m = re.match(r'(\d+): (\S+) = (.*?)(?:, check (\d+))?$', line)
+        if not m:
+            raise DataError(where, f'not "row: store = formula": {line!r}')
+        if int(m.group(1)) != len(rows) + 1:
+            raise DataError(where, f'row {m.group(1)} where row {len(rows) + 1} belongs')
+        check = int(m.group(4)) if m.group(4) else None
+        rows.append(Row(where, int(m.group(1)), m.group(2), m.group(3), check))
     return rows
 
 
-ROWS = readRows(os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "system2_torn.txt"))
+def readChecks():
+    """check number -> (numerator text, denominator text)."""
+    checks = {}
+    for where, line in dataLines('system2_checks.txt'):
+        m = re.match(r'(\d+): (.*) \| (.*)$', line)
+        if not m or int(m.group(1)) in checks:
+            raise DataError(where, 'not "k: numerator | denominator" of a new k')
+        checks[int(m.group(1))] = (m.group(2), m.group(3))
+    return checks
 
-CHECK_TEXTS = {
-    1: ('10000.0*(transfo_24_400.SB*(transfo_24_400.p.I[1, 1].re+transfo_24_400.p.I[2, 1].re+transfo_24_400.p.I[3, 1].re))',
-        'transfo_24_400.U1B^2'),
-    2: ('10000.0*(transfo_24_400.SB*(transfo_24_400.p.I[1, 1].im+transfo_24_400.p.I[2, 1].im+transfo_24_400.p.I[3, 1].im))',
-        'transfo_24_400.U1B^2'),
-    3: ('0.3333333333333333*((transfo_24_400.p.I[1, 1].re+(-0.4999999999999998)*transfo_24_400.p.I[2, 1].re-0.8660254037844387*transfo_24_400.p.I[2, 1].im+0.8660254037844384*transfo_24_400.p.I[3, 1].im-0.5000000000000003*transfo_24_400.p.I[3, 1].re)*transfo_24_400.m.re-(transfo_24_400.p.I[1, 1].im+0.8660254037844387*transfo_24_400.p.I[2, 1].re-0.4999999999999998*transfo_24_400.p.I[2, 1].im+(-0.500000000...',
-        'transfo_24_400.m.re*transfo_24_400.m.re+transfo_24_400.m.im*transfo_24_400.m.im'),
-    4: ('1.0',
-        'transfo_24_400.m.re*transfo_24_400.m.re+transfo_24_400.m.im*transfo_24_400.m.im'),
-    5: ('0.3333333333333333*((transfo_400_158.p.I[1, 1].re+(-0.4999999999999998)*transfo_400_158.p.I[2, 1].re-0.8660254037844387*transfo_400_158.p.I[2, 1].im+0.8660254037844384*transfo_400_158.p.I[3, 1].im-0.5000000000000003*transfo_400_158.p.I[3, 1].re)*transfo_400_158.m.re-(transfo_400_158.p.I[1, 1].im+0.8660254037844387*transfo_400_158.p.I[2, 1].re-0.4999999999999998*transfo_400_158.p.I[2, 1].im+(-0....',
-        'transfo_400_158.m.re*transfo_400_158.m.re+transfo_400_158.m.im*transfo_400_158.m.im'),
-    6: ('1.0',
-        'transfo_400_158.m.re*transfo_400_158.m.re+transfo_400_158.m.im*transfo_400_158.m.im'),
-    7: ('(0.3333333333333333*(pQ_Load.p.V[1, 1].re+(-0.4999999999999998)*pQ_Load.p.V[2, 1].re-0.8660254037844387*pQ_Load.p.V[2, 1].im+0.8660254037844384*pQ_Load.p.V[3, 1].im-0.5000000000000003*pQ_Load.p.V[3, 1].re))^2+(0.3333333333333333*(pQ_Load.p.V[1, 1].im+0.8660254037844387*pQ_Load.p.V[2, 1].re-0.4999999999999998*pQ_Load.p.V[2, 1].im+(-0.5000000000000003)*pQ_Load.p.V[3, 1].im-0.8660254037844384*pQ_L...',
-        '0.5'),
-    8: ('1.0',
-        'pQ_Load.Vo'),
-    9: ('1.0',
-        '0.1111111111111111*((pQ_Load.p.V[1, 1].re+(-0.4999999999999998)*pQ_Load.p.V[2, 1].re-0.8660254037844387*pQ_Load.p.V[2, 1].im+0.8660254037844384*pQ_Load.p.V[3, 1].im-0.5000000000000003*pQ_Load.p.V[3, 1].re)*(pQ_Load.p.V[1, 1].re+(-0.4999999999999998)*pQ_Load.p.V[2, 1].re-0.8660254037844387*pQ_Load.p.V[2, 1].im+0.8660254037844384*pQ_Load.p.V[3, 1].im-0.5000000000000003*pQ_Load.p.V[3, 1].re)+(pQ_L...'),
-}
 
-PATTERN_TEXT = {
-    0: '0-34',
-    1: '0-34',
-    2: '0-34',
-    3: '0-34',
-    4: '1-13, 15-34',
-    5: '1-13, 15-34',
-    6: '19, 21, 23, 24, 26-34',
-    7: '19, 21, 23, 24, 26-34',
-    8: '4-10, 19-34',
-    9: '4-10, 19-34',
-    10: '4-10, 19-34',
-    11: '4-10, 19-34',
-    12: '3-11, 19-34',
-    13: '3-11, 19-34',
-    14: '3-11, 19-34',
-    15: '3-11, 19-34',
-    16: '3-11, 19-34',
-    17: '3-11, 19-34',
-    18: '3-11, 15-34',
-    19: '3-11, 15-34',
-    20: '3-11, 15-34',
-    21: '3-11, 15-34',
-    22: '1-13, 15-34',
-    23: '1-13, 15-34',
-    24: '6-11, 19-34',
-    25: '3-8, 19-34',
-    26: '1-13, 15-34',
-    27: '1-13, 15-34',
-    28: '26-34',
-    29: '26-34',
-    30: '26-34',
-    31: '26-29, 31, 34',
-    32: '26-29, 31, 34',
-    33: '3-10, 19-34',
-    34: '4-11, 19-34',
-}
+def columns(where, text):
+    out = []
+    for part in text.split(','):
+        part = part.strip()
+        m = re.match(r'(\d+)(?:-(\d+))?$', part)
+        if not m:
+            raise DataError(where, f'no column or range: {part!r}')
+        out += list(range(int(m.group(1)), int(m.group(2) or m.group(1)) + 1))
+    return out
 
-CONSTANT_ENTRIES = [
-    (6, 19, '-1.942890293094024e-16'),
-    (6, 21, '0.5773502691896256'),
-    (6, 23, '-0.5773502691896256'),
-    (6, 24, '1.942890293094024e-16'),
-    (7, 19, '-0.5773502691896256'),
-    (7, 21, '-1.942890293094024e-16'),
-    (7, 23, '1.942890293094024e-16'),
-    (7, 24, '0.5773502691896256'),
-    (8, 4, '0.5773502691896256'),
-    (8, 5, '-0.5773502691896256'),
-    (8, 9, '-1.942890293094024e-16'),
-    (8, 10, '1.942890293094024e-16'),
-    (9, 4, '-1.942890293094024e-16'),
-    (9, 5, '1.942890293094024e-16'),
-    (9, 9, '-0.5773502691896256'),
-    (9, 10, '0.5773502691896256'),
-    (20, 15, '-1.942890293094024e-16'),
-    (20, 16, '0.5773502691896256'),
-    (20, 17, '-0.5773502691896256'),
-    (20, 18, '1.942890293094024e-16'),
-    (21, 15, '-0.5773502691896256'),
-    (21, 16, '-1.942890293094024e-16'),
-    (21, 17, '1.942890293094024e-16'),
-    (21, 18, '0.5773502691896256'),
-    (22, 1, '0.5773502691896256'),
-    (22, 2, '-0.5773502691896256'),
-    (22, 12, '-1.942890293094024e-16'),
-    (22, 13, '1.942890293094024e-16'),
-    (23, 1, '-1.942890293094024e-16'),
-    (23, 2, '1.942890293094024e-16'),
-    (23, 12, '-0.5773502691896256'),
-    (23, 13, '0.5773502691896256'),
-    (28, 30, '0.5773502691896258'),
-    (28, 32, '-0.9999999999999998'),
-    (28, 33, '1.1547005383792512'),
-    (29, 30, '-3.0'),
-    (29, 32, '-6.661338147750939e-16'),
-    (29, 33, '-2.9999999999999996'),
-    (30, 30, '3.4641016151377557'),
-    (30, 32, '-3.0'),
-    (30, 33, '1.7320508075688776'),
-    (33, 3, '1.0'),
-    (33, 4, '-0.5000000000000003'),
-    (33, 5, '-0.4999999999999997'),
-    (33, 9, '-0.8660254037844383'),
-    (33, 10, '0.8660254037844386'),
-    (34, 4, '0.8660254037844383'),
-    (34, 5, '-0.8660254037844386'),
-    (34, 9, '-0.5000000000000003'),
-    (34, 10, '-0.4999999999999997'),
-    (34, 11, '1.0'),
-]
+
+def readPattern():
+    """The stored positions (residual, column)."""
+    pattern = set()
+    for where, line in dataLines('system2_pattern.txt'):
+        m = re.match(r'(\d+): (.*)$', line)
+        if not m:
+            raise DataError(where, 'not "row: columns"')
+        pattern |= {(int(m.group(1)), c) for c in columns(where, m.group(2))}
+    return pattern
+
+
+def readConstants():
+    """(residual, column) -> (value as written, where)."""
+    constants = {}
+    for where, line in dataLines('system2_constants.txt'):
+        m = re.match(r'(\d+), (\d+): (\S+)$', line)
+        if not m:
+            raise DataError(where, 'not "row, column: value"')
+        constants[(int(m.group(1)), int(m.group(2)))] = (m.group(3), where)
+    return constants
+
+
+ROWS = readRows()
+CHECKS = readChecks()
 
 ITERATION = [76, 70, 68, 161, 165, 163, 21, 19, 20, 164, 162, 160, 69, 67, 75, 63, 64, 62,
              61, 14, 18, 15, 17, 13, 12, 16, 105, 106, 103, 173, 99, 104, 100, 97, 174]
@@ -162,21 +120,72 @@ def cstring(text):
     return '"' + clip(text) + '"'
 
 
-# Text of the squared magnitude of the load voltage as the Jacobian divides
-# by its square: the stored division text in parentheses, cut again.
-TEXT_A = CHECK_TEXTS[7][0]
-TEXT_B = clip('(' + CHECK_TEXTS[9][1][:396] + '.' * 10)
-assert len(TEXT_B) == 400 and TEXT_B.startswith(
-    '(0.1111111111111111*((pQ_Load.p.V[1, 1].re+(-0.4999999999999998)*pQ_Load.p.V[2, 1].re')
+# ---------------------------------------------------------------------------
+# Factors of the Jacobian that do not depend on the iterate, each formed once
+# with its checks in the first link of the chain.
+
+# Per-unit quotients: (switch, SB parameter, base-voltage parameter, scale,
+# physical factor, device, base-voltage name, first slot of the current sum
+# and its connector). With the switch non-zero the current sum S enters as
+# (S*(scale*SB))/(U*U), checked, else as physical*S; the derivative reads
+# factor*S. A formula names the sum in per unit as KL.re, KA.im, ...
+PER_UNIT = {
+    'KN1': (perunit.PerUnit(29, 21, 19, '10000.0', '10000000.0', 'transfo_24_400', 'U1B'),
+            101, 'transfo_24_400.p.I'),
+    'KL': (perunit.PerUnit(18, 12, 11, '1.0', '100000.0', 'pQ_Load', 'UB'), 65, 'pQ_Load.p.I'),
+    'KA': (perunit.PerUnit(29, 21, 20, '10000.0', '10000000.0', 'transfo_24_400', 'U2B'),
+           107, 'transfo_24_400.n.I'),
+    'K2P': (perunit.PerUnit(53, 45, 43, '10000.0', '10000000.0', 'transfo_400_158', 'U1B'),
+            160, 'transfo_400_158.p.I'),
+    'KL2': (perunit.PerUnit(53, 45, 44, '-10000.0', '-10000000.0', 'transfo_400_158', 'U2B'),
+            65, 'pQ_Load.p.I'),
+}
+# The checked power b^e of the torn part reads in the derivative as
+# e*b^(e-1); (b, e-1) -> the factor holding b^(e-1).
+POWER_FACTORS = {('T1089', '-0.5'): 'QM05'}
+# The checked reciprocal 1/T reads in the derivative as -1/(T*T); T -> the
+# factor holding 1/(T*T).
+RECIPROCAL_SQUARE_FACTORS = {'T1101': 'RQ2'}
+# factor -> the text its check reports, from the row the factor serves.
+FACTOR_CHECKS = {}
+SWITCHES = (10, 30, 42, 54)
+
+
+operand = perunit.operand
+
+
+def sumOf(s, part):
+    o = 0 if part == 're' else 1
+    return f'(w{s + o} + w{s + 2 + o} + w{s + 4 + o})'
+
+
+def sumText(c, part):
+    return '+'.join(f'{c}[{k}, 1].{part}' for k in (1, 2, 3))
+
+
+def perUnit(name, part):
+    """(C form, differentiable form) of the factor's current sum in per
+    unit."""
+    k, first, connector = PER_UNIT[name]
+    sumExpr, sumText_ = sumOf(first, part), sumText(connector, part)
+    if k.scale == '1.0':
+        num, numText = f'dp{k.sb}*{sumExpr}', f'{k.device}.SB*({sumText_})'
+    else:
+        num = f'{sumExpr}*({operand(k.scale)}*dp{k.sb})'
+        numText = f'{operand(k.scale)}*({k.device}.SB*({sumText_}))'
+    c = (f'(dp{k.switch} != 0.0 ? checkedQuotient({num}, {cstring(numText)}, dp{k.ub}*dp{k.ub}, '
+         f'"{k.base_text()}") : {operand(k.physical)}*{sumExpr})')
+    return c, f'{name}*{sumExpr}'
+
 
 # ---------------------------------------------------------------------------
 # Assignments: target, C form, differentiable form (None: partials only),
-# guards before the store, explicit partial derivatives.
+# guards before the store, partial derivatives that a rule gives.
 
 
 class Entry:
-    def __init__(self, target, c, d, guards=(), partials=None):
-        self.target, self.c, self.d = target, c, d
+    def __init__(self, where, target, c, d, guards=(), partials=None):
+        self.where, self.target, self.c, self.d = where, target, c, d
         self.guards = list(guards)
         self.partials = partials or {}
 
@@ -187,8 +196,19 @@ def sw(p):
 
 
 def ifsw(p, a, b):
-    """(C form, differentiable form) of dp[p] != 0.0 ? a : b."""
+    """(C form, differentiable form) of dp[p] != 0.0 ? a : b: the switch
+    weighs the branches."""
     return (f'(dp{p} != 0.0 ? {a[0]} : {b[0]})', f'({sw(p)}*({a[1]})+(1-{sw(p)})*({b[1]}))')
+
+
+INIT = 'pelmarestGuardInitialization(simulationInfo)'
+
+
+def initial(a, b):
+    """(C form, differentiable form) of initial() ? a : b: the second branch
+    adds its difference from the first times NI (1 once initialization is
+    over), so that what both branches share is differentiated once."""
+    return (f'({INIT} ? {a[0]} : {b[0]})', f'({a[1]} + NI*(({b[1]}) - ({a[1]})))')
 
 
 def same(e):
@@ -218,6 +238,7 @@ def admittanceTimes(line, k, l):
 
 
 def lineDrop(n, k, part):
+    """The series drop of line n, phase k."""
     line = LINES[n]
     Zt = lambda k, l: line['Zs'] if k == l else line['Zm']
     terms = []
@@ -240,6 +261,7 @@ def lineDrop(n, k, part):
 
 
 def shunt(n, k, part):
+    """The shunt current of line n, phase k (0.0 with the switch off)."""
     line = LINES[n]
     f = cmulRe if part == 're' else cmulIm
     s = ' + '.join(
@@ -249,15 +271,27 @@ def shunt(n, k, part):
     return ifsw(line['switch'], same('(' + s + ')'), same('0.0'))
 
 
+# The two transfers: ratio, magnetising admittance, series impedance,
+# switch, Q, R, P and the primary voltage sum of each.
+TRANSFERS = {
+    1: (('w89', 'w90'), ('w93', 'w94'), ('w91', 'w92'), 30, ('T1039', 'T1044'), 'T1040',
+        ('T1037', 'T1043'), ('T1041', 'T1042')),
+    2: (('w154', 'w155'), ('w158', 'w159'), ('w156', 'w157'), 54, ('T1061', 'T1066'), 'T1062',
+        ('T1059', 'T1065'), ('T1063', 'T1064')),
+}
+# Their negative sequence: ratio, admittance, impedance, switch, Q-, the
+# primary voltage sums, R, and the two sums of the switched-off form.
+NEGATIVE = {
+    1: (('w89', 'w90'), ('w93', 'w94'), ('w91', 'w92'), 30, 'T1149', 'T1151', 'T1137', 'T1141',
+        'T1040', 'T1148', 'T1150'),
+    2: (('w154', 'w155'), ('w158', 'w159'), ('w156', 'w157'), 54, 'T1173', 'T1175', 'T1167',
+        'T1168', 'T1062', 'T1172', 'T1174'),
+}
+
+
 def transferD(inst, part):
-    if inst == 1:
-        mu, Y, Z, s, Q, R, P, PV = (('w89', 'w90'), ('w93', 'w94'), ('w91', 'w92'), 30,
-                                     ('T1039', 'T1044'), 'T1040', ('T1037', 'T1043'),
-                                     ('T1041', 'T1042'))
-    else:
-        mu, Y, Z, s, Q, R, P, PV = (('w154', 'w155'), ('w158', 'w159'), ('w156', 'w157'), 54,
-                                     ('T1061', 'T1066'), 'T1062', ('T1059', 'T1065'),
-                                     ('T1063', 'T1064'))
+    """The series drop D of a transfer."""
+    mu, Y, Z, s, Q, R, P, PV = TRANSFERS[inst]
     K = (f'({Y[0]}*{mu[0]} - {Y[1]}*{mu[1]})', f'({Y[0]}*{mu[1]} + {Y[1]}*{mu[0]})')
     E = (f'({K[0]}*{PV[0]} - {K[1]}*{PV[1]})*{THIRD}', f'({K[0]}*{PV[1]} + {K[1]}*{PV[0]})*{THIRD}')
     if part == 're':
@@ -270,14 +304,9 @@ def transferD(inst, part):
 
 
 def negativeDrop(inst, part='re'):
-    if inst == 1:
-        m, Y, Z, s, Qre, Qim, Vre, Vim, R, A, B = (('w89', 'w90'), ('w93', 'w94'), ('w91', 'w92'), 30,
-                                                  'T1149', 'T1151', 'T1137', 'T1141', 'T1040',
-                                                  'T1148', 'T1150')
-    else:
-        m, Y, Z, s, Qre, Qim, Vre, Vim, R, A, B = (('w154', 'w155'), ('w158', 'w159'), ('w156', 'w157'),
-                                                  54, 'T1173', 'T1175', 'T1167', 'T1168', 'T1062',
-                                                  'T1172', 'T1174')
+    """The negative-sequence drop H of a transfer, and its magnetising
+    current G- (re, im)."""
+    m, Y, Z, s, Qre, Qim, Vre, Vim, R, A, B = NEGATIVE[inst]
     yr = f'({Y[0]}*{m[0]} + {Y[1]}*{m[1]})'
     yi = f'({Y[1]}*{m[0]} - {Y[0]}*{m[1]})'
     Gre = f'({yr}*{Vre} - {yi}*{Vim})*{THIRD}'
@@ -291,190 +320,222 @@ def negativeDrop(inst, part='re'):
     return ifsw(s, same('(' + a + ')'), same('(' + b + ')')), (Gre, Gim)
 
 
-def neutral(target_sum, other):
-    text = CHECK_TEXTS[1 if target_sum == '(w101 + w103 + w105)' else 2]
-    c = (f'(dp29 != 0.0 ? checkedQuotient({target_sum}*(10000.0*dp21), {cstring(text[0])}, '
-         f'dp19*dp19, {cstring(text[1])}) : {target_sum}*10000000.0) - {other}')
-    return c, f'KN1*{target_sum} - {other}'
+def neutral(part, texts):
+    """The neutral closure N: the current sum of transfo_24_400.p times
+    10000000 in physical units, per unit through the factor KN1, the
+    division checked with the row's texts."""
+    k, first, connector = PER_UNIT['KN1']
+    s = sumOf(first, part)
+    c = (f'(dp{k.switch} != 0.0 ? checkedQuotient({s}*({operand(k.scale)}*dp{k.sb}), {cstring(texts[0])}, '
+         f'dp{k.ub}*dp{k.ub}, {cstring(texts[1])}) : {s}*{operand(k.physical)})')
+    return c, f'KN1*{s}'
 
 
-INIT = 'pelmarestGuardInitialization(simulationInfo)'
-torn = []
-for row, store, formula in ROWS:
-    guards, partials = [], {}
-    c = d = formula
-    if row in (4, 5):
-        c = ('cos' if row == 4 else 'sin') + '(x1)'
-        d = None
-    elif row == 7:
-        c, d = neutral('(w101 + w103 + w105)', '(w97 + w99)')
-    elif row == 18:
-        c, d = neutral('(w102 + w104 + w106)', '(w98 + w100)')
-    elif row == 10:
-        base = f'(w95 - 0.4999999999999998*w97 + T1028)*{THIRD}'
-        c = f'3.464101615137755*({INIT} ? {base} - dp56 : {base} - T1026*w175 + T1027*w176)'
-        d = f'3.464101615137755*({base} - NI*T1026*w175 + NI*T1027*w176)'
-    elif row in (23, 53):
-        t = CHECK_TEXTS[3 if row == 23 else 5]
-        P, M, R = ('T1037', 'T1038', 'T1040') if row == 23 else ('T1059', 'T1060', 'T1062')
-        guards = [(t[0], f'{THIRD}*{P}', t[1], M)]
-        d = f'{THIRD}*{P}*{R}'
-    elif row in (24, 54):
-        t = CHECK_TEXTS[4 if row == 24 else 6]
-        guards = [(t[0], '1.0', t[1], 'T1038' if row == 24 else 'T1060')]
-        d = None
-    elif row in (29, 59):
-        c, d = transferD(1 if row == 29 else 2, 're')
-    elif row in (41, 71):
-        De = transferD(1 if row == 41 else 2, 'im')
-        c, d = (formula.replace('D.im', De[0]), formula.replace('D.im', De[1]))
-    elif row in (42, 183):
-        c, d = lineDrop(1 if row == 42 else 2, 1, 're')
-    elif row in (44, 45, 46, 47, 48):
-        m = re.match(r'(w\d+) - drop_(\d)\.(re|im)', formula)
-        e = lineDrop(1, int(m.group(2)), m.group(3))
-        c, d = f'{m.group(1)} - {e[0]}', f'{m.group(1)} - {e[1]}'
-    elif row == 84:
-        c = f'checkedPower({cstring(CHECK_TEXTS[7][0])}, T1089, "0.5", 0.5)'
-        d = None
-        partials = {'T1089': '0.5*QM05'}
-    elif row == 85:
-        guards = [('1.0', '1.0', 'pQ_Load.Vo', 'w74')]
-        d = None
-    elif row == 96:
-        guards = [('1.0', '1.0', CHECK_TEXTS[9][1], 'T1101')]
-        d = None
-        partials = {'T1101': '-RQ2'}
-    elif 'shunt_' in formula:
-        m = re.match(r'shunt_(\d)\.(re|im) - (w\d+)', formula)
-        n = 1 if store in ('w33', 'w31', 'w32', 'w28', 'w29', 'w30') else 2
-        e = shunt(n, int(m.group(1)), m.group(2))
-        c, d = f'{e[0]} - {m.group(3)}', f'{e[1]} - {m.group(3)}'
-    elif row in (131, 135):
-        if row == 131:
-            g = ifsw(30, same(f'(w93*T1053 + w94*T1048)*{THIRD}'), same('0.0'))
-            c, d = formula.replace('G.im', g[0]), formula.replace('G.im', g[1])
-        else:
-            g = ifsw(30, same(f'(w93*T1048 - w94*T1053)*{THIRD}'), same('0.0'))
-            c, d = formula.replace('G.re', g[0]), formula.replace('G.re', g[1])
-    elif row in (172, 196):
-        (c, d), _ = negativeDrop(1 if row == 172 else 2)
+def machineVoltage():
+    """U: one third of the real positive-sequence voltage sum less the
+    target, dp[56] while initial() holds, the machine's voltage after."""
+    base = f'(w95 - 0.4999999999999998*w97 + T1028)*{THIRD}'
+    return initial(same(f'{base} - dp56'), same(f'{base} - T1026*w175 + T1027*w176'))
+
+
+# The magnetising currents: switch, admittance, Re and Im of ratio times
+# primary voltage sum.
+MAGNETISING = {1: (30, ('w93', 'w94'), 'T1048', 'T1053'), 2: (54, ('w158', 'w159'), 'T1070', 'T1075')}
+
+
+def magnetising(inst, part):
+    """G: the magnetising current of a transfer (0.0 with its switch off)."""
+    s, Y, a, b = MAGNETISING[inst]
+    if part == 're':
+        return ifsw(s, same(f'({Y[0]}*{a} - {Y[1]}*{b})*{THIRD}'), same('0.0'))
+    return ifsw(s, same(f'({Y[0]}*{b} + {Y[1]}*{a})*{THIRD}'), same('0.0'))
+
+
+def negativeMagnetising(inst, part):
+    """G-: the negative-sequence magnetising current of a transfer (0.0 with
+    its switch off)."""
+    G = negativeDrop(inst)[1]
+    return ifsw(NEGATIVE[inst][3], same(G[0 if part == 're' else 1]), same('0.0'))
+
+
+# A family's quantity in a formula: name, instance, _phase, .part.
+FAMILIES = sorted(PER_UNIT, key=len, reverse=True) + ['N', 'U', 'Gn', 'G', 'H', 'D', 'drop', 'shunt']
+QUANTITY = re.compile(r'(?<![\w.])(' + '|'.join(FAMILIES) + r')(\d?)(?:_(\d))?(?:\.(re|im))?(?![\w.])')
+
+
+def quantity(row, m):
+    """(C form, differentiable form) of the family quantity m names."""
+    family, inst, phase, part = m.group(1), m.group(2), m.group(3), m.group(4)
+    inst = int(inst) if inst else None
+    phase = int(phase) if phase else None
+    shapes = {  # family: (instances, phases, parts)
+        'N': ((None,), (None,), ('re', 'im')), 'U': ((None,), (None,), (None,)),
+        'G': ((1, 2), (None,), ('re', 'im')), 'Gn': ((1, 2), (None,), ('re', 'im')),
+        'H': ((1, 2), (None,), ('re', 'im')),
+        'D': ((1, 2), (None,), ('re', 'im')), 'drop': ((1, 2), (1, 2, 3), ('re', 'im')),
+        'shunt': ((1, 2), (1, 2, 3), ('re', 'im')),
+    }
+    instances, phases, parts = shapes.get(family, ((None,), (None,), ('re', 'im')))
+    if inst not in instances or phase not in phases or part not in parts:
+        raise DataError(row.where, f'no quantity {m.group(0)!r} in the family {family}')
+    if family == 'N':
+        if row.check is None:
+            raise DataError(row.where, 'the neutral closure needs the texts of its check')
+        return neutral(part, CHECKS[row.check])
+    if family == 'U':
+        return machineVoltage()
+    if family in PER_UNIT:
+        return perUnit(family, part)
+    if family == 'G':
+        return magnetising(inst, part)
+    if family == 'Gn':
+        return negativeMagnetising(inst, part)
+    if family == 'H':
+        return negativeDrop(inst, part)[0]
+    if family == 'D':
+        return transferD(inst, part)
+    if family == 'drop':
+        return lineDrop(inst, phase, part)
+    return shunt(inst, phase, part)
+
+
+def literalDouble(text):
+    return text if '.' in text or 'e' in text else text + '.0'
+
+
+# The rows that store a reciprocal: M -> R for "R = 1/M"; a quotient by M
+# reads in the derivative as the product with R.
+RECIPROCALS = {}
+for row in ROWS:
+    m = re.match(r'1/(\w+)$', row.formula)
+    if m:
+        RECIPROCALS[m.group(1)] = row.store
+
+
+def checked(row, c, d):
+    """(C form, differentiable form, guards, partials) of a row with a
+    check: its power is the checked power, its division has a guard with
+    the check's texts."""
+    texts = CHECKS.get(row.check)
+    if texts is None:
+        raise DataError(row.where, f'no check {row.check} in system2_checks.txt')
+    power = re.match(r'checkedPower\((\w+), ([\d.]+)\)$', row.formula)
+    if power:
+        base, exponent = power.groups()
+        less = repr(float(exponent) - 1.0)
+        factor = POWER_FACTORS.get((base, less))
+        if factor is None:
+            raise DataError(row.where, f'no factor holds {base}^{less} for the derivative')
+        c = f'checkedPower({cstring(texts[0])}, {base}, "{exponent}", {exponent})'
+        FACTOR_CHECKS[factor] = texts[0]
+        return c, None, [], {base: f'{exponent}*{factor}'}
+    if family_of(row.formula):
+        return c, d, [], {}
+    if row.formula.count('/') != 1:
+        raise DataError(row.where, 'a check needs one division or one checked power')
+    num, den = row.formula.split('/')
+    if not re.match(r'\w+$', den):
+        raise DataError(row.where, f'the checked divisor {den!r} is not one quantity')
+    guards = [(texts[0], literalDouble(num) if re.match(r'\d+$', num) else num, texts[1], den)]
+    if RECIPROCALS.get(den) == row.store:
+        # The reciprocal itself: -R*R, held by a factor (None: no factor,
+        # which only a divisor without derivatives may lack).
+        factor = RECIPROCAL_SQUARE_FACTORS.get(den)
+        if factor:
+            FACTOR_CHECKS[factor] = clip('(' + texts[1] + ')^2')
+        return c, None, guards, {den: f'-{factor}' if factor else None}
+    return c, d, guards, {}
+
+
+def family_of(formula):
+    return QUANTITY.search(re.sub(r'"[^"]*"', '', formula))
+
+
+def closing(text, start):
+    """The index of the parenthesis that closes the one at start."""
+    depth = 0
+    for k in range(start, len(text)):
+        depth += {'(': 1, ')': -1}.get(text[k], 0)
+        if depth == 0:
+            return k
+    return None
+
+
+def statement(row, text):
+    """(C form, differentiable form) of a formula: initial(a, b) and the
+    family quantities written out, a quotient by a stored reciprocal's
+    divisor read through the reciprocal."""
+    pairs = []
+
+    def hold(pair):
+        pairs.append(pair)
+        return '\0%d\0' % (len(pairs) - 1)
+    while 'initial(' in text:
+        start = text.index('initial(') + len('initial')
+        end = closing(text, start)
+        inner = text[start + 1:end] if end else ''
+        depth, comma = 0, None
+        for k, ch in enumerate(inner):
+            depth += {'(': 1, ')': -1}.get(ch, 0)
+            if ch == ',' and depth == 0:
+                comma = k
+        if end is None or comma is None:
+            raise DataError(row.where, 'not initial(a, b)')
+        a, b = statement(row, inner[:comma].strip()), statement(row, inner[comma + 1:].strip())
+        text = text[:start - len('initial')] + hold(initial(a, b)) + text[end + 1:]
+    template = QUANTITY.sub(lambda m: hold(quantity(row, m)), text)
+    c = re.sub(r'\0(\d+)\0', lambda m: pairs[int(m.group(1))][0], template)
+    d = re.sub(r'\0(\d+)\0', lambda m: pairs[int(m.group(1))][1], template)
+    for M, R in RECIPROCALS.items():
+        if R != getattr(row, 'store', None):
+            d = re.sub(r'/' + M + r'\b', '*' + R, d)
+    return c, d
+
+
+def unwritten(row, c):
+    """Stops at a quantity that no family wrote out."""
     bare = re.sub(r'"[^"]*"', '', c)
-    assert not re.search(r'drop_|\b[DGHNU]\b|\.re|\.im|shunt', bare), (row, c)
-    torn.append(Entry(store, c, d, guards, partials))
-assert len(torn) == 200
+    if re.search(r'\.re|\.im|drop|shunt|initial', bare):
+        raise DataError(row.where, f'a quantity no family writes: {row.formula!r}')
+
+
+torn = []
+for row in ROWS:
+    c, d = statement(row, row.formula)
+    guards, partials = [], {}
+    if row.check is not None:
+        c, d, guards, partials = checked(row, c, d)
+    unwritten(row, c)
+    torn.append(Entry(row.where, row.store, c, d, guards, partials))
 
 # ---------------------------------------------------------------------------
-# Residuals (C form, differentiable form).
+# Residuals (C form, differentiable form), f[0] to f[34] in their order.
 
 
-def sumOf(s, part):
-    o = 0 if part == 're' else 1
-    return f'(w{s + o} + w{s + 2 + o} + w{s + 4 + o})'
+class Residual:
+    def __init__(self, where, formula):
+        self.where, self.formula, self.check = where, formula, None
 
 
-def zeroFactorC(p, sb, ub, scale, physical, numText, denText, sumExpr):
-    num = f'{sumExpr}*({scale}*dp{sb})' if scale != '1.0' else f'dp{sb}*{sumExpr}'
-    return (f'(dp{p} != 0.0 ? checkedQuotient({num}, {cstring(numText)}, dp{ub}*dp{ub}, '
-            f'"{denText}") : {physical}*{sumExpr})')
-
-
-def loadSumText(part):
-    return '+'.join(f'pQ_Load.p.I[{k}, 1].{part}' for k in (1, 2, 3))
-
-
-def sumText(c, part):
-    return '+'.join(f'{c}[{k}, 1].{part}' for k in (1, 2, 3))
-
-
-res = [None] * N
-res[0] = same('T1085 - (w75*T1116 - w76*T1117)')
-res[1] = same('T1087 - (w75*T1117 + w76*T1116)')
-res[2] = same('T1120 - (w75*T1126 - w76*T1131)')
-res[3] = same('T1132 - (w75*T1131 + w76*T1126)')
-for i, part in ((4, 're'), (5, 'im')):
-    z = 'T1133' if part == 're' else 'T1134'
-    res[i] = (f'{z} - ' + zeroFactorC(18, 12, 11, '1.0', '100000.0', 'pQ_Load.SB*(' + loadSumText(part) + ')',
-                                      'pQ_Load.UB^2', sumOf(65, part)),
-              f'{z} - KL*{sumOf(65, part)}')
-(h1re, h1reD), G1 = negativeDrop(1, 're')
-(h1im, h1imD), _ = negativeDrop(1, 'im')
-res[6] = (f'{THIRD}*T1142 - {THIRD}*(w10 + T1143 + T1144 - T1145) - T1152',) * 2
-res[7] = (f'{THIRD}*T1153 - {THIRD}*(w11 + T1154 + T1155 - T1156) - {h1im}',
-          f'{THIRD}*T1153 - {THIRD}*(w11 + T1154 + T1155 - T1156) - {h1imD}')
-g1 = [ifsw(30, same(G1[k]), same('0.0')) for k in (0, 1)]
-res[8] = (f'{THIRD}*(w107 + T1157 + T1158 - T1159) + T1149 - {g1[0][0]}',
-          f'{THIRD}*(w107 + T1157 + T1158 - T1159) + T1149 - {g1[0][1]}')
-res[9] = (f'{THIRD}*(w108 + T1160 + T1161 - T1162) + T1151 - {g1[1][0]}',
-          f'{THIRD}*(w108 + T1160 + T1161 - T1162) + T1151 - {g1[1][1]}')
-for i, part in ((10, 're'), (11, 'im')):
-    o = 0 if part == 're' else 1
-    v = f'(w{10 + o} + w{12 + o} + w{14 + o})'
-    res[i] = (f'{v} - ' + zeroFactorC(29, 21, 20, '10000.0', '10000000.0',
-                                      '10000.0*(transfo_24_400.SB*(' + sumText('transfo_24_400.n.I', part) + '))',
-                                      'transfo_24_400.U2B^2', sumOf(107, part)),
-              f'{v} - KA*{sumOf(107, part)}')
-for k in range(6):
-    part = 're' if k % 2 == 0 else 'im'
-    if k == 0:
-        res[12 + k] = same('w10 - w22 - T1163')
-    else:
-        e = lineDrop(2, k // 2 + 1, part)
-        res[12 + k] = (f'w{10 + k} - w{22 + k} - {e[0]}', f'w{10 + k} - w{22 + k} - {e[1]}')
-g2re = ifsw(54, same(f'(w158*T1070 - w159*T1075)*{THIRD}'), same('0.0'))
-g2im = ifsw(54, same(f'(w158*T1075 + w159*T1070)*{THIRD}'), same('0.0'))
-res[18] = (f'T1061 - {THIRD}*T1116 - {g2re[0]}', f'T1061 - {THIRD}*T1116 - {g2re[1]}')
-res[19] = (f'T1066 - {THIRD}*T1117 - {g2im[0]}', f'T1066 - {THIRD}*T1117 - {g2im[1]}')
-(h2im, h2imD), G2 = negativeDrop(2, 'im')
-res[20] = same(f'(T1169 - T1120)*{THIRD} - T1176')
-res[21] = (f'(T1177 - T1132)*{THIRD} - {h2im}', f'(T1177 - T1132)*{THIRD} - {h2imD}')
-g2n = [ifsw(54, same(G2[k]), same('0.0')) for k in (0, 1)]
-res[22] = (f'T1173 - {THIRD}*T1126 - {g2n[0][0]}', f'T1173 - {THIRD}*T1126 - {g2n[0][1]}')
-res[23] = (f'T1175 - {THIRD}*T1131 - {g2n[1][0]}', f'T1175 - {THIRD}*T1131 - {g2n[1][1]}')
-for i, part in ((24, 're'), (25, 'im')):
-    o = 0 if part == 're' else 1
-    v = f'(w{22 + o} + w{24 + o} + w{26 + o})'
-    res[i] = (f'{v} - ' + zeroFactorC(53, 45, 43, '10000.0', '10000000.0',
-                                      '10000.0*(transfo_400_158.SB*(' + sumText('transfo_400_158.p.I', part) + '))',
-                                      'transfo_400_158.U1B^2', sumOf(160, part)),
-              f'{v} - K2P*{sumOf(160, part)}')
-for i, part in ((26, 're'), (27, 'im')):
-    z = 'T1133' if part == 're' else 'T1134'
-    res[i] = (f'{z} - ' + zeroFactorC(53, 45, 44, '(-10000.0)', '(-10000000.0)',
-                                      '(-10000.0)*(transfo_400_158.SB*(' + loadSumText(part) + '))',
-                                      'transfo_400_158.U2B^2', sumOf(65, part)),
-              f'{z} - KL2*{sumOf(65, part)}')
-res[28] = (f'{THIRD}*T1042 - ({INIT} ? 0.0 : T1026*w176 + T1027*w175)',
-           f'{THIRD}*T1042 - NI*(T1026*w176 + T1027*w175)')
-for i, (v, cur) in ((29, ('T1137', 'T1146')), (30, ('T1141', 'T1147')),
-                    (31, ('(w95 + w97 + w99)', '(w101 + w103 + w105)')),
-                    (32, ('(w96 + w98 + w100)', '(w102 + w104 + w106)'))):
-    res[i] = (f'{v} - ({INIT} ? 0.0 : 17361.11111111111*dp58*{cur})',
-              f'{v} - NI*(17361.11111111111*dp58*{cur})')
-res[33] = same('w17 + w122 + w108')
-res[34] = same('w16 + w121 + w107')
-assert all(r is not None for r in res)
+res = []
+for where, line in dataLines('system2_residuals.txt'):
+    m = re.match(r'(\d+): (.*)$', line)
+    if not m or int(m.group(1)) != len(res):
+        raise DataError(where, f'not "{len(res)}: formula"')
+    residual = Residual(where, m.group(2))
+    res.append(statement(residual, residual.formula))
+    unwritten(residual, res[-1][0])
+if len(res) != N:
+    raise DataError(where, f'{len(res)} residuals for {N} iteration variables')
 
 # ---------------------------------------------------------------------------
 # The pattern and its constant entries.
 
-
-def columns(text):
-    out = []
-    for part in text.split(','):
-        part = part.strip()
-        if '-' in part:
-            a, b = part.split('-')
-            out += list(range(int(a), int(b) + 1))
-        else:
-            out.append(int(part))
-    return out
-
-
-PATTERN = {(r, c) for r, t in PATTERN_TEXT.items() for c in columns(t)}
-assert len(PATTERN) == 853, len(PATTERN)
-CONSTANTS = {(r, c): v for r, c, v in CONSTANT_ENTRIES}
-assert len(CONSTANTS) == 51 and set(CONSTANTS) <= PATTERN
+PATTERN = readPattern()
+CONSTANTS = readConstants()
+for (r, c), (value, where) in CONSTANTS.items():
+    if (r, c) not in PATTERN:
+        raise DataError(where, f'({r}, {c}) is not a stored position')
 
 # ---------------------------------------------------------------------------
 # C text.
@@ -501,7 +562,6 @@ def guardC(g):
 # the written operands and folds nothing.
 
 symbols = {}
-literals = {}
 
 
 def S(name):
@@ -510,16 +570,33 @@ def S(name):
     return symbols[name]
 
 
+def tree(text):
+    return expr.parse(text, fold_negative=False)
+
+
+def literalNames(texts):
+    """text -> symbol name of every literal, numbered in the order of the
+    values (ties by text), never of first appearance: sympy orders a
+    product's factors by their names, so an edited literal moves only the
+    products that hold it."""
+    ordered = sorted(set(texts), key=lambda text: (float(text), text))
+    assert len(ordered) <= 1000
+    return {text: 'L%03d' % k for k, text in enumerate(ordered)}
+
+
+statementTexts = ([e.d for e in torn if e.d is not None] + [p for e in torn for p in e.partials.values() if p is not None]
+                  + [r[1] for r in res])
+literals = literalNames(text for s in statementTexts for text in expr.literals(tree(s)))
+
+
 def literalSymbol(text):
-    if text not in literals:
-        literals[text] = f'L{len(literals)}'
     return S(literals[text])
 
 
 def parse(text):
     """The sympy expression of a statement (the library's parser; names
     are symbols, every literal the symbol L<k> of its text)."""
-    return symbolic.to_sympy(expr.parse(text, fold_negative=False), S, literalSymbol)
+    return symbolic.to_sympy(tree(text), S, literalSymbol)
 
 
 terms = []
@@ -528,7 +605,7 @@ for j, slot in enumerate(ITERATION):
     deriv[f'w{slot}'] = {j: sp.Integer(1)}
 
 
-def derivatives(expr, partials):
+def derivatives(expr, partials, where=None):
     acc = {}
     pairs = []
     if expr is not None:
@@ -537,6 +614,8 @@ def derivatives(expr, partials):
             if u.name in deriv and u.name not in partials:
                 pairs.append((u.name, sp.diff(e, u)))
     for u, pexpr in partials.items():
+        if u in deriv and pexpr is None:
+            raise DataError(where, f'{u} depends on the iterate, and no factor holds its derivative')
         if u in deriv:
             pairs.append((u, parse(pexpr)))
     for u, pu in pairs:
@@ -554,19 +633,41 @@ def literalText(name):
 
 def printC(e):
     text = sp.ccode(e)
-    text = re.sub(r'\bL(\d+)\b', lambda m: literalText(m.group(0)), text)
+    text = re.sub(r'\bL\d{3}\b', lambda m: literalText(m.group(0)), text)
     return toC(text)
 
 
-def numericValue(e):
-    """Value of a derivative built from literals only, or None."""
-    if any(not s.name.startswith('L') for s in e.free_symbols):
-        return None
-    return float(e.subs({S(sym): sp.Float(text, 30) for text, sym in literals.items()}))
+literalOf = {name: text for text, name in literals.items()}
+termValues = {}  # J index -> value of a term that reads literals only
+
+
+def constantValue(e):
+    """The value (30 digits) of a derivative that reads literals and
+    constant terms only, or None."""
+    values = {}
+    for s in e.free_symbols:
+        if s.name in literalOf:
+            values[s] = sp.Float(literalOf[s.name], 30)
+        elif s.name.startswith('J') and int(s.name[1:]) in termValues:
+            values[s] = termValues[int(s.name[1:])]
+        else:
+            return None
+    return sp.Float(e.subs(values), 30)
+
+
+def constantEntry(e, value, where):
+    """A constant entry as written, where it is its derivative's value up to
+    the roundings of folding it in double precision."""
+    derived = constantValue(e)
+    if derived is None:
+        raise DataError(where, f'the derivative there is not constant: {printC(e)}')
+    if abs(derived - sp.Float(value, 30)) > 1e-15 * max(1.0, abs(float(value))):
+        raise DataError(where, f'the derivative there is {float(derived)!r}, not {value}')
+    return value
 
 
 for entry in torn:
-    acc = derivatives(entry.d, entry.partials)
+    acc = derivatives(entry.d, entry.partials, entry.where)
     d = {}
     for j in sorted(acc):
         e = sp.expand(acc[j]) if acc[j].free_symbols and all(
@@ -578,6 +679,9 @@ for entry in torn:
             continue
         idx = len(terms)
         terms.append(printC(e))
+        value = constantValue(e)
+        if value is not None:
+            termValues[idx] = value
         d[j] = S(f'J{idx}')
     if d:
         deriv[entry.target] = d
@@ -592,10 +696,10 @@ for i, r in enumerate(res):
     for j in range(N):
         if (i, j) not in PATTERN:
             continue
-        if (i, j) in CONSTANTS:
-            stores.append((i, j, CONSTANTS[(i, j)]))
-            continue
         e = acc.get(j, sp.Integer(0))
+        if (i, j) in CONSTANTS:
+            stores.append((i, j, constantEntry(e, *CONSTANTS[(i, j)])))
+            continue
         stores.append((i, j, printC(e) if not e.is_Number else repr(float(e))))
 extra = found - PATTERN
 if extra:
@@ -611,9 +715,9 @@ if missing:
 
 out = []
 emit = out.append
-emit('// Generated by generate_system2.py: the torn part, the residuals and the')
-emit('// symbolic Jacobian of nonlinear system 2 of the Pelmarest model. Edit the')
-emit('// generator, not this file.')
+emit(banner.banner('models/pelmarest/generator/generate_system2.py').rstrip('\n'))
+emit('// The torn part, the residuals and the symbolic Jacobian of nonlinear system')
+emit('// 2 of the Pelmarest model.')
 emit('#include <math.h>')
 emit('')
 emit('#include "dsmodel.h"')
@@ -649,7 +753,9 @@ emit('}')
 emit('')
 emit('// Switches and factors of the chain, formed with their checks first.')
 emit('static struct {')
-emit('    double SW10, SW30, SW42, SW54, NI, KN1, KL, KA, K2P, KL2, QM05, RQ2;')
+FACTORS = ([sw(p) for p in SWITCHES] + ['NI'] + list(PER_UNIT) + list(POWER_FACTORS.values())
+           + list(RECIPROCAL_SQUARE_FACTORS.values()))
+emit(f'    double {", ".join(FACTORS)};')
 emit('} factors;')
 emit(f'static double J[{max(len(terms), 1)}];')
 emit('')
@@ -658,9 +764,7 @@ emit('')
 
 
 def factorC(s):
-    for k in ('SW10', 'SW30', 'SW42', 'SW54', 'NI', 'KN1', 'KL2', 'KL', 'KA', 'K2P', 'QM05', 'RQ2'):
-        s = re.sub(r'\b' + k + r'\b', 'factors.' + k, s)
-    return s
+    return re.sub(r'\b(' + '|'.join(FACTORS) + r')\b', r'factors.\1', s)
 
 
 CHUNK = 250
@@ -675,26 +779,17 @@ for c, (name, chunk) in enumerate(zip(names, chunks)):
     emit('    const double* T = modelTemps;')
     emit('    (void)T, (void)x, (void)u, (void)xd, (void)y, (void)z;')
     if c == 0:
-        emit('    factors.SW10 = switchOf(dp[10]);')
-        emit('    factors.SW30 = switchOf(dp[30]);')
-        emit('    factors.SW42 = switchOf(dp[42]);')
-        emit('    factors.SW54 = switchOf(dp[54]);')
-        emit(f'    factors.QM05 = checkedPower({cstring(TEXT_A)}, T[1089], "-0.5", -0.5);')
-        emit(f'    if (T[1101] * T[1101] == 0.0) divisionByZero("1.0", 1.0, {cstring(TEXT_B)}, T[1101] * T[1101]);')
-        emit('    factors.RQ2 = 1.0 / (T[1101] * T[1101]);')
-        for fac, p, sb, ub, scale, physical, num, den in (
-                ('KN1', 29, 21, 19, '10000.0', '10000000.0', '10000.0*transfo_24_400.SB', 'transfo_24_400.U1B^2'),
-                ('KL', 18, 12, 11, '1.0', '100000.0', 'pQ_Load.SB', 'pQ_Load.UB^2'),
-                ('KA', 29, 21, 20, '10000.0', '10000000.0', '10000.0*transfo_24_400.SB', 'transfo_24_400.U2B^2'),
-                ('K2P', 53, 45, 43, '10000.0', '10000000.0', '10000.0*transfo_400_158.SB', 'transfo_400_158.U1B^2'),
-                ('KL2', 53, 45, 44, '(-10000.0)', '-10000000.0', '(-10000.0)*transfo_400_158.SB', 'transfo_400_158.U2B^2')):
-            numC = f'dp[{sb}]' if scale == '1.0' else f'{scale} * dp[{sb}]'
-            emit(f'    if (dp[{p}] != 0.0) {{')
-            emit(f'        if (dp[{ub}] * dp[{ub}] == 0.0) divisionByZero("{num}", {numC}, "{den}", dp[{ub}] * dp[{ub}]);')
-            emit(f'        factors.{fac} = {numC} / (dp[{ub}] * dp[{ub}]);')
-            emit('    } else {')
-            emit(f'        factors.{fac} = {physical};')
-            emit('    }')
+        for p in SWITCHES:
+            emit(f'    factors.{sw(p)} = switchOf(dp[{p}]);')
+        for (base, exponent), factor in POWER_FACTORS.items():
+            emit(f'    factors.{factor} = checkedPower({cstring(FACTOR_CHECKS[factor])}, {toC(base)}, '
+                 f'"{exponent}", {exponent});')
+        for base, factor in RECIPROCAL_SQUARE_FACTORS.items():
+            square = f'{toC(base)} * {toC(base)}'
+            emit(f'    if ({square} == 0.0) divisionByZero("1.0", 1.0, {cstring(FACTOR_CHECKS[factor])}, {square});')
+            emit(f'    factors.{factor} = 1.0 / ({square});')
+        for factor, (k, _, _) in PER_UNIT.items():
+            out.extend(k.factor_lines(factor))
         emit('    factors.NI = pelmarestGuardInitialization(simulationInfo) ? 0.0 : 1.0;')
     start = c * CHUNK
     for k, t in enumerate(chunk):

@@ -1,0 +1,179 @@
+"""Edits of the generators' data: each case edits one line of a data file in
+a scratch copy of the models, runs its family's generators there and
+compares what changed with what the edit should change.
+
+    data_edit_check.py SOURCE_TREE SCRATCH CASES...
+
+Each CASES file holds one family's cases (tests/generators/data_edits_*.txt):
+
+    run FOLDER GENERATOR [> OUTPUT]
+        a generator of the family, run from FOLDER (from the repository
+        root) in the scratch copy, its standard output written to OUTPUT
+        (relative to FOLDER) where given; the runs of the file, in order,
+        follow every edit
+    FILE | LINE | OLD | NEW | EXPECT
+        one case: on line LINE of the data file FILE, the one OLD becomes
+        NEW; EXPECT is
+          "changes N [MUST]": exactly N generated lines change, each
+            removed line holds OLD and each added one NEW (the lines that
+            depend on the edited literal, and nothing else moves); MUST,
+            where given, is a text one of the added lines holds
+          "stops WHERE": the generators stop with a message naming WHERE
+            ("file:line"), and no file is rewritten
+
+Lines starting with '#' are notes. The interpreter runs the generators
+too, so they run with the build's one interpreter.
+"""
+import difflib
+import os
+import shutil
+import subprocess
+import sys
+
+
+class Family:
+    def __init__(self, path):
+        self.path = path
+        self.runs = []
+        self.cases = []
+        with open(path) as f:
+            for number, line in enumerate(f, 1):
+                line = line.rstrip("\n")
+                where = "%s:%d" % (os.path.basename(path), number)
+                if not line.strip() or line.startswith("#"):
+                    continue
+                if line.startswith("run "):
+                    words = line.split()
+                    output = None
+                    if len(words) == 5 and words[3] == ">":
+                        output = words[4]
+                    elif len(words) != 3:
+                        raise SystemExit("%s: not run FOLDER GENERATOR [> OUTPUT]" % where)
+                    self.runs.append((words[1], words[2], output))
+                    continue
+                cells = [c.strip() for c in line.split("|")]
+                if len(cells) != 5 or not cells[1].isdigit():
+                    raise SystemExit("%s: not FILE | LINE | OLD | NEW | EXPECT" % where)
+                self.cases.append((where, cells[0], int(cells[1]), cells[2], cells[3], cells[4]))
+
+
+def copy_models(source, scratch):
+    if os.path.exists(scratch):
+        shutil.rmtree(scratch)
+    shutil.copytree(os.path.join(source, "models"), os.path.join(scratch, "models"),
+                    ignore=shutil.ignore_patterns("__pycache__"))
+
+
+def generated_files(tree):
+    """path (from the tree) -> lines of every file under models/*/generated."""
+    files = {}
+    models = os.path.join(tree, "models")
+    for model in sorted(os.listdir(models)):
+        folder = os.path.join(models, model, "generated")
+        for root, _, names in os.walk(folder):
+            for name in names:
+                path = os.path.join(root, name)
+                with open(path) as f:
+                    files[os.path.relpath(path, tree)] = f.read().split("\n")
+    return files
+
+
+def run_family(family, tree):
+    """(ok, text of the failure) of the family's runs in tree."""
+    for folder, generator, output in family.runs:
+        cwd = os.path.join(tree, folder)
+        done = subprocess.run([sys.executable, generator], cwd=cwd, capture_output=True, text=True)
+        if done.returncode != 0:
+            return False, done.stderr
+        if output is not None:
+            with open(os.path.join(cwd, output), "w") as f:
+                f.write(done.stdout)
+    return True, ""
+
+
+def changed_lines(before, after):
+    """(removed, added) lines over every generated file."""
+    removed, added = [], []
+    for path in sorted(set(before) | set(after)):
+        for line in difflib.ndiff(before.get(path, []), after.get(path, [])):
+            if line.startswith("- "):
+                removed.append((path, line[2:]))
+            elif line.startswith("+ "):
+                added.append((path, line[2:]))
+    return removed, added
+
+
+def edit(tree, file, number, old, new):
+    """Edits the scratch copy; None, or why the case cannot be applied."""
+    path = os.path.join(tree, file)
+    with open(path) as f:
+        lines = f.read().split("\n")
+    if number > len(lines) or lines[number - 1].count(old) != 1:
+        return "line %d of %s does not hold %r once" % (number, file, old)
+    lines[number - 1] = lines[number - 1].replace(old, new)
+    with open(path, "w") as f:
+        f.write("\n".join(lines))
+    return None
+
+
+def check_case(family, case, source, scratch):
+    """The case's failures (empty when it holds)."""
+    where, file, number, old, new, expect = case
+    copy_models(source, scratch)
+    before = generated_files(scratch)
+    problem = edit(scratch, file, number, old, new)
+    if problem:
+        return [problem]
+    ok, stderr = run_family(family, scratch)
+    after = generated_files(scratch)
+    words = expect.split(None, 2)
+    if words[0] == "stops":
+        failures = []
+        if ok:
+            failures.append("the generators ran on; expected a stop naming %s" % words[1])
+        elif words[1] + ":" not in stderr:
+            failures.append("the stop does not name %s:\n%s" % (words[1], stderr.strip()[-600:]))
+        if after != before:
+            failures.append("a generated file was rewritten before the stop")
+        return failures
+    if words[0] != "changes" or len(words) < 2 or not words[1].isdigit():
+        return ["%s: no expectation %r" % (where, expect)]
+    if not ok:
+        return ["the generators stopped:\n" + stderr.strip()[-600:]]
+    count = int(words[1])
+    removed, added = changed_lines(before, after)
+    failures = []
+    if len(removed) != count or len(added) != count:
+        failures.append("%d lines removed and %d added, expected %d" % (len(removed), len(added), count))
+    for path, line in removed:
+        if old not in line:
+            failures.append("%s: a line that does not hold %r changed: %s" % (path, old, line[:160]))
+    for path, line in added:
+        if new not in line:
+            failures.append("%s: an added line does not hold %r: %s" % (path, new, line[:160]))
+    if len(words) == 3 and not any(words[2] in line for _, line in added):
+        failures.append("no added line holds %r" % words[2])
+    return failures[:12]
+
+
+def main():
+    source, scratch, case_files = sys.argv[1], sys.argv[2], sys.argv[3:]
+    failed = 0
+    for path in case_files:
+        family = Family(path)
+        for case in family.cases:
+            failures = check_case(family, case, source, scratch)
+            label = "%s (%s line %d: %s -> %s)" % (case[0], case[1], case[2], case[3], case[4])
+            if failures:
+                failed += 1
+                print("FAILED " + label)
+                for failure in failures:
+                    print("    " + failure)
+            else:
+                print("ok     " + label)
+    shutil.rmtree(scratch, ignore_errors=True)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,70 @@
+"""The shared library's data reader (places in its messages, byte for
+byte), the per-unit quotients' C lines, the literals of a tree and the
+sympy reading of calls."""
+import os
+import sys
+import unittest
+
+import sympy as sp
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+sys.path.insert(0, os.path.join(ROOT, "models", "generator"))
+from modelgen import data, expr, perunit, symbolic  # noqa: E402
+
+
+class DataLines(unittest.TestCase):
+    def test_lines_with_their_places(self):
+        name = "models/pelmarest/generator/data/system1_constants.txt"
+        path = os.path.join(ROOT, name)
+        with open(path) as f:
+            text = f.read().split("\n")
+        lines = list(data.lines(path))
+        self.assertEqual(lines[0], (name + ":6", "AR = (-0.4999999999999998)"))
+        for where, line in lines:
+            number = int(where.rsplit(":", 1)[1])
+            self.assertEqual(text[number - 1], line)
+        notes = [t for t in text if t.startswith("#") or not t.strip()]
+        self.assertEqual(len(lines) + len(notes), len(text))
+        self.assertEqual(str(data.DataError(name + ":12", "not a literal")), name + ":12: not a literal")
+
+
+class PerUnit(unittest.TestCase):
+    def test_factor_lines_table(self):
+        cases = [
+            (perunit.PerUnit(18, 12, 11, "1.0", "100000.0", "pQ_Load", "UB"), "KL", [
+                "    if (dp[18] != 0.0) {",
+                '        if (dp[11] * dp[11] == 0.0) divisionByZero("pQ_Load.SB", dp[12], "pQ_Load.UB^2", dp[11] * dp[11]);',
+                "        factors.KL = dp[12] / (dp[11] * dp[11]);",
+                "    } else {",
+                "        factors.KL = 100000.0;",
+                "    }"]),
+            (perunit.PerUnit(53, 45, 44, "-10000.0", "-10000000.0", "transfo_400_158", "U2B"), "KN2", [
+                "    if (dp[53] != 0.0) {",
+                '        if (dp[44] * dp[44] == 0.0) divisionByZero("(-10000.0)*transfo_400_158.SB", '
+                '(-10000.0) * dp[45], "transfo_400_158.U2B^2", dp[44] * dp[44]);',
+                "        factors.KN2 = (-10000.0) * dp[45] / (dp[44] * dp[44]);",
+                "    } else {",
+                "        factors.KN2 = -10000000.0;",
+                "    }"]),
+        ]
+        for quotient, name, lines in cases:
+            with self.subTest(name=name):
+                self.assertEqual(quotient.factor_lines(name), lines)
+
+
+class Trees(unittest.TestCase):
+    def test_literals_in_reading_order(self):
+        tree = expr.parse("0.5*w3 - (2 + T9*0.5)/1.5e-05", fold_negative=False)
+        self.assertEqual(list(expr.literals(tree)), ["0.5", "2", "0.5", "1.5e-05"])
+
+    def test_calls_read_as_sympy_functions(self):
+        x = sp.Symbol("x1")
+        tree = expr.parse("cos(x1)*2 - sin(x1)", fold_negative=False)
+        e = symbolic.to_sympy(tree, sp.Symbol, symbolic.literal)
+        self.assertEqual(sp.diff(e, x), -2 * sp.sin(x) - sp.cos(x))
+        with self.assertRaises(expr.NotationError):
+            symbolic.to_sympy(expr.parse("tan(x1)"), sp.Symbol, symbolic.literal)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -137,6 +137,23 @@ static inline int cosimMessageDropped(const struct CosimModel* model, int status
     return !model->log || (status == cosimOK && model->loggingOn && *model->loggingOn == 0);
 }
 
+// Where CVODE stands after the last call of the step root's loop, for
+// choosing the one-step mode: whether it returned y(tn) itself, and whether
+// the size of its next attempt is known (its next step can only be shorter).
+struct CvodeStandpoint {
+    int32_t returnedAtTn;  // knownTn holds tn while this is 1
+    int32_t nextStepKnown;
+    double knownTn;
+    // The call ended at tout by interpolation, short of tn (knownTn).
+    int32_t interpolatedReturn;
+    // knownTn is CVODE's tn, read after the last step (0 after a restart).
+    int32_t tnKnown;
+    // The current step size a call in normal mode would have left behind
+    // when that call ended short of tout (valid while stepSizeKept is 1).
+    int32_t stepSizeKept;
+    double keptStepSize;
+};
+
 struct IntegratorData {
     void* stateVector;     // N_Vector wrapping *x
     void* cvodeMemory;
@@ -173,22 +190,9 @@ struct IntegratorData {
     int32_t releasePending;  // release asked for while CVode ran: 1 with statistics, 2 without
     int32_t limitingSteps;   // 1 while CVode runs one internal step per call
     int32_t stepLimitSet;    // CVODE's step limit is 1 (kept between runs)
-    // Where CVODE stands after the last call, for choosing the one-step mode:
-    // it returned y(tn) itself, and the step size it will try next is known
-    // (its next step can only be shorter).
-    int32_t returnedAtTn;   // knownTn holds tn while this is 1
-    int32_t nextStepKnown;
-    double knownTn;
-    // The last call ended at tout by interpolation, short of tn (knownTn).
-    int32_t interpolatedReturn;
-    // knownTn is CVODE's tn, read after the last step (0 after a restart).
-    int32_t tnKnown;
+    struct CvodeStandpoint last;  // where CVODE stands after the last call
     // The initial step size set for CVODE's next start (0: its estimate).
     double initStep;
-    // The current step size a call in normal mode would have left behind
-    // when that call ended short of tout (valid while stepSizeKept is 1).
-    int32_t stepSizeKept;
-    double keptStepSize;
     // Time-stamp ticks at set-up: they convert fTime and gTime.
     double setUpTicks;
     int32_t memoryStored;    // set-up got far enough for statistics

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include "cosim.h"
+#include "dsblock5.h"
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
 static const double twoPowMinus51 = 4.440892098500626e-16;
@@ -30,7 +31,7 @@ static void stepLog(CosimModel* model, int status, const char* format, ...) {
 }
 
 static int inlineIntegrationOn(const CosimModel* model) {
-    return model->simulationInfo[5] != 0;
+    return model->simulationInfo[simInlineIntegration] != 0;
 }
 
 static int resultGenerationOn(const CosimModel* model) {
@@ -256,7 +257,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
         double instant = *model->time;
         int updatesAtInstant = 0;
         while (end > *model->time) {
-            double tev = model->timeEvents[2];
+            double tev = model->timeEvents[tevNextEvent];
             int eventDefined = tev < noTimeEvent;
             if (!eventDefined || tev > *model->time) {
                 double target = eventDefined && tev < end ? tev : end;
@@ -275,7 +276,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                 // (Tested here: the call is mostly one that does nothing.)
                 if (*model->integrator != NULL && (*model->integrator)->extrapolationOn)
                     extrapolateInputs(model, target);
-                if (model->simulationInfo[6] == 0) continue;
+                if (model->simulationInfo[simStepEvent] == 0) continue;
             } else {
                 // The time event is due; one in the past runs now, time
                 // never goes back.

@@ -16,6 +16,7 @@
 #include <sunmatrix/sunmatrix_dense.h>
 
 #include "cosim.h"
+#include "dsblock5.h"
 
 int32_t columnGroupCount = 0;
 
@@ -153,7 +154,7 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     if (data->releasePending) return -1;
     if (r == 0) return 0;
     // Failures inside a Jacobian are counted once, by the Jacobian.
-    if (model->simulationInfo[3] == 0 && !retryAfterFailure(data)) return -1;
+    if (model->simulationInfo[simJacobianEvaluation] == 0 && !retryAfterFailure(data)) return -1;
     return 1;
 }
 
@@ -178,7 +179,7 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
 
 int stepRootHook(void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
-    return data->model->simulationInfo[6] != 0 ? 1 : 0;
+    return data->model->simulationInfo[simStepEvent] != 0 ? 1 : 0;
 }
 
 static void integratorErrorHandler(int errorCode, const char* module, const char* function,
@@ -283,12 +284,12 @@ static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void*
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
-    model->simulationInfo[3] = 1;
+    model->simulationInfo[simJacobianEvaluation] = 1;
     int r = 1;
     if (columnGroupCount > 0 && model->columnGroupTable && model->columnGroupRows)
         r = groupedJacobian(data, t, y, fy, J, tmp3);
     if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1);
-    model->simulationInfo[3] = 0;
+    model->simulationInfo[simJacobianEvaluation] = 0;
     data->jacCalls += 1;
     if (data->releasePending || r < 0) return -1;
     if (r == 0) return 0;
@@ -331,11 +332,11 @@ static const double knownStepMargin = 1.0 + 9.5367431640625e-07;  // 1 + 2^-20
 
 // The next step, when its size is known, ends short of tout.
 static int nextStepShort(IntegratorData* data, realtype tout) {
-    if (!(data->knownTn < tout)) return 0;
+    if (!(data->last.knownTn < tout)) return 0;
     realtype h = 0.0;
     if (CVodeGetCurrentStep(data->cvodeMemory, &h) < 0) return 0;
     h *= knownStepMargin;
-    return h > 0.0 && data->knownTn + h < tout;
+    return h > 0.0 && data->last.knownTn + h < tout;
 }
 
 // Where the last call interpolated at its tout, CVODE has not yet returned
@@ -345,8 +346,8 @@ static int nextStepShort(IntegratorData* data, realtype tout) {
 // run in one-step mode. Worth it only when the next step ends short of tout
 // (normal mode would format its "too much work" report), so only then.
 static int returnTnFirst(IntegratorData* data, realtype tout, long steps) {
-    return steps >= 1 && data->interpolatedReturn && !data->returnedAtTn &&
-           data->nextStepKnown && nextStepShort(data, tout);
+    return steps >= 1 && data->last.interpolatedReturn && !data->last.returnedAtTn &&
+           data->last.nextStepKnown && nextStepShort(data, tout);
 }
 
 // The first step after a (re)start, from CVODE's estimate of it: that
@@ -360,17 +361,23 @@ static int firstStepShort(IntegratorData* data, realtype tout) {
     return distance > 1000.0 * unitRoundoff * fmax(fabs(t0), fabs(tout));
 }
 
+// Bounds on how far CVODE's next step may grow past the last one when its
+// size is not known: CVODE allows at most 10^4 after its first step and 10
+// after later ones; the bounds keep room above both.
+static const double growthBoundAfterFirstStep = 20000.0;
+static const double growthBoundAfterLaterSteps = 16.0;
+
 static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
     if (steps == 0) return firstStepShort(data, tout);
-    if (steps < 1 || !data->returnedAtTn) return 0;
+    if (steps < 1 || !data->last.returnedAtTn) return 0;
     void* memory = data->cvodeMemory;
-    realtype tn = data->knownTn, h = 0.0;
-    if (data->nextStepKnown) {
+    realtype tn = data->last.knownTn, h = 0.0;
+    if (data->last.nextStepKnown) {
         return nextStepShort(data, tout);
     } else {
         // Growth after one step is bounded by CVODE's maximum step ratio.
         if (CVodeGetLastStep(memory, &h) < 0) return 0;
-        h *= steps == 1 ? 20000.0 : 16.0;
+        h *= steps == 1 ? growthBoundAfterFirstStep : growthBoundAfterLaterSteps;
     }
     return h > 0.0 && tn + h < tout;
 }
@@ -394,113 +401,158 @@ static inline __attribute__((always_inline)) int interpolateWithinLastStep(Integ
                                                                           realtype tout,
                                                                           realtype* tret) {
     int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
-    if (flag < 0) data->stepSizeKept = 0;
-    data->returnedAtTn = (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->knownTn == *tret;
-    data->interpolatedReturn = flag == CV_SUCCESS && !data->returnedAtTn;
+    if (flag < 0) data->last.stepSizeKept = 0;
+    data->last.returnedAtTn = (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->last.knownTn == *tret;
+    data->last.interpolatedReturn = flag == CV_SUCCESS && !data->last.returnedAtTn;
     return flag;
 }
 
-static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
+// One CVode call of the step root's loop: the mode chosen, and whether the
+// call took an internal step.
+struct StepRootCall {
+    int oneStep;
+    int stepped;
+    long failuresBefore;  // attempt failures before the call, -1 where not needed
+};
+
+// Only the step root's calls use the limit of one step: it stays set from
+// one run to the next.
+static int limitToOneStep(IntegratorData* data) {
+    if (data->stepLimitSet) return CV_SUCCESS;
+    int flag = CVodeSetMaxNumSteps(data->cvodeMemory, 1);
+    if (flag >= 0) data->stepLimitSet = 1;
+    return flag;
+}
+
+static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRootCall* call) {
     void* memory = data->cvodeMemory;
-    N_Vector y = vec(data->stateVector);
-    int flag = 0;
-    if (!data->stepLimitSet) {
-        // Only these calls use the limit: it stays set from one run to the next.
-        flag = CVodeSetMaxNumSteps(memory, 1);
-        if (flag < 0) return flag;
-        data->stepLimitSet = 1;
+    long before = 0, after = 0;
+    CVodeGetNumSteps(memory, &before);
+    call->oneStep = returnTnFirst(data, tout, before) || oneStepSafe(data, tout, before);
+    // (Not needed where the call only interpolates: tn already past tout;
+    // after a restart knownTn may be stale, which only forgoes this.)
+    call->failuresBefore =
+        !call->oneStep && data->last.knownTn < tout ? attemptFailures(memory) : -1;
+    int flag = CVode(memory, tout, vec(data->stateVector), tret,
+                     call->oneStep ? CV_ONE_STEP : CV_NORMAL);
+    CVodeGetNumSteps(memory, &after);
+    call->stepped = after > before;
+    data->last.interpolatedReturn = 0;
+    return flag;
+}
+
+// A one-step call that only handed back y(tn) (asked for, or tn had not been
+// returned): the step follows in the next call. (A root in the rest of the
+// last step, a failure, or a step taken because tn had been returned
+// already, are answered as any one-step call's.)
+static int returnedTnOnly(IntegratorData* data, int flag, const StepRootCall* call,
+                          realtype tret) {
+    if (!(call->oneStep && flag == CV_SUCCESS && !call->stepped)) return 0;
+    data->last.returnedAtTn = 1;
+    data->last.knownTn = tret;
+    return 1;
+}
+
+// Where CVODE stands after a call: tn (it moves only with a step), whether
+// y(tn) was returned, and whether the size of the next attempt is known.
+static void noteStandpoint(IntegratorData* data, int flag, const StepRootCall* call,
+                           realtype tret) {
+    CvodeStandpoint* last = &data->last;
+    int stepped = call->stepped;
+    if (stepped || flag < 0) last->stepSizeKept = 0;
+    if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
+        if (stepped) last->tnKnown = CVodeGetCurrentTime(data->cvodeMemory, &last->knownTn) >= 0;
+        if (stepped && !last->tnKnown)
+            last->returnedAtTn = 0;
+        else
+            last->returnedAtTn = last->knownTn == tret;
+    } else {
+        last->returnedAtTn = 0;
+        if (stepped) last->tnKnown = 0;
     }
-    data->limitingSteps = 1;
-    if (data->tnKnown && tout <= data->knownTn) {
-        flag = interpolateWithinLastStep(data, tout, tret);
-        data->limitingSteps = 0;
+    if (stepped) last->nextStepKnown = flag == CV_SUCCESS;
+    if (stepped && !call->oneStep && flag == CV_TOO_MUCH_WORK && call->failuresBefore >= 0) {
+        // A step that needed a second attempt may not grow the next one:
+        // CVODE then tries the size it reports as current.
+        long failuresAfter = attemptFailures(data->cvodeMemory);
+        if (failuresAfter > call->failuresBefore) last->nextStepKnown = 1;
+    }
+    if (!call->oneStep && flag == CV_SUCCESS && !last->returnedAtTn) last->interpolatedReturn = 1;
+}
+
+// A one-step call that took its step, answered as normal mode would: past
+// tout (not expected, the step was bounded) with y(tout), short of it with
+// the step limit's flag.
+static int answerAsNormalMode(IntegratorData* data, int flag, const StepRootCall* call,
+                              realtype tout, realtype* tret) {
+    if (!(call->oneStep && flag == CV_SUCCESS && call->stepped)) return flag;
+    if (*tret >= tout) {
+        if (CVodeGetDky(data->cvodeMemory, tout, 0, vec(data->stateVector)) < 0)
+            return CV_ILL_INPUT;
+        *tret = tout;
+        data->last.returnedAtTn = 0;
         return flag;
     }
+    data->last.nextStepKnown = 1;
+    return CV_TOO_MUCH_WORK;
+}
+
+// What follows one internal step that ended short of tout (y holds y(tn)).
+enum { takeNextStep, stepEventRequested, stepLimitReached };
+
+static int afterShortStep(IntegratorData* data, const StepRootCall* call, long* taken,
+                          realtype tret) {
+    int requested = data->stepRootHook(data);
+    if (call->oneStep && (requested || *taken + 1 >= data->maxSteps)) {
+        // Normal mode reports the size of the step just taken as the
+        // current one.
+        realtype lastStep = 0.0;
+        if (CVodeGetLastStep(data->cvodeMemory, &lastStep) >= 0) {
+            data->last.keptStepSize = lastStep;
+            data->last.stepSizeKept = 1;
+        }
+    }
+    if (requested) return stepEventRequested;
+    if (++*taken >= data->maxSteps) {
+        glueLog(data->model, cosimWarning,
+                "CVODE: CVode failed with CV_TOO_MUCH_WORK:\n At t = %g, mxstep "
+                "steps taken before reaching tout.",
+                tret);
+        return stepLimitReached;
+    }
+    return takeNextStep;
+}
+
+// One internal step per CVode call until tout, a root, a step event or a
+// failure.
+static int stepToTout(IntegratorData* data, realtype tout, realtype* tret) {
     long taken = 0;
     for (;;) {
-        long before = 0, after = 0;
-        CVodeGetNumSteps(memory, &before);
-        const int preparing = returnTnFirst(data, tout, before);
-        int oneStep = preparing || oneStepSafe(data, tout, before);
-        // (Not needed where the call only interpolates: tn already past tout;
-        // after a restart knownTn may be stale, which only forgoes this.)
-        long failuresBefore = !oneStep && data->knownTn < tout ? attemptFailures(memory) : -1;
-        flag = CVode(memory, tout, y, tret, oneStep ? CV_ONE_STEP : CV_NORMAL);
-        CVodeGetNumSteps(memory, &after);
-        int stepped = after > before;
-        data->interpolatedReturn = 0;
-        if (oneStep && flag == CV_SUCCESS && !stepped) {
-            // y(tn) handed back (asked for, or tn had not been returned);
-            // the step follows in the next call. (A root in the rest of the
-            // last step, a failure, or a step taken because tn had been
-            // returned already, are answered below as any one-step call's.)
-            data->returnedAtTn = 1;
-            data->knownTn = *tret;
-            continue;
-        }
-        if (stepped || flag < 0) data->stepSizeKept = 0;
-        if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
-            // tn moves only with a step.
-            if (stepped) data->tnKnown = CVodeGetCurrentTime(memory, &data->knownTn) >= 0;
-            if (stepped && !data->tnKnown)
-                data->returnedAtTn = 0;
-            else
-                data->returnedAtTn = data->knownTn == *tret;
-        } else {
-            data->returnedAtTn = 0;
-            if (stepped) data->tnKnown = 0;
-        }
-        if (stepped) data->nextStepKnown = flag == CV_SUCCESS;
-        if (stepped && !oneStep && flag == CV_TOO_MUCH_WORK && failuresBefore >= 0) {
-            // A step that needed a second attempt may not grow the next one:
-            // CVODE then tries the size it reports as current.
-            long failuresAfter = attemptFailures(memory);
-            if (failuresAfter > failuresBefore) data->nextStepKnown = 1;
-        }
-        if (!oneStep && flag == CV_SUCCESS && !data->returnedAtTn) data->interpolatedReturn = 1;
-        if (oneStep && flag == CV_SUCCESS && stepped && *tret >= tout) {
-            // Not expected (the step was bounded); end as normal mode would.
-            if (CVodeGetDky(memory, tout, 0, y) < 0) {
-                flag = CV_ILL_INPUT;
-                break;
-            }
-            *tret = tout;
-            data->returnedAtTn = 0;
-        } else if (oneStep && flag == CV_SUCCESS && stepped) {
-            // Normal mode would have stopped here with its step limit.
-            flag = CV_TOO_MUCH_WORK;
-            data->nextStepKnown = 1;
-        }
-        if (flag == CV_TOO_MUCH_WORK && stepped) {
-            // One internal step ended short of tout; y holds y(tn).
-            int requested = data->stepRootHook(data);
-            if (oneStep && (requested || taken + 1 >= data->maxSteps)) {
-                // Normal mode reports the size of the step just taken as
-                // the current one.
-                realtype last = 0.0;
-                if (CVodeGetLastStep(memory, &last) >= 0) {
-                    data->keptStepSize = last;
-                    data->stepSizeKept = 1;
-                }
-            }
-            if (requested) {
-                flag = CV_ROOT_RETURN;
-                break;
-            }
-            if (++taken >= data->maxSteps) {
-                glueLog(data->model, cosimWarning,
-                        "CVODE: CVode failed with CV_TOO_MUCH_WORK:\n At t = %g, mxstep "
-                        "steps taken before reaching tout.",
-                        *tret);
-                break;
-            }
-            continue;
+        StepRootCall call;
+        int flag = callCvode(data, tout, tret, &call);
+        if (returnedTnOnly(data, flag, &call, *tret)) continue;
+        noteStandpoint(data, flag, &call, *tret);
+        flag = answerAsNormalMode(data, flag, &call, tout, tret);
+        if (flag == CV_TOO_MUCH_WORK && call.stepped) {
+            int next = afterShortStep(data, &call, &taken, *tret);
+            if (next == takeNextStep) continue;
+            return next == stepEventRequested ? CV_ROOT_RETURN : flag;
         }
         // The hook goes before the tout test: a step past tout with a request
         // ends as a root return at tout.
-        if (flag == CV_SUCCESS && stepped && data->stepRootHook(data)) flag = CV_ROOT_RETURN;
-        break;
+        if (flag == CV_SUCCESS && call.stepped && data->stepRootHook(data)) return CV_ROOT_RETURN;
+        return flag;
     }
+}
+
+static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
+    int flag = limitToOneStep(data);
+    if (flag < 0) return flag;
+    data->limitingSteps = 1;
+    if (data->last.tnKnown && tout <= data->last.knownTn)
+        flag = interpolateWithinLastStep(data, tout, tret);
+    else
+        flag = stepToTout(data, tout, tret);
     data->limitingSteps = 0;
     return flag;
 }
@@ -594,7 +646,7 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     data->cvodeRunning = 1;
     if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
         return tinyIntervalRun(model, data, tout, tret);
-    if (!(data->stepRootHook && data->stepLimitSet && data->tnKnown && tout <= data->knownTn))
+    if (!(data->stepRootHook && data->stepLimitSet && data->last.tnKnown && tout <= data->last.knownTn))
         return integratorRunFull(model, data, tout, tret);
     // What runWithStepRoot does for this call, without its frame.
     data->limitingSteps = 1;
@@ -610,7 +662,7 @@ int integratorGetCurrentStep(CosimModel* model, double* h) {
     data->model = model;
     realtype current = 0.0;
     int flag = CVodeGetCurrentStep(data->cvodeMemory, &current);
-    if (flag >= 0 && data->stepSizeKept) current = data->keptStepSize;
+    if (flag >= 0 && data->last.stepSizeKept) current = data->last.keptStepSize;
     *h = current;
     return flag;
 }
@@ -641,7 +693,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
         (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
     if (data == NULL) return 1;
     *model->integrator = data;
-    data->tnKnown = 0;
+    data->last.tnKnown = 0;
     data->model = model;
 
     SUNContext context = NULL;
@@ -703,7 +755,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
                       "CVodeSetErrHandlerFn"))
             goto fail;
     }
-    model->simulationInfo[4] = 0;
+    model->simulationInfo[simStoreControl] = 0;
     data->inputDerivatives = (double*)model->allocateMemory(model->nu + 1, sizeof(double));
     data->inputsAtSample = (double*)model->allocateMemory(model->nu + 1, sizeof(double));
     data->previousOutputs = (double*)model->allocateMemory(model->ny + 1, sizeof(double));
@@ -749,7 +801,7 @@ static int restartIntegrator(CosimModel* model, IntegratorData* data, double t) 
         steps = -1;
     data->internalSteps += (int32_t)steps;
     addSegmentCounters(data);
-    data->tnKnown = 0;
+    data->last.tnKnown = 0;
     int flag = CVodeReInit(data->cvodeMemory, t, vec(data->stateVector));
     return checkFlag(model, flag, "CVodeReInit");
 }

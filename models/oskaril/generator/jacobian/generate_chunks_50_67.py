@@ -282,7 +282,7 @@ def link62and63(cs):
         for item in line.split(","):
             k, prod = item.split()
             entry, copy = prod.split("·")
-            cs.put(int(k), "%s·T[%s]" % (SOURCE[entry], copy))
+            cs.put(int(k), "%s·T[%s]" % (SOURCE[entry], copy), line)
     cs.compact(BLOCKS["NEGATIONS_316"])
     cs.compact(BLOCKS["LINKS_316"])
     cs.statements(BLOCKS["TELLING_316"])
@@ -712,12 +712,12 @@ def links57and58(cs):
         residual, load, k, text, products, factors = cells[:6]
         cs.group = "row %s: coupling coefficient of load %s and its products" % (residual, load)
         if text:
-            cs.put(int(k), text)
+            cs.put(int(k), text, line)
         ds = LOAD_D[load]
         if len(cells) > 6:
             ds = ds[-int(cells[6]):]
         for p, f, d in zip(indexList(products), [x.strip() for x in factors.split(",")], ds):
-            cs.put(p, ("T[%s]·T[%d]" % (k, d)) if f == "-" else ("%s·T[%s]·T[%d]" % (f, k, d)))
+            cs.put(p, ("T[%s]·T[%d]" % (k, d)) if f == "-" else ("%s·T[%s]·T[%d]" % (f, k, d)), line)
 # ------------------------------------------------------------ link 59
 # MURVED's load model (residuals 274, 275: rest of the components) and its
 # negative- and zero-sequence relations (276 to 279).
@@ -1033,8 +1033,6 @@ def main():
     link62and63(cs)
     row316End(cs)
     fresh, reused, recut, stop = row317(cs)
-    cs.statements(BLOCKS["TELLING_317"])
-    cs.statements(BLOCKS["TELLING_317_LATE"])
     cs.group = "row 318: junction sums and TIRKOS3 node-current sensitivities"
     cs.statements(BLOCKS["JUNCTION_318"])
     print("row 317: next new", fresh, "reused", reused, "re-cut links", recut, "rewritten up to", stop - 1)

@@ -15,6 +15,7 @@ oskarilslots.h.
 """
 import os
 import re
+import oskarilfiles
 
 # The generated files live apart from their generators; their data in data/.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
@@ -1102,7 +1103,7 @@ def write_equations(torn, functions, residuals):
                 lines.append("        f[%d] = %s;\n" % (i, on[1]))
             lines.append("    } else {\n        f[%d] = %s;\n    }\n" % (i, off))
     lines.append("}\n\n#endif\n")
-    with open(os.path.join(GENERATED, "oskarilnetworkequations.h"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworkequations.h"), __file__) as out:
         out.write("".join(lines))
 
 
@@ -1121,7 +1122,7 @@ def write_torn_functions():
         lines.append("    return 0;\n}\n\n")
     lines.append("void oskarilNetworkResiduals(const double* w, const double* dp, double* f) {\n"
                  "    oskarilNetworkResidualEquations<double>(w, modelTemps, dp, f);\n}\n")
-    with open(os.path.join(GENERATED, "oskarilnetworktorn.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworktorn.cpp"), __file__) as out:
         out.write("".join(lines))
 
 
@@ -1158,7 +1159,7 @@ def write_data(torn):
         value = start if "." in start or not is_constant(start) else start + ".0"
         lines.append("    if (%s) w[%d] = %s;\n" % (flag, slot, value))
     lines.append("}\n")
-    with open(os.path.join(GENERATED, "oskarilnetworkdata.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworkdata.cpp"), __file__) as out:
         out.write("".join(lines))
 
 

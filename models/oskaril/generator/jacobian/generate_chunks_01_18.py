@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes links 1 to 18 of the network Jacobian chain (modelTemps[874] to
 [5373]) as jacobianchunkNN.cpp, and the positions it chose into
-data/chunks_01_18.tsv.
+generated/tables/chunks_01_18.tsv.
 
 The statements are built by the modules links_01_04_12_18, links_06_08,
 links_09_11, links_07_checks and links_05_06, each reading on from the one
@@ -14,7 +14,12 @@ by their pattern are derived and checked numerically against the real form
 of Z*Y before anything is written, and a link with a temporary missing
 stops the generator.
 """
+import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 
 from checks_09_11 import *  # noqa: F401,F403 (every link's statements and checks)
 
@@ -77,11 +82,11 @@ def main():
         body = []
         for k in range(lo, hi + 1):
             body += statement_lines(k)
-        paths.write(paths.chunk_file(c), cpp.chunk_source('generate_chunks_01_18.py', c, lo, hi, body))
+        oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source('generate_chunks_01_18.py', c, lo, hi, body), __file__)
         written.append(c)
     rows = ['index\tchunk\tmeaning'] + ['%d\t%d\t%s' % (k, (k - FIRST) // SIZE + 1, meaning)
                                         for k, meaning in sorted(positions)]
-    paths.write(paths.jacobian_data('chunks_01_18.tsv'), '\n'.join(rows) + '\n')
+    oskarilfiles.write(oskarilfiles.table("chunks_01_18.tsv"), '\n'.join(rows) + '\n', __file__)
     print('wrote links', ', '.join(map(str, written)))
 
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes jacobianchunk45.cpp, link 45 of the network Jacobian chain
-(modelTemps[11874] to [12123]), and data/chunks_45.tsv.
+(modelTemps[11874] to [12123]), and generated/tables/chunks_45.tsv.
 
 The link goes on with row 168 of line
 FIMRAS3_VOKUS3_0 (the end of DWEKAS3's column 225, the voltage columns of
@@ -20,6 +20,9 @@ only when every one of its 250 statements is placed and checked.
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 import generate_chunks_37_44 as g37
 from modelgen import cpp, paths
@@ -936,7 +939,7 @@ def checkMakeUp():
 # ---------------------------------------------------------------- output
 def writeLink():
     body = ["    T[%d] = %s;" % (i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
-    paths.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body))
+    oskarilfiles.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body), __file__)
 
 
 def writePositions(state):
@@ -947,7 +950,7 @@ def writePositions(state):
         for col, form in sorted(entries.items()):
             forms.setdefault(form[0], []).append("(%d, %d) = %s" % (row, col, formText(form)))
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_45.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_45.tsv"), __file__) as f:
         f.write("index\tmeaning\tstatement\tstate\n")
         for i in sorted(STMTS):
             text, what = STMTS[i]

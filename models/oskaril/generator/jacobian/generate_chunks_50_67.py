@@ -18,6 +18,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 from chain_50_67 import (BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, GENERATED, LAST_CHUNK, SIX_SIXTHS, Chunkset,
                          Parser, chunkRange, emit, notation, refs, strip)
 from rows_171_173 import checkTirkos, rows171to173, virpSums
@@ -959,7 +962,7 @@ def writeChunk(c, cs):
     lines.append("    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % succ)
     lines.append("}")
     path = "jacobianchunk%02d.cpp" % c
-    with open(path, "w") as f:
+    with oskarilfiles.opened(path, __file__) as f:
         f.write("\n".join(lines) + "\n")
     return path
 
@@ -988,7 +991,7 @@ def writePositions(cs, done):
             if k in ROW_NOTES:
                 row += "; " + "; ".join(ROW_NOTES[k])
             rows.append(row)
-    with open(os.path.join(DATA, "chunks_50_67.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_50_67.tsv"), __file__) as f:
         f.write("\n".join(rows) + "\n")
 
 

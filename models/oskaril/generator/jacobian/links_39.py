@@ -3,6 +3,9 @@
 check of rows 156 to 161 against the model."""
 from links_37_38 import *  # noqa: F401,F403 (the links before these)
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 
 # ---------------------------------------------------------------- chunk 39
 # The ZAVUNS3 load block and row 156's ZAVUNS3, VOKUS3 and FIMRAS3 columns,
@@ -818,13 +821,14 @@ def checkLinks39And40(lastLink=42):
     body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
     slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
     ents = {}
-    with open(os.path.join(DATA, "chunks_37_44.tsv")) as f:
-        for line in f.read().splitlines()[1:]:
-            idx, _, what = line.split("\t")
-            for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
-                terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
-                if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):
-                    ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
+    for line in oskarilfiles.read_table(oskarilfiles.table("chunks_37_44.tsv"))[1:]:
+        if not line:
+            continue
+        idx, _, what = line.split("\t")
+        for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
+            terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
+            if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):
+                ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
     if len(ents) < 140:
         raise ValueError("links 39 to 42: only %d entries of rows 156 to 161 in the table" % len(ents))
     h = 1e-6

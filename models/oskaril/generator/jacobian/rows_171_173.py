@@ -4,8 +4,12 @@ checks of their entries against the model, as generate_chunks_50_67.py
 builds them (their path sums are in pathsums_171_173.py)."""
 import os
 import re
+import sys
 
 from chain_50_67 import BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, FIRST_TEMP, Parser
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 
 # ------------------------------------------------------------ links 50 to 52: rows 171 to 173
@@ -354,7 +358,7 @@ def earlierStatements():
         _EARLIER.update(generatedStatements())
         for name in ("chunks_45.tsv", "chunks_46_47.tsv", "chunks_48_49.tsv"):
             try:
-                lines = treeText(os.path.join(DATA, name)).split("\n")
+                lines = oskarilfiles.read_table(oskarilfiles.table(name))
             except (OSError, IOError):
                 continue
             head = lines[0].split("\t")

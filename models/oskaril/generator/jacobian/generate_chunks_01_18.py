@@ -20,8 +20,14 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import oskarilfiles  # noqa: E402
 
-
-from checks_09_11 import *  # noqa: F401,F403 (every link's statements and checks)
+from links_01_04_12_18 import FIRST, SIZE, STYLE, positions, temps, texts, to_tree
+from links_06_08 import (check_link_7_given, check_links_5_6_given, check_row_14_core, check_row_15_core,
+                         check_row_16_tirkos)
+from links_07_checks import (check_mokus_groups, check_row16_m_pairs, check_row17_m_pairs, check_v_columns,
+                             check_v_phase2_columns)
+from links_05_06 import check_link_8, check_row_17_tail, check_values, q_check_link_6, q_check_links_5_6
+from checks_09_11 import check_link_10, check_link_11, check_links_9_10
+from modelgen import cpp, paths  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Output.

@@ -31,8 +31,19 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import oskarilfiles  # noqa: E402
 
-
-from checks_43_44 import *  # noqa: F401,F403 (every link's statements and checks)
+# Besides its own names: those that the later generators reach through it
+# (DATA, GENERATED, parse, emit, evalTree, link44Fixed, ...).
+from links_37_38 import (DATA, EXTRA_ENTRIES, FIRST, GENERATED, LAST, STYLE, cToPython, chunk37, chunkRange,
+                         emit, finishChunk38, parse, reads, toTree)
+from links_39 import checkLinks39And40, finishChunk39
+from links_40_41 import finishChunk40, finishChunk41
+from links_42_43 import RUN_E_PRODUCTS, checkLink43Blocks, evalTree, finishChunk42
+from links_44 import LINK44_SUMS, finishChunk43, finishChunk44, link44Fixed, link44RuleColumns
+from checks_43_44 import (checkLink43Gorpas, checkLink43Mirror, checkLink43Shunts, checkLink44Col215,
+                          checkLink44DwekasFull, checkLink44DwekasProducts, checkLink44Fimras,
+                          checkLink44Full, checkLink44Gorpas, checkLink44Loads, checkLink44Switched,
+                          checkLink44Vokus)
+from modelgen import cpp, paths  # noqa: E402
 
 
 # ---------------------------------------------------------------- output

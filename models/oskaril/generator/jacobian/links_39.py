@@ -1,7 +1,12 @@
 """Link 39 of the network Jacobian chain, for generate_chunks_37_44.py: rows
 156 and 157 of line VOKUS3_ZAVUNS3_0 and the ZAVUND load block, and the
 check of rows 156 to 161 against the model."""
-from links_37_38 import *  # noqa: F401,F403 (the links before these)
+import os
+import re
+import sys
+
+from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, cToPython, chunk38, chunkRange, emit,
+                         lineTerms38, parse, schedule38)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import oskarilfiles  # noqa: E402

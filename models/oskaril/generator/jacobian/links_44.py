@@ -1,6 +1,11 @@
 """Link 44 of the network Jacobian chain, for generate_chunks_37_44.py, and the
 checks of links 43 and 44 against the model's rows."""
-from links_42_43 import *  # noqa: F401,F403 (the links before these)
+import os
+import re
+
+from links_37_38 import GENERATED, cToPython, chunkRange, parse
+from links_42_43 import link43Fixed
+from modelgen import paths  # noqa: E402
 from modelgen import blocks
 
 

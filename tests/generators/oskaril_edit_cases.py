@@ -52,4 +52,31 @@ CASES = [
      "oskaril/generator/data/network_iteration_variables.tsv",
      "network_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im\t931\t0.0", "network_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im\t931\t0.5",
      {"oskaril/generated/oskarilnetworkdata.cpp": ["w[931]"]}),
+
+    # A second giving of what a line gives stops the generator at that line.
+    ("links 1 to 18, a temporary given twice", J, "generate_chunks_01_18.py", D + "links_01_18.txt",
+     "T[875] = -1.0 × w[31]\n", "T[875] = -1.0 × w[31]\nT[874] = -1.0 × w[29]\n",
+     "models/oskaril/generator/jacobian/data/links_01_18.txt:12: T[874] is given again; it is given at models/oskaril/generator/jacobian/data/links_01_18.txt:10\n"),
+    ("links 37 to 44, a temporary given twice", J, "generate_chunks_37_44.py", D + "links_37_44.txt",
+     "t[11749] = t[11748] + t[11551]", "t[11748] = t[11746]\nt[11749] = t[11748] + t[11551]",
+     "models/oskaril/generator/jacobian/data/links_37_44.txt:11: T[11748] is given again; it is given at models/oskaril/generator/jacobian/data/links_37_44.txt:10\n"),
+    ("links 46 and 47, a temporary given twice", J, "generate_chunks_46_47.py", D + "links_46_47.txt",
+     "T[12277] = t[12276] - t[11547] - t[12271]", "T[12276] = t[11793] | x\nT[12277] = t[12276] - t[11547] - t[12271]",
+     "models/oskaril/generator/jacobian/data/links_46_47.txt:16: T[12276] is given again; it is given at models/oskaril/generator/jacobian/data/links_46_47.txt:15\n"),
+    ("links 48 and 49, a temporary given twice", J, "generate_chunks_48_49.py", D + "links_48_49.txt",
+     "T[12625] = t[12588] * t[11714]", "T[12624] = t[12588]\nT[12625] = t[12588] * t[11714]",
+     "models/oskaril/generator/jacobian/data/links_48_49.txt:11: T[12624] is given again; it is given at models/oskaril/generator/jacobian/data/links_48_49.txt:10\n"),
+    ("links 68 to 75, a temporary given twice", J, "generate_chunks_68_75.py", D + "links_68_75.txt",
+     "18626 = 18625 − 16018", "18625 = 16018 | x\n18626 = 18625 − 16018",
+     "models/oskaril/generator/jacobian/data/links_68_75.txt:11: T[18625] is given again; it is given at models/oskaril/generator/jacobian/data/links_68_75.txt:10\n"),
+    ("assembly, an entry form given twice", J, "generate_assembly.py", D + "forms_group28.tsv",
+     "168\t2\tw[1125]", "168\t1\tw[1125]\n168\t2\tw[1125]",
+     "models/oskaril/generator/jacobian/data/forms_group28.tsv:5: entry (168, 1) is given again; it is given at models/oskaril/generator/jacobian/data/forms_group28.tsv:4\n"),
+    ("network, an iteration variable given twice", "oskaril/generator", "generate_network.py",
+     "oskaril/generator/data/network_iteration_variables.tsv",
+     "network_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im\t931\t0.0\n",
+     "network_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im\t931\t0.0\nnetwork_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im\t931\t0.0\n",
+     "models/oskaril/generator/data/network_iteration_variables.tsv:6: iteration variable "
+     "network_QBX.K_NAVU_NOLAKS3_0.n.I[2, 1].im is given again; it is given at "
+     "models/oskaril/generator/data/network_iteration_variables.tsv:5\n"),
 ]

@@ -15,6 +15,7 @@ oskarilslots.h.
 """
 import os
 import re
+import datafiles
 import oskarilfiles
 
 # The generated files live apart from their generators; their data in data/.
@@ -260,7 +261,7 @@ def read_iteration_variables():
     """(name, w slot, start text) of every iteration variable, in solver
     order, from data/network_iteration_variables.tsv."""
     out = []
-    with open(os.path.join(DATA, "network_iteration_variables.tsv")) as f:
+    with open(datafiles.checked(os.path.join(DATA, "network_iteration_variables.tsv"), datafiles.VARIABLE)) as f:
         for line in f:
             if line.startswith("#") or line.startswith("name\t"):
                 continue

@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from modelgen import expr, paths  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 GENERATED = paths.JACOBIAN_GENERATED
@@ -20,7 +21,7 @@ DATA = paths.JACOBIAN_DATA
 def read_final_sums(path=paths.jacobian_data('assembly_final_sums.txt')):
     """(index, C text) of every final temporary, one "T[k] = text" a line."""
     out = []
-    for line in open(path):
+    for line in open(datafiles.checked(path)):
         if line.strip() and not line.startswith('#'):
             m = re.match(r'T\[(\d+)\] = (.*)$', line.rstrip('\n'))
             out.append((int(m.group(1)), m.group(2)))

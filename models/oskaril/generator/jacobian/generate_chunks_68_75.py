@@ -19,6 +19,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/;
@@ -34,7 +35,7 @@ DATA = paths.JACOBIAN_DATA
 
 
 # The statement blocks of links 72 to 75, by name (data/links_68_75.txt).
-BLOCKS = blocks.read_blocks(paths.jacobian_data("links_68_75.txt"))
+BLOCKS = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_68_75.txt"), datafiles.INDEX_ONLY))
 
 FIRST, LAST = 68, 75
 

@@ -2,17 +2,21 @@
 checks of links 43 and 44 against the model's rows."""
 import os
 import re
+import sys
 
 from links_37_38 import GENERATED, cToPython, chunkRange, parse
 from links_42_43 import link43Fixed
 from modelgen import paths  # noqa: E402
 from modelgen import blocks
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+
 
 def statementTable(name):
     """index -> statement of a table of data/links_37_44.txt."""
     table = {}
-    for line in blocks.read_blocks(paths.jacobian_data("links_37_44.txt"))[name].split("\n"):
+    for line in blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_37_44.txt")))[name].split("\n"):
         if line.strip():
             lhs, _, rhs = line.partition(" = ")
             table[int(lhs.strip()[2:-1])] = rhs.strip()

@@ -35,6 +35,12 @@ DATA_LINES = dataLines(DATA_FILE)
 REPOSITORY = os.path.dirname(paths.MODELS)
 
 
+def dataPlace(line):
+    """The data file and the numbers of the lines where `line` stands."""
+    numbers = DATA_LINES.get(line.strip(), ())
+    return "%s:%s" % (os.path.relpath(DATA_FILE, REPOSITORY), ",".join(map(str, numbers)))
+
+
 FIRST_CHUNK, LAST_CHUNK = 50, 67
 CHUNK_SIZE = 250
 FIRST_TEMP = 874
@@ -178,9 +184,8 @@ class Chunkset:
         """Where a statement comes from: its data file and line when `line`
         (the data line it was read from) stands there, else the generator
         line of the rule that gives it."""
-        numbers = DATA_LINES.get(line.strip()) if line is not None else None
-        if numbers:
-            return "%s:%s" % (os.path.relpath(DATA_FILE, REPOSITORY), ",".join(map(str, numbers)))
+        if line is not None and line.strip() in DATA_LINES:
+            return dataPlace(line)
         frame = sys._getframe(1)
         while frame.f_code.co_filename == __file__:
             frame = frame.f_back

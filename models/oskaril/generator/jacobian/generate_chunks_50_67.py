@@ -22,7 +22,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import oskarilfiles  # noqa: E402
 
 from chain_50_67 import (BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, GENERATED, LAST_CHUNK, SIX_SIXTHS, Chunkset,
-                         Parser, chunkRange, emit, notation, refs, strip)
+                         Parser, chunkRange, dataPlace, emit, notation, refs, strip)
 from rows_171_173 import checkTirkos, rows171to173, virpSums
 from pathsums_171_173 import (BLOCKED, PATH_GROUPS, ROW_NOTES, checkEntries, checkPathGroups,
                               checkRegionRule, chunkOf, fillPathGroups, loadEntries, tirkosEntries)
@@ -305,13 +305,24 @@ def row316End(cs):
 
 ROW316_FIRST, ROW316_LAST = 15953, 16816
 ROW317_FIRST = 16817
-# Counterparts fixed by the exchange gXm -> gnRm, gXs -> gnRs.
-FIXED_317 = {15953: 15957, 15955: 15969}
-# A row-316 temporary whose rewriting only one expression needs: it stands
-# inline there instead of getting a temporary of its own.
-INLINE_317 = {16680: "0.4999999999999997·T[16829]"}
-GUARDS_317 = {15957: "(if 0.0 == dp[526] then 0.0 else −w[2695])",
-              15969: "(if 0.0 == dp[526] then 0.0 else −w[2693])"}
+
+
+def images317(name):
+    """k -> text of a table of row-316 temporaries' images ("k = image")."""
+    table = {}
+    for line in BLOCKS[name].strip().split("\n"):
+        k, _, image = line.partition(" = ")
+        if int(k) in table:
+            raise SystemExit("%s: the image of T[%s] is given again" % (dataPlace(line), k))
+        table[int(k)] = image
+    return table
+
+
+# The images the rewriting does not give (data/links_50_67.txt): fixed
+# counterparts, guards written anew, and one that stands inline.
+FIXED_317 = {k: int(re.match(r"T\[(\d+)\]$", image).group(1)) for k, image in images317("COUNTERPARTS_317").items()}
+GUARDS_317 = images317("GUARDS_317")
+INLINE_317 = images317("INLINE_317")
 
 
 def rewritten(node, counterpart):

@@ -17,6 +17,7 @@ import os
 import re
 import datafiles
 import oskarilfiles
+from modelgen import tokens  # on the path through oskarilfiles
 
 # The generated files live apart from their generators; their data in data/.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
@@ -212,8 +213,8 @@ MACHINES = {
 # Machine currents read by the balances.
 MACHINE_CURRENTS = {k: v[1][1] for k, v in MACHINES.items() if v[1][0] == "own"}
 
-# Current balances: solved current, formula (operands in order; T is the
-# DWEKAS3 temporary), functions.
+# Current balances: solved current, formula (operands in order, see
+# operand_slot(); T is the DWEKAS3 temporary), functions.
 NODES = [
     ("I_n(VELTUS3_M_OKUS3_1)", "-(I_p(HESPOS3_M_OKUS3_1) - I(M_OKUS3) + I_n(MIRTOKS3_M_OKUS3_0))", (1,)),
     ("I_n(VELTUS3_VIRP_S3_1)", "-(I_p(VIRP_S3_NOLAKS3_1) + I_n(TIRKOS3_VIRP_S3_1))", (1,)),
@@ -228,17 +229,17 @@ NODES = [
     ("I_n(WOPMAS3_BEVROS3_0)", "I(WOPMAS3) - I_p(WOPMAS3_KUVRAS3_0)", (1, 2)),
     ("I_n(T_GILS3_BEVROS3_1)", "I(BEVROS3) - I_p(WOPMAS3_BEVROS3_0)", (1, 2)),
     ("I_n(ZAVUNS3_T_GILS3_2)", "-(I_n(VOKUS3_T_GILS3_0) - I(T_GILS3) + I_p(T_GILS3_BEVROS3_1) + I_n(ZAVUNS3_T_GILS3_1))", (1, 2)),
-    ("I(ZAVUNS3)", "-(p.I(zAVUNS3.ZAVUND) + n.I(zAVUNS3.VURDELI_SM))", (2,)),
+    ("I(ZAVUNS3)", '-(p_I("zAVUNS3.ZAVUND") + n_I("zAVUNS3.VURDELI_SM"))', (2,)),
     ("I_n(VOKUS3_ZAVUNS3_0)", "-(I_p(ZAVUNS3_T_GILS3_1) - I(ZAVUNS3) + I_p(ZAVUNS3_FIMRAS3_0) + I_n(VOKUS3_ZAVUNS3_1) + I_p(ZAVUNS3_T_GILS3_2))", (2,)),
     ("I(MURVES3)", "I_p(MURVES3_DWEKAS3_2) + I_p(MURVES3_DWEKAS3_1)", (2,)),
-    ("I(N_KELS3)", "-(p.I(n_KELS3.N_KELD) + n.I(n_KELS3.N_KELSC_SM))", (2,)),
+    ("I(N_KELS3)", '-(p_I("n_KELS3.N_KELD") + n_I("n_KELS3.N_KELSC_SM"))', (2,)),
     ("I(VOKUS3)", "I_p(VOKUS3_ZAVUNS3_0) + I_p(VOKUS3_FIMRAS3_1) + I_p(FIMRAS3_VOKUS3_0) + I_p(VOKUS3_ZAVUNS3_1) + I_p(VOKUS3_T_GILS3_0)", (2,)),
     ("I_n(KFN__S3_MIRTOKS3_0)", "I(MIRTOKS3) - I_p(MIRTOKS3_M_OKUS3_0)", (2, 3)),
-    ("I(KFN__S3)", "-(n.I(kFN__S3.KFNSC_SM) + p.I(kFN__S3.KFN__D))", (2, 3)),
+    ("I(KFN__S3)", '-(n_I("kFN__S3.KFNSC_SM") + p_I("kFN__S3.KFN__D"))', (2, 3)),
     ("I_n(KFN__S3_DOLVEKS3_1)", "I(DOLVEKS3) - I_p(PELDUS3_DOLVEKS3_1)", (2, 3)),
     ("I_n(KUVRAS3_KFN__S3_2)", "-(I_p(KFN__S3_MIRTOKS3_0) - I(KFN__S3) + I_p(KFN__S3_DOLVEKS3_1) + I_n(KUVRAS3_KFN__S3_1))", (2, 3)),
     ("I(PELDUS3)", "I_n(PELDUS3_DOLVEKS3_1) + I_p(VELTUS3_PELDUS3_1)", (3,)),
-    ("I(KUVRAS3)", "-(p.I(kUVRAS3.KUVRAD) + n.I(kUVRAS3.KUVRASC_SM))", (3,)),
+    ("I(KUVRAS3)", '-(p_I("kUVRAS3.KUVRAD") + n_I("kUVRAS3.KUVRASC_SM"))', (3,)),
 ]
 DWEKAS3_T = [195, 433, 434, 311, 435, 196]  # per component 1.re .. 3.im
 
@@ -642,26 +643,48 @@ def junction(torn):
         torn.w(JUNCTION + c, "%s - %s" % (W(vp + c), drop(zb, vp, ip, b, k, part)), (1,))
 
 
-def operand_slot(token):
-    m = re.fullmatch(r"I_p\((\w+)\)", token)
-    if m:
-        return line_p_current(LINE[m.group(1)])
-    m = re.fullmatch(r"I_n\((\w+)\)", token)
-    if m:
-        return line_n_current(LINE[m.group(1)])
-    m = re.fullmatch(r"I\((\w+)\)", token)
-    if m:
-        return BUSES[m.group(1)] + 6
-    m = re.fullmatch(r"p\.I\(([\w.]+)\)", token)
-    if m:
-        return [l for l in LOADS if l[0] == m.group(1)][0][2] + 37
-    m = re.fullmatch(r"n\.I\(([\w.]+)\)", token)
-    if m:
-        return MACHINE_CURRENTS[m.group(1)]
-    raise ValueError(token)
+def operand_slot(kind, name):
+    """The first w slot of an operand of the balances: I_p(line) and I_n(line)
+    a line's end currents, I(bus) a bus's current, p_I("load") a load's and
+    n_I("machine") a machine's pin current."""
+    if kind == "I_p":
+        return line_p_current(LINE[name])
+    if kind == "I_n":
+        return line_n_current(LINE[name])
+    if kind == "I":
+        return BUSES[name] + 6
+    if kind == "p_I":
+        return [l for l in LOADS if l[0] == name][0][2] + 37
+    if kind == "n_I":
+        return MACHINE_CURRENTS[name]
+    raise ValueError("%s(%s): no operand of the balances" % (kind, name))
 
 
-TOKEN = re.compile(r"I_p\(\w+\)|I_n\(\w+\)|I\(\w+\)|p\.I\([\w.]+\)|n\.I\([\w.]+\)|\bT\b")
+def operands(formula):
+    """(start, end, kind, name) of every operand of a balance formula, read
+    by the one tokenizer; T, the DWEKAS3 temporary, has no name."""
+    toks = tokens.tokenize(formula)
+    out, i = [], 0
+    while i < len(toks):
+        t = toks[i]
+        call = (i + 3 < len(toks) and toks[i + 1][:2] == ("op", "(") and toks[i + 3][:2] == ("op", ")"))
+        if t.kind == "name" and call:
+            out.append((t.end - len(t.value), toks[i + 3].end, t.value, toks[i + 2].value))
+            i += 4
+            continue
+        if t.kind == "name" and t.value == "T":
+            out.append((t.end - 1, t.end, "T", None))
+        i += 1
+    return out
+
+
+def substituted(formula, value):
+    """The formula with every operand replaced by value(kind, name)."""
+    out, pos = [], 0
+    for start, end, kind, name in operands(formula):
+        out += [formula[pos:start], value(kind, name)]
+        pos = end
+    return "".join(out) + formula[pos:]
 
 
 def balances(torn):
@@ -669,13 +692,12 @@ def balances(torn):
     for c in range(6):
         torn.t(DWEKAS3_T[c], "%s - %s" % (W(dweka_in + c), W(BUSES["DWEKAS3"] + 6 + c)))
     for solved, formula, functions in NODES:
-        base = operand_slot(solved)
+        [(_, _, kind, name)] = operands(solved)
+        base = operand_slot(kind, name)
         for c in range(6):
-            def sub(m):
-                if m.group(0) == "T":
-                    return MT(DWEKAS3_T[c])
-                return W(operand_slot(m.group(0)) + c)
-            torn.w(base + c, TOKEN.sub(sub, formula), functions)
+            def operand(kind, name):
+                return MT(DWEKAS3_T[c]) if kind == "T" else W(operand_slot(kind, name) + c)
+            torn.w(base + c, substituted(formula, operand), functions)
 
 
 def aliases(torn):

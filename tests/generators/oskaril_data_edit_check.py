@@ -13,14 +13,14 @@ import shutil
 import subprocess
 import sys
 
-from oskaril_edit_cases import CASES
+HERE = os.path.dirname(os.path.abspath(__file__))
 
 # A store of a temporary, a slot or a Jacobian entry; a table row of a temporary.
 STORE = re.compile(r"^\s*(?:if \(\w+\) )?((?:T|w|jac)\[[^\]]+\]) = ")
 ROW = re.compile(r"^(\d+)\t")
 
 
-def changed_keys(path, before, after):
+def changed_keys(before, after):
     """What the changed lines of a generated file store ("T[k]", "w[k]",
     "jac[i + 354 * j]"; a table row names its temporary), the line itself
     where it stores nothing."""
@@ -39,8 +39,31 @@ def lines_of(path):
         return f.read().split("\n")
 
 
+def unescaped(cell):
+    return re.sub(r"\\(.)", lambda m: {"t": "\t", "n": "\n"}.get(m.group(1), m.group(1)), cell)
+
+
+def read_cases(path):
+    """(case, generator, data file, text, replacement, dependants or the
+    stop message) of every row of the table of cases."""
+    cases = []
+    with open(path) as f:
+        lines = [line.rstrip("\n") for line in f if not line.startswith("#")]
+    for line in lines[1:]:
+        name, generator, data, old, new, follows = [unescaped(cell) for cell in line.split("\t")]
+        if follows.startswith("stops: "):
+            expected = follows[len("stops: "):] + "\n"
+        else:
+            expected = {}
+            for part in follows.split("; "):
+                generated, stores = part.split(": ")
+                expected["oskaril/generated/" + generated] = stores.split(", ")
+        cases.append((name, generator, data, old, new, expected))
+    return cases
+
+
 def run_case(source, scratch, case):
-    name, folder, generator, data, old, new, expected = case
+    name, generator, data, old, new, expected = case
     models = os.path.join(scratch, "models")
     shutil.rmtree(scratch, ignore_errors=True)
     shutil.copytree(os.path.join(source, "models"), models,
@@ -51,11 +74,11 @@ def run_case(source, scratch, case):
         return ["%s: %r stands %d times in %s" % (name, old, text.count(old), data)]
     with open(path, "w") as f:
         f.write(text.replace(old, new))
-    run = subprocess.run([sys.executable, generator], cwd=os.path.join(models, folder),
+    run = subprocess.run([sys.executable, os.path.basename(generator)],
+                         cwd=os.path.join(models, os.path.dirname(generator)),
                          capture_output=True, text=True)
     if isinstance(expected, str):
-        # The generator must stop, its message (the end of what it says on
-        # stderr) naming the place.
+        # The generator must stop, the end of what it says naming the place.
         if run.returncode == 0:
             return ["%s: the generator did not stop" % name]
         if not run.stderr.endswith(expected):
@@ -74,7 +97,7 @@ def run_case(source, scratch, case):
                 continue
             a, b = lines_of(before), lines_of(after)
             if a != b:
-                seen[relative] = changed_keys(relative, a, b)
+                seen[relative] = changed_keys(a, b)
     for relative in sorted(set(seen) | set(expected)):
         got, want = seen.get(relative, set()), set(expected.get(relative, ()))
         if got != want:
@@ -86,7 +109,7 @@ def run_case(source, scratch, case):
 def main():
     source, scratch = sys.argv[1], sys.argv[2]
     problems = []
-    for case in CASES:
+    for case in read_cases(os.path.join(HERE, "oskaril_edit_cases.tsv")):
         found = run_case(source, scratch, case)
         print("%s: %s" % (case[0], "; ".join(found) if found else "as expected"))
         problems += found

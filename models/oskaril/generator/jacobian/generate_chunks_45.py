@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import oskarilfiles  # noqa: E402
 
 import generate_chunks_37_44 as g37
+from links_37_38 import STRING, linkAssignments
 from modelgen import cpp, paths
 
 # The generated links live apart from their generators, the tables in data/.
@@ -67,29 +68,12 @@ def cTernaryToPython(e):
         e = e[:m.start()] + "(0.0 if %s == 0.0 else (%s))" % (m.group(1), e[m.end():p - 1]) + e[p:]
 
 
-STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
-
-
 def chunkProgram(c):
     """Python statements of a generated chunk file (None for a pass-through
     link): the checked calls become plain powers and quotients."""
-    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-        src = f.read()
-    if "double* const T" not in src:
-        return None
-    out = []
-    for line in src.splitlines():
-        s = line.strip()
-        m = re.match(r"^(?:const double (\w+)|T\[(\d+)\]) = (.*);$", s)
-        if not m:
-            continue
-        rhs = STRING.sub("0", m.group(3))
-        rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
-        rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
-        rhs = cTernaryToPython(rhs.replace("T[", "t["))
-        lhs = m.group(1) if m.group(1) else "t[%s]" % m.group(2)
-        out.append("%s = %s" % (lhs, rhs))
-    return "\n".join(out)
+    out = ["%s = %s" % (local or "t[%s]" % index, cTernaryToPython(rhs.replace("T[", "t[")))
+           for local, index, rhs in linkAssignments(c)]
+    return "\n".join(out) or None
 
 
 _CHAIN = {}

@@ -90,6 +90,27 @@ def reads(e, kind):
         yield from reads(e[2], kind)
 
 
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
+
+
+def linkAssignments(c):
+    """(local name or None, temporary index or None, right-hand side) of
+    every assignment of generated link c, as Python arithmetic: the checked
+    calls become plain powers and quotients, their texts 0."""
+    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
+        src = f.read()
+    out = []
+    for line in src.splitlines():
+        m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
+        if not m:
+            continue
+        rhs = STRING.sub("0", m.group(3))
+        rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
+        rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
+        out.append((m.group(1), m.group(2), rhs))
+    return out
+
+
 def cToPython(e):
     """The model's C text to Python: (networkIsZero(x) ? a : b)."""
     e = e.replace("T(0.0)", "0.0")

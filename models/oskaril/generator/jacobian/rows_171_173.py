@@ -532,16 +532,9 @@ def networkSlots():
 def earlierLinksCode(last):
     """The generated links 1 to last as one Python program (pass-through
     links hold nothing)."""
-    out = []
-    for c in range(1, last + 1):
-        for line in treeText("jacobianchunk%02d.cpp" % c).splitlines():
-            m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
-            if not m:
-                continue
-            rhs = _STRING.sub("0", m.group(3))
-            rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
-            rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
-            out.append("%s = %s" % (m.group(1) or "T[%s]" % m.group(2), _cConditional(rhs)))
+    from links_37_38 import linkAssignments
+    out = ["%s = %s" % (local or "T[%s]" % index, _cConditional(rhs))
+           for c in range(1, last + 1) for local, index, rhs in linkAssignments(c)]
     return compile("\n".join(out), "links", "exec")
 
 

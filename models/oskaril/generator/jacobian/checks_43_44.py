@@ -370,12 +370,7 @@ def checkLink43Shunts():
     """Row 168's VOKUS3 columns against central differences of the model's
     own row: the path through I' and the direct term separately."""
     import random
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    exprs = {}
-    for k in list(range(1112, 1118)):
-        exprs[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
-    mt625 = re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+    exprs, mt625 = modelW(range(1112, 1118))
 
     rnd = random.Random(1100)
     out, Y = link43Shunts()

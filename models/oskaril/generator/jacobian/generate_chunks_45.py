@@ -13,7 +13,7 @@ Statements are data in the model's own notation (t[k], w[s]), read and
 printed by the shared library through the links 37 to 44 generator. Every value is
 checked here before the link is written: the chain's sums against complex
 Z Y products, the entries against central differences of the model's own
-rows (its torn part and residuals, read from oskarilnetworkequations.h),
+rows (its torn part and residuals, as the network generator builds them),
 evaluated on the earlier links' generated statements. The link is written
 only when every one of its 250 statements is placed and checked.
 """
@@ -25,7 +25,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import oskarilfiles  # noqa: E402
 
 import generate_chunks_37_44 as g37
-from links_37_38 import STRING, linkAssignments
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, STRING, linkAssignments, networkCode
 from modelgen import cpp, paths
 
 # The generated links live apart from their generators, the tables in data/.
@@ -93,25 +94,8 @@ _MODEL = {}
 def modelCode():
     """The model's torn part and residuals 168 and 169 as Python code."""
     if not _MODEL:
-        with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-            src = f.read()
-        torn = src[:src.index("// Residuals 0")]
-
-        def conv(e):
-            e = STRING.sub("0", e)
-            if e.startswith("networkIsZero("):
-                e = "(" + e + ")"
-            return re.sub(r"\bT\(", "(", g37.cToPython(e))
-        stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-        _MODEL['torn'] = compile("\n".join("%s = %s" % (l, conv(r)) for l, r in stmts), "torn", "exec")
-        rows = {}
-        for r in (168, 169):
-            rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, src, re.M).group(1)), "f", "eval")
-        _MODEL['rows'] = rows
-        _MODEL['env'] = dict(networkDivide=lambda a, _s, b, _t: a / b,
-                             networkPower=lambda _s, a, _t, b: a ** b,
-                             networkSquare=lambda x: x * x,
-                             networkSumOfSquares=lambda u, v: u * u + v * v)
+        _MODEL['torn'], _MODEL['rows'] = networkCode((168, 169))
+        _MODEL['env'] = MODEL_FUNCTIONS
     return _MODEL
 
 
@@ -133,10 +117,7 @@ def modelRow(row, w0):
 
 
 def columnSlots():
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
-        src = f.read()
-    body = re.search(r"oskarilNetworkSlots\[networkSize\] = \{(.*?)\};", src, re.S).group(1)
-    return [int(x) for x in re.findall(r"\d+", body)]
+    return generate_network.network_slots()
 
 
 def modelDerivative(row, w0, col, h=1e-6):

@@ -9,6 +9,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
 from modelgen import cpp, expr, paths  # noqa: E402
 
+# The network system the links are checked against, from its generator.
+sys.path.insert(0, os.path.join(HERE, ".."))
+import generate_network  # noqa: E402
+
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = paths.JACOBIAN_GENERATED, paths.JACOBIAN_DATA
 
@@ -109,6 +113,32 @@ def linkAssignments(c):
         rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
         out.append((m.group(1), m.group(2), rhs))
     return out
+
+
+# The network equations' functions, as the checks evaluate them.
+MODEL_FUNCTIONS = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                       networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+
+def modelPython(e):
+    """A text of the network equations as Python (names mt and w)."""
+    e = STRING.sub("0", e)
+    if e.startswith("networkIsZero("):
+        e = "(" + e + ")"
+    return re.sub(r"\bT\(", "(", cToPython(e))
+
+
+def networkCode(rows=()):
+    """The network equations run in Python: the torn part as one program
+    over w and mt, and the given residual rows as expressions."""
+    torn, residuals = generate_network.network_equations()
+    code = compile("\n".join("%s = %s" % (target, modelPython(text)) for target, text in torn), "torn", "exec")
+    return code, {r: compile(modelPython(residuals[r]), "f%d" % r, "eval") for r in rows}
+
+
+def networkTexts():
+    """target -> C text of every assignment of the torn part."""
+    return dict(generate_network.network_equations()[0])
 
 
 def cToPython(e):

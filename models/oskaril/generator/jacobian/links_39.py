@@ -5,7 +5,9 @@ import os
 import re
 import sys
 
-from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, cToPython, chunk38, chunkRange, emit,
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, networkCode
+from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38, chunkRange, emit,
                          lineTerms38, parse, schedule38)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -784,21 +786,9 @@ def checkLinks39And40(lastLink=42):
     through the whole torn part, at random points with the shunt switches
     on and off; links 1 to 40 evaluated from their generated files."""
     import random
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    torn, res = src[:src.index("// Residuals 0")], src[src.index("// Residuals 0"):]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", cToPython(e))
-    code = compile("\n".join("%s = %s" % (l, conv(r)) for l, r in
-                             re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)), "torn", "exec")
-    rows = {int(i): compile(conv(r), "f" + i, "eval") for i, r in re.findall(r"^    f\[(\d+)\] = (.*);$", res, re.M)
-            if 156 <= int(i) <= 161}
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    residuals = generate_network.network_equations()[1]
+    code, rows = networkCode([r for r in range(156, 162) if r in residuals])
+    env0 = MODEL_FUNCTIONS
 
     def torn_(w):
         env = dict(env0)
@@ -821,10 +811,7 @@ def checkLinks39And40(lastLink=42):
                 if m:
                     body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
-        data = f.read()
-    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
-    slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
+    slots = generate_network.network_slots()
     ents = {}
     for line in oskarilfiles.read_table(oskarilfiles.table("chunks_37_44.tsv"))[1:]:
         if not line:

@@ -4,7 +4,7 @@ import os
 import re
 import sys
 
-from links_37_38 import GENERATED, cToPython, chunkRange, parse
+from links_37_38 import GENERATED, MODEL_FUNCTIONS, chunkRange, modelPython, networkCode, networkTexts, parse
 from links_42_43 import link43Fixed
 from modelgen import paths  # noqa: E402
 from modelgen import blocks
@@ -190,20 +190,9 @@ def tornRow168(withTemps=False):
     """Row 168 of the model through the whole torn part (the model's own
     equations), as a function of w; with withTemps, a function giving the
     torn part's w and temporaries instead."""
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    torn = src[:src.index("// Residuals 0")]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", cToPython(e))
-    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
-    last = compile(conv(re.search(r"^    mt\[625\] = (.*);$", torn, re.M).group(1)), "mt625", "eval")
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    code, _ = networkCode()
+    last = compile(modelPython(networkTexts()["mt[625]"]), "mt625", "eval")
+    env0 = MODEL_FUNCTIONS
 
     def row(w):
         env = dict(env0)
@@ -483,12 +472,11 @@ SHUNT_NAMES = {1128: 'Gs', 1129: 'Bs', 1130: 'Gm', 1131: 'Bm'}
 def shuntTable1100():
     """Y[k][n]: the switched shunt value (name with sign) by which VOKUS3
     voltage component n enters component k of I', read from the model."""
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
+    texts = networkTexts()
     table = []
     for k in range(6):
-        body = re.search(r"^    w\[%d\] = \(networkIsZero\(w\[1100\]\) \? T\(0\.0\) : \((.*)\)\) - w\[\d+\];$"
-                         % (1112 + k), src, re.M).group(1)
+        body = re.match(r"^\(networkIsZero\(w\[1100\]\) \? T\(0\.0\) : \((.*)\)\) - w\[\d+\]$",
+                        texts["w[%d]" % (1112 + k)]).group(1)
         row = {}
         for sign, n, s in re.findall(r"(^|[+-]) ?\(w\[(\d+)\] \+ w\[\d+\]\)\*w\[(\d+)\]", body):
             name = SHUNT_NAMES[int(s)]
@@ -607,12 +595,8 @@ def link43Gorpas():
 
 
 def modelW(keys):
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    out = {}
-    for k in keys:
-        out[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
-    return out, re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+    texts = networkTexts()
+    return {k: texts["w[%d]" % k] for k in keys}, texts["mt[625]"]
 
 
 def finishChunk43():

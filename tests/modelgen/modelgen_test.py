@@ -125,7 +125,7 @@ class Paths(unittest.TestCase):
             self.assertTrue(os.path.isfile(paths.chunk_file(link)), link)
         for name in ("oskarilnetworkequations.h", "oskarilnetworkdata.cpp"):
             self.assertTrue(os.path.isfile(paths.oskaril_generated(name)), name)
-        self.assertTrue(os.path.isfile(paths.jacobian_data("chunks_01_18.tsv")))
+        self.assertTrue(os.path.isfile(paths.jacobian_data("links_50_67.txt")))
         self.assertTrue(os.path.isfile(paths.jacobian_generated("jacobianassembly.cpp")))
 
 

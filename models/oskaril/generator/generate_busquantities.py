@@ -8,6 +8,7 @@ Run from this folder: python3 generate_busquantities.py (writes
 oskarilbusquantities.cpp and oskariltail.cpp in ../generated; the forms
 themselves are in the hand-written oskarilbusforms.h)."""
 import os
+import oskarilfiles
 
 # The generated files live apart from their generators.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
@@ -347,14 +348,14 @@ def main():
     blocks = [("oskarilBusQuantitiesTac", FIRST_BLOCK, 4),
               ("oskarilBusQuantities1", SECOND_BLOCK, 48),
               ("oskarilBusQuantities2", THIRD_BLOCK, 52)]
-    with open(os.path.join(GENERATED, "oskarilbusquantities.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilbusquantities.cpp"), __file__) as out:
         out.write(HEADER % "the bus voltage magnitudes, angles\n"
                   "// and powers of the Oskaril grid model's loads and machines (sections 10, 20\n"
                   "// and 23 of the sequence).")
         for name, steps, count in blocks:
             out.write(equations(name, steps, count) + "\n")
             out.write(section(name, steps, count) + "\n")
-    with open(os.path.join(GENERATED, "oskariltail.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskariltail.cpp"), __file__) as out:
         out.write(HEADER % "the initialization tail of the\n"
                   "// Oskaril grid model (section 26 of the sequence): the last quantity groups,\n"
                   "// the positive-sequence impedances of the loads, the machine voltage copies\n"

@@ -15,6 +15,9 @@ oskarilslots.h.
 """
 import os
 import re
+import datafiles
+import oskarilfiles
+from modelgen import tokens  # on the path through oskarilfiles
 
 # The generated files live apart from their generators; their data in data/.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
@@ -210,8 +213,8 @@ MACHINES = {
 # Machine currents read by the balances.
 MACHINE_CURRENTS = {k: v[1][1] for k, v in MACHINES.items() if v[1][0] == "own"}
 
-# Current balances: solved current, formula (operands in order; T is the
-# DWEKAS3 temporary), functions.
+# Current balances: solved current, formula (operands in order, see
+# operand_slot(); T is the DWEKAS3 temporary), functions.
 NODES = [
     ("I_n(VELTUS3_M_OKUS3_1)", "-(I_p(HESPOS3_M_OKUS3_1) - I(M_OKUS3) + I_n(MIRTOKS3_M_OKUS3_0))", (1,)),
     ("I_n(VELTUS3_VIRP_S3_1)", "-(I_p(VIRP_S3_NOLAKS3_1) + I_n(TIRKOS3_VIRP_S3_1))", (1,)),
@@ -226,17 +229,17 @@ NODES = [
     ("I_n(WOPMAS3_BEVROS3_0)", "I(WOPMAS3) - I_p(WOPMAS3_KUVRAS3_0)", (1, 2)),
     ("I_n(T_GILS3_BEVROS3_1)", "I(BEVROS3) - I_p(WOPMAS3_BEVROS3_0)", (1, 2)),
     ("I_n(ZAVUNS3_T_GILS3_2)", "-(I_n(VOKUS3_T_GILS3_0) - I(T_GILS3) + I_p(T_GILS3_BEVROS3_1) + I_n(ZAVUNS3_T_GILS3_1))", (1, 2)),
-    ("I(ZAVUNS3)", "-(p.I(zAVUNS3.ZAVUND) + n.I(zAVUNS3.VURDELI_SM))", (2,)),
+    ("I(ZAVUNS3)", '-(p_I("zAVUNS3.ZAVUND") + n_I("zAVUNS3.VURDELI_SM"))', (2,)),
     ("I_n(VOKUS3_ZAVUNS3_0)", "-(I_p(ZAVUNS3_T_GILS3_1) - I(ZAVUNS3) + I_p(ZAVUNS3_FIMRAS3_0) + I_n(VOKUS3_ZAVUNS3_1) + I_p(ZAVUNS3_T_GILS3_2))", (2,)),
     ("I(MURVES3)", "I_p(MURVES3_DWEKAS3_2) + I_p(MURVES3_DWEKAS3_1)", (2,)),
-    ("I(N_KELS3)", "-(p.I(n_KELS3.N_KELD) + n.I(n_KELS3.N_KELSC_SM))", (2,)),
+    ("I(N_KELS3)", '-(p_I("n_KELS3.N_KELD") + n_I("n_KELS3.N_KELSC_SM"))', (2,)),
     ("I(VOKUS3)", "I_p(VOKUS3_ZAVUNS3_0) + I_p(VOKUS3_FIMRAS3_1) + I_p(FIMRAS3_VOKUS3_0) + I_p(VOKUS3_ZAVUNS3_1) + I_p(VOKUS3_T_GILS3_0)", (2,)),
     ("I_n(KFN__S3_MIRTOKS3_0)", "I(MIRTOKS3) - I_p(MIRTOKS3_M_OKUS3_0)", (2, 3)),
-    ("I(KFN__S3)", "-(n.I(kFN__S3.KFNSC_SM) + p.I(kFN__S3.KFN__D))", (2, 3)),
+    ("I(KFN__S3)", '-(n_I("kFN__S3.KFNSC_SM") + p_I("kFN__S3.KFN__D"))', (2, 3)),
     ("I_n(KFN__S3_DOLVEKS3_1)", "I(DOLVEKS3) - I_p(PELDUS3_DOLVEKS3_1)", (2, 3)),
     ("I_n(KUVRAS3_KFN__S3_2)", "-(I_p(KFN__S3_MIRTOKS3_0) - I(KFN__S3) + I_p(KFN__S3_DOLVEKS3_1) + I_n(KUVRAS3_KFN__S3_1))", (2, 3)),
     ("I(PELDUS3)", "I_n(PELDUS3_DOLVEKS3_1) + I_p(VELTUS3_PELDUS3_1)", (3,)),
-    ("I(KUVRAS3)", "-(p.I(kUVRAS3.KUVRAD) + n.I(kUVRAS3.KUVRASC_SM))", (3,)),
+    ("I(KUVRAS3)", '-(p_I("kUVRAS3.KUVRAD") + n_I("kUVRAS3.KUVRASC_SM"))', (3,)),
 ]
 DWEKAS3_T = [195, 433, 434, 311, 435, 196]  # per component 1.re .. 3.im
 
@@ -259,7 +262,7 @@ def read_iteration_variables():
     """(name, w slot, start text) of every iteration variable, in solver
     order, from data/network_iteration_variables.tsv."""
     out = []
-    with open(os.path.join(DATA, "network_iteration_variables.tsv")) as f:
+    with open(datafiles.checked(os.path.join(DATA, "network_iteration_variables.tsv"), datafiles.VARIABLE)) as f:
         for line in f:
             if line.startswith("#") or line.startswith("name\t"):
                 continue
@@ -640,26 +643,48 @@ def junction(torn):
         torn.w(JUNCTION + c, "%s - %s" % (W(vp + c), drop(zb, vp, ip, b, k, part)), (1,))
 
 
-def operand_slot(token):
-    m = re.fullmatch(r"I_p\((\w+)\)", token)
-    if m:
-        return line_p_current(LINE[m.group(1)])
-    m = re.fullmatch(r"I_n\((\w+)\)", token)
-    if m:
-        return line_n_current(LINE[m.group(1)])
-    m = re.fullmatch(r"I\((\w+)\)", token)
-    if m:
-        return BUSES[m.group(1)] + 6
-    m = re.fullmatch(r"p\.I\(([\w.]+)\)", token)
-    if m:
-        return [l for l in LOADS if l[0] == m.group(1)][0][2] + 37
-    m = re.fullmatch(r"n\.I\(([\w.]+)\)", token)
-    if m:
-        return MACHINE_CURRENTS[m.group(1)]
-    raise ValueError(token)
+def operand_slot(kind, name):
+    """The first w slot of an operand of the balances: I_p(line) and I_n(line)
+    a line's end currents, I(bus) a bus's current, p_I("load") a load's and
+    n_I("machine") a machine's pin current."""
+    if kind == "I_p":
+        return line_p_current(LINE[name])
+    if kind == "I_n":
+        return line_n_current(LINE[name])
+    if kind == "I":
+        return BUSES[name] + 6
+    if kind == "p_I":
+        return [l for l in LOADS if l[0] == name][0][2] + 37
+    if kind == "n_I":
+        return MACHINE_CURRENTS[name]
+    raise ValueError("%s(%s): no operand of the balances" % (kind, name))
 
 
-TOKEN = re.compile(r"I_p\(\w+\)|I_n\(\w+\)|I\(\w+\)|p\.I\([\w.]+\)|n\.I\([\w.]+\)|\bT\b")
+def operands(formula):
+    """(start, end, kind, name) of every operand of a balance formula, read
+    by the one tokenizer; T, the DWEKAS3 temporary, has no name."""
+    toks = tokens.tokenize(formula)
+    out, i = [], 0
+    while i < len(toks):
+        t = toks[i]
+        call = (i + 3 < len(toks) and toks[i + 1][:2] == ("op", "(") and toks[i + 3][:2] == ("op", ")"))
+        if t.kind == "name" and call:
+            out.append((t.end - len(t.value), toks[i + 3].end, t.value, toks[i + 2].value))
+            i += 4
+            continue
+        if t.kind == "name" and t.value == "T":
+            out.append((t.end - 1, t.end, "T", None))
+        i += 1
+    return out
+
+
+def substituted(formula, value):
+    """The formula with every operand replaced by value(kind, name)."""
+    out, pos = [], 0
+    for start, end, kind, name in operands(formula):
+        out += [formula[pos:start], value(kind, name)]
+        pos = end
+    return "".join(out) + formula[pos:]
 
 
 def balances(torn):
@@ -667,13 +692,12 @@ def balances(torn):
     for c in range(6):
         torn.t(DWEKAS3_T[c], "%s - %s" % (W(dweka_in + c), W(BUSES["DWEKAS3"] + 6 + c)))
     for solved, formula, functions in NODES:
-        base = operand_slot(solved)
+        [(_, _, kind, name)] = operands(solved)
+        base = operand_slot(kind, name)
         for c in range(6):
-            def sub(m):
-                if m.group(0) == "T":
-                    return MT(DWEKAS3_T[c])
-                return W(operand_slot(m.group(0)) + c)
-            torn.w(base + c, TOKEN.sub(sub, formula), functions)
+            def operand(kind, name):
+                return MT(DWEKAS3_T[c]) if kind == "T" else W(operand_slot(kind, name) + c)
+            torn.w(base + c, substituted(formula, operand), functions)
 
 
 def aliases(torn):
@@ -1066,6 +1090,32 @@ def slot_header_text():
 HEADER = "// Generated by generate_network.py: %s\n"
 
 
+def torn_assignments(torn, functions):
+    """(target, C text) of the torn part in evaluation order, function by
+    function: "mt[k]" a temporary, "w[k]" a stored slot."""
+    return [("mt[%d]" % i, torn.temps[i]) if kind == "t" else ("w[%d]" % i, torn.stores[i])
+            for fn in functions for kind, i in fn]
+
+
+_EQUATIONS = {}
+
+
+def network_equations():
+    """The network system as the Jacobian's generators check their links
+    against it: the torn part's assignments in evaluation order, [(target,
+    C text)], and the residuals that are one expression, {row: C text}."""
+    if not _EQUATIONS:
+        torn = build_torn()
+        _EQUATIONS["torn"] = torn_assignments(torn, order_torn(torn))
+        _EQUATIONS["residuals"] = {i: r for i, (kind, r) in enumerate(all_residuals()) if kind == "expr"}
+    return _EQUATIONS["torn"], _EQUATIONS["residuals"]
+
+
+def network_slots():
+    """The w slot of every iteration variable, in solver order."""
+    return [slot for _, slot, _ in ITERATION_VARIABLES]
+
+
 def write_equations(torn, functions, residuals):
     lines = [HEADER % "the network system's torn part and residuals as\n"
              "// templates over the number type (double in the model). Each assignment\n"
@@ -1078,11 +1128,8 @@ def write_equations(torn, functions, residuals):
                      % (f + 1))
         if not any(kind == "w" for kind, _ in fn):
             lines.append("    (void)w;\n")
-        for kind, i in fn:
-            if kind == "t":
-                lines.append("    mt[%d] = %s;\n" % (i, torn.temps[i]))
-            else:
-                lines.append("    w[%d] = %s;\n" % (i, torn.stores[i]))
+        for target, text in torn_assignments(torn, [fn]):
+            lines.append("    %s = %s;\n" % (target, text))
         lines.append("}\n\n")
     lines.append("// Residuals 0 .. 353 into f.\n"
                  "template <typename T>\n"
@@ -1102,7 +1149,7 @@ def write_equations(torn, functions, residuals):
                 lines.append("        f[%d] = %s;\n" % (i, on[1]))
             lines.append("    } else {\n        f[%d] = %s;\n    }\n" % (i, off))
     lines.append("}\n\n#endif\n")
-    with open(os.path.join(GENERATED, "oskarilnetworkequations.h"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworkequations.h"), __file__) as out:
         out.write("".join(lines))
 
 
@@ -1121,7 +1168,7 @@ def write_torn_functions():
         lines.append("    return 0;\n}\n\n")
     lines.append("void oskarilNetworkResiduals(const double* w, const double* dp, double* f) {\n"
                  "    oskarilNetworkResidualEquations<double>(w, modelTemps, dp, f);\n}\n")
-    with open(os.path.join(GENERATED, "oskarilnetworktorn.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworktorn.cpp"), __file__) as out:
         out.write("".join(lines))
 
 
@@ -1138,7 +1185,7 @@ def write_data(torn):
     for name, _, _ in ITERATION_VARIABLES:
         lines.append("    \"%s\",\n" % name)
     lines.append("};\n\nconst int32_t oskarilNetworkSlots[networkSize] = {\n")
-    slots = [str(s) for _, s, _ in ITERATION_VARIABLES]
+    slots = [str(s) for s in network_slots()]
     for i in range(0, N, 12):
         lines.append("    " + ", ".join(slots[i:i + 12]) + ",\n")
     lines.append("};\n\nconst double oskarilNetworkNominals[networkSize] = {\n")
@@ -1158,7 +1205,7 @@ def write_data(torn):
         value = start if "." in start or not is_constant(start) else start + ".0"
         lines.append("    if (%s) w[%d] = %s;\n" % (flag, slot, value))
     lines.append("}\n")
-    with open(os.path.join(GENERATED, "oskarilnetworkdata.cpp"), "w") as out:
+    with oskarilfiles.opened(os.path.join(GENERATED, "oskarilnetworkdata.cpp"), __file__) as out:
         out.write("".join(lines))
 
 

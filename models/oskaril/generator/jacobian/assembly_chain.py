@@ -10,6 +10,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', '..', 'generator'))
 from modelgen import expr, paths  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+import oskarilfiles  # noqa: E402
+
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
 
@@ -17,7 +21,7 @@ DATA = paths.JACOBIAN_DATA
 def read_final_sums(path=paths.jacobian_data('assembly_final_sums.txt')):
     """(index, C text) of every final temporary, one "T[k] = text" a line."""
     out = []
-    for line in open(path):
+    for line in open(datafiles.checked(path)):
         if line.strip() and not line.startswith('#'):
             m = re.match(r'T\[(\d+)\] = (.*)$', line.rstrip('\n'))
             out.append((int(m.group(1)), m.group(2)))
@@ -150,10 +154,10 @@ class Chain:
             except Unreadable:
                 self.poly[k] = None
         self.meaning = {}
-        for path in sorted(glob.glob(os.path.join(data, 'chunks_*.tsv'))):
+        for path in sorted(glob.glob(oskarilfiles.table('chunks_*.tsv'))):
             column = -1
-            for line in open(path):
-                parts = line.rstrip('\n').split('\t')
+            for line in oskarilfiles.read_table(path):
+                parts = line.split('\t')
                 if parts[0] == 'index' and 'meaning' in parts:
                     column = parts.index('meaning')
                 elif parts[0].isdigit() and len(parts) > max(column, 0):

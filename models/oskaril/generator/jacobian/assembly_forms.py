@@ -8,6 +8,7 @@ import re
 from assembly_chain import (DATA, GENERATED, Chain, Unreadable, link_of, parse_expr, poly_add,
                             poly_neg, poly_same)
 from assembly_network import BUS_V, LINES, lit, shunt_q
+import datafiles  # its folder is on the path through assembly_chain
 
 
 # The chain's sums of the rows of the machines with substituted currents,
@@ -573,7 +574,9 @@ def entry_form_tables(folder=DATA):
     (row, column, C text over w, T and constants), '#' lines comments;
     data/entryforms.md says how they were made and how they are checked."""
     forms = {}
-    for path in sorted(glob.glob(os.path.join(folder, 'forms_*.tsv'))):
+    tables = sorted(glob.glob(os.path.join(folder, 'forms_*.tsv')))
+    datafiles.check_given_once(tables, datafiles.ENTRY)
+    for path in tables:
         for line in open(path):
             if not line.strip() or line.startswith('#'):
                 continue

@@ -16,7 +16,29 @@ from modelgen import blocks, cpp, expr, paths  # noqa: E402
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
 # The statement tables, by name (data/links_50_67.txt).
-BLOCKS = blocks.read_blocks(paths.jacobian_data("links_50_67.txt"))
+DATA_FILE = paths.jacobian_data("links_50_67.txt")
+BLOCKS = blocks.read_blocks(DATA_FILE)
+
+
+def dataLines(path):
+    """Each text line of a data file -> the numbers of the lines it stands
+    on, so that a statement can be traced back to its place."""
+    where = {}
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            if line.strip() and not line.startswith(("#", "block ")):
+                where.setdefault(line.strip(), []).append(number)
+    return where
+
+
+DATA_LINES = dataLines(DATA_FILE)
+REPOSITORY = os.path.dirname(paths.MODELS)
+
+
+def dataPlace(line):
+    """The data file and the numbers of the lines where `line` stands."""
+    numbers = DATA_LINES.get(line.strip(), ())
+    return "%s:%s" % (os.path.relpath(DATA_FILE, REPOSITORY), ",".join(map(str, numbers)))
 
 
 FIRST_CHUNK, LAST_CHUNK = 50, 67
@@ -147,59 +169,73 @@ def balanced(s):
 # ---------------------------------------------------------------- tables
 
 class Chunkset:
-    """Index -> statement text, with one statement per index."""
+    """Index -> statement text, with one statement per index: a statement
+    is given once, by one data line or one rule, and a second giving stops
+    the run naming both places."""
 
     def __init__(self):
         self.stmt = {}
         self.meaning = {}
+        self.origin = {}
         self.group = ""
         self.checked = {}
 
-    def put(self, k, text):
-        self.meaning.setdefault(k, self.group)
+    def place(self, line):
+        """Where a statement comes from: its data file and line when `line`
+        (the data line it was read from) stands there, else the generator
+        line of the rule that gives it."""
+        if line is not None and line.strip() in DATA_LINES:
+            return dataPlace(line)
+        frame = sys._getframe(1)
+        while frame.f_code.co_filename == __file__:
+            frame = frame.f_back
+        return "%s:%d (%s)" % (os.path.basename(frame.f_code.co_filename), frame.f_lineno, self.group)
+
+    def put(self, k, text, line=None):
+        where = self.place(line)
         if k in self.stmt:
-            # A statement given twice (a written-out row that a table also
-            # gives) must say the same thing both times.
-            if text == "CHECKED" or self.stmt[k] == "CHECKED":
-                raise ValueError("T[%d] given twice" % k)
-            if Parser(self.stmt[k]).parse() != Parser(text).parse():
-                raise ValueError("T[%d] given twice differently" % k)
-            return
+            raise SystemExit("%s: T[%d] is given again; it is given at %s" % (where, k, self.origin[k]))
         self.stmt[k] = text
+        self.meaning[k] = self.group
+        self.origin[k] = where
 
     def statements(self, text):
         """Reads 'T[k] = expr' statements separated by ';' or new lines."""
-        for part in re.split(r";|\n", text):
-            part = part.strip()
-            if not part:
-                continue
-            m = re.match(r"T\[(\d+)\]\s*=\s*(.*)$", part)
-            if not m:
-                raise ValueError("not a statement: %r" % part)
-            self.put(int(m.group(1)), m.group(2))
+        for line in text.split("\n"):
+            for part in line.split(";"):
+                part = part.strip()
+                if not part:
+                    continue
+                m = re.match(r"T\[(\d+)\]\s*=\s*(.*)$", part)
+                if not m:
+                    raise SystemExit("%s: not a statement: %r" % (self.place(line), part))
+                self.put(int(m.group(1)), m.group(2), line)
 
     def compact(self, text):
         """Reads the index-only form: '16141 = 16140 − 16125 − 16129' with
         a leading '−n' meaning (−1.0)·T[n]."""
-        for part in re.split(r";|\n", text):
-            part = part.strip()
-            if not part:
-                continue
-            lhs, rhs = [s.strip() for s in part.split("=")]
-            rhs = normalise(rhs)
-            toks = re.findall(r"[-+]|\d+", rhs)
-            out = []
-            if toks[0] == "-":
-                out.append("(-1.0)*T[%s]" % toks[1])
-                toks = toks[2:]
-            else:
-                out.append("T[%s]" % toks[0])
-                toks = toks[1:]
-            while toks:
-                op, n = toks[0], toks[1]
-                toks = toks[2:]
-                out.append(" %s T[%s]" % (op, n))
-            self.put(int(lhs), "".join(out))
+        for line in text.split("\n"):
+            for part in line.split(";"):
+                part = part.strip()
+                if part:
+                    self.compactStatement(part, line)
+
+    def compactStatement(self, part, line):
+        lhs, rhs = [s.strip() for s in part.split("=")]
+        rhs = normalise(rhs)
+        toks = re.findall(r"[-+]|\d+", rhs)
+        out = []
+        if toks[0] == "-":
+            out.append("(-1.0)*T[%s]" % toks[1])
+            toks = toks[2:]
+        else:
+            out.append("T[%s]" % toks[0])
+            toks = toks[1:]
+        while toks:
+            op, n = toks[0], toks[1]
+            toks = toks[2:]
+            out.append(" %s T[%s]" % (op, n))
+        self.put(int(lhs), "".join(out), line)
 
 
 SIX_SIXTHS = "6.0000000000000036"

@@ -2,7 +2,13 @@
 generate_chunks_01_18.py: rows 20 to 23 of line R_VEMS3_DWEKAS3_1 and the
 plain groups of links 9 and 10 against the real form of Z*Y, and links 10
 and 11 against central differences of the model's residuals."""
-from links_05_06 import *  # noqa: F401,F403 (every link's statements)
+import random
+
+from links_01_04_12_18 import evaluate, parse, positions, reads, temps, to_text
+from links_09_11 import (L11_COMP, L11_DIRECT, L11_D_READERS, L11_ENTRIES, L11_GIVEN, L11_LINE8_PRODUCTS,
+                         L11_PROD, L11_ROWNUM, L11_ROWS, L11_VEL_COLS, L7_ENTRIES, MD1_SLOTS, MD1_SUMS,
+                         MD2_SLOTS, MD2_SUMS, RD_FOUR_SUMS, RD_SLOTS, VP_SLOTS, VP_SUMS, l11_d_category,
+                         l11_zr)
 
 
 def check_links_9_10():

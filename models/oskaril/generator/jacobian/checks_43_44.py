@@ -1,6 +1,14 @@
 """The checks of links 43 and 44 of the network Jacobian chain against the
 model's own rows (its torn part and residuals), for generate_chunks_37_44.py."""
-from links_44 import *  # noqa: F401,F403 (every link's statements)
+import os
+import re
+
+from links_37_38 import GENERATED, cToPython, parse
+from links_42_43 import evalTree, link43Fixed, loadDerivative, loadFixture
+from links_44 import (DIRECT1100, DWEKAS3_LINES, DWEKAS3_PRODUCTS, DWEKAS3_SLOTS, DWEKAS_ENTRY, GORPAS_ENTRY,
+                      LINK44_COL215, LINK44_COL217_219, LINK44_ENTRY, LINK44_LOADS, LINK44_SUMS, LINK44_VOKUS,
+                      LINK45_COL225, PROD1100, ROW168_C, SERIES_NAMES, SHORT1100, VOK_COLS, earlierLinks,
+                      link43Gorpas, link43Mirror, link43Shunts, link44Fixed, modelW, tornRow168, vokusEntry)
 
 
 def checkLink44Full():
@@ -362,12 +370,7 @@ def checkLink43Shunts():
     """Row 168's VOKUS3 columns against central differences of the model's
     own row: the path through I' and the direct term separately."""
     import random
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    exprs = {}
-    for k in list(range(1112, 1118)):
-        exprs[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
-    mt625 = re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+    exprs, mt625 = modelW(range(1112, 1118))
 
     rnd = random.Random(1100)
     out, Y = link43Shunts()

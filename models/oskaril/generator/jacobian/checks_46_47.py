@@ -6,6 +6,8 @@ import os
 import random
 import re
 
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GENERATED, GM, GS, LAST, LATER, NODE_CONSTANTS,
                          PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, TABLES, XM, XS, base, cToPython,
                          chunkRange, emit, entryTable, evalTree, parse, reads)
@@ -132,23 +134,8 @@ def modelRows():
     """Rows 169 and 170 of the model through the whole torn part (the
     model's own equations) as a function of w, and the w slot of each
     network column."""
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    cut = src.index("// Residuals 0")
-    torn, resid = src[:cut], src[cut:]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", cToPython(e))
-    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
-    rows = {}
-    for r in (169, 170, 171):
-        rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    code, rows = networkCode((169, 170, 171))
+    env0 = MODEL_FUNCTIONS
 
     def f(w, r):
         env = dict(env0)
@@ -157,11 +144,7 @@ def modelRows():
         if r is None:
             return env["w"], env["mt"]
         return eval(rows[r], env)
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as fh:
-        data = fh.read()
-    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
-    body = body[body.index("{") + 1:body.index("};")]
-    slots = [int(s) for s in re.findall(r"\d+", body)]
+    slots = generate_network.network_slots()
     if len(slots) != 354:
         raise ValueError("network slots: %d, not 354" % len(slots))
     return f, slots

@@ -6,38 +6,21 @@ import os
 import random
 import re
 
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_48_49 import (COLBUS, GENERATED, LINES, LINK48_FIXED, Products, SERIES, base, chainOf,
                          earlierStatements, entryPieces, evalTree, expandTerms, parse, productName, reads,
                          regionProducts, remainder, treeText)
 
 
 # ---------------------------------------------------------------- the model
-def networkSlots():
-    text = treeText(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp"))
-    body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
-    body = body[body.index("{") + 1:body.index("};")]
-    return [int(v) for v in re.findall(r"\d+", body)]
-
-
 def modelRows(rows, withTemps=False):
     """The model's residuals rows through its whole torn part, as a
     function of w (the network equations' own text, run in Python); with
     withTemps, a function giving the torn part's w and temporaries."""
-    src = treeText(os.path.join(GENERATED, "..", "oskarilnetworkequations.h"))
-    cut = src.index("// Residuals 0")
-    torn, resid = src[:cut], src[cut:]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", base.cToPython(e))
-    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
-    exprs = [compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f%d" % r, "eval")
-             for r in rows]
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    code, rowCode = networkCode(rows)
+    exprs = [rowCode[r] for r in rows]
+    env0 = MODEL_FUNCTIONS
 
     def value(w):
         env = dict(env0)
@@ -60,7 +43,7 @@ def checkRegionRule(cases):
     import random
     rows = sorted(set(r for r, _ in cases))
     f = modelRows(rows)
-    slots = networkSlots()
+    slots = generate_network.network_slots()
     rnd = random.Random(170)
     w0 = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
     for b, (_, y) in LINES.items():
@@ -119,7 +102,7 @@ def checkLinePieces():
     import random
     rnd = random.Random(48)
     f = modelRows([171])
-    slots = networkSlots()
+    slots = generate_network.network_slots()
     w = [rnd.uniform(0.5, 1.0) for _ in range(3000)]
     T = [0.0] * 13200
     T[12586] = 0.8660254037844386 * w[1126]
@@ -163,7 +146,7 @@ def checkEntries(stmts, entries, seed=171):
     import random
     rnd = random.Random(seed)
     f = modelRows([170, 171])
-    slots = networkSlots()
+    slots = generate_network.network_slots()
     w0 = [rnd.uniform(0.8, 1.2) for _ in range(3000)]
     for b in list(LINES) + [4, 156, 194, 232, 454, 530, 568, 606, 682, 720, 758, 834, 872, 910,
                             948, 986, 1024, 1062, 1138, 1176, 1290, 1328]:
@@ -279,7 +262,7 @@ def checkLoadParts(stmts, entries):
     import random
     rnd = random.Random(49)
     f = modelRows([170, 171])
-    slots = networkSlots()
+    slots = generate_network.network_slots()
     temps = modelRows([], True)
     w0 = [rnd.uniform(0.8, 1.2) for _ in range(3000)]
     for b in list(LINES) + [4, 156, 194, 232, 454, 530, 568, 606, 682, 720, 758, 834, 872, 910,

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes links 1 to 18 of the network Jacobian chain (modelTemps[874] to
 [5373]) as jacobianchunkNN.cpp, and the positions it chose into
-data/chunks_01_18.tsv.
+generated/tables/chunks_01_18.tsv.
 
 The statements are built by the modules links_01_04_12_18, links_06_08,
 links_09_11, links_07_checks and links_05_06, each reading on from the one
@@ -14,9 +14,20 @@ by their pattern are derived and checked numerically against the real form
 of Z*Y before anything is written, and a link with a temporary missing
 stops the generator.
 """
+import os
 import sys
 
-from checks_09_11 import *  # noqa: F401,F403 (every link's statements and checks)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
+from links_01_04_12_18 import FIRST, SIZE, STYLE, positions, temps, texts, to_tree
+from links_06_08 import (check_link_7_given, check_links_5_6_given, check_row_14_core, check_row_15_core,
+                         check_row_16_tirkos)
+from links_07_checks import (check_mokus_groups, check_row16_m_pairs, check_row17_m_pairs, check_v_columns,
+                             check_v_phase2_columns)
+from links_05_06 import check_link_8, check_row_17_tail, check_values, q_check_link_6, q_check_links_5_6
+from checks_09_11 import check_link_10, check_link_11, check_links_9_10
+from modelgen import cpp, paths  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Output.
@@ -77,11 +88,11 @@ def main():
         body = []
         for k in range(lo, hi + 1):
             body += statement_lines(k)
-        paths.write(paths.chunk_file(c), cpp.chunk_source('generate_chunks_01_18.py', c, lo, hi, body))
+        oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source('generate_chunks_01_18.py', c, lo, hi, body), __file__)
         written.append(c)
     rows = ['index\tchunk\tmeaning'] + ['%d\t%d\t%s' % (k, (k - FIRST) // SIZE + 1, meaning)
                                         for k, meaning in sorted(positions)]
-    paths.write(paths.jacobian_data('chunks_01_18.tsv'), '\n'.join(rows) + '\n')
+    oskarilfiles.write(oskarilfiles.table("chunks_01_18.tsv"), '\n'.join(rows) + '\n', __file__)
     print('wrote links', ', '.join(map(str, written)))
 
 

@@ -12,6 +12,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
 from modelgen import cpp, expr, paths, tokens  # noqa: E402
@@ -149,12 +152,12 @@ def main(argv):
             body = []
             for k in mine:
                 body += statement_lines(k, statements[k])
-            paths.write(paths.chunk_file(c), cpp.chunk_source(GENERATOR, c, first, last, body))
+            oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source(GENERATOR, c, first, last, body), __file__)
             print("wrote jacobianchunk%02d.cpp" % c)
     outside = [k for k in statements if not cpp.chain_range(FIRST_LINK)[0] <= k <= cpp.chain_range(LAST_LINK)[1]]
     if outside:
         raise ValueError("statements outside links %d to %d: %s" % (FIRST_LINK, LAST_LINK, outside[:20]))
-    paths.write(paths.jacobian_data("chunks_19_36.tsv"), "\n".join(rows) + "\n")
+    oskarilfiles.write(oskarilfiles.table("chunks_19_36.tsv"), "\n".join(rows) + "\n", __file__)
 
 
 if __name__ == "__main__":

@@ -22,12 +22,28 @@ comes near):
 - the ZAVUND load block (link 39) with its checked powers and divisions and
   the model's operand texts.
 
-Also writes the position table of the temporaries (data/chunks_37_44.tsv):
+Also writes the position table of the temporaries (generated/tables/chunks_37_44.tsv):
 meaning, and for the last temporary of an entry the entry's form.
 """
+import os
 import sys
 
-from checks_43_44 import *  # noqa: F401,F403 (every link's statements and checks)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
+# Besides its own names: those that the later generators reach through it
+# (DATA, GENERATED, parse, emit, evalTree, link44Fixed, ...).
+from links_37_38 import (DATA, EXTRA_ENTRIES, FIRST, GENERATED, LAST, STYLE, cToPython, chunk37, chunkRange,
+                         emit, finishChunk38, parse, reads, toTree)
+from links_39 import checkLinks39And40, finishChunk39
+from links_40_41 import finishChunk40, finishChunk41
+from links_42_43 import RUN_E_PRODUCTS, checkLink43Blocks, evalTree, finishChunk42
+from links_44 import LINK44_SUMS, finishChunk43, finishChunk44, link44Fixed, link44RuleColumns
+from checks_43_44 import (checkLink43Gorpas, checkLink43Mirror, checkLink43Shunts, checkLink44Col215,
+                          checkLink44DwekasFull, checkLink44DwekasProducts, checkLink44Fimras,
+                          checkLink44Full, checkLink44Gorpas, checkLink44Loads, checkLink44Switched,
+                          checkLink44Vokus)
+from modelgen import cpp, paths  # noqa: E402
 
 
 # ---------------------------------------------------------------- output
@@ -51,7 +67,7 @@ def writeChunk(c, stmts):
             if r >= idx:
                 raise ValueError("t[%d] reads t[%d]" % (idx, r))
         body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.store(idx, emit(tree))]
-    paths.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_37_44.py", c, first, last, body))
+    oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_37_44.py", c, first, last, body), __file__)
 
 
 def main():
@@ -81,7 +97,7 @@ def main():
             joiner = ", " if "; entries " in what else "; entries "
             table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
     rows = ["index\tchunk\tmeaning"] + ["%d\t%d\t%s" % row for row in table]
-    paths.write(paths.jacobian_data("chunks_37_44.tsv"), "\n".join(rows) + "\n")
+    oskarilfiles.write(oskarilfiles.table("chunks_37_44.tsv"), "\n".join(rows) + "\n", __file__)
     n = checkLinks39And40()
     print("rows 156 to 161: %d entries checked against the model" % n)
 

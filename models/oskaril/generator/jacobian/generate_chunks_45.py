@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes jacobianchunk45.cpp, link 45 of the network Jacobian chain
-(modelTemps[11874] to [12123]), and data/chunks_45.tsv.
+(modelTemps[11874] to [12123]), and generated/tables/chunks_45.tsv.
 
 The link goes on with row 168 of line
 FIMRAS3_VOKUS3_0 (the end of DWEKAS3's column 225, the voltage columns of
@@ -13,7 +13,7 @@ Statements are data in the model's own notation (t[k], w[s]), read and
 printed by the shared library through the links 37 to 44 generator. Every value is
 checked here before the link is written: the chain's sums against complex
 Z Y products, the entries against central differences of the model's own
-rows (its torn part and residuals, read from oskarilnetworkequations.h),
+rows (its torn part and residuals, as the network generator builds them),
 evaluated on the earlier links' generated statements. The link is written
 only when every one of its 250 statements is placed and checked.
 """
@@ -21,7 +21,12 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 import generate_chunks_37_44 as g37
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, STRING, linkAssignments, networkCode
 from modelgen import cpp, paths
 
 # The generated links live apart from their generators, the tables in data/.
@@ -64,29 +69,12 @@ def cTernaryToPython(e):
         e = e[:m.start()] + "(0.0 if %s == 0.0 else (%s))" % (m.group(1), e[m.end():p - 1]) + e[p:]
 
 
-STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
-
-
 def chunkProgram(c):
     """Python statements of a generated chunk file (None for a pass-through
     link): the checked calls become plain powers and quotients."""
-    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-        src = f.read()
-    if "double* const T" not in src:
-        return None
-    out = []
-    for line in src.splitlines():
-        s = line.strip()
-        m = re.match(r"^(?:const double (\w+)|T\[(\d+)\]) = (.*);$", s)
-        if not m:
-            continue
-        rhs = STRING.sub("0", m.group(3))
-        rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
-        rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
-        rhs = cTernaryToPython(rhs.replace("T[", "t["))
-        lhs = m.group(1) if m.group(1) else "t[%s]" % m.group(2)
-        out.append("%s = %s" % (lhs, rhs))
-    return "\n".join(out)
+    out = ["%s = %s" % (local or "t[%s]" % index, cTernaryToPython(rhs.replace("T[", "t[")))
+           for local, index, rhs in linkAssignments(c)]
+    return "\n".join(out) or None
 
 
 _CHAIN = {}
@@ -106,25 +94,8 @@ _MODEL = {}
 def modelCode():
     """The model's torn part and residuals 168 and 169 as Python code."""
     if not _MODEL:
-        with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-            src = f.read()
-        torn = src[:src.index("// Residuals 0")]
-
-        def conv(e):
-            e = STRING.sub("0", e)
-            if e.startswith("networkIsZero("):
-                e = "(" + e + ")"
-            return re.sub(r"\bT\(", "(", g37.cToPython(e))
-        stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-        _MODEL['torn'] = compile("\n".join("%s = %s" % (l, conv(r)) for l, r in stmts), "torn", "exec")
-        rows = {}
-        for r in (168, 169):
-            rows[r] = compile(conv(re.search(r"^    f\[%d\] = (.*);$" % r, src, re.M).group(1)), "f", "eval")
-        _MODEL['rows'] = rows
-        _MODEL['env'] = dict(networkDivide=lambda a, _s, b, _t: a / b,
-                             networkPower=lambda _s, a, _t, b: a ** b,
-                             networkSquare=lambda x: x * x,
-                             networkSumOfSquares=lambda u, v: u * u + v * v)
+        _MODEL['torn'], _MODEL['rows'] = networkCode((168, 169))
+        _MODEL['env'] = MODEL_FUNCTIONS
     return _MODEL
 
 
@@ -146,10 +117,7 @@ def modelRow(row, w0):
 
 
 def columnSlots():
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
-        src = f.read()
-    body = re.search(r"oskarilNetworkSlots\[networkSize\] = \{(.*?)\};", src, re.S).group(1)
-    return [int(x) for x in re.findall(r"\d+", body)]
+    return generate_network.network_slots()
 
 
 def modelDerivative(row, w0, col, h=1e-6):
@@ -936,7 +904,7 @@ def checkMakeUp():
 # ---------------------------------------------------------------- output
 def writeLink():
     body = ["    T[%d] = %s;" % (i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
-    paths.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body))
+    oskarilfiles.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body), __file__)
 
 
 def writePositions(state):
@@ -947,7 +915,7 @@ def writePositions(state):
         for col, form in sorted(entries.items()):
             forms.setdefault(form[0], []).append("(%d, %d) = %s" % (row, col, formText(form)))
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_45.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_45.tsv"), __file__) as f:
         f.write("index\tmeaning\tstatement\tstate\n")
         for i in sorted(STMTS):
             text, what = STMTS[i]

@@ -39,11 +39,14 @@ statements are the written-out ones.
 
 A link is written only when all 250 of its statements are placed and
 checked; otherwise the run fails. The position table
-(data/chunks_46_47.tsv) lists every temporary with its meaning, the
+(generated/tables/chunks_46_47.tsv) lists every temporary with its meaning, the
 entry it closes and the later readers the layout names.
 """
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 from links_46_47 import (DATA, ENTRIES, FIRST, FIXED, GENERATED, LAST, PLACED, READ_LATER, RUNS, chunkRange,
                          emit, parse, reads)
@@ -66,7 +69,7 @@ def writeChunk(c, stmts):
     for idx in range(first, last + 1):
         lines.append("    T[%d] = %s;" % (idx, emit(parse(stmts[idx]))))
     lines += ["    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % successor, "}"]
-    with open("jacobianchunk%02d.cpp" % c, "w") as f:
+    with oskarilfiles.opened("jacobianchunk%02d.cpp" % c, __file__) as f:
         f.write("\n".join(lines) + "\n")
 
 
@@ -113,7 +116,7 @@ def main():
             raise SystemExit("link %d: %d of 250 statements placed" % (c, len(stmts)))
         writeChunk(c, stmts)
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_46_47.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_46_47.tsv"), __file__) as f:
         f.write("index\tchunk\tstate\tmeaning\tstatement\n")
         for row in positionsTable():
             f.write("%d\t%d\t%s\t%s\t%s\n" % row)

@@ -21,12 +21,15 @@ Run from this folder. Statements are data in the model's own notation
 
 A link is written only when all 250 of its statements are known and every
 column's products add up; otherwise the run fails and says what is missing.
-Also writes data/chunks_48_49.tsv (index, meaning, entry reads).
+Also writes generated/tables/chunks_48_49.tsv (index, meaning, entry reads).
 links_48_49.py holds the statements and layouts, checks_48_49.py their
 checks against the model; this file writes the links and the table.
 """
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 from links_48_49 import (DATA, GENERATED, LINK48_FIXED, LINK49_FIXED, WRITTEN_ENTRIES, buildLinks,
                          chunkRange, emit, entryPieces, groupsRow170, groupsRow170Far, groupsRow171,
@@ -52,7 +55,7 @@ def writeChunk(c, stmts):
         lines.append("    T[%d] = %s;" % (idx, emit(tree)))
     lines.append("    return chainResult(oskarilJacobianChunk%d(OSKARIL_CHAIN_ARGUMENTS));" % (c + 1))
     lines.append("}")
-    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c), "w") as f:
+    with oskarilfiles.opened(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c), __file__) as f:
         f.write("\n".join(lines) + "\n")
 
 
@@ -160,13 +163,11 @@ def main():
                                               "statements missing"))
         writeChunk(c, {i: stmts[i] for i in range(first, last + 1)})
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_48_49.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_48_49.tsv"), __file__) as f:
         f.write("index\tchunk\tstate\tmeaning\tstatement\n")
         for row in positions(stmts, entries, groups):
             f.write("%d\t%d\t%s\t%s\t%s\n" % row)
     return 0
-
-
 
 
 if __name__ == "__main__":

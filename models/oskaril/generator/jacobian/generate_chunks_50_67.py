@@ -18,8 +18,11 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
+
 from chain_50_67 import (BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, GENERATED, LAST_CHUNK, SIX_SIXTHS, Chunkset,
-                         Parser, chunkRange, emit, notation, refs, strip)
+                         Parser, chunkRange, dataPlace, emit, notation, refs, strip)
 from rows_171_173 import checkTirkos, rows171to173, virpSums
 from pathsums_171_173 import (BLOCKED, PATH_GROUPS, ROW_NOTES, checkEntries, checkPathGroups,
                               checkRegionRule, chunkOf, fillPathGroups, loadEntries, tirkosEntries)
@@ -282,7 +285,7 @@ def link62and63(cs):
         for item in line.split(","):
             k, prod = item.split()
             entry, copy = prod.split("·")
-            cs.put(int(k), "%s·T[%s]" % (SOURCE[entry], copy))
+            cs.put(int(k), "%s·T[%s]" % (SOURCE[entry], copy), line)
     cs.compact(BLOCKS["NEGATIONS_316"])
     cs.compact(BLOCKS["LINKS_316"])
     cs.statements(BLOCKS["TELLING_316"])
@@ -302,13 +305,24 @@ def row316End(cs):
 
 ROW316_FIRST, ROW316_LAST = 15953, 16816
 ROW317_FIRST = 16817
-# Counterparts fixed by the exchange gXm -> gnRm, gXs -> gnRs.
-FIXED_317 = {15953: 15957, 15955: 15969}
-# A row-316 temporary whose rewriting only one expression needs: it stands
-# inline there instead of getting a temporary of its own.
-INLINE_317 = {16680: "0.4999999999999997·T[16829]"}
-GUARDS_317 = {15957: "(if 0.0 == dp[526] then 0.0 else −w[2695])",
-              15969: "(if 0.0 == dp[526] then 0.0 else −w[2693])"}
+
+
+def images317(name):
+    """k -> text of a table of row-316 temporaries' images ("k = image")."""
+    table = {}
+    for line in BLOCKS[name].strip().split("\n"):
+        k, _, image = line.partition(" = ")
+        if int(k) in table:
+            raise SystemExit("%s: the image of T[%s] is given again" % (dataPlace(line), k))
+        table[int(k)] = image
+    return table
+
+
+# The images the rewriting does not give (data/links_50_67.txt): fixed
+# counterparts, guards written anew, and one that stands inline.
+FIXED_317 = {k: int(re.match(r"T\[(\d+)\]$", image).group(1)) for k, image in images317("COUNTERPARTS_317").items()}
+GUARDS_317 = images317("GUARDS_317")
+INLINE_317 = images317("INLINE_317")
 
 
 def rewritten(node, counterpart):
@@ -712,12 +726,12 @@ def links57and58(cs):
         residual, load, k, text, products, factors = cells[:6]
         cs.group = "row %s: coupling coefficient of load %s and its products" % (residual, load)
         if text:
-            cs.put(int(k), text)
+            cs.put(int(k), text, line)
         ds = LOAD_D[load]
         if len(cells) > 6:
             ds = ds[-int(cells[6]):]
         for p, f, d in zip(indexList(products), [x.strip() for x in factors.split(",")], ds):
-            cs.put(p, ("T[%s]·T[%d]" % (k, d)) if f == "-" else ("%s·T[%s]·T[%d]" % (f, k, d)))
+            cs.put(p, ("T[%s]·T[%d]" % (k, d)) if f == "-" else ("%s·T[%s]·T[%d]" % (f, k, d)), line)
 # ------------------------------------------------------------ link 59
 # MURVED's load model (residuals 274, 275: rest of the components) and its
 # negative- and zero-sequence relations (276 to 279).
@@ -959,7 +973,7 @@ def writeChunk(c, cs):
     lines.append("    return chainResult(%s(OSKARIL_CHAIN_ARGUMENTS));" % succ)
     lines.append("}")
     path = "jacobianchunk%02d.cpp" % c
-    with open(path, "w") as f:
+    with oskarilfiles.opened(path, __file__) as f:
         f.write("\n".join(lines) + "\n")
     return path
 
@@ -988,7 +1002,7 @@ def writePositions(cs, done):
             if k in ROW_NOTES:
                 row += "; " + "; ".join(ROW_NOTES[k])
             rows.append(row)
-    with open(os.path.join(DATA, "chunks_50_67.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_50_67.tsv"), __file__) as f:
         f.write("\n".join(rows) + "\n")
 
 
@@ -1033,8 +1047,6 @@ def main():
     link62and63(cs)
     row316End(cs)
     fresh, reused, recut, stop = row317(cs)
-    cs.statements(BLOCKS["TELLING_317"])
-    cs.statements(BLOCKS["TELLING_317_LATE"])
     cs.group = "row 318: junction sums and TIRKOS3 node-current sensitivities"
     cs.statements(BLOCKS["JUNCTION_318"])
     print("row 317: next new", fresh, "reused", reused, "re-cut links", recut, "rewritten up to", stop - 1)

@@ -12,11 +12,15 @@ library's parser, evaluated left to right, products before sums, and written
 fully parenthesised so that no compiler may regroup it. Running sums are
 written as a start and the list of products taken off (or added) one after
 the other; a link that lacks a statement fails the run. Also writes the
-table of what every temporary of the links holds (data/chunks_68_75.tsv).
+table of what every temporary of the links holds (generated/tables/chunks_68_75.tsv).
 """
 import os
 import re
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+import oskarilfiles  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/;
 # main() works in the folder of the generated links.
@@ -31,7 +35,7 @@ DATA = paths.JACOBIAN_DATA
 
 
 # The statement blocks of links 72 to 75, by name (data/links_68_75.txt).
-BLOCKS = blocks.read_blocks(paths.jacobian_data("links_68_75.txt"))
+BLOCKS = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_68_75.txt"), datafiles.INDEX_ONLY))
 
 FIRST, LAST = 68, 75
 
@@ -713,7 +717,7 @@ def writeChunk(c, stmts):
             body.extend(e[1])
         else:
             body.append(cpp.store(k, emit(e)))
-    paths.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_68_75.py", c, first, last, body))
+    oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_68_75.py", c, first, last, body), __file__)
 
 
 def check(c, stmts):
@@ -740,7 +744,7 @@ def main():
     for c in range(FIRST, LAST + 1):
         writeChunk(c, L.stmts)
     os.makedirs(DATA, exist_ok=True)
-    with open(os.path.join(DATA, "chunks_68_75.tsv"), "w") as f:
+    with oskarilfiles.opened(oskarilfiles.table("chunks_68_75.tsv"), __file__) as f:
         f.write("index\tchunk\tmeaning\n")
         for k in sorted(L.stmts):
             c = (k - 874) // 250 + 1

@@ -12,6 +12,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
 from modelgen import blocks, cpp, expr, paths  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = paths.JACOBIAN_GENERATED, paths.JACOBIAN_DATA
 
@@ -90,7 +93,7 @@ def read_blocks(path):
     return out
 
 
-BLOCKS = read_blocks(paths.jacobian_data("links_01_18.txt"))
+BLOCKS = read_blocks(datafiles.checked(paths.jacobian_data("links_01_18.txt")))
 
 
 def statement_list(block):

@@ -2,7 +2,17 @@
 the members the row layout leaves to this generator (row 13 from T[1891],
 rows 14 and 15's DWEKAS3 and HESPOS3 columns), and the checks of links 10
 and 11 against differences of the model's residuals."""
-from links_07_checks import *  # noqa: F401,F403 (the links before these)
+import random
+
+from links_01_04_12_18 import (A_PRODUCTS, A_SHUNT, BLOCKS, COMPONENTS, DG_SLOTS, DG_SUMS, FIRST, HESPOD,
+                               KU_SLOTS, KU_SUMS, M_OKUD, NK_SLOTS, NK_SUMS, REF_CLOSED, REF_SLOTS, REF_SUMS,
+                               SIZE, TIRKOD, VELTUD, VR_SLOTS, VR_SUM, ZA_SLOTS, ZA_SUMS, evaluate, parse,
+                               positions, rename_slots, store, temps, to_text)
+from links_06_08 import (JUNCTION_SHUNTS, ROW16_TIRKOS, ROW17_REST, ROW17_S, ROW17_TIRKOS, ROW17_T_LEVER,
+                         ROW17_V_LEVER, ROW17_V_Y, ROW17_X, ROW17_Y, SHUNT_LINES, T_COMPONENT, VD_Z,
+                         V_COMPONENT, product_text, signed_sum, stored_products, switched_values,
+                         tirkos_columns)
+from links_07_checks import M_COMPONENT, M_LINES, ROW17_M, V_BUS, V_FGH
 
 # ---------------------------------------------------------------------------
 # Links 5 and 6: the members the row layout leaves to us (row 13 from T[1891],

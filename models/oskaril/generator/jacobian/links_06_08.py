@@ -1,7 +1,10 @@
 """Links 6 to 8 of the network Jacobian chain, for generate_chunks_01_18.py:
 rows 18 to 20 of line R_VEMS3_DWEKAS3_1, the end of row 17, rows 14 to 17's
 junction sums and TIRKOS3 cores."""
-from links_01_04_12_18 import *  # noqa: F401,F403 (the links before these)
+import random
+
+from links_01_04_12_18 import (BLOCKS, FIRST, LOAD_RANGES, Load, SIZE, evaluate, parse, store,
+                               store_transcribed, temps, to_text)
 
 # ---------------------------------------------------------------------------
 # Link 8, T[2662] to T[2873]: rows 18 to 20 of line R_VEMS3_DWEKAS3_1 (RD)

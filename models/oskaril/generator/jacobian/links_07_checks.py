@@ -2,7 +2,10 @@
 generate_chunks_01_18.py, and the checks of the derived values against the
 real form of Z*Y at random slot values (the generator refuses to write a
 group that fails)."""
-from links_09_11 import *  # noqa: F401,F403 (the links before these)
+import random
+
+from links_01_04_12_18 import FIRST, SIZE, evaluate, parse, store, temps
+from links_06_08 import SHUNT_LINES, VD_Z, product_text, signed_sum, stored_products, switched_values
 
 # ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random

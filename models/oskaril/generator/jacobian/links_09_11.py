@@ -1,7 +1,7 @@
 """Links 9 to 11 of the network Jacobian chain, for generate_chunks_01_18.py:
 the end of row 20 and rows 21 to 23 of line R_VEMS3_DWEKAS3_1, rows 42 to
 47 of line VELTUS3_M_OKUS3_1 and row 48 of HESPOS3_M_OKUS3_1."""
-from links_06_08 import *  # noqa: F401,F403 (the links before these)
+from links_01_04_12_18 import parse, plain_group, positions, reads, store, temps, to_text
 
 # ---------------------------------------------------------------------------
 # Link 9, T[2874] to T[2958]: the end of row 20 and rows 21 to 23 of line RD

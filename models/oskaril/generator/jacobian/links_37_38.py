@@ -9,6 +9,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
 from modelgen import cpp, expr, paths  # noqa: E402
 
+# The network system the links are checked against, from its generator.
+sys.path.insert(0, os.path.join(HERE, ".."))
+import generate_network  # noqa: E402
+
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = paths.JACOBIAN_GENERATED, paths.JACOBIAN_DATA
 
@@ -88,6 +92,53 @@ def reads(e, kind):
     elif e[0] in ('+', '-', '*'):
         yield from reads(e[1], kind)
         yield from reads(e[2], kind)
+
+
+STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
+
+
+def linkAssignments(c):
+    """(local name or None, temporary index or None, right-hand side) of
+    every assignment of generated link c, as Python arithmetic: the checked
+    calls become plain powers and quotients, their texts 0."""
+    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
+        src = f.read()
+    out = []
+    for line in src.splitlines():
+        m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
+        if not m:
+            continue
+        rhs = STRING.sub("0", m.group(3))
+        rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
+        rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
+        out.append((m.group(1), m.group(2), rhs))
+    return out
+
+
+# The network equations' functions, as the checks evaluate them.
+MODEL_FUNCTIONS = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
+                       networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+
+
+def modelPython(e):
+    """A text of the network equations as Python (names mt and w)."""
+    e = STRING.sub("0", e)
+    if e.startswith("networkIsZero("):
+        e = "(" + e + ")"
+    return re.sub(r"\bT\(", "(", cToPython(e))
+
+
+def networkCode(rows=()):
+    """The network equations run in Python: the torn part as one program
+    over w and mt, and the given residual rows as expressions."""
+    torn, residuals = generate_network.network_equations()
+    code = compile("\n".join("%s = %s" % (target, modelPython(text)) for target, text in torn), "torn", "exec")
+    return code, {r: compile(modelPython(residuals[r]), "f%d" % r, "eval") for r in rows}
+
+
+def networkTexts():
+    """target -> C text of every assignment of the torn part."""
+    return dict(generate_network.network_equations()[0])
 
 
 def cToPython(e):

@@ -1,7 +1,17 @@
 """Link 39 of the network Jacobian chain, for generate_chunks_37_44.py: rows
 156 and 157 of line VOKUS3_ZAVUNS3_0 and the ZAVUND load block, and the
 check of rows 156 to 161 against the model."""
-from links_37_38 import *  # noqa: F401,F403 (the links before these)
+import os
+import re
+import sys
+
+import generate_network  # its folder is on the path through links_37_38
+from links_37_38 import MODEL_FUNCTIONS, networkCode
+from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38, chunkRange, emit,
+                         lineTerms38, parse, schedule38)
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 
 # ---------------------------------------------------------------- chunk 39
@@ -776,21 +786,9 @@ def checkLinks39And40(lastLink=42):
     through the whole torn part, at random points with the shunt switches
     on and off; links 1 to 40 evaluated from their generated files."""
     import random
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    torn, res = src[:src.index("// Residuals 0")], src[src.index("// Residuals 0"):]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", cToPython(e))
-    code = compile("\n".join("%s = %s" % (l, conv(r)) for l, r in
-                             re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)), "torn", "exec")
-    rows = {int(i): compile(conv(r), "f" + i, "eval") for i, r in re.findall(r"^    f\[(\d+)\] = (.*);$", res, re.M)
-            if 156 <= int(i) <= 161}
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    residuals = generate_network.network_equations()[1]
+    code, rows = networkCode([r for r in range(156, 162) if r in residuals])
+    env0 = MODEL_FUNCTIONS
 
     def torn_(w):
         env = dict(env0)
@@ -813,18 +811,16 @@ def checkLinks39And40(lastLink=42):
                 if m:
                     body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkdata.cpp")) as f:
-        data = f.read()
-    body = data[data.index("oskarilNetworkSlots[networkSize] = {"):]
-    slots = [int(x) for x in re.findall(r"\d+", body[body.index("{") + 1:body.index("};")])]
+    slots = generate_network.network_slots()
     ents = {}
-    with open(os.path.join(DATA, "chunks_37_44.tsv")) as f:
-        for line in f.read().splitlines()[1:]:
-            idx, _, what = line.split("\t")
-            for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
-                terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
-                if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):
-                    ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
+    for line in oskarilfiles.read_table(oskarilfiles.table("chunks_37_44.tsv"))[1:]:
+        if not line:
+            continue
+        idx, _, what = line.split("\t")
+        for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
+            terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
+            if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):
+                ents[(int(m.group(1)), int(m.group(2)))] = (int(idx), m.group(3))
     if len(ents) < 140:
         raise ValueError("links 39 to 42: only %d entries of rows 156 to 161 in the table" % len(ents))
     h = 1e-6

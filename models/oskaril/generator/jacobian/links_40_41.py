@@ -1,5 +1,9 @@
 """Links 40 and 41 of the network Jacobian chain, for generate_chunks_37_44.py."""
-from links_39 import *  # noqa: F401,F403 (the links before these)
+import re
+
+from links_37_38 import EXTRA_ENTRIES, LINE_NAMES38, LOADS38, OWN38, SHUNTS38, Z38, parse
+from links_39 import (Lin, Named, SLOT1024, SW948, addLin, chunk39, collectHeld, entryLin, fileTrees, lacking,
+                      scheduleNamed)
 
 
 # ---------------------------------------------------------------- chunk 40

@@ -1,5 +1,10 @@
 """Links 42 and 43 of the network Jacobian chain, for generate_chunks_37_44.py."""
-from links_40_41 import *  # noqa: F401,F403 (the links before these)
+import re
+
+from links_37_38 import EXTRA_ENTRIES, LINE_NAMES38, LOADS38, SHUNTS38, Z38, parse
+from links_39 import Lin, Named, SW948, collectHeld, entryLin, fileTrees, scheduleNamed
+from links_40_41 import (WRITTEN42, ZAVUND161_FROM, chunk41, finishNamed, rewriteEntries, rowTerms,
+                         subtractFirst, subtractedSums, writtenNegations)
 
 
 # ---------------------------------------------------------------- chunk 42

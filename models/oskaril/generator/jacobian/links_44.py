@@ -1,13 +1,22 @@
 """Link 44 of the network Jacobian chain, for generate_chunks_37_44.py, and the
 checks of links 43 and 44 against the model's rows."""
-from links_42_43 import *  # noqa: F401,F403 (the links before these)
+import os
+import re
+import sys
+
+from links_37_38 import GENERATED, MODEL_FUNCTIONS, chunkRange, modelPython, networkCode, networkTexts, parse
+from links_42_43 import link43Fixed
+from modelgen import paths  # noqa: E402
 from modelgen import blocks
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
 
 
 def statementTable(name):
     """index -> statement of a table of data/links_37_44.txt."""
     table = {}
-    for line in blocks.read_blocks(paths.jacobian_data("links_37_44.txt"))[name].split("\n"):
+    for line in blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_37_44.txt")))[name].split("\n"):
         if line.strip():
             lhs, _, rhs = line.partition(" = ")
             table[int(lhs.strip()[2:-1])] = rhs.strip()
@@ -181,20 +190,9 @@ def tornRow168(withTemps=False):
     """Row 168 of the model through the whole torn part (the model's own
     equations), as a function of w; with withTemps, a function giving the
     torn part's w and temporaries instead."""
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    torn = src[:src.index("// Residuals 0")]
-
-    def conv(e):
-        e = re.sub(r'"(?:[^"\\]|\\.)*"', "0", e)
-        if e.startswith("networkIsZero("):
-            e = "(" + e + ")"
-        return re.sub(r"\bT\(", "(", cToPython(e))
-    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-    code = compile("\n".join("%s = %s" % (lhs, conv(rhs)) for lhs, rhs in stmts), "torn", "exec")
-    last = compile(conv(re.search(r"^    mt\[625\] = (.*);$", torn, re.M).group(1)), "mt625", "eval")
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    code, _ = networkCode()
+    last = compile(modelPython(networkTexts()["mt[625]"]), "mt625", "eval")
+    env0 = MODEL_FUNCTIONS
 
     def row(w):
         env = dict(env0)
@@ -474,12 +472,11 @@ SHUNT_NAMES = {1128: 'Gs', 1129: 'Bs', 1130: 'Gm', 1131: 'Bm'}
 def shuntTable1100():
     """Y[k][n]: the switched shunt value (name with sign) by which VOKUS3
     voltage component n enters component k of I', read from the model."""
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
+    texts = networkTexts()
     table = []
     for k in range(6):
-        body = re.search(r"^    w\[%d\] = \(networkIsZero\(w\[1100\]\) \? T\(0\.0\) : \((.*)\)\) - w\[\d+\];$"
-                         % (1112 + k), src, re.M).group(1)
+        body = re.match(r"^\(networkIsZero\(w\[1100\]\) \? T\(0\.0\) : \((.*)\)\) - w\[\d+\]$",
+                        texts["w[%d]" % (1112 + k)]).group(1)
         row = {}
         for sign, n, s in re.findall(r"(^|[+-]) ?\(w\[(\d+)\] \+ w\[\d+\]\)\*w\[(\d+)\]", body):
             name = SHUNT_NAMES[int(s)]
@@ -598,12 +595,8 @@ def link43Gorpas():
 
 
 def modelW(keys):
-    with open(os.path.join(GENERATED, "..", "oskarilnetworkequations.h")) as f:
-        src = f.read()
-    out = {}
-    for k in keys:
-        out[k] = re.search(r"^    w\[%d\] = (.*);$" % k, src, re.M).group(1)
-    return out, re.search(r"^    mt\[625\] = (.*);$", src, re.M).group(1)
+    texts = networkTexts()
+    return {k: texts["w[%d]" % k] for k in keys}, texts["mt[625]"]
 
 
 def finishChunk43():

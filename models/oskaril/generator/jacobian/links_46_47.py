@@ -12,6 +12,9 @@ from modelgen import blocks, paths  # noqa: E402
 # The links 37 to 44 generator, for its reader and evaluator.
 import generate_chunks_37_44 as base  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+
 # The generated links live apart from their generators, the tables in data/.
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
@@ -20,7 +23,7 @@ parse, emit, reads, evalTree, cToPython = base.parse, base.emit, base.reads, bas
 
 
 # The runs, entry forms and targets that are data (data/links_46_47.txt).
-TABLES = blocks.read_blocks(paths.jacobian_data("links_46_47.txt"))
+TABLES = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_46_47.txt")))
 
 
 def statementRun(text):

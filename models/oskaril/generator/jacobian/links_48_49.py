@@ -26,11 +26,14 @@ def treeText(path):
 # The links 37 to 44 generator, for its reader, printer and evaluator.
 import generate_chunks_37_44 as base  # noqa: E402
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import datafiles  # noqa: E402
+
 
 parse, emit, reads, evalTree = base.parse, base.emit, base.reads, base.evalTree
 
 # The statements that stand as written, by link (data/links_48_49.txt).
-WRITTEN = blocks.read_blocks(paths.jacobian_data("links_48_49.txt"))
+WRITTEN = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_48_49.txt")))
 
 
 def statementTable(name):

@@ -4,8 +4,12 @@ checks of their entries against the model, as generate_chunks_50_67.py
 builds them (their path sums are in pathsums_171_173.py)."""
 import os
 import re
+import sys
 
 from chain_50_67 import BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, FIRST_TEMP, Parser
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import oskarilfiles  # noqa: E402
 
 
 # ------------------------------------------------------------ links 50 to 52: rows 171 to 173
@@ -354,7 +358,7 @@ def earlierStatements():
         _EARLIER.update(generatedStatements())
         for name in ("chunks_45.tsv", "chunks_46_47.tsv", "chunks_48_49.tsv"):
             try:
-                lines = treeText(os.path.join(DATA, name)).split("\n")
+                lines = oskarilfiles.read_table(oskarilfiles.table(name))
             except (OSError, IOError):
                 continue
             head = lines[0].split("\t")
@@ -461,7 +465,6 @@ def virpSums(cs):
 
 
 # ------------------------------------------------------------ rows 171 to 173: checks
-_STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 
 
 def _cConditional(e):
@@ -482,33 +485,17 @@ def _cConditional(e):
         e = e[:m.start()] + "((%s) if %s == 0.0 else (%s))" % (e[m.end():p], m.group(1), e[p + 1:q - 1]) + e[q:]
 
 
-def _modelCode(e):
-    """A statement of the network equations as Python (the links 37 to 49
-    generator's reader of the model's conditionals)."""
-    import generate_chunks_37_44 as g37
-    e = _STRING.sub("0", e)
-    if e.startswith("networkIsZero("):
-        e = "(" + e + ")"
-    return re.sub(r"\bT\(", "(", g37.cToPython(e)).replace("mt[", "T[")
-
-
 def modelRows(rows):
     """Residuals rows of the model through its whole torn part (the network
-    equations' own text run in Python) as a function of w, and the torn
-    part alone (w and temporaries)."""
-    src = treeText("../oskarilnetworkequations.h")
-    cut = src.index("// Residuals 0")
-    torn, resid = src[:cut], src[cut:]
-    stmts = re.findall(r"^    ((?:w|mt)\[\d+\]) = (.*);$", torn, re.M)
-    code = compile("\n".join("%s = %s" % (l.replace("mt[", "T["), _modelCode(r)) for l, r in stmts), "torn", "exec")
-    exprs = {r: compile(_modelCode(re.search(r"^    f\[%d\] = (.*);$" % r, resid, re.M).group(1)), "f", "eval")
-             for r in rows}
-    env0 = dict(networkDivide=lambda a, _s, b, _t: a / b, networkPower=lambda _s, a, _t, b: a ** b,
-                networkSquare=lambda x: x * x, networkSumOfSquares=lambda u, v: u * u + v * v)
+    equations run in Python) as a function of w, and the torn part alone
+    (w and temporaries, the temporaries also as T)."""
+    from links_37_38 import MODEL_FUNCTIONS, networkCode
+    code, exprs = networkCode(rows)
 
     def run(w):
-        env = dict(env0)
-        env["w"], env["T"] = list(w), [0.0] * 19740
+        env = dict(MODEL_FUNCTIONS)
+        env["w"], env["mt"] = list(w), [0.0] * 19740
+        env["T"] = env["mt"]
         exec(code, env)
         return env
 
@@ -519,26 +506,24 @@ def modelRows(rows):
 
 
 def networkSlots():
-    text = treeText("../oskarilnetworkdata.cpp")
-    body = text[text.index("oskarilNetworkSlots[networkSize] = {"):]
-    body = body[body.index("{") + 1:body.index("};")]
-    return [int(v) for v in re.findall(r"\d+", body)]
+    import generate_network
+    return generate_network.network_slots()
+
+
+def switchFlags():
+    """The w slots that the network equations test for zero."""
+    import generate_network
+    torn, residuals = generate_network.network_equations()
+    texts = [text for _, text in torn] + list(residuals.values())
+    return set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)", " ".join(texts)))
 
 
 def earlierLinksCode(last):
     """The generated links 1 to last as one Python program (pass-through
     links hold nothing)."""
-    out = []
-    for c in range(1, last + 1):
-        if True:
-            for line in treeText("jacobianchunk%02d.cpp" % c).splitlines():
-                m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
-                if not m:
-                    continue
-                rhs = _STRING.sub("0", m.group(3))
-                rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
-                rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
-                out.append("%s = %s" % (m.group(1) or "T[%s]" % m.group(2), _cConditional(rhs)))
+    from links_37_38 import linkAssignments
+    out = ["%s = %s" % (local or "T[%s]" % index, _cConditional(rhs))
+           for c in range(1, last + 1) for local, index, rhs in linkAssignments(c)]
     return compile("\n".join(out), "links", "exec")
 
 
@@ -572,8 +557,7 @@ def checkTirkos(cs):
     value, torn = modelRows((172, 173))
     slots = networkSlots()
     links = earlierLinksCode(43)
-    flags = set(int(s) for s in re.findall(r"networkIsZero\(w\[(\d+)\]\)",
-                                            treeText("../oskarilnetworkequations.h")))
+    flags = switchFlags()
     held = {k: (z, y, sg) for (z, y), hs in productHolders().items() for k, sg in hs}
     rnd = random.Random(173)
     base = [rnd.uniform(0.5, 1.0) for _ in range(3000)]

@@ -95,8 +95,7 @@ static void storeDecoding(Fmi1Instance* instance, const fmiValueReference vr[], 
 static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
                             const fmiValueReference vr[], size_t nvr, double* reals,
                             int32_t* integers, fmiBoolean* booleans) {
-    const int decoded = reals != NULL && decodingCurrent(instance, vr, nvr);
-    int32_t level = decoded ? decodedGet.level : highestReferenceLevel(vr, nvr);
+    int32_t level = highestReferenceLevel(vr, nvr);
     if (instance->levelDone < level) {
         int32_t QiErr = callDsblock(instance, level, NULL);
         if (QiErr != 0) {
@@ -106,11 +105,6 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
             deliver(instance, vr, 0, nvr, reals, integers, booleans);
             return status;
         }
-    }
-    if (decoded) {
-        // The references of the last get, all valid: read where they were found.
-        for (size_t i = 0; i < nvr; i++) reals[i] = *decodedGet.values[i];
-        return fmiOK;
     }
     for (size_t i = 0; i < nvr; i++) {
         // Each reference decoded once; values delivered before a refused
@@ -129,6 +123,12 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
+    // A host reads the same references after every step: with the model
+    // evaluated as far as they need, the values alone.
+    if (decodingCurrent(instance, vr, nvr) && instance->levelDone >= decodedGet.level) {
+        readDecodedValues(&decodedGet, value, nvr);
+        return fmiOK;
+    }
     return getNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
 }
 

@@ -61,12 +61,14 @@ static void viewLog(void* instance, int status, const char* format, va_list args
     instanceMessageV((Fmi1Instance*)instance, status, format, args);
 }
 
+// The core's numbering: 5 runs (continuous time), 6 terminated.
+static int32_t coreState(const Fmi1Instance* instance) {
+    return instance->state == fmi1Initialized ? 5 : instance->state == fmi1Terminated ? 6 : 0;
+}
+
 static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     memset(view, 0, sizeof *view);
-    // The core's numbering: 5 runs (continuous time), 6 terminated.
-    view->coreState = instance->state == fmi1Initialized   ? 5
-                      : instance->state == fmi1Terminated ? 6
-                                                          : 0;
+    view->coreState = coreState(instance);
     CosimModel* model = &view->model;
     model->instance = instance;
     model->time = &instance->time;
@@ -120,7 +122,15 @@ void cosimStatistics(Fmi1Instance* instance) {
     integratorStatistics(&view.model);
 }
 
+// The step's view, built once for the instance it serves: what fillView
+// copies by value (the arrays, their counts and the memory functions) is
+// set at instantiation and kept until the instance is freed, and freeing
+// forgets the view (a later instance may come back at the same address with
+// other arrays). Only the state is taken anew at every step.
+static Fmi1View stepView;
+
 void cosimReleaseIntegrator(Fmi1Instance* instance) {
+    if (stepView.model.instance == instance) stepView.model.instance = NULL;
     if (instance->integratorData == NULL) return;
     Fmi1View view;
     fillView(instance, &view);
@@ -144,8 +154,8 @@ int cosimStoreInputDerivatives(Fmi1Instance* instance, const size_t* inputs,
 
 fmiStatus cosimDoStep(Fmi1Instance* instance, double currentCommunicationPoint,
                       double communicationStepSize) {
-    Fmi1View view;
-    fillView(instance, &view);
-    return (fmiStatus)instanceDoStep(&view.model, currentCommunicationPoint,
+    if (stepView.model.instance != instance) fillView(instance, &stepView);
+    stepView.coreState = coreState(instance);
+    return (fmiStatus)instanceDoStep(&stepView.model, currentCommunicationPoint,
                                      communicationStepSize, 0);
 }

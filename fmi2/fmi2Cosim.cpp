@@ -218,7 +218,26 @@ void cosimStatistics(FmuInstance* instance) {
     integratorStatistics(&view);
 }
 
+// fmiDoStep runs at every communication point: its view is built once for
+// the instance it serves. What fillView copies by value (the arrays, their
+// counts and the memory functions) is set at instantiation and kept until
+// the instance is freed, and freeing forgets the view (a later instance may
+// come back at the same address with other arrays); everything else in it
+// follows from the instance's address or is the library's own.
+// (Not yet built: no instance, which fmiDoStep never passes.)
+static CosimModel stepView;
+
+static CosimModel* doStepView(FmuInstance* instance) {
+    if (stepView.instance != instance) fillView(instance, &stepView);
+    return &stepView;
+}
+
+static void forgetStepView(FmuInstance* instance) {
+    if (stepView.instance == instance) stepView.instance = NULL;
+}
+
 void cosimReleaseIntegrator(FmuInstance* instance) {
+    forgetStepView(instance);
     if (instance->integratorData == NULL) return;
     CosimModel view;
     fillView(instance, &view);
@@ -252,34 +271,6 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     *outputs = data->previousOutputs;
     *time = data->previousOutputsTime;
     return 0;
-}
-
-// fmiDoStep runs at every communication point: its view is kept for the
-// instance it was built for, with what fillView copies by value (the arrays,
-// their counts and the memory functions) copied again at every step, so that
-// it always equals a fresh one; everything else in it follows from the
-// instance's address or is the library's own. (Copying is cheaper than
-// comparing.)
-// (Not yet built: no instance, which fmiDoStep never passes.)
-static CosimModel stepView;
-
-static CosimModel* doStepView(FmuInstance* instance) {
-    CosimModel* v = &stepView;
-    if (v->instance != instance) {
-        fillView(instance, v);
-        return v;
-    }
-    v->nominals = instance->nominals;
-    v->nu = instance->nu;
-    v->u = instance->u;
-    v->ny = instance->ny;
-    v->y = instance->y;
-    v->ni = instance->ni;
-    v->timeEvents = instance->timeEvents;
-    v->simulationInfo = instance->simulationInfo;
-    v->allocateMemory = instance->allocateMemory;
-    v->freeMemory = instance->freeMemory;
-    return v;
 }
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,

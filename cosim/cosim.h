@@ -43,13 +43,7 @@
 extern "C" {
 #endif
 
-enum {
-    cosimOK = 0,
-    cosimWarning = 1,
-    cosimDiscard = 2,
-    cosimError = 3,
-    cosimFatal = 4
-};
+enum { cosimOK = 0, cosimWarning = 1, cosimDiscard = 2, cosimError = 3, cosimFatal = 4 };
 
 // Results of integration_step.
 enum { integrationReached = 0, integrationFailed = 1, integrationTerminated = 2 };
@@ -59,8 +53,8 @@ struct IntegratorData;
 // The interface's bodies the core calls; `instance` is CosimModel.instance.
 // callDsblock: dsblock_ with the instance's arrays; logs
 // "%s: dsblock_ failed, QiErr = %d" when name is not null; returns QiErr.
-typedef int32_t (*CosimModelCall)(void* instance, int32_t request,
-                                  const char* name, int32_t* converged);
+typedef int32_t (*CosimModelCall)(void* instance, int32_t request, const char* name,
+                                  int32_t* converged);
 // instanceEventUpdate: requests 3 then 5; sets *terminated; a failure has
 // been logged and has entered the error state; returns a status.
 typedef int (*CosimEventUpdate)(void* instance, int32_t* terminated);
@@ -72,8 +66,7 @@ typedef int (*CosimArrayQuery)(void* instance, double* values, size_t n);
 // Body of fmiSetTime: stores the time and sets levelDone to 0.
 typedef int (*CosimSetTime)(void* instance, double t);
 // instanceLog with the instance's name and an empty category.
-typedef void (*CosimLog)(void* instance, int status, const char* format,
-                         va_list args);
+typedef void (*CosimLog)(void* instance, int status, const char* format, va_list args);
 // Host memory (zero-filled) and its release.
 typedef void* (*CosimAllocate)(size_t count, size_t size);
 typedef void (*CosimRelease)(void* memory);
@@ -101,12 +94,12 @@ struct CosimModel {
     double** x;                   // nx+1 entries
     double* nominals;             // nx+1 entries
     size_t nu;
-    double* u;                    // nu+1 entries
+    double* u;  // nu+1 entries
     size_t ny;
-    double* y;                    // ny+1 entries
-    size_t ni;                    // event indicators (2 per relation)
-    double* timeEvents;           // TimeEventRecord
-    int32_t* simulationInfo;      // SimulationInfo
+    double* y;                           // ny+1 entries
+    size_t ni;                           // event indicators (2 per relation)
+    double* timeEvents;                  // TimeEventRecord
+    int32_t* simulationInfo;             // SimulationInfo
     struct IntegratorData** integrator;  // the instance's record, null when none
 
     // The model's column groups (null: none), see IntegratorData.
@@ -125,9 +118,9 @@ struct CosimModel {
     CosimLog log;
     CosimAllocate allocateMemory;
     CosimRelease freeMemory;
-    CosimStorePoint storeResultPoint;  // may be null
-    CosimFlushPoints flushResultPoints; // may be null
-    CosimHoldMessages holdMessages;    // may be null: every message passes
+    CosimStorePoint storeResultPoint;    // may be null
+    CosimFlushPoints flushResultPoints;  // may be null
+    CosimHoldMessages holdMessages;      // may be null: every message passes
 };
 
 // The co-simulation integrator record of an instance; host memory,
@@ -155,25 +148,25 @@ struct CvodeStandpoint {
 };
 
 struct IntegratorData {
-    void* stateVector;     // N_Vector wrapping *x
+    void* stateVector;  // N_Vector wrapping *x
     void* cvodeMemory;
-    void* absTolerances;   // N_Vector
-    void* errorWeights;    // N_Vector
-    void* groupF;          // N_Vector
-    void* groupSaved;      // N_Vector
+    void* absTolerances;  // N_Vector
+    void* errorWeights;   // N_Vector
+    void* groupF;         // N_Vector
+    void* groupSaved;     // N_Vector
     double inputSampleTime;
     double* inputDerivatives;  // nu+1
     double* inputsAtSample;    // nu+1
     int32_t extrapolationOn;
-    double* previousOutputs;   // ny+1
+    double* previousOutputs;  // ny+1
     double previousOutputsTime;
     int32_t externalSteps;
     int32_t internalSteps;
     int32_t jacCalls;
     int32_t fCalls;
-    double fTime;      // ms (time-stamp ticks on x86), seconds once the statistics ran
-    double gTime;      // ms (time-stamp ticks on x86), seconds once the statistics ran
-    double setUpClock; // ms at set-up, elapsed seconds once the statistics ran
+    double fTime;       // ms (time-stamp ticks on x86), seconds once the statistics ran
+    double gTime;       // ms (time-stamp ticks on x86), seconds once the statistics ran
+    double setUpClock;  // ms at set-up, elapsed seconds once the statistics ran
     int32_t rejectedExternalSteps;
     int32_t rejectedInternalSteps;
     int32_t rejectedFCalls;
@@ -181,21 +174,21 @@ struct IntegratorData {
     double rejectedFTime;
 
     // Glue bookkeeping.
-    void* context;        // SUNContext
-    void* jacobianMatrix; // SUNMatrix
-    void* linearSolver;   // SUNLinearSolver
+    void* context;                        // SUNContext
+    void* jacobianMatrix;                 // SUNMatrix
+    void* linearSolver;                   // SUNLinearSolver
     int (*stepRootHook)(void* userData);  // set by CVodeStepRootInit
-    long maxSteps;        // internal steps allowed per CVode call
-    int32_t cvodeRunning; // 1 while CVode runs (callbacks may be active)
-    int32_t releasePending;  // release asked for while CVode ran: 1 with statistics, 2 without
-    int32_t limitingSteps;   // 1 while CVode runs one internal step per call
-    int32_t stepLimitSet;    // CVODE's step limit is 1 (kept between runs)
+    long maxSteps;                        // internal steps allowed per CVode call
+    int32_t cvodeRunning;                 // 1 while CVode runs (callbacks may be active)
+    int32_t releasePending;       // release asked for while CVode ran: 1 with statistics, 2 without
+    int32_t limitingSteps;        // 1 while CVode runs one internal step per call
+    int32_t stepLimitSet;         // CVODE's step limit is 1 (kept between runs)
     struct CvodeStandpoint last;  // where CVODE stands after the last call
     // The initial step size set for CVODE's next start (0: its estimate).
     double initStep;
     // Time-stamp ticks at set-up: they convert fTime and gTime.
     double setUpTicks;
-    int32_t memoryStored;    // set-up got far enough for statistics
+    int32_t memoryStored;      // set-up got far enough for statistics
     struct CosimModel* model;  // the view of the running call
 
     // CVODE's own counters restart at every re-initialisation: their sums
@@ -232,9 +225,8 @@ void freeIntegratorData(struct CosimModel* model);
 // none, else re-initialises it at the restored time and states. 0 or 1.
 int restoreIntegrator(struct CosimModel* model, double relativeTolerance);
 // mode 1: flag < 0 fails; mode 0: null pointer fails. Logs and answers 1.
-int checkSundialsResult(struct CosimModel* model, long value,
-                        const void* pointer, const char* functionName,
-                        int mode);
+int checkSundialsResult(struct CosimModel* model, long value, const void* pointer,
+                        const char* functionName, int mode);
 // Sets the hook consulted after every internal step (null: none); -21 without
 // memory, else 0.
 int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData));
@@ -264,8 +256,7 @@ int integratorSetInitStep(struct CosimModel* model, double h);
 
 // fmiDoStep body; returns an FMI status.
 int instanceDoStep(struct CosimModel* model, double currentCommunicationPoint,
-                   double communicationStepSize,
-                   int32_t noSetFMUStatePriorToCurrentPoint);
+                   double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint);
 // Event update inside a step: 0, 2 (model terminated) or 3.
 int stepEventUpdate(struct CosimModel* model);
 // Sets every input to its extrapolated value at t while extrapolation is on.
@@ -275,8 +266,8 @@ void recordInputChange(struct CosimModel* model, size_t index);
 // fmiSetRealInputDerivatives: du for inputs[0..n-1] (0-based input indices,
 // each < nu, checked by the caller), then extrapolation starts at *time.
 // 1 without integrator record, else 0.
-int storeInputDerivatives(struct CosimModel* model, const size_t* inputs,
-                          const double* derivatives, size_t n);
+int storeInputDerivatives(struct CosimModel* model, const size_t* inputs, const double* derivatives,
+                          size_t n);
 
 #ifdef __cplusplus
 }

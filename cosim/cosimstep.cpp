@@ -55,8 +55,8 @@ void extrapolateInputs(CosimModel* model, double t) {
     IntegratorData* data = *model->integrator;
     if (data == NULL || !data->extrapolationOn) return;
     for (size_t i = 0; i < model->nu; ++i)
-        model->u[i] = (t - data->inputSampleTime) * data->inputDerivatives[i] +
-                      data->inputsAtSample[i];
+        model->u[i] =
+            (t - data->inputSampleTime) * data->inputDerivatives[i] + data->inputsAtSample[i];
 }
 
 void recordInputChange(CosimModel* model, size_t index) {
@@ -65,11 +65,10 @@ void recordInputChange(CosimModel* model, size_t index) {
     data->inputsAtSample[index] = model->u[index];
 }
 
-int storeInputDerivatives(CosimModel* model, const size_t* inputs,
-                          const double* derivatives, size_t n) {
+int storeInputDerivatives(CosimModel* model, const size_t* inputs, const double* derivatives,
+                          size_t n) {
     IntegratorData* data = *model->integrator;
-    if (data == NULL || data->inputDerivatives == NULL || data->inputsAtSample == NULL)
-        return 1;
+    if (data == NULL || data->inputDerivatives == NULL || data->inputsAtSample == NULL) return 1;
     for (size_t k = 0; k < n; ++k) data->inputDerivatives[inputs[k]] = derivatives[k];
     for (size_t i = 0; i < model->nu; ++i) data->inputsAtSample[i] = model->u[i];
     data->inputSampleTime = *model->time;
@@ -96,15 +95,13 @@ int stepEventUpdate(CosimModel* model) {
 static int setStepTime(CosimModel* model, double t) {
     int r = model->setTime(model->instance, t);
     if (r != 0)
-        stepLog(model, cosimError, "fmiDoStep: setting the time to %.16f refused, status %d", t,
-                r);
+        stepLog(model, cosimError, "fmiDoStep: setting the time to %.16f refused, status %d", t, r);
     return r;
 }
 
 // Integrates from *time to tout: integrationReached/Failed/Terminated.
 // Inline in the step, which calls it at every communication point.
-static inline __attribute__((always_inline)) int integration_step(CosimModel* model,
-                                                                  double tout) {
+static inline __attribute__((always_inline)) int integration_step(CosimModel* model, double tout) {
     double tret = *model->time;
     int initStepForced = 0;
     IntegratorData* data = NULL;
@@ -113,8 +110,7 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
         // Outputs already evaluated at this point need no evaluation.
         if (*model->levelDone >= 1 ||
             model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
-            if (model->ny > 0)
-                memcpy(data->previousOutputs, model->y, model->ny * sizeof(double));
+            if (model->ny > 0) memcpy(data->previousOutputs, model->y, model->ny * sizeof(double));
             data->previousOutputsTime = *model->time;
         }
         int flag = integratorRun(model, tout, &tret);
@@ -130,8 +126,7 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
         if (flag == integratorTooClose) {
             double h = 0.0;
             if (integratorGetCurrentStep(model, &h) < 0) return integrationFailed;
-            if (h == 0.0)
-                h = (fmax(fabs(tout), fabs(*model->time)) + 1.0) * twoPowMinus51;
+            if (h == 0.0) h = (fmax(fabs(tout), fabs(*model->time)) + 1.0) * twoPowMinus51;
             stepLog(model, cosimOK,
                     "Internal step too small at t = %f, setting initial step size explicitly "
                     "to %.16e",
@@ -149,8 +144,7 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
             if (setStepTime(model, tret) != 0) return integrationFailed;
             storePoint(model, 1);
             int32_t terminated = 0;
-            if (model->eventUpdate(model->instance, &terminated) != 0)
-                return integrationFailed;
+            if (model->eventUpdate(model->instance, &terminated) != 0) return integrationFailed;
             storePoint(model, 1);
             if (terminated) return integrationTerminated;
             if (reinitIntegrator(model) != 0) return integrationFailed;
@@ -210,7 +204,8 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
     const int inlineOn = inlineIntegrationOn(model);
     if (!inlineOn && *model->integrator == NULL) {
         // Model exchange, or co-simulation not initialized.
-        stepLog(model, cosimError, "fmiDoStep: no integrator, instance is not initialized for co-simulation");
+        stepLog(model, cosimError,
+                "fmiDoStep: no integrator, instance is not initialized for co-simulation");
         return cosimError;
     }
     if (*model->integrator) {
@@ -271,8 +266,7 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                     *model->terminatedByModel = 1;
                     return cosimDiscard;
                 }
-                if (setStepTime(model, target) != 0)
-                    return model->enterErrorState(model->instance);
+                if (setStepTime(model, target) != 0) return model->enterErrorState(model->instance);
                 // (Tested here: the call is mostly one that does nothing.)
                 if (*model->integrator != NULL && (*model->integrator)->extrapolationOn)
                     extrapolateInputs(model, target);

@@ -77,8 +77,8 @@ int checkSundialsResult(CosimModel* model, long value, const void* pointer,
                         const char* functionName, int mode) {
     if (mode == 1 && value < 0) {
         char* name = CVodeGetReturnFlagName(value);
-        glueLog(model, cosimError, "SUNDIALS_ERROR: %s() failed with flag = %s",
-                functionName, name ? name : "");
+        glueLog(model, cosimError, "SUNDIALS_ERROR: %s() failed with flag = %s", functionName,
+                name ? name : "");
         free(name);  // CVODE allocates the name
         return 1;
     }
@@ -211,8 +211,8 @@ static double columnIncrement(double yj, double nominal) {
 }
 
 // All groups of the model's table; 0 success, else the failing evaluation's answer.
-static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
-                           SUNMatrix J, N_Vector tmp3) {
+static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy, SUNMatrix J,
+                           N_Vector tmp3) {
     CosimModel* model = data->model;
     const int32_t* table = model->columnGroupTable;
     const int32_t* rows = model->columnGroupRows;
@@ -244,15 +244,14 @@ static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vecto
         if (r != 0) return r;
         for (size_t k = 0; k < nx; ++k) {
             int32_t c = rows[(size_t)g * nx + k];
-            if (c >= 1)
-                SUNDenseMatrix_Column(J, c - 1)[k] = (gf[k] - fyv[k]) / applied[c - 1];
+            if (c >= 1) SUNDenseMatrix_Column(J, c - 1)[k] = (gf[k] - fyv[k]) / applied[c - 1];
         }
     }
     return 0;
 }
 
-static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy,
-                          SUNMatrix J, N_Vector tmp1) {
+static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector fy, SUNMatrix J,
+                          N_Vector tmp1) {
     CosimModel* model = data->model;
     size_t nx = *model->nx;
     double* yv = N_VGetArrayPointer(y);
@@ -398,11 +397,12 @@ static long attemptFailures(void* memory) {
 // points of a slow model end so. What follows is the loop's bookkeeping
 // after such a call, which needs no step counts.
 static inline __attribute__((always_inline)) int interpolateWithinLastStep(IntegratorData* data,
-                                                                          realtype tout,
-                                                                          realtype* tret) {
+                                                                           realtype tout,
+                                                                           realtype* tret) {
     int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
     if (flag < 0) data->last.stepSizeKept = 0;
-    data->last.returnedAtTn = (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->last.knownTn == *tret;
+    data->last.returnedAtTn =
+        (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->last.knownTn == *tret;
     data->last.interpolatedReturn = flag == CV_SUCCESS && !data->last.returnedAtTn;
     return flag;
 }
@@ -433,8 +433,8 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
     // after a restart knownTn may be stale, which only forgoes this.)
     call->failuresBefore =
         !call->oneStep && data->last.knownTn < tout ? attemptFailures(memory) : -1;
-    int flag = CVode(memory, tout, vec(data->stateVector), tret,
-                     call->oneStep ? CV_ONE_STEP : CV_NORMAL);
+    int flag =
+        CVode(memory, tout, vec(data->stateVector), tret, call->oneStep ? CV_ONE_STEP : CV_NORMAL);
     CVodeGetNumSteps(memory, &after);
     call->stepped = after > before;
     data->last.interpolatedReturn = 0;
@@ -445,8 +445,7 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
 // returned): the step follows in the next call. (A root in the rest of the
 // last step, a failure, or a step taken because tn had been returned
 // already, are answered as any one-step call's.)
-static int returnedTnOnly(IntegratorData* data, int flag, const StepRootCall* call,
-                          realtype tret) {
+static int returnedTnOnly(IntegratorData* data, int flag, const StepRootCall* call, realtype tret) {
     if (!(call->oneStep && flag == CV_SUCCESS && !call->stepped)) return 0;
     data->last.returnedAtTn = 1;
     data->last.knownTn = tret;
@@ -558,8 +557,8 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
 }
 
 // The release asked for inside a callback, after CVode returned.
-static int __attribute__((noinline)) releaseAfterRun(CosimModel* model, IntegratorData* data,
-                                                     int flag) {
+static int __attribute__((noinline))
+releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
     // The error state was entered inside a callback; release now.
     checkFlag(model, flag, "CVode");
     int32_t withStatistics = data->releasePending == releaseWithStatistics;
@@ -573,8 +572,8 @@ static int __attribute__((noinline)) releaseAfterRun(CosimModel* model, Integrat
 
 // integratorRun apart from its most common call, the one that only
 // interpolates within the step already taken (below).
-static int __attribute__((noinline)) integratorRunFull(CosimModel* model, IntegratorData* data,
-                                                       double tout, double* tret) {
+static int __attribute__((noinline))
+integratorRunFull(CosimModel* model, IntegratorData* data, double tout, double* tret) {
     realtype reached = *tret;
     int flag;
     if (data->stepRootHook) {
@@ -610,8 +609,8 @@ static int indicatorSign(double g) { return (g > 0.0) - (g < 0.0); }
 // Euler step, whose error (of order h^2 < 1e-480) lies far below what any
 // state can resolve, and a root return at tout when an indicator that was
 // not zero changed sign over it. CVODE restarts at tout.
-static int __attribute__((noinline)) tinyIntervalRun(CosimModel* model, IntegratorData* data,
-                                                     double tout, double* tret) {
+static int __attribute__((noinline))
+tinyIntervalRun(CosimModel* model, IntegratorData* data, double tout, double* tret) {
     N_Vector y = vec(data->stateVector);
     N_Vector ydot = vec(data->groupF);
     double t0 = *model->time;
@@ -646,7 +645,8 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     data->cvodeRunning = 1;
     if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
         return tinyIntervalRun(model, data, tout, tret);
-    if (!(data->stepRootHook && data->stepLimitSet && data->last.tnKnown && tout <= data->last.knownTn))
+    if (!(data->stepRootHook && data->stepLimitSet && data->last.tnKnown &&
+          tout <= data->last.knownTn))
         return integratorRunFull(model, data, tout, tret);
     // What runWithStepRoot does for this call, without its frame.
     data->limitingSteps = 1;
@@ -689,8 +689,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     // A record still held from an earlier run is released, not overwritten.
     freeIntegratorData(model);
 
-    IntegratorData* data =
-        (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
+    IntegratorData* data = (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
     if (data == NULL) return 1;
     *model->integrator = data;
     data->last.tnKnown = 0;
@@ -706,8 +705,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     if (checkPointer(model, data->cvodeMemory, "CVodeCreate")) goto fail;
     {
         void* memory = data->cvodeMemory;
-        if (checkFlag(model, CVodeInit(memory, integratorRhs, *model->time,
-                                       vec(data->stateVector)),
+        if (checkFlag(model, CVodeInit(memory, integratorRhs, *model->time, vec(data->stateVector)),
                       "CVodeInit"))
             goto fail;
         if (checkFlag(model, CVodeSetUserData(memory, data), "CVodeSetUserData")) goto fail;
@@ -728,8 +726,8 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
         columnGroupCount = model->columnGroupTable ? model->columnGroupTable[0] : 0;
         data->jacobianMatrix = SUNDenseMatrix((sunindextype)nx, (sunindextype)nx, context);
         if (checkPointer(model, data->jacobianMatrix, "SUNDenseMatrix")) goto fail;
-        data->linearSolver = SUNLinSol_Dense(vec(data->stateVector),
-                                             (SUNMatrix)data->jacobianMatrix, context);
+        data->linearSolver =
+            SUNLinSol_Dense(vec(data->stateVector), (SUNMatrix)data->jacobianMatrix, context);
         if (checkPointer(model, data->linearSolver, "SUNLinSol_Dense")) goto fail;
         if (checkFlag(model,
                       CVodeSetLinearSolver(memory, (SUNLinearSolver)data->linearSolver,
@@ -777,9 +775,7 @@ fail:
 }
 
 // A finished segments' sum plus a reading; -1 when either failed.
-static long segmentTotal(long sum, long value) {
-    return sum < 0 || value < 0 ? -1 : sum + value;
-}
+static long segmentTotal(long sum, long value) { return sum < 0 || value < 0 ? -1 : sum + value; }
 
 // CVodeReInit restarts CVODE's counters: add the segment that ends.
 static void addSegmentCounters(IntegratorData* data) {
@@ -873,8 +869,8 @@ void integratorStatistics(CosimModel* model) {
                 "    Grouping used                            : %s",
                 *model->time, data->setUpClock, (int)data->externalSteps,
                 (int)(data->internalSteps + (int32_t)steps), nonlinIters, convFails,
-                (int)data->fCalls, data->fTime, gEvals, data->gTime,
-                jacEvals, (int)data->jacCalls, scale, columnGroupCount > 0 ? "yes" : "no");
+                (int)data->fCalls, data->fTime, gEvals, data->gTime, jacEvals, (int)data->jacCalls,
+                scale, columnGroupCount > 0 ? "yes" : "no");
         glueLog(model, cosimOK,
                 "Rejected count\n"
                 "    Number of external steps                 : %d\n"
@@ -882,8 +878,7 @@ void integratorStatistics(CosimModel* model) {
                 "    Number of f function evaluations         : %d (%.2f s)\n"
                 "    Number of Jac function evaluations       : %d\n",
                 (int)data->rejectedExternalSteps, (int)data->rejectedInternalSteps,
-                (int)data->rejectedFCalls, data->rejectedFTime,
-                (int)data->rejectedJacCalls);
+                (int)data->rejectedFCalls, data->rejectedFTime, (int)data->rejectedJacCalls);
     }
     freeIntegratorData(model);
 }
@@ -940,8 +935,7 @@ int integratorDifferenceJacobian(CosimModel* model, double* jacobian) {
     int result = 1;
     if (fy && tmp1 && tmp2 && tmp3 && J &&
         integratorRhs(*model->time, vec(data->stateVector), fy, data) == 0 &&
-        denseJacobian(*model->time, vec(data->stateVector), fy, J, data, tmp1, tmp2, tmp3) ==
-            0) {
+        denseJacobian(*model->time, vec(data->stateVector), fy, J, data, tmp1, tmp2, tmp3) == 0) {
         for (sunindextype j = 0; j < nx; ++j) {
             const double* column = SUNDenseMatrix_Column(J, j);
             for (sunindextype k = 0; k < nx; ++k) jacobian[j * nx + k] = column[k];

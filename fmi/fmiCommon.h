@@ -32,13 +32,13 @@ enum VariableCategory {
 template <typename Instance>
 static inline double* categoryArray(Instance* instance, uint32_t category, size_t* length) {
     switch (category) {
-    case parameterVariable: *length = instance->np; return instance->dp;
-    case stateVariable: *length = instance->nx; return instance->x;
-    case derivativeVariable: *length = instance->nx; return instance->xd;
-    case outputVariable: *length = instance->ny; return instance->y;
-    case inputVariable: *length = instance->nu; return instance->u;
-    case auxiliaryVariable: *length = instance->nw; return instance->w;
-    default: *length = 0; return NULL;
+        case parameterVariable: *length = instance->np; return instance->dp;
+        case stateVariable: *length = instance->nx; return instance->x;
+        case derivativeVariable: *length = instance->nx; return instance->xd;
+        case outputVariable: *length = instance->ny; return instance->y;
+        case inputVariable: *length = instance->nu; return instance->u;
+        case auxiliaryVariable: *length = instance->nw; return instance->w;
+        default: *length = 0; return NULL;
     }
 }
 
@@ -59,10 +59,10 @@ static inline int32_t highestReferenceLevel(const uint32_t* vr, size_t nvr) {
 // with those arrays, and uses it only while all of them are unchanged.
 enum { decodedReferenceLimit = 16, decodedCategoryLimit = 16 };
 struct DecodedReferences {
-    const void* instance;   // NULL: nothing decoded
+    const void* instance;  // NULL: nothing decoded
     size_t count;
-    int32_t level;          // highest required level
-    uint32_t categories;    // bit c: category c is named
+    int32_t level;        // highest required level
+    uint32_t categories;  // bit c: category c is named
     const double* arrays[decodedCategoryLimit];
     size_t lengths[decodedCategoryLimit];
     uint32_t vr[decodedReferenceLimit];
@@ -97,8 +97,8 @@ static inline void readDecodedValues(const DecodedReferences* d, double* values,
 
 // Records reference i of a decoding under way: its value and the array it
 // lies in.
-static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr,
-                                   const double* value, const double* array, size_t length) {
+static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, const double* value,
+                                   const double* array, size_t length) {
     uint32_t c = referenceCategory(vr);
     d->vr[i] = vr;
     d->values[i] = value;

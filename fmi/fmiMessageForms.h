@@ -9,24 +9,24 @@
 
 #include <stdarg.h>
 
-#define FMI_MESSAGE_FORMS(Instance)                                                          \
-    void instanceLog(Instance* instance, const char* instanceName, int status,              \
-                     const char* category, const char* format, ...) {                       \
-        va_list args;                                                                        \
-        va_start(args, format);                                                              \
-        instanceLogV(instance, instanceName, status, category, format, args);                \
-        va_end(args);                                                                        \
-    }                                                                                        \
-                                                                                             \
-    void instanceMessage(Instance* instance, int status, const char* format, ...) {          \
-        va_list args;                                                                        \
-        va_start(args, format);                                                              \
-        instanceLogV(instance, instance->instanceName, status, "", format, args);            \
-        va_end(args);                                                                        \
-    }                                                                                        \
-                                                                                             \
+#define FMI_MESSAGE_FORMS(Instance)                                                           \
+    void instanceLog(Instance* instance, const char* instanceName, int status,                \
+                     const char* category, const char* format, ...) {                         \
+        va_list args;                                                                         \
+        va_start(args, format);                                                               \
+        instanceLogV(instance, instanceName, status, category, format, args);                 \
+        va_end(args);                                                                         \
+    }                                                                                         \
+                                                                                              \
+    void instanceMessage(Instance* instance, int status, const char* format, ...) {           \
+        va_list args;                                                                         \
+        va_start(args, format);                                                               \
+        instanceLogV(instance, instance->instanceName, status, "", format, args);             \
+        va_end(args);                                                                         \
+    }                                                                                         \
+                                                                                              \
     void instanceMessageV(Instance* instance, int status, const char* format, va_list args) { \
-        instanceLogV(instance, instance->instanceName, status, "", format, args);            \
+        instanceLogV(instance, instance->instanceName, status, "", format, args);             \
     }
 
 #endif

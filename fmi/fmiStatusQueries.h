@@ -13,57 +13,56 @@
 
 #include "fmiCommon.h"
 
-#define FMI_STATUS_QUERIES(Instance, cosimulationKind)                                        \
-    static fmiStatus unknownStatusKind(Instance* instance, const char* function,             \
-                                       fmiStatusKind s) {                                    \
-        instanceMessage(instance, fmiDiscard, "%s: fmiStatusKind %d unknown", function,      \
-                        (int)s);                                                             \
-        return fmiDiscard;                                                                   \
-    }                                                                                        \
-                                                                                             \
-    static fmiStatus asynchronousOnly(fmiComponent c, const char* function) {                \
-        CHECK_INSTANCE(c);                                                                   \
-        CHECK_KIND(cosimulationKind, function);                                              \
-        instanceMessage(instance, fmiDiscard, "%s: %s", function, asynchronousStepText);     \
-        return fmiDiscard;                                                                   \
-    }                                                                                        \
-                                                                                             \
-    fmiStatus fmiCancelStep(fmiComponent c) {                                                \
-        CHECK_INSTANCE(c);                                                                   \
-        CHECK_KIND(cosimulationKind, "fmiCancelStep");                                       \
-        instanceMessage(instance, fmiDiscard,                                                \
-                        "fmiCancelStep: asynchronous execution of fmiDoStep is not supported"); \
-        return fmiDiscard;                                                                   \
-    }                                                                                        \
-                                                                                             \
-    fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {        \
-        (void)s;                                                                             \
-        (void)value;                                                                         \
-        return asynchronousOnly(c, "fmiGetStatus");                                          \
-    }                                                                                        \
-                                                                                             \
-    fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {      \
-        CHECK_INSTANCE(c);                                                                   \
-        CHECK_KIND(cosimulationKind, "fmiGetRealStatus");                                    \
-        if (s == fmiLastSuccessfulTime) {                                                    \
-            CHECK_POINTER(value, "fmiGetRealStatus");                                        \
-            *value = instance->time;                                                         \
-            return fmiOK;                                                                    \
-        }                                                                                    \
-        return unknownStatusKind(instance, "fmiGetRealStatus", s);                           \
-    }                                                                                        \
-                                                                                             \
-    fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) { \
-        (void)value;                                                                         \
-        CHECK_INSTANCE(c);                                                                   \
-        CHECK_KIND(cosimulationKind, "fmiGetIntegerStatus");                                 \
-        return unknownStatusKind(instance, "fmiGetIntegerStatus", s);                        \
-    }                                                                                        \
-                                                                                             \
-    fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {  \
-        (void)s;                                                                             \
-        (void)value;                                                                         \
-        return asynchronousOnly(c, "fmiGetStringStatus");                                    \
+#define FMI_STATUS_QUERIES(Instance, cosimulationKind)                                           \
+    static fmiStatus unknownStatusKind(Instance* instance, const char* function,                 \
+                                       fmiStatusKind s) {                                        \
+        instanceMessage(instance, fmiDiscard, "%s: fmiStatusKind %d unknown", function, (int)s); \
+        return fmiDiscard;                                                                       \
+    }                                                                                            \
+                                                                                                 \
+    static fmiStatus asynchronousOnly(fmiComponent c, const char* function) {                    \
+        CHECK_INSTANCE(c);                                                                       \
+        CHECK_KIND(cosimulationKind, function);                                                  \
+        instanceMessage(instance, fmiDiscard, "%s: %s", function, asynchronousStepText);         \
+        return fmiDiscard;                                                                       \
+    }                                                                                            \
+                                                                                                 \
+    fmiStatus fmiCancelStep(fmiComponent c) {                                                    \
+        CHECK_INSTANCE(c);                                                                       \
+        CHECK_KIND(cosimulationKind, "fmiCancelStep");                                           \
+        instanceMessage(instance, fmiDiscard,                                                    \
+                        "fmiCancelStep: asynchronous execution of fmiDoStep is not supported");  \
+        return fmiDiscard;                                                                       \
+    }                                                                                            \
+                                                                                                 \
+    fmiStatus fmiGetStatus(fmiComponent c, const fmiStatusKind s, fmiStatus* value) {            \
+        (void)s;                                                                                 \
+        (void)value;                                                                             \
+        return asynchronousOnly(c, "fmiGetStatus");                                              \
+    }                                                                                            \
+                                                                                                 \
+    fmiStatus fmiGetRealStatus(fmiComponent c, const fmiStatusKind s, fmiReal* value) {          \
+        CHECK_INSTANCE(c);                                                                       \
+        CHECK_KIND(cosimulationKind, "fmiGetRealStatus");                                        \
+        if (s == fmiLastSuccessfulTime) {                                                        \
+            CHECK_POINTER(value, "fmiGetRealStatus");                                            \
+            *value = instance->time;                                                             \
+            return fmiOK;                                                                        \
+        }                                                                                        \
+        return unknownStatusKind(instance, "fmiGetRealStatus", s);                               \
+    }                                                                                            \
+                                                                                                 \
+    fmiStatus fmiGetIntegerStatus(fmiComponent c, const fmiStatusKind s, fmiInteger* value) {    \
+        (void)value;                                                                             \
+        CHECK_INSTANCE(c);                                                                       \
+        CHECK_KIND(cosimulationKind, "fmiGetIntegerStatus");                                     \
+        return unknownStatusKind(instance, "fmiGetIntegerStatus", s);                            \
+    }                                                                                            \
+                                                                                                 \
+    fmiStatus fmiGetStringStatus(fmiComponent c, const fmiStatusKind s, fmiString* value) {      \
+        (void)s;                                                                                 \
+        (void)value;                                                                             \
+        return asynchronousOnly(c, "fmiGetStringStatus");                                        \
     }
 
 #endif

@@ -40,8 +40,8 @@ static inline void deliverValue(size_t i, double value, double* reals, int32_t* 
 
 // Delivers entries from..nvr-1: the stored value, or 0 for a reference
 // that names none.
-static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t from,
-                    size_t nvr, double* reals, int32_t* integers, fmiBoolean* booleans) {
+static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t from, size_t nvr,
+                    double* reals, int32_t* integers, fmiBoolean* booleans) {
     for (size_t i = from; i < nvr; i++) {
         const double* stored = referencedValue(instance, vr[i]);
         deliverValue(i, stored != NULL ? *stored : 0.0, reals, integers, booleans);
@@ -51,8 +51,8 @@ static void deliver(Fmi1Instance* instance, const fmiValueReference vr[], size_t
 // A get's reference i names nothing: refused, the rest delivered as defined
 // values.
 static fmiStatus refuseReference(Fmi1Instance* instance, const FmiAccessKind* kind,
-                                 const fmiValueReference vr[], size_t i, size_t nvr,
-                                 double* reals, int32_t* integers, fmiBoolean* booleans) {
+                                 const fmiValueReference vr[], size_t i, size_t nvr, double* reals,
+                                 int32_t* integers, fmiBoolean* booleans) {
     instanceMessage(instance, fmiError, "%s: cannot get %c#%u#", kind->getName, kind->escape,
                     vr[i]);
     deliver(instance, vr, i, nvr, reals, integers, booleans);
@@ -110,16 +110,15 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
         // Each reference decoded once; values delivered before a refused
         // one stay delivered.
         const double* stored = referencedValue(instance, vr[i]);
-        if (stored == NULL) return refuseReference(instance, kind, vr, i, nvr, reals, integers,
-                                                   booleans);
+        if (stored == NULL)
+            return refuseReference(instance, kind, vr, i, nvr, reals, integers, booleans);
         deliverValue(i, *stored, reals, integers, booleans);
     }
     if (reals != NULL) storeDecoding(instance, vr, nvr);
     return fmiOK;
 }
 
-fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
-                     fmiReal value[]) {
+fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
@@ -165,10 +164,10 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
 // May a reference of this category be written in the current state?
 static int writableNow(const Fmi1Instance* instance, uint32_t category) {
     switch (category) {
-    case derivativeVariable:
-    case outputVariable:
-    case auxiliaryVariable: return instance->state == fmi1Instantiated;
-    default: return 1;
+        case derivativeVariable:
+        case outputVariable:
+        case auxiliaryVariable: return instance->state == fmi1Instantiated;
+        default: return 1;
     }
 }
 

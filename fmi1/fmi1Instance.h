@@ -68,9 +68,8 @@ extern Fmi1Instance* theInstance;
 extern "C" const uint32_t stateValueReferences[];
 
 // Logging rule: with debug logging off only fmiError and fmiFatal pass.
-void instanceLog(Fmi1Instance* instance, const char* instanceName, int status,
-                 const char* category, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+void instanceLog(Fmi1Instance* instance, const char* instanceName, int status, const char* category,
+                 const char* format, ...) __attribute__((format(printf, 5, 6)));
 void instanceLogPending(Fmi1Instance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
@@ -98,9 +97,9 @@ fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char*
 // "<function>: only allowed for ..." with fmiError: a function of the other
 // kind than the instance was created as.
 fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function);
-#define CHECK_INSTANCE(c)                              \
-    Fmi1Instance* instance = (Fmi1Instance*)(c);       \
-    dropHeldModelText();                               \
+#define CHECK_INSTANCE(c)                        \
+    Fmi1Instance* instance = (Fmi1Instance*)(c); \
+    dropHeldModelText();                         \
     if (instance == NULL) return fmiError
 #define CHECK_KIND(expected, function) \
     if (instance->kind != (expected)) return wrongInstanceKind(instance, function)
@@ -116,8 +115,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
                         fmiInteger value[]);
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiBoolean value[]);
-fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
-                       fmiString value[]);
+fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiString value[]);
 fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                      const fmiReal value[]);
 fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -134,22 +132,20 @@ void fmiFreeModelInstance(fmiComponent c);
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time);
 fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx);
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate);
-fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
-                        fmiReal relativeTolerance, fmiEventInfo* eventInfo);
+fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,
+                        fmiEventInfo* eventInfo);
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx);
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni);
-fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults,
-                         fmiEventInfo* eventInfo);
+fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEventInfo* eventInfo);
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx);
 fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx);
 fmiStatus fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx);
 fmiStatus fmiTerminate(fmiComponent c);
 
 const char* fmiGetTypesPlatform(void);
-fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
-                                 fmiString fmuLocation, fmiString mimeType, fmiReal timeout,
-                                 fmiBoolean visible, fmiBoolean interactive,
-                                 fmiCoSimulationCallbackFunctions functions,
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString fmuLocation,
+                                 fmiString mimeType, fmiReal timeout, fmiBoolean visible,
+                                 fmiBoolean interactive, fmiCoSimulationCallbackFunctions functions,
                                  fmiBoolean loggingOn);
 fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
                              fmiReal tStop);

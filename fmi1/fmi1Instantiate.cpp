@@ -21,8 +21,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
 
 // The failure exit of instantiation: report, release what was built, null.
 static fmiComponent instantiationFailed(Fmi1Instance* instance, const char* hostName) {
-    instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "",
-                "Instantiation failed");
+    instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "", "Instantiation failed");
     fmiFreeModelInstance(instance);
     return NULL;
 }
@@ -46,8 +45,7 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
         functions.freeMemory == NULL)
         return NULL;
 
-    Fmi1Instance* instance =
-        (Fmi1Instance*)functions.allocateMemory(1, sizeof(Fmi1Instance));
+    Fmi1Instance* instance = (Fmi1Instance*)functions.allocateMemory(1, sizeof(Fmi1Instance));
     if (instance == NULL) return NULL;
     // Every pointer null, so that a failure releases exactly what exists.
     memset(instance, 0, sizeof *instance);
@@ -64,14 +62,12 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
 
     if (GUID == NULL || strcmp(GUID, modelGUID) != 0) {
         instanceLog(instance, instanceName != NULL ? instanceName : "", fmiError, "",
-                    "Invalid GUID: %s, expected %s",
-                    GUID != NULL ? GUID : "<NULL>", modelGUID);
+                    "Invalid GUID: %s, expected %s", GUID != NULL ? GUID : "<NULL>", modelGUID);
         fmiFreeModelInstance(instance);
         return NULL;
     }
 
-    instance->timeEvents =
-        (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
+    instance->timeEvents = (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
     instance->simulationInfo =
         (int32_t*)instance->allocateMemory(simulationInfoSize, sizeof(int32_t));
     if (instance->timeEvents == NULL || instance->simulationInfo == NULL)
@@ -81,8 +77,8 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     setSimulationRecords(instance->timeEvents, instance->simulationInfo);
 
     int32_t counts[9] = {0};
-    dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
-                &counts[6], &counts[7], &counts[8]);
+    dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6],
+                &counts[7], &counts[8]);
     instance->nx = (size_t)counts[0];
     instance->nu = (size_t)counts[2];
     instance->ny = (size_t)counts[3];
@@ -99,8 +95,8 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     instance->z = allocateVariables(instance, instance->ni);
     instance->nominals = allocateVariables(instance, instance->nx);
     if (instance->x == NULL || instance->xd == NULL || instance->dp == NULL ||
-        instance->u == NULL || instance->y == NULL || instance->w == NULL ||
-        instance->z == NULL || instance->nominals == NULL)
+        instance->u == NULL || instance->y == NULL || instance->w == NULL || instance->z == NULL ||
+        instance->nominals == NULL)
         return instantiationFailed(instance, instanceName);
 
     for (size_t i = 0; i < instance->nx; i++) instance->nominals[i] = 1.0;
@@ -124,17 +120,24 @@ void fmiFreeModelInstance(fmiComponent c) {
     if (instance == NULL) return;
     // The runtime must not keep pointing at released records, also after a
     // failed instantiation that had already registered them.
-    int recordsRegistered = theInstance == instance ||
-                            (instance->timeEvents != NULL &&
-                             currentTimeEvents() == instance->timeEvents);
+    int recordsRegistered =
+        theInstance == instance ||
+        (instance->timeEvents != NULL && currentTimeEvents() == instance->timeEvents);
     // A slave freed without terminating still holds its integrator.
     cosimReleaseIntegrator(instance);
     // Terminate releases nothing here, so the model arrays and delay lines
     // are cleared at every free: the next instance starts as the first did.
     if (theInstance == instance || theInstance == NULL) resetModelArrays();
-    void* const blocks[] = {instance->instanceName, instance->timeEvents,
-                            instance->simulationInfo, instance->x, instance->xd, instance->dp,
-                            instance->u, instance->y, instance->w, instance->z,
+    void* const blocks[] = {instance->instanceName,
+                            instance->timeEvents,
+                            instance->simulationInfo,
+                            instance->x,
+                            instance->xd,
+                            instance->dp,
+                            instance->u,
+                            instance->y,
+                            instance->w,
+                            instance->z,
                             instance->nominals};
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
     releaseHostBlocks(freeMemory, blocks, sizeof blocks / sizeof blocks[0]);

@@ -112,9 +112,8 @@ void instanceLogPending(Fmi1Instance* instance, const char* instanceName, int st
     if (!passes(instance, status)) return;
     va_list args;
     va_start(args, format);
-    instance->pendingEnd =
-        appendHeldText(instance->pendingText, fmi1PendingTextSize, instance->pendingEnd, format,
-                       args);
+    instance->pendingEnd = appendHeldText(instance->pendingText, fmi1PendingTextSize,
+                                          instance->pendingEnd, format, args);
     va_end(args);
 }
 

@@ -106,8 +106,8 @@ fmiStatus instanceInitialize(Fmi1Instance* instance, fmiBoolean toleranceControl
     return result;
 }
 
-fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled,
-                        fmiReal relativeTolerance, fmiEventInfo* eventInfo) {
+fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,
+                        fmiEventInfo* eventInfo) {
     (void)relativeTolerance;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1ModelExchange, "fmiInitialize");
@@ -144,8 +144,7 @@ fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
     return fmiOK;
 }
 
-fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults,
-                         fmiEventInfo* eventInfo) {
+fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEventInfo* eventInfo) {
     (void)intermediateResults;
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1ModelExchange, "fmiEventUpdate");
@@ -174,8 +173,8 @@ fmiStatus fmiTerminate(fmiComponent c) {
 // The evaluating queries: count check, evaluation when the level is not
 // reached, copy. A failed evaluation copies nothing.
 static fmiStatus evaluatedQuery(Fmi1Instance* instance, const char* name, const char* countName,
-                                double* target, size_t given, const double* source,
-                                size_t expected, int32_t request) {
+                                double* target, size_t given, const double* source, size_t expected,
+                                int32_t request) {
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, countName, given, expected, &n);
     if (instance->levelDone < request) {
@@ -210,8 +209,8 @@ fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_
     return instanceGetEventIndicators(instance, eventIndicators, ni);
 }
 
-static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* target,
-                             size_t given, const double* source) {
+static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* target, size_t given,
+                             const double* source) {
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", given, instance->nx, &n);
     if (n > 0) memcpy(target, source, n * sizeof(double));

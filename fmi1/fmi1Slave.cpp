@@ -15,10 +15,9 @@ static const double twoPowMinus50 = 8.881784197001252e-16;
 
 const char* fmiGetTypesPlatform(void) { return "standard32"; }
 
-fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
-                                 fmiString fmuLocation, fmiString mimeType, fmiReal timeout,
-                                 fmiBoolean visible, fmiBoolean interactive,
-                                 fmiCoSimulationCallbackFunctions functions,
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString fmuLocation,
+                                 fmiString mimeType, fmiReal timeout, fmiBoolean visible,
+                                 fmiBoolean interactive, fmiCoSimulationCallbackFunctions functions,
                                  fmiBoolean loggingOn) {
     (void)fmuLocation;
     (void)mimeType;
@@ -222,8 +221,8 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
         if (dt > 0) {
             value[i] = (instance->y[index] - data->previousOutputs[index]) / dt;
         } else {
-            instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
-                            name, dt);
+            instanceMessage(instance, fmiWarning,
+                            "%s: time interval for estimate is %f, returning 0", name, dt);
             value[i] = 0.0;
             status = fmiWarning;
         }

@@ -19,19 +19,9 @@ typedef const char* fmiString;
 
 enum { fmiFalse = 0, fmiTrue = 1 };
 
-typedef enum {
-    fmiOK = 0,
-    fmiWarning = 1,
-    fmiDiscard = 2,
-    fmiError = 3,
-    fmiFatal = 4
-} fmiStatus;
+typedef enum { fmiOK = 0, fmiWarning = 1, fmiDiscard = 2, fmiError = 3, fmiFatal = 4 } fmiStatus;
 
-typedef enum {
-    fmiDoStepStatus = 0,
-    fmiPendingStatus = 1,
-    fmiLastSuccessfulTime = 2
-} fmiStatusKind;
+typedef enum { fmiDoStepStatus = 0, fmiPendingStatus = 1, fmiLastSuccessfulTime = 2 } fmiStatusKind;
 
 typedef void (*fmiCallbackLogger)(fmiComponent c, fmiString instanceName, fmiStatus status,
                                   fmiString category, fmiString message, ...);

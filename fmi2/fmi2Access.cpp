@@ -94,10 +94,11 @@ static __attribute__((noinline)) fmiStatus getEvaluationFailed(FmuInstance* inst
 // Inline: a host's every get passes here, and mostly finds nothing to do
 // or one evaluation.
 static inline __attribute__((always_inline)) fmiStatus prepareGetAtLevel(FmuInstance* instance,
-                                                                       const char* name,
-                                                                       int32_t level,
-                                                                       int discardOnError) {
-    if (checkGetState && instance->instanceState == stateInstantiated) return refuseGet(instance, name);
+                                                                         const char* name,
+                                                                         int32_t level,
+                                                                         int discardOnError) {
+    if (checkGetState && instance->instanceState == stateInstantiated)
+        return refuseGet(instance, name);
     if (instance->levelDone < level || instance->instanceState == stateInitializationMode) {
         int32_t QiErr = evaluateModel(instance, level, NULL);
         if (QiErr != 0) return getEvaluationFailed(instance, name, QiErr, discardOnError);
@@ -106,8 +107,8 @@ static inline __attribute__((always_inline)) fmiStatus prepareGetAtLevel(FmuInst
 }
 
 #ifndef SIM_FMI2_RC1
-static fmiStatus prepareGet(FmuInstance* instance, const char* name,
-                            const fmiValueReference vr[], size_t nvr, int discardOnError) {
+static fmiStatus prepareGet(FmuInstance* instance, const char* name, const fmiValueReference vr[],
+                            size_t nvr, int discardOnError) {
     return prepareGetAtLevel(instance, name, highestReferenceLevel(vr, nvr), discardOnError);
 }
 
@@ -167,13 +168,13 @@ struct CategoryFields {
 
 static int categoryFields(FmuInstance* instance, uint32_t category, CategoryFields* fields) {
     switch (category) {
-    case parameterVariable: *fields = {&instance->dp, &instance->np}; return 1;
-    case stateVariable: *fields = {&instance->x, &instance->nx}; return 1;
-    case derivativeVariable: *fields = {&instance->xd, &instance->nx}; return 1;
-    case outputVariable: *fields = {&instance->y, &instance->ny}; return 1;
-    case inputVariable: *fields = {&instance->u, &instance->nu}; return 1;
-    case auxiliaryVariable: *fields = {&instance->w, &instance->nw}; return 1;
-    default: return 0;
+        case parameterVariable: *fields = {&instance->dp, &instance->np}; return 1;
+        case stateVariable: *fields = {&instance->x, &instance->nx}; return 1;
+        case derivativeVariable: *fields = {&instance->xd, &instance->nx}; return 1;
+        case outputVariable: *fields = {&instance->y, &instance->ny}; return 1;
+        case inputVariable: *fields = {&instance->u, &instance->nu}; return 1;
+        case auxiliaryVariable: *fields = {&instance->w, &instance->nw}; return 1;
+        default: return 0;
     }
 }
 
@@ -302,8 +303,7 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
     return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
 }
 
-fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
-                     fmiReal value[]) {
+fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
@@ -340,9 +340,8 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
     return fmiDiscard;
 #else
     // Invalid references are refused in every state, before anything else.
-    size_t bad = instance->instanceState == stateInstantiated
-                     ? firstInvalidSlot(instance, vr, nvr)
-                     : firstInvalidLevel(vr, nvr);
+    size_t bad = instance->instanceState == stateInstantiated ? firstInvalidSlot(instance, vr, nvr)
+                                                              : firstInvalidLevel(vr, nvr);
     if (bad < nvr) {
         for (size_t k = 0; k < nvr; k++) value[k] = noText;
         return invalidReference(instance, name, "get", 's', vr[bad], "");
@@ -369,10 +368,10 @@ fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
 // May a reference of this category be written in the current state?
 static int writableNow(FmuInstance* instance, uint32_t category) {
     switch (category) {
-    case derivativeVariable:
-    case outputVariable: return instance->instanceState == stateInstantiated;
-    case auxiliaryVariable: return instance->instanceState <= stateInitializationMode;
-    default: return 1;
+        case derivativeVariable:
+        case outputVariable: return instance->instanceState == stateInstantiated;
+        case auxiliaryVariable: return instance->instanceState <= stateInitializationMode;
+        default: return 1;
     }
 }
 

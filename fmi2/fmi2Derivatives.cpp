@@ -35,13 +35,31 @@ static double* referencedReal(FmuInstance* instance, fmiValueReference vr) {
     size_t length = 0;
     double* array = NULL;
     switch (referenceCategory(vr)) {
-    case parameterVariable: length = instance->np; array = instance->dp; break;
-    case stateVariable: length = instance->nx; array = instance->x; break;
-    case derivativeVariable: length = instance->nx; array = instance->xd; break;
-    case outputVariable: length = instance->ny; array = instance->y; break;
-    case inputVariable: length = instance->nu; array = instance->u; break;
-    case auxiliaryVariable: length = instance->nw; array = instance->w; break;
-    default: return NULL;
+        case parameterVariable:
+            length = instance->np;
+            array = instance->dp;
+            break;
+        case stateVariable:
+            length = instance->nx;
+            array = instance->x;
+            break;
+        case derivativeVariable:
+            length = instance->nx;
+            array = instance->xd;
+            break;
+        case outputVariable:
+            length = instance->ny;
+            array = instance->y;
+            break;
+        case inputVariable:
+            length = instance->nu;
+            array = instance->u;
+            break;
+        case auxiliaryVariable:
+            length = instance->nw;
+            array = instance->w;
+            break;
+        default: return NULL;
     }
     if (array == NULL || referenceIndex(vr) >= length || (vr >> 28) > requestEventStart)
         return NULL;
@@ -156,9 +174,9 @@ static fmiStatus centralDifferences(FmuInstance* instance, const fmiValueReferen
     return fmiOK;
 }
 
-static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReference zRef[],
-                                   size_t nz, const fmiValueReference vRef[], size_t nv,
-                                   const double dv[], double dz[]) {
+static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReference zRef[], size_t nz,
+                                   const fmiValueReference vRef[], size_t nv, const double dv[],
+                                   double dz[]) {
     int growV = instance->vRefCapacity < nv;
     int growZ = instance->zRefCapacity < nz;
     if (growV) instance->vRefCapacity = 0;
@@ -184,9 +202,9 @@ static fmiStatus finiteDifferences(FmuInstance* instance, const fmiValueReferenc
     return status;
 }
 
-static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference zRef[],
-                                size_t nz, const fmiValueReference vRef[], size_t nv,
-                                const double dv[], double dz[]) {
+static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference zRef[], size_t nz,
+                                const fmiValueReference vRef[], size_t nv, const double dv[],
+                                double dz[]) {
     int32_t nx = 0, nnl = 0, nu = 0, ny = 0, nw = 0, np = 0, nrel = 0, zero1 = 0, zero2 = 0;
     dimensions_(&nx, &nnl, &nu, &ny, &nw, &np, &nrel, &zero1, &zero2);
     int32_t sizes[4] = {nx * nx, nx * nu, ny * nx, ny * nu};
@@ -252,8 +270,7 @@ static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference z
 
 fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vUnknown_ref[],
                                       size_t nUnknown, const fmiValueReference vKnown_ref[],
-                                      size_t nKnown, const fmiReal dvKnown[],
-                                      fmiReal dvUnknown[]) {
+                                      size_t nKnown, const fmiReal dvKnown[], fmiReal dvUnknown[]) {
     CHECK_INSTANCE(c);
     CHECK_ARRAY(vUnknown_ref, nUnknown, directionalName);
     CHECK_ARRAY(dvUnknown, nUnknown, directionalName);
@@ -289,8 +306,7 @@ static fmiStatus misuse(FmuInstance* instance) {
 // may act. `badKind` ("input" or "output") is set when a reference names no
 // variable of the kind the call needs: refused before the state is looked at.
 static fmiStatus derivativeCallAllowed(FmuInstance* instance, const char* name, size_t nvr,
-                                       size_t count, const char* what,
-                                       const char* badKind) {
+                                       size_t count, const char* what, const char* badKind) {
     if (instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning, "%s is not suported with inline integration", name);
         return fmiWarning;
@@ -300,8 +316,9 @@ static fmiStatus derivativeCallAllowed(FmuInstance* instance, const char* name, 
             instanceMessage(instance, misuseStatus, "%s: variable is not %s", name, badKind);
             return misuse(instance);
         }
-        instanceMessage(instance, fmiWarning, "%s: fmiEnterInitializationMode must be called before calling %s",
-                        name, name);
+        instanceMessage(instance, fmiWarning,
+                        "%s: fmiEnterInitializationMode must be called before calling %s", name,
+                        name);
         return fmiWarning;
     }
     if (nvr == 0 || nvr > count) {
@@ -401,8 +418,8 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
             size_t index = referenceIndex(vr[i]);
             value[i] = (instance->y[index] - previous[index]) / dt;
         } else {
-            instanceMessage(instance, fmiWarning, "%s: time interval for estimate is %f, returning 0",
-                            name, dt);
+            instanceMessage(instance, fmiWarning,
+                            "%s: time interval for estimate is %f, returning 0", name, dt);
             value[i] = 0.0;
             result = fmiWarning;
         }

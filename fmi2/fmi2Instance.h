@@ -101,9 +101,8 @@ static inline int messageShown(const FmuInstance* instance, int status) {
     return instance->loggingOn != 0 || status >= logThresholdOff;
 }
 
-void instanceLog(FmuInstance* instance, const char* instanceName, int status,
-                 const char* category, const char* format, ...)
-    __attribute__((format(printf, 5, 6)));
+void instanceLog(FmuInstance* instance, const char* instanceName, int status, const char* category,
+                 const char* format, ...) __attribute__((format(printf, 5, 6)));
 void instanceLogPending(FmuInstance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
@@ -118,8 +117,8 @@ void instanceMessageSink(const char* text, int status, int immediate);
 
 FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
                                  fmiString fmuResourceLocation,
-                                 const fmiCallbackFunctions* functions,
-                                 fmiBoolean visible, fmiBoolean loggingOn);
+                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                 fmiBoolean loggingOn);
 #ifndef SIM_FMI2_RC1
 extern "C" fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
                                             fmiString fmuResourceLocation,
@@ -129,16 +128,14 @@ extern "C" fmiStatus fmiExitSlaveInitializationMode(fmiComponent c);
 #endif
 void fmiFreeModelInstance(FmuInstance* instance);
 
-int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name,
-                    int32_t* converged);
+int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name, int32_t* converged);
 fmiStatus enterErrorState(FmuInstance* instance);
 
 fmiStatus fmiInitialize(FmuInstance* instance);
 fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t newState);
 fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance);
-fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance,
-                                          double startTime, int32_t stopTimeDefined,
-                                          double stopTime);
+fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance, double startTime,
+                                          int32_t stopTimeDefined, double stopTime);
 fmiStatus fmiExitModelInitializationMode(FmuInstance* instance);
 fmiStatus fmiTerminateModel(FmuInstance* instance);
 fmiStatus fmiTerminateSlave(FmuInstance* instance);
@@ -173,8 +170,8 @@ fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function);
 // a message; a null array with a non-zero count answers fmiError with
 // "<function>: <argument> is NULL" and leaves the instance as it was.
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument);
-#define CHECK_INSTANCE(c)                              \
-    FmuInstance* instance = (FmuInstance*)(c);         \
+#define CHECK_INSTANCE(c)                      \
+    FmuInstance* instance = (FmuInstance*)(c); \
     if (instance == NULL) return fmiError
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)

@@ -26,8 +26,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn, size_t nCateg
 
 // The failure exit of instantiation: report, release what was built, null.
 static FmuInstance* instantiationFailed(FmuInstance* instance, const char* hostName) {
-    instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "",
-                "Instantiation failed");
+    instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "", "Instantiation failed");
     fmiFreeModelInstance(instance);
     return NULL;
 }
@@ -38,8 +37,8 @@ static double* allocateVariables(FmuInstance* instance, size_t count) {
 
 FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
                                  fmiString fmuResourceLocation,
-                                 const fmiCallbackFunctions* functions,
-                                 fmiBoolean visible, fmiBoolean loggingOn) {
+                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                 fmiBoolean loggingOn) {
     (void)fmuResourceLocation;
     (void)visible;
     setMessageSink(instanceMessageSink);
@@ -51,8 +50,8 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
         return NULL;
     }
     // Without the three callbacks nothing can be built or reported safely.
-    if (functions == NULL || functions->logger == NULL ||
-        functions->allocateMemory == NULL || functions->freeMemory == NULL)
+    if (functions == NULL || functions->logger == NULL || functions->allocateMemory == NULL ||
+        functions->freeMemory == NULL)
         return NULL;
     if (instanceName == NULL) {
         functions->logger(functions->componentEnvironment, "", fmiFatal, "", "%s",
@@ -60,8 +59,7 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
         return NULL;
     }
 
-    FmuInstance* instance =
-        (FmuInstance*)functions->allocateMemory(1, sizeof(FmuInstance));
+    FmuInstance* instance = (FmuInstance*)functions->allocateMemory(1, sizeof(FmuInstance));
     if (instance == NULL) return NULL;
     // Every pointer null, so that a failure can release exactly what exists.
     memset(instance, 0, sizeof *instance);
@@ -81,8 +79,7 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
         return instantiationFailed(instance, instanceName);
     }
 
-    instance->timeEvents =
-        (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
+    instance->timeEvents = (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
     if (instance->timeEvents == NULL) return instantiationFailed(instance, instanceName);
     instance->simulationInfo =
         (int32_t*)instance->allocateMemory(simulationInfoSize, sizeof(int32_t));
@@ -93,13 +90,13 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
 
     int32_t counts[11] = {0};
 #ifdef SIM_FMI2_RC1
-    dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
-                &counts[6], &counts[7], &counts[8]);
+    dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6],
+                &counts[7], &counts[8]);
     int32_t nrel = counts[6];
     counts[6] = 0;  // no string parameters in this form
 #else
-    dimensions2_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5],
-                 &counts[6], &counts[7], &counts[8], &counts[9], &counts[10]);
+    dimensions2_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6],
+                 &counts[7], &counts[8], &counts[9], &counts[10]);
     int32_t nrel = counts[8];
 #endif
     instance->nx = (size_t)counts[0];
@@ -122,8 +119,8 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     instance->sp = (char**)instance->allocateMemory(instance->nsp + 1, sizeof(char*));
 #endif
     if (instance->x == NULL || instance->xd == NULL || instance->dp == NULL ||
-        instance->u == NULL || instance->y == NULL || instance->w == NULL ||
-        instance->z == NULL || instance->nominals == NULL
+        instance->u == NULL || instance->y == NULL || instance->w == NULL || instance->z == NULL ||
+        instance->nominals == NULL
 #ifndef SIM_FMI2_RC1
         || instance->sp == NULL
 #endif
@@ -174,8 +171,8 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
 // it as fmiInstantiateSlave, under its own name.
 static FmuInstance* instantiateSlaveBody(fmiString instanceName, fmiString fmuGUID,
                                          fmiString fmuResourceLocation,
-                                         const fmiCallbackFunctions* functions,
-                                         fmiBoolean visible, fmiBoolean loggingOn) {
+                                         const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                         fmiBoolean loggingOn) {
     FmuInstance* instance = fmiInstantiateModel(instanceName, fmuGUID, fmuResourceLocation,
                                                 functions, visible, loggingOn);
     if (instance == NULL) return NULL;
@@ -200,9 +197,8 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
 #endif
 
 fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
-                            fmiString fmuResourceLocation,
-                            const fmiCallbackFunctions* functions, fmiBoolean visible,
-                            fmiBoolean loggingOn) {
+                            fmiString fmuResourceLocation, const fmiCallbackFunctions* functions,
+                            fmiBoolean visible, fmiBoolean loggingOn) {
     FmuInstance* instance;
     if ((int)fmuType == fmiCoSimulation) {
         instance = instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions,
@@ -223,9 +219,9 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     instanceMessage(instance, fmiOK, "fmiFreeModelInstance");
     // The runtime must not keep pointing at released records, also after a
     // failed instantiation that had already registered them.
-    int recordsRegistered = theInstance == instance ||
-                            (instance->timeEvents != NULL &&
-                             currentTimeEvents() == instance->timeEvents);
+    int recordsRegistered =
+        theInstance == instance ||
+        (instance->timeEvents != NULL && currentTimeEvents() == instance->timeEvents);
     // A co-simulation instance freed without terminating still holds these.
     cosimReleaseIntegrator(instance);
     // Likewise the result writer; its points still reach the file.
@@ -236,17 +232,30 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     // only marked the instance terminated.
     if (theInstance == instance) resetModelArrays();
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    void* const first[] = {instance->instanceName, instance->timeEvents,
-                           instance->simulationInfo, instance->x, instance->xd, instance->dp,
-                           instance->u, instance->y, instance->w, instance->z};
+    void* const first[] = {instance->instanceName,
+                           instance->timeEvents,
+                           instance->simulationInfo,
+                           instance->x,
+                           instance->xd,
+                           instance->dp,
+                           instance->u,
+                           instance->y,
+                           instance->w,
+                           instance->z};
     releaseHostBlocks(freeMemory, first, sizeof first / sizeof first[0]);
     if (instance->sp != NULL) {
         for (size_t i = instance->nsp; i > 0; i--)
             if (instance->sp[i - 1] != NULL) freeMemory(instance->sp[i - 1]);
     }
-    void* const rest[] = {instance->sp,         instance->nominals,   instance->defaultStrings,
-                          instance->jacobianA,  instance->jacobianB,  instance->jacobianC,
-                          instance->jacobianD,  instance->vRefValues, instance->zRefValues,
+    void* const rest[] = {instance->sp,
+                          instance->nominals,
+                          instance->defaultStrings,
+                          instance->jacobianA,
+                          instance->jacobianB,
+                          instance->jacobianC,
+                          instance->jacobianD,
+                          instance->vRefValues,
+                          instance->zRefValues,
                           instance->zRefVariedValues};
     releaseHostBlocks(freeMemory, rest, sizeof rest / sizeof rest[0]);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);

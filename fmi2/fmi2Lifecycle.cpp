@@ -8,8 +8,7 @@
 #include "messages.h"
 
 fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
-                             fmiReal startTime, fmiBoolean stopTimeDefined,
-                             fmiReal stopTime) {
+                             fmiReal startTime, fmiBoolean stopTimeDefined, fmiReal stopTime) {
     CHECK_INSTANCE(c);
     instance->startTime = startTime;
     instance->stopTimeDefined = stopTimeDefined;
@@ -79,9 +78,8 @@ fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance) {
     return fmiOK;
 }
 
-fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance,
-                                          double startTime, int32_t stopTimeDefined,
-                                          double stopTime) {
+fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance, double startTime,
+                                          int32_t stopTimeDefined, double stopTime) {
     static const char* const name = "fmiEnterSlaveInitializationMode";
     instanceMessage(instance, fmiOK, "%s...", name);
     // A refused call must not move the time first.
@@ -104,9 +102,8 @@ fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double toleranc
 fmiStatus fmiEnterInitializationMode(fmiComponent c) {
     CHECK_INSTANCE(c);
     if (instance->fmuType == fmiCoSimulation)
-        return fmiEnterSlaveInitializationMode(instance, instance->tolerance,
-                                               instance->startTime, instance->stopTimeDefined,
-                                               instance->stopTime);
+        return fmiEnterSlaveInitializationMode(instance, instance->tolerance, instance->startTime,
+                                               instance->stopTimeDefined, instance->stopTime);
     return fmiEnterModelInitializationMode(instance);
 }
 
@@ -128,8 +125,7 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
     return fmiOK;
 }
 
-static fmiStatus exitInitialization(FmuInstance* instance, const char* name,
-                                    int32_t newState) {
+static fmiStatus exitInitialization(FmuInstance* instance, const char* name, int32_t newState) {
     instanceMessage(instance, fmiOK, "%s...", name);
     fmiStatus status = finishInitialization(instance, name, newState);
     if (status != fmiOK) return status;
@@ -153,8 +149,7 @@ fmiStatus fmiExitInitializationMode(fmiComponent c) {
 }
 
 fmiStatus fmiTerminateModel(FmuInstance* instance) {
-    if (instance->fmuType != fmiCoSimulation)
-        instanceMessage(instance, fmiOK, "fmiTerminateModel");
+    if (instance->fmuType != fmiCoSimulation) instanceMessage(instance, fmiOK, "fmiTerminateModel");
     if (instance->resultGenerationOn == 1) finishResultWriter(instance);
     resetModelArrays();
     instance->instanceState = stateTerminated;
@@ -214,8 +209,7 @@ fmiStatus fmiReset(fmiComponent c) {
     // cleared, as a new instance finds them.
     resetModelArrays();
     if (instance->defaultStrings == NULL && instance->nsp > 0) {
-        instance->defaultStrings =
-            (char**)instance->allocateMemory(instance->nsp, sizeof(char*));
+        instance->defaultStrings = (char**)instance->allocateMemory(instance->nsp, sizeof(char*));
         if (instance->defaultStrings == NULL) {
             instanceMessage(instance, fmiFatal, "%s failed: out of Memory", name);
             fmiFreeModelInstance(instance);

@@ -18,8 +18,8 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
     char text[commonLogTextSize];
     formatWithHeldText(text, instance->pendingText,
                        (size_t)(instance->pendingEnd - instance->pendingText), format, args);
-    instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status,
-                     category, "%s", text);
+    instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status, category,
+                     "%s", text);
     instance->pendingEnd = instance->pendingText;
 }
 
@@ -72,7 +72,6 @@ void logHeldModelError(FmuInstance* instance, int status) {
 
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for fmuType %s", function,
-                    instance->fmuType == fmiCoSimulation ? "fmiModelExchange"
-                                                         : "fmiCoSimulation");
+                    instance->fmuType == fmiCoSimulation ? "fmiModelExchange" : "fmiCoSimulation");
     return fmiError;
 }

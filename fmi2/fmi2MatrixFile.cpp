@@ -103,8 +103,8 @@ static int writeRaw(FILE* stream, const void* data, size_t n) {
 
 static int writeInt32(FILE* stream, int32_t value) {
     uint32_t v = (uint32_t)value;
-    unsigned char bytes[4] = {(unsigned char)v, (unsigned char)(v >> 8),
-                              (unsigned char)(v >> 16), (unsigned char)(v >> 24)};
+    unsigned char bytes[4] = {(unsigned char)v, (unsigned char)(v >> 8), (unsigned char)(v >> 16),
+                              (unsigned char)(v >> 24)};
     return writeRaw(stream, bytes, 4);
 }
 
@@ -143,10 +143,14 @@ static FILE* openForWriting(const char* path, int binary) {
     if (fd < 0) return NULL;
     struct stat status;
     int refused = 0;
-    if (fstat(fd, &status) != 0) refused = errno;
-    else if (!S_ISREG(status.st_mode)) refused = EINVAL;
-    else if (status.st_nlink != 1) refused = EMLINK;
-    else if (ftruncate(fd, 0) != 0) refused = errno;
+    if (fstat(fd, &status) != 0)
+        refused = errno;
+    else if (!S_ISREG(status.st_mode))
+        refused = EINVAL;
+    else if (status.st_nlink != 1)
+        refused = EMLINK;
+    else if (ftruncate(fd, 0) != 0)
+        refused = errno;
     else {
         int flags = fcntl(fd, F_GETFL);
         if (flags == -1 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1) refused = errno;
@@ -173,8 +177,10 @@ int amatClose(MatrixFile* file) {
         return amatMissingRecord;
     }
     if (file->stream != NULL) {
-        if (file->ownsStream) fclose(file->stream);
-        else fflush(file->stream);
+        if (file->ownsStream)
+            fclose(file->stream);
+        else
+            fflush(file->stream);
         file->stream = NULL;
         file->ownsStream = 0;
         releaseFileTexts(file);
@@ -214,9 +220,10 @@ int amatPutOpen(const char* path, int32_t format, int32_t bstruct, const char* m
             fclose(file->stream);
             file->stream = NULL;
             file->ownsStream = 0;
-            return failWith("Not possible to allocate enough storage in order to open\nfile "
-                            "\"%.400s\" for writing of matrices:\n%.400s\n",
-                            path, strerror(ENOMEM));
+            return failWith(
+                "Not possible to allocate enough storage in order to open\nfile "
+                "\"%.400s\" for writing of matrices:\n%.400s\n",
+                path, strerror(ENOMEM));
         }
     } else {
         file->stream = stdout;
@@ -228,14 +235,15 @@ int amatPutOpen(const char* path, int32_t format, int32_t bstruct, const char* m
                                description != NULL ? description : " ",
                                bstruct == binTrans ? "binTrans" : "binNormal"};
         MatrixRecord aclass;
-        setMatrixRecord((char*)"Aclass", format == matrixBinary ? 4 : 3, 0, charMatrix,
-                        (void*)rows, &aclass);
+        setMatrixRecord((char*)"Aclass", format == matrixBinary ? 4 : 3, 0, charMatrix, (void*)rows,
+                        &aclass);
         if (putMatrix(file, &aclass, NULL, NULL, 0) != 0) e = errno != 0 ? errno : EIO;
     }
     if (e != 0) {
-        failWith("Error writing class description of class \"%.400s\" to\nfile "
-                 "\"%.400s\":\n%.400s\n",
-                 textOf(matrixClass), shownPath, strerror(e));
+        failWith(
+            "Error writing class description of class \"%.400s\" to\nfile "
+            "\"%.400s\":\n%.400s\n",
+            textOf(matrixClass), shownPath, strerror(e));
         amatClose(file);
         return 1;
     }
@@ -262,8 +270,8 @@ static int binaryChar(MatrixFile* file, const MatrixRecord* matrix) {
     int32_t nrow = matrix->nrow;
     const char* const* rows = (const char* const*)matrix->data;
     int transposed = file->bstruct == binTrans;
-    int e = binaryHeader(file, 51, transposed ? width : nrow, transposed ? nrow : width,
-                         matrix->name);
+    int e =
+        binaryHeader(file, 51, transposed ? width : nrow, transposed ? nrow : width, matrix->name);
     if (e != 0) return e;
     if (transposed) {
         for (int32_t i = 0; i < nrow && e == 0; i++) {
@@ -292,31 +300,34 @@ static int binaryChar(MatrixFile* file, const MatrixRecord* matrix) {
 static double elementAt(const MatrixRecord* matrix, int32_t i, int32_t j) {
     size_t k = (size_t)j * (size_t)matrix->nrow + (size_t)i;
     switch (matrix->type) {
-    case integerMatrix: return ((const int32_t*)matrix->data)[k];
-    case realMatrix: return ((const float*)matrix->data)[k];
-    case doubleMatrix: return ((const double*)matrix->data)[k];
-    case realRowMatrix: return ((const float* const*)matrix->data)[i][j];
-    default: return ((const double* const*)matrix->data)[i][j];
+        case integerMatrix: return ((const int32_t*)matrix->data)[k];
+        case realMatrix: return ((const float*)matrix->data)[k];
+        case doubleMatrix: return ((const double*)matrix->data)[k];
+        case realRowMatrix: return ((const float* const*)matrix->data)[i][j];
+        default: return ((const double* const*)matrix->data)[i][j];
     }
 }
 
 static int binaryNumeric(MatrixFile* file, const MatrixRecord* matrix) {
-    int32_t type = matrix->type == integerMatrix                                   ? 20
+    int32_t type = matrix->type == integerMatrix                                 ? 20
                    : matrix->type == realMatrix || matrix->type == realRowMatrix ? 10
-                                                                                  : 0;
+                                                                                 : 0;
     int transposed = file->bstruct == binTrans;
     int32_t nrow = matrix->nrow, ncol = matrix->ncol;
-    int e = binaryHeader(file, type, transposed ? ncol : nrow, transposed ? nrow : ncol,
-                         matrix->name);
+    int e =
+        binaryHeader(file, type, transposed ? ncol : nrow, transposed ? nrow : ncol, matrix->name);
     // Stored column after column of the stored orientation.
     int32_t outer = transposed ? nrow : ncol, inner = transposed ? ncol : nrow;
     for (int32_t a = 0; a < outer && e == 0; a++) {
         for (int32_t b = 0; b < inner && e == 0; b++) {
             int32_t i = transposed ? a : b, j = transposed ? b : a;
             double v = elementAt(matrix, i, j);
-            if (type == 20) e = writeInt32(file->stream, (int32_t)v);
-            else if (type == 10) e = writeFloat(file->stream, (float)v);
-            else e = writeDouble(file->stream, v);
+            if (type == 20)
+                e = writeInt32(file->stream, (int32_t)v);
+            else if (type == 10)
+                e = writeFloat(file->stream, (float)v);
+            else
+                e = writeDouble(file->stream, v);
         }
     }
     return e;
@@ -344,8 +355,8 @@ static int digitsOf(double magnitude) {
     return digits;
 }
 
-static int textInteger(MatrixFile* file, const MatrixRecord* matrix,
-                       const char* const* rowComments, int32_t indent) {
+static int textInteger(MatrixFile* file, const MatrixRecord* matrix, const char* const* rowComments,
+                       int32_t indent) {
     double largest = 0;
     int negative = 0;
     for (int32_t i = 0; i < matrix->nrow; i++)
@@ -374,8 +385,8 @@ static int textFloatValue(FILE* stream, double v) {
     return writeText(stream, " %14.7E", v);
 }
 
-static int textReal(MatrixFile* file, const MatrixRecord* matrix,
-                    const char* const* rowComments, int32_t indent) {
+static int textReal(MatrixFile* file, const MatrixRecord* matrix, const char* const* rowComments,
+                    int32_t indent) {
     int e = 0;
     for (int32_t i = 0; i < matrix->nrow && e == 0; i++) {
         for (int32_t j = 0; j < matrix->ncol && e == 0; j++) {
@@ -394,8 +405,8 @@ static double clampDouble(double v) {
     return v;
 }
 
-static int textDouble(MatrixFile* file, const MatrixRecord* matrix,
-                      const char* const* rowComments, int32_t indent, int* noMemory) {
+static int textDouble(MatrixFile* file, const MatrixRecord* matrix, const char* const* rowComments,
+                      int32_t indent, int* noMemory) {
     // Per column: the integer width, or 0 for the exponent form.
     int32_t ncol = matrix->ncol;
     int* widths = (int*)malloc(((size_t)ncol + 1) * sizeof(int));
@@ -407,8 +418,10 @@ static int textDouble(MatrixFile* file, const MatrixRecord* matrix,
         int digits = 1, integral = 1;
         for (int32_t i = 0; i < matrix->nrow && integral; i++) {
             double v = clampDouble(elementAt(matrix, i, j));
-            if (v != floor(v) || fabs(v) >= 1e7) integral = 0;
-            else if (digitsOf(fabs(v)) > digits) digits = digitsOf(fabs(v));
+            if (v != floor(v) || fabs(v) >= 1e7)
+                integral = 0;
+            else if (digitsOf(fabs(v)) > digits)
+                digits = digitsOf(fabs(v));
         }
         widths[j] = integral ? digits + 1 : 0;
     }
@@ -438,8 +451,8 @@ static int textDouble(MatrixFile* file, const MatrixRecord* matrix,
     return e;
 }
 
-static int textChar(MatrixFile* file, const MatrixRecord* matrix,
-                    const char* const* rowComments, int32_t indent) {
+static int textChar(MatrixFile* file, const MatrixRecord* matrix, const char* const* rowComments,
+                    int32_t indent) {
     const char* const* rows = (const char* const*)matrix->data;
     for (int32_t i = 0; i < matrix->nrow; i++) {
         const char* text = rows != NULL && rows[i] != NULL ? rows[i] : "";
@@ -459,21 +472,21 @@ static int textDeclaration(MatrixFile* file, const MatrixRecord* matrix, const c
     }
     long columns = matrix->ncol;
     switch (matrix->type) {
-    case integerMatrix:
-        return writeText(file->stream, "int %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
-                         columns);
-    case realMatrix:
-    case realRowMatrix:
-        return writeText(file->stream, "float %s(%ld,%ld)\n", matrix->name,
-                         (long)matrix->nrow, columns);
-    case doubleMatrix:
-    case doubleRowMatrix:
-        return writeText(file->stream, "double %s(%ld,%ld)\n", matrix->name,
-                         (long)matrix->nrow, columns);
-    default:
-        if (matrix->ncol == 0 || matrix->nrow == 0) columns = longestText(matrix);
-        return writeText(file->stream, "char %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
-                         columns);
+        case integerMatrix:
+            return writeText(file->stream, "int %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
+                             columns);
+        case realMatrix:
+        case realRowMatrix:
+            return writeText(file->stream, "float %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
+                             columns);
+        case doubleMatrix:
+        case doubleRowMatrix:
+            return writeText(file->stream, "double %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
+                             columns);
+        default:
+            if (matrix->ncol == 0 || matrix->nrow == 0) columns = longestText(matrix);
+            return writeText(file->stream, "char %s(%ld,%ld)\n", matrix->name, (long)matrix->nrow,
+                             columns);
     }
 }
 
@@ -488,14 +501,14 @@ static int putMatrix(MatrixFile* file, const MatrixRecord* matrix, const char* c
         e = textDeclaration(file, matrix, comment);
         if (e == 0) {
             switch (matrix->type) {
-            case integerMatrix: e = textInteger(file, matrix, rowComments, indent); break;
-            case realMatrix:
-            case realRowMatrix: e = textReal(file, matrix, rowComments, indent); break;
-            case doubleMatrix:
-            case doubleRowMatrix:
-                e = textDouble(file, matrix, rowComments, indent, &noMemory);
-                break;
-            default: e = textChar(file, matrix, rowComments, indent); break;
+                case integerMatrix: e = textInteger(file, matrix, rowComments, indent); break;
+                case realMatrix:
+                case realRowMatrix: e = textReal(file, matrix, rowComments, indent); break;
+                case doubleMatrix:
+                case doubleRowMatrix:
+                    e = textDouble(file, matrix, rowComments, indent, &noMemory);
+                    break;
+                default: e = textChar(file, matrix, rowComments, indent); break;
             }
         }
         if (e == 0) e = writeText(file->stream, "\n");
@@ -513,24 +526,26 @@ int amatPutCommented(MatrixFile* file, const MatrixRecord* matrix, const char* c
     }
     const char* fileName = textOf(file->fileName);
     if (matrix->type == voidMatrix)
-        return failWith("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n"
-                        "The datatype of the matrix is not specified (matrix.type = "
-                        "voidMatrix).\n",
-                        matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName);
+        return failWith(
+            "Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n"
+            "The datatype of the matrix is not specified (matrix.type = "
+            "voidMatrix).\n",
+            matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName);
     if (matrix->type < integerMatrix || matrix->type > doubleRowMatrix)
-        return failWith("Error should never occur when writing matrix \"%.400s(%ld,%ld)\" to\n"
-                        "file \"%.400s\" (matrix.type = %ld)\n",
-                        matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName,
-                        (long)matrix->type);
+        return failWith(
+            "Error should never occur when writing matrix \"%.400s(%ld,%ld)\" to\n"
+            "file \"%.400s\" (matrix.type = %ld)\n",
+            matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName, (long)matrix->type);
     if (putMatrix(file, matrix, comment, rowComments, indent) != 0) {
-        const char* cause = errno == ENOMEM && file->format == matrixText &&
-                                    (matrix->type == doubleMatrix ||
-                                     matrix->type == doubleRowMatrix)
-                                ? "not enough memory\n"
-                                : strerror(errno);
-        return failWith("Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n"
-                        "%.400s\n",
-                        matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName, cause);
+        const char* cause =
+            errno == ENOMEM && file->format == matrixText &&
+                    (matrix->type == doubleMatrix || matrix->type == doubleRowMatrix)
+                ? "not enough memory\n"
+                : strerror(errno);
+        return failWith(
+            "Error when writing matrix \"%.400s(%ld,%ld)\" to file \"%.400s\":\n"
+            "%.400s\n",
+            matrix->name, (long)matrix->nrow, (long)matrix->ncol, fileName, cause);
     }
     return 0;
 }
@@ -542,9 +557,10 @@ int amatPut(MatrixFile* file, const MatrixRecord* matrix) {
 // --- Row-wise writing -----------------------------------------------------------
 
 static int wrongFormat(MatrixFile* file, const char* name) {
-    return failWith("Error should never occur when writing matrix \"%.400s\" to\nfile "
-                    "\"%.400s\" (file.format = %ld)\n",
-                    textOf(name), textOf(file->fileName), (long)file->format);
+    return failWith(
+        "Error should never occur when writing matrix \"%.400s\" to\nfile "
+        "\"%.400s\" (file.format = %ld)\n",
+        textOf(name), textOf(file->fileName), (long)file->format);
 }
 
 // Writes the current header (binary) or dimensions (text) at rowHeaderPos
@@ -554,10 +570,9 @@ static int rewriteRowHeader(MatrixFile* file) {
     off_t here = ftello(file->stream);
     if (here < 0 || fseeko(file->stream, file->rowHeaderPos, SEEK_SET) != 0)
         return errno != 0 ? errno : EIO;
-    int e = file->format == matrixBinary
-                ? writeHeader(file)
-                : writeText(file->stream, "(%ld,%ld) ", (long)file->rowCount,
-                            (long)file->rowColumns);
+    int e = file->format == matrixBinary ? writeHeader(file)
+                                         : writeText(file->stream, "(%ld,%ld) ",
+                                                     (long)file->rowCount, (long)file->rowColumns);
     if (fseeko(file->stream, here, SEEK_SET) != 0 && e == 0) e = errno != 0 ? errno : EIO;
     return e;
 }
@@ -572,22 +587,25 @@ int amatPutRinit(MatrixFile* file, const char* name, int32_t columns, int32_t ty
     if (type == realRowMatrix) type = realMatrix;
     if (type == doubleRowMatrix) type = doubleMatrix;
     if (type != realMatrix && type != doubleMatrix)
-        return failWith("Wrong argument \"type\" (= %ld) in function amatPutRinit,\nwhen "
-                        "initializing writing of matrix \"%.400s\" to file \"%.400s\".\n"
-                        "(type = realMatrix or doubleMatrix required).\n",
-                        (long)type, name, textOf(file->fileName));
+        return failWith(
+            "Wrong argument \"type\" (= %ld) in function amatPutRinit,\nwhen "
+            "initializing writing of matrix \"%.400s\" to file \"%.400s\".\n"
+            "(type = realMatrix or doubleMatrix required).\n",
+            (long)type, name, textOf(file->fileName));
     if (file->format != matrixBinary && file->format != matrixText) return wrongFormat(file, name);
     if (file->bstruct != binTrans)
-        return failWith("In order to write matrix \"%.400s\" row-wise to file \"%.400s\",\nthe "
-                        "file has to be opened with \"bstruct = binTrans\" and not\nwith "
-                        "\"bstruct = binNormal\" (function amatPutOpen).\n",
-                        name, textOf(file->fileName));
+        return failWith(
+            "In order to write matrix \"%.400s\" row-wise to file \"%.400s\",\nthe "
+            "file has to be opened with \"bstruct = binTrans\" and not\nwith "
+            "\"bstruct = binNormal\" (function amatPutOpen).\n",
+            name, textOf(file->fileName));
     free(file->rowName);
     file->rowName = copyText(name);
     if (file->rowName == NULL)
-        return failWith("Not possible to allocate enough storage in order to open\nfile "
-                        "\"%.400s\" for writing of matrix \"%.400s\":\n%.400s\n",
-                        textOf(file->fileName), name, strerror(ENOMEM));
+        return failWith(
+            "Not possible to allocate enough storage in order to open\nfile "
+            "\"%.400s\" for writing of matrix \"%.400s\":\n%.400s\n",
+            textOf(file->fileName), name, strerror(ENOMEM));
     file->rowType = type;
     file->rowColumns = columns;
     file->rowCount = 0;
@@ -596,9 +614,9 @@ int amatPutRinit(MatrixFile* file, const char* name, int32_t columns, int32_t ty
     errno = 0;
     if (file->format == matrixBinary) {
         file->rowHeaderPos = ftello(file->stream);
-        e = file->rowHeaderPos < 0 ? errno
-                                   : binaryHeader(file, type == doubleMatrix ? 0 : 10, columns,
-                                                  0, name);
+        e = file->rowHeaderPos < 0
+                ? errno
+                : binaryHeader(file, type == doubleMatrix ? 0 : 10, columns, 0, name);
     } else {
         e = writeText(file->stream, "%s%s", type == doubleMatrix ? "double " : "float ", name);
         file->rowHeaderPos = ftello(file->stream);
@@ -607,9 +625,10 @@ int amatPutRinit(MatrixFile* file, const char* name, int32_t columns, int32_t ty
             e = writeText(file->stream, " (0,%ld)                             \n", (long)columns);
     }
     if (e != 0)
-        return failWith("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n"
-                        "%.400s\n",
-                        name, textOf(file->fileName), strerror(e));
+        return failWith(
+            "Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n"
+            "%.400s\n",
+            name, textOf(file->fileName), strerror(e));
     return 0;
 }
 
@@ -669,10 +688,10 @@ int amatPutRrow(MatrixFile* file, const float* row) {
             if (rewriteRowHeader(file) == 0) fflush(file->stream);
         }
         file->rowError = e;
-        return failWith("Error when writing row %ld of matrix \"%.400s\" row-wise\nto file "
-                        "\"%.400s\": %.400s\n",
-                        (long)file->rowCount + 1, file->rowName, textOf(file->fileName),
-                        strerror(e));
+        return failWith(
+            "Error when writing row %ld of matrix \"%.400s\" row-wise\nto file "
+            "\"%.400s\": %.400s\n",
+            (long)file->rowCount + 1, file->rowName, textOf(file->fileName), strerror(e));
     }
     return 0;
 }
@@ -702,9 +721,10 @@ int amatPutRend(MatrixFile* file) {
     if (e == 0 && file->rowError != 0) e = file->rowError;
     file->rowError = 0;
     if (e != 0)
-        return failWith("Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n"
-                        "%.400s\n",
-                        name, textOf(file->fileName), strerror(e));
+        return failWith(
+            "Error when writing matrix \"%.400s\" row-wise to file \"%.400s\":\n"
+            "%.400s\n",
+            name, textOf(file->fileName), strerror(e));
     return 0;
 }
 
@@ -727,9 +747,8 @@ void setMatrixRecord(char* name, int32_t nrow, int32_t ncol, int32_t type, void*
 
 void amatMatrixFree(MatrixRecord* matrix) {
     if (matrix == NULL) return;
-    if (matrix->data != NULL &&
-        (matrix->type == charMatrix || matrix->type == realRowMatrix ||
-         matrix->type == doubleRowMatrix)) {
+    if (matrix->data != NULL && (matrix->type == charMatrix || matrix->type == realRowMatrix ||
+                                 matrix->type == doubleRowMatrix)) {
         void** rows = (void**)matrix->data;
         for (int32_t i = 0; i < matrix->nrow; i++) free(rows[i]);
     }
@@ -781,8 +800,8 @@ int atrajResize(Trajectory* trajectory, int32_t nDataNew, int32_t precision) {
     }
     if (nDataNew == 0) return 0;
     if (nDataNew < 0)
-        return failWith("Input argument %.400s=%ld of function %.400s must be >= 0.\n",
-                        "nDataNew", (long)nDataNew, "atrajResize");
+        return failWith("Input argument %.400s=%ld of function %.400s must be >= 0.\n", "nDataNew",
+                        (long)nDataNew, "atrajResize");
     if (trajectory->nData != 0 || trajectory->data != NULL)
         return failWith("traj->nData (=%ld) of function %.400s must be zero.\n",
                         (long)trajectory->nData, "atrajResize");

@@ -6,8 +6,7 @@ void reportModelCallFailure(FmuInstance* instance, const char* name, int32_t QiE
     instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d", name, QiErr);
 }
 
-int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name,
-                    int32_t* converged) {
+int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name, int32_t* converged) {
     return modelCall(instance, request, name, converged);
 }
 

@@ -46,19 +46,15 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     instanceMessage(instance, fmiOK, "%s...", name);
     if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     switch (instance->instanceState) {
-    case stateEventMode:
-        eventState = eventStateFirstCall;
-        break;
-    case stateEventModeNewDiscrete:
-        eventState = eventStateIterating;
-        break;
-    case stateEventIterationDone:
-        instance->instanceState = stateEventMode;  // a new event begins
-        eventState = eventStateFirstCall;
-        break;
-    default:
-        instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);
-        return fmiWarning;
+        case stateEventMode: eventState = eventStateFirstCall; break;
+        case stateEventModeNewDiscrete: eventState = eventStateIterating; break;
+        case stateEventIterationDone:
+            instance->instanceState = stateEventMode;  // a new event begins
+            eventState = eventStateFirstCall;
+            break;
+        default:
+            instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);
+            return fmiWarning;
     }
     instance->levelDone = 0;
     instance->eventUpdatePending = 0;
@@ -101,8 +97,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
 }
 
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
-                                     fmiBoolean* enterEventMode,
-                                     fmiBoolean* terminateSimulation) {
+                                     fmiBoolean* enterEventMode, fmiBoolean* terminateSimulation) {
     static const char* const name = "fmiCompletedIntegratorStep";
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiModelExchange, name);
@@ -121,27 +116,27 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
 fmiStatus instanceSetTime(FmuInstance* instance, double t) {
     static const char* const name = "fmiSetTime";
     switch (instance->instanceState) {
-    case stateEventIterationDone:
-        if (instance->nx != 0) {
-            instanceMessage(instance, fmiWarning,
-                            "%s: only allowed for discrete models when not in continuous "
-                            "time mode",
-                            name);
+        case stateEventIterationDone:
+            if (instance->nx != 0) {
+                instanceMessage(instance, fmiWarning,
+                                "%s: only allowed for discrete models when not in continuous "
+                                "time mode",
+                                name);
+                return fmiWarning;
+            }
+            instance->instanceState = stateContinuousTime;
+            [[fallthrough]];
+        case stateInstantiated:
+        case stateContinuousTime:
+            instance->time = t;
+            instance->levelDone = 0;
+            // The co-simulation step sets the time at every communication point.
+            if (messageShown(instance, fmiOK))
+                instanceMessage(instance, fmiOK, "%s to %g", name, t);
+            return fmiOK;
+        default:
+            instanceMessage(instance, fmiWarning, "%s: not allowed in this state", name);
             return fmiWarning;
-        }
-        instance->instanceState = stateContinuousTime;
-        [[fallthrough]];
-    case stateInstantiated:
-    case stateContinuousTime:
-        instance->time = t;
-        instance->levelDone = 0;
-        // The co-simulation step sets the time at every communication point.
-        if (messageShown(instance, fmiOK))
-            instanceMessage(instance, fmiOK, "%s to %g", name, t);
-        return fmiOK;
-    default:
-        instanceMessage(instance, fmiWarning, "%s: not allowed in this state", name);
-        return fmiWarning;
     }
 }
 
@@ -165,8 +160,8 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     size_t n = nx;
     if (nx != instance->nx) {
         instanceMessage(instance, fmiWarning,
-                        "fmiSetContinuousStates: argument nx = %zu is incorrect, should be %zu",
-                        nx, instance->nx);
+                        "fmiSetContinuousStates: argument nx = %zu is incorrect, should be %zu", nx,
+                        instance->nx);
         if (n > instance->nx) n = instance->nx;
         status = fmiWarning;
     }
@@ -199,8 +194,7 @@ static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char*
     if (n > 0) memcpy(target, source, n * sizeof(double));
     // The integrator's callbacks come here for every evaluation: no call
     // for a message that would be dropped.
-    if (messageShown(instance, fmiOK))
-        instanceMessage(instance, fmiOK, "%s", name);
+    if (messageShown(instance, fmiOK)) instanceMessage(instance, fmiOK, "%s", name);
     return status;
 }
 
@@ -211,8 +205,8 @@ enum { arrayQueriesChecked = 1 };
 #endif
 
 static fmiStatus refuseBefore(FmuInstance* instance, const char* name, const char* needed) {
-    instanceMessage(instance, fmiWarning, "%s: %s must be called before calling %s", name,
-                    needed, name);
+    instanceMessage(instance, fmiWarning, "%s: %s must be called before calling %s", name, needed,
+                    name);
     return fmiWarning;
 }
 
@@ -268,8 +262,7 @@ fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], 
     CHECK_INSTANCE(c);
     CHECK_KIND(fmiModelExchange, name);
     CHECK_ARRAY(x_nominal, nx, name);
-    return arrayQuery(instance, name, "nx", x_nominal, nx, instance->nominals, instance->nx, 0,
-                      -1);
+    return arrayQuery(instance, name, "nx", x_nominal, nx, instance->nominals, instance->nx, 0, -1);
 }
 
 // Status queries of co-simulation.

@@ -101,8 +101,7 @@ static int openResultFile(ResultWriter* writer, double value) {
     writer->parameterRows[1] = (float)value;
     clearContext();
     if (writer->filePath == NULL) return commandFailed("Result file path is NULL");
-    if (atrajPutOpen(writer->filePath, &writer->trajectory, 1, matrixBinary, &writer->file) !=
-        0) {
+    if (atrajPutOpen(writer->filePath, &writer->trajectory, 1, matrixBinary, &writer->file) != 0) {
         char text[resultPathSize + 32];
         snprintf(text, sizeof text, "Failed to open result %s", writer->filePath);
         return commandFailed(text);
@@ -142,39 +141,39 @@ int resultWriterCommand(int32_t command, ResultWriter* writer, double time, doub
     }
     resultCollection.mode = command;
     switch (command) {
-    case resultCount: return countSignals(writer);
-    case resultBuild: return buildTables(writer);
-    case resultRegister: registerTime(writer); return 0;
-    case resultCheck:
-        if (resultCollection.nextSignal != resultCollection.expectedSignals)
-            return commandFailed("Internal error");
-        return 0;
-    case resultStartData1:
-    case resultStartRow: {
-        float* row = command == resultStartData1 ? writer->parameterRows : writer->dataRow;
-        resultCollection.currentRow = row;
-        row[0] = (float)time;
-        referValues(dp, x, xd, y, u, w);
-        return 0;
-    }
-    case resultOpen: return openResultFile(writer, value);
-    case resultAppend:
-        clearContext();
-        if (!writer->fileOpen) return 1;
-        return amatPutRrow(&writer->file, writer->dataRow) != 0;
-    case resultClose:
-        if (writer->fileOpen) {
-            atrajPutClose(&writer->file, &writer->trajectory, 1);
-            writer->fileOpen = 0;
+        case resultCount: return countSignals(writer);
+        case resultBuild: return buildTables(writer);
+        case resultRegister: registerTime(writer); return 0;
+        case resultCheck:
+            if (resultCollection.nextSignal != resultCollection.expectedSignals)
+                return commandFailed("Internal error");
+            return 0;
+        case resultStartData1:
+        case resultStartRow: {
+            float* row = command == resultStartData1 ? writer->parameterRows : writer->dataRow;
+            resultCollection.currentRow = row;
+            row[0] = (float)time;
+            referValues(dp, x, xd, y, u, w);
+            return 0;
         }
-        if (writer->tablesBuilt) releaseTables(writer);
-        for (int k = 1; k < 7; k++) {
-            free(writer->categoryIndices[k]);
-            writer->categoryIndices[k] = NULL;
-        }
-        resultCollection.mode = resultIdle;
-        return 0;
-    default: return 0;
+        case resultOpen: return openResultFile(writer, value);
+        case resultAppend:
+            clearContext();
+            if (!writer->fileOpen) return 1;
+            return amatPutRrow(&writer->file, writer->dataRow) != 0;
+        case resultClose:
+            if (writer->fileOpen) {
+                atrajPutClose(&writer->file, &writer->trajectory, 1);
+                writer->fileOpen = 0;
+            }
+            if (writer->tablesBuilt) releaseTables(writer);
+            for (int k = 1; k < 7; k++) {
+                free(writer->categoryIndices[k]);
+                writer->categoryIndices[k] = NULL;
+            }
+            resultCollection.mode = resultIdle;
+            return 0;
+        default: return 0;
     }
 }
 
@@ -207,8 +206,8 @@ static int resultWriterOpen(FmuInstance* instance, ResultWriter* writer, double 
     startValuePass(instance);
     if (resultWriterCommand(resultCheck, writer, 0, 0, NULL, NULL, NULL, NULL, NULL, NULL))
         return 1;
-    resultWriterCommand(resultStartData1, writer, t0, 0, instance->dp, instance->x,
-                        instance->xd, instance->y, instance->u, instance->w);
+    resultWriterCommand(resultStartData1, writer, t0, 0, instance->dp, instance->x, instance->xd,
+                        instance->y, instance->u, instance->w);
     startValuePass(instance);
     return resultWriterCommand(resultOpen, writer, 0, t1, NULL, NULL, NULL, NULL, NULL, NULL);
 }
@@ -244,7 +243,8 @@ static int extendResultBuffer(FmuInstance* instance) {
         for (int k = 0; k < 6; k++) {
             *arrays[k] = (double*)instance->allocateMemory(counts[k] + 1, sizeof(double));
             if (*arrays[k] == NULL) {
-                for (int32_t q = first; q <= r; q++) releasePointArrays(instance, writer->points[q]);
+                for (int32_t q = first; q <= r; q++)
+                    releasePointArrays(instance, writer->points[q]);
                 return 0;
             }
         }
@@ -307,9 +307,7 @@ static void flushOldestResultPoints(ResultWriter* writer) {
     writer->head = (writer->head + count) % writer->capacity;
 }
 
-static double pointTime(ResultWriter* writer, int32_t index) {
-    return writer->points[index]->time;
-}
+static double pointTime(ResultWriter* writer, int32_t index) { return writer->points[index]->time; }
 
 void storeResultPoint(FmuInstance* instance, int32_t force) {
     ResultWriter* writer = writerOf(instance);
@@ -337,9 +335,7 @@ void storeResultPoint(FmuInstance* instance, int32_t force) {
             writer->buffered -= 1;
         }
         writer->lastStoredTime =
-            writer->buffered > 0
-                ? pointTime(writer, (writer->tail - 1 + capacity) % capacity)
-                : -1;
+            writer->buffered > 0 ? pointTime(writer, (writer->tail - 1 + capacity) % capacity) : -1;
         if (writer->buffered == 0) writer->head = writer->tail = 0;
     }
     if ((t - writer->lastStoredTime) * 1000 < 1 && !force) return;

@@ -109,7 +109,8 @@ fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     CHECK_INSTANCE(c);
     CHECK_POINTER(FMUstate, name);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
-        instanceMessage(instance, fmiWarning, "fmiGetFMUstate is not suported with inline integration");
+        instanceMessage(instance, fmiWarning,
+                        "fmiGetFMUstate is not suported with inline integration");
         return fmiDiscard;
     }
     instanceMessage(instance, fmiOK, "fmiGetFMUstate");
@@ -182,7 +183,8 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     static const char* const name = "fmiSetFMUstate";
     CHECK_INSTANCE(c);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
-        instanceMessage(instance, fmiWarning, "fmiSetFMUstate is not suported with inline integration");
+        instanceMessage(instance, fmiWarning,
+                        "fmiSetFMUstate is not suported with inline integration");
         return fmiWarning;
     }
     FmuInstance* copy = (FmuInstance*)FMUstate;
@@ -242,7 +244,8 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
 fmiStatus fmiFreeFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     CHECK_INSTANCE(c);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
-        instanceMessage(instance, fmiWarning, "fmiFreeFMUstate is not suported with inline integration");
+        instanceMessage(instance, fmiWarning,
+                        "fmiFreeFMUstate is not suported with inline integration");
         return fmiWarning;
     }
     if (FMUstate == NULL || *FMUstate == NULL) return fmiOK;

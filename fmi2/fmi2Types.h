@@ -40,9 +40,8 @@ typedef enum {
     fmiTerminated = 3
 } fmiStatusKind;
 
-typedef void (*fmiCallbackLogger)(fmiComponentEnvironment, fmiString instanceName,
-                                  fmiStatus, fmiString category,
-                                  fmiString message, ...);
+typedef void (*fmiCallbackLogger)(fmiComponentEnvironment, fmiString instanceName, fmiStatus,
+                                  fmiString category, fmiString message, ...);
 typedef void* (*fmiCallbackAllocateMemory)(size_t count, size_t size);
 typedef void (*fmiCallbackFreeMemory)(void*);
 typedef void (*fmiStepFinished)(fmiComponentEnvironment, fmiStatus);

@@ -30,12 +30,14 @@ WIDE inline __m256d select(__m256d mask, __m256d x, __m256d y) {
 // and its square, masked to zero, adds nothing to a sum of at least 1.
 WIDE inline void addElement(NormLanes& n, __m256d x) {
     const __m256d a = _mm256_andnot_pd(_mm256_set1_pd(-0.0), x);
-    n.notFinite = _mm256_or_pd(n.notFinite, _mm256_cmp_pd(a, _mm256_set1_pd(solverLargest), _CMP_NLE_UQ));
+    n.notFinite =
+        _mm256_or_pd(n.notFinite, _mm256_cmp_pd(a, _mm256_set1_pd(solverLargest), _CMP_NLE_UQ));
     const __m256d nonzero = _mm256_cmp_pd(a, _mm256_setzero_pd(), _CMP_NEQ_UQ);
     const __m256d larger = _mm256_cmp_pd(n.scale, a, _CMP_LT_OQ);
     const __m256d down = _mm256_div_pd(n.scale, a);
     const __m256d up = _mm256_div_pd(a, n.scale);
-    const __m256d rescaled = _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_mul_pd(n.sum, down), down));
+    const __m256d rescaled =
+        _mm256_add_pd(_mm256_set1_pd(1.0), _mm256_mul_pd(_mm256_mul_pd(n.sum, down), down));
     const __m256d added = _mm256_add_pd(n.sum, _mm256_and_pd(nonzero, _mm256_mul_pd(up, up)));
     n.sum = select(larger, rescaled, added);
     n.scale = select(larger, a, n.scale);
@@ -59,7 +61,8 @@ WIDE void columnNormsWide(int32_t len, const double* first, size_t stride, int32
     for (int32_t j = 0; j < count; j += 4) {
         const int32_t columns = count - j < 4 ? count - j : 4;
         const double* c[4];
-        for (int32_t k = 0; k < 4; ++k) c[k] = first + stride * (size_t)(j + (k < columns ? k : columns - 1));
+        for (int32_t k = 0; k < 4; ++k)
+            c[k] = first + stride * (size_t)(j + (k < columns ? k : columns - 1));
         NormLanes n = {_mm256_setzero_pd(), _mm256_set1_pd(1.0), _mm256_setzero_pd()};
         int32_t r = 0;
         for (; r + 3 < len; r += 4) {
@@ -74,8 +77,10 @@ WIDE void columnNormsWide(int32_t len, const double* first, size_t stride, int32
         const int32_t left = len - r;
         if (left > 0) {
             const __m256i mask = _mm256_loadu_si256((const __m256i*)(lanes + 3 - left));
-            __m256d x0 = _mm256_maskload_pd(c[0] + r, mask), x1 = _mm256_maskload_pd(c[1] + r, mask);
-            __m256d x2 = _mm256_maskload_pd(c[2] + r, mask), x3 = _mm256_maskload_pd(c[3] + r, mask);
+            __m256d x0 = _mm256_maskload_pd(c[0] + r, mask),
+                    x1 = _mm256_maskload_pd(c[1] + r, mask);
+            __m256d x2 = _mm256_maskload_pd(c[2] + r, mask),
+                    x3 = _mm256_maskload_pd(c[3] + r, mask);
             transpose(x0, x1, x2, x3);
             addElement(n, x0);
             if (left > 1) addElement(n, x1);

@@ -17,9 +17,9 @@
 
 #include "hybridsolve.h"
 
-void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag,
-                const double* qtb, double delta, double* x, double* wa1,
-                double* wa2, const int32_t* permutation, int32_t newtonOnly) {
+void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag, const double* qtb,
+                double delta, double* x, double* wa1, double* wa2, const int32_t* permutation,
+                int32_t newtonOnly) {
     (void)lr;
     // Scaling of position j of R.
 #define DIAG(j) (permutation ? diag[permutation[j] - 1] : diag[j])

@@ -20,8 +20,7 @@ static void rotationOf(double t, double* c, double* s) {
     }
 }
 
-void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v,
-                 const double* w) {
+void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v, const double* w) {
     if (n < 2) return;
     double* last = a + (size_t)lda * (size_t)(n - 1);
     // First set, from column n-1 down to column 1.

@@ -21,9 +21,7 @@ SolverInterruptHook solverInterruptQuery = NULL;
 static void message(const char* text) { modelMessage(text); }
 
 // Start of row i (0-based) of the upper triangle packed by rows.
-static inline int32_t packedRowStart(int32_t n, int32_t i) {
-    return i * n - (i * (i - 1)) / 2;
-}
+static inline int32_t packedRowStart(int32_t n, int32_t i) { return i * n - (i * (i - 1)) / 2; }
 
 // A: checks and first settings of a new solve.
 static SolverStep startSolve(SolverContext* c) {
@@ -33,9 +31,9 @@ static SolverStep startSolve(SolverContext* c) {
     si[siNfev] = 0;
     si[siNjev] = 0;
     *p->info = 0;
-    int32_t improper = (p->mode != 1 && p->mode != 2) || n < 1 || p->tol < 0.0 ||
-                       p->maxfev < 1 || p->ml < 0 || p->mu < 0 || p->factor <= 0.0 ||
-                       p->ldfjac < n || p->lr < n * (n + 1) / 2;
+    int32_t improper = (p->mode != 1 && p->mode != 2) || n < 1 || p->tol < 0.0 || p->maxfev < 1 ||
+                       p->ml < 0 || p->mu < 0 || p->factor <= 0.0 || p->ldfjac < n ||
+                       p->lr < n * (n + 1) / 2;
     if (!improper && p->nominals) {
         for (int32_t j = 0; j < n; ++j) {
             if (!(p->nominals[j] > 0.0)) improper = 1;
@@ -129,9 +127,9 @@ static SolverStep differenceJacobian(SolverContext* c) {
     HybridProblem* p = c->p;
     int32_t* si = c->si;
     int32_t iflag = si[siJacPending];
-    jacobianCheck(&iflag, c->n, p->x, p->f, p->fjac, p->ldfjac, p->ml, p->mu, p->nominals,
-                  p->wa2, p->wa3, c->sr + srJacSavedValue, si + siJacColumn,
-                  si[siNslow2] >= 6, isDiagnostic(c), p->names, p->mode == 1);
+    jacobianCheck(&iflag, c->n, p->x, p->f, p->fjac, p->ldfjac, p->ml, p->mu, p->nominals, p->wa2,
+                  p->wa3, c->sr + srJacSavedValue, si + siJacColumn, si[siNslow2] >= 6,
+                  isDiagnostic(c), p->names, p->mode == 1);
     si[siJacPending] = iflag;
     if (iflag == 1) {
         *p->status = nlWantDifferenceColumn;
@@ -153,8 +151,10 @@ static SolverStep jacobianReceived(SolverContext* c) {
         double d = p->fjac[0];
         int32_t& flags = si[siSearchFlags];
         if (!(flags & searchSignRecorded)) {
-            if (d > 0.0) flags |= searchSignRecorded | searchSignPositive;
-            else if (d < 0.0) flags |= searchSignRecorded;
+            if (d > 0.0)
+                flags |= searchSignRecorded | searchSignPositive;
+            else if (d < 0.0)
+                flags |= searchSignRecorded;
         } else if (!isBracketed(c) && d != 0.0 &&
                    (d > 0.0) != ((flags & searchSignPositive) != 0)) {
             return stepSignSearchStart;
@@ -196,8 +196,8 @@ static SolverStep jacobianReceived(SolverContext* c) {
     sr[srFnorm] = residualNorm(n, p->f);
     // qtf serves as the factorization's work vector; it is formed below.
     int32_t* ipvt = p->permutation ? p->permutation : si + siPivotSlot;
-    qrPivotDiagnose(n, n, p->fjac, p->ldfjac, p->permutation != NULL, ipvt,
-                    p->permutation ? n : 1, p->wa2, p->wa3, p->qtf, p->names, p->x, p->flags);
+    qrPivotDiagnose(n, n, p->fjac, p->ldfjac, p->permutation != NULL, ipvt, p->permutation ? n : 1,
+                    p->wa2, p->wa3, p->qtf, p->names, p->x, p->flags);
     if (*p->status >= 0) {
         int32_t zeros = 0;
         double largest = 0.0;
@@ -209,8 +209,10 @@ static SolverStep jacobianReceived(SolverContext* c) {
             if (d < smallest) smallest = d;
         }
         if (isVerbose(c)) {
-            if (zeros == 0) modelMessageReal("Condition estimate of Jacobian matrix", largest / smallest);
-            else message("Singular Jacobian matrix");
+            if (zeros == 0)
+                modelMessageReal("Condition estimate of Jacobian matrix", largest / smallest);
+            else
+                message("Singular Jacobian matrix");
         } else if (isDiagnostic(c) && zeros > 0) {
             message("Singular Jacobian matrix");
         }
@@ -270,8 +272,8 @@ static SolverStep doglegAndTrial(SolverContext* c) {
     double* sr = c->sr;
     int32_t* si = c->si;
     int32_t n = c->n;
-    doglegStep(n, p->R, p->lr, p->diag, p->qtf, sr[srDelta], p->wa2, p->wa3, p->wa4,
-               p->permutation, p->newtonOnly);
+    doglegStep(n, p->R, p->lr, p->diag, p->qtf, sr[srDelta], p->wa2, p->wa3, p->wa4, p->permutation,
+               p->newtonOnly);
     int32_t bisected = 0;
     if (n == 1 && isBracketed(c)) {
         double lo = fmin(sr[srNegativeEnd], sr[srPositiveEnd]);
@@ -384,8 +386,10 @@ static SolverStep trialRatio(SolverContext* c) {
         if (isVerbose(c) && sr[srPrered] >= 0.0) {
             modelMessageReal("Old Residual", fnorm);
             modelMessageReal("Predicted relative decrease", 1.0 - sqrt(1.0 - sr[srPrered]));
-            if (fnorm1 == solverLargest) message("Failed to evaluate");
-            else modelMessageReal("Actual relative decrease", 1.0 - fnorm1 / fnorm);
+            if (fnorm1 == solverLargest)
+                message("Failed to evaluate");
+            else
+                modelMessageReal("Actual relative decrease", 1.0 - fnorm1 / fnorm);
         }
         double ratio = sr[srRatio];
         if (ratio < 0.1) {
@@ -498,8 +502,7 @@ void hybridSolve(HybridProblem* p) {
         status = *p->status;
     }
     SolverStep step;
-    if (solverInterruptQuery &&
-        solverInterruptQuery(c->si[siNfev], p->n, p->x, p->names)) {
+    if (solverInterruptQuery && solverInterruptQuery(c->si[siNfev], p->n, p->x, p->names)) {
         *p->info = 5;
         c->si[siNfev] = -1;
         step = stepScanStart;
@@ -525,29 +528,29 @@ void hybridSolve(HybridProblem* p) {
     }
     while (step != stepReturn) {
         switch (step) {
-        case stepStart: step = startSolve(c); break;
-        case stepResiduals:
-            c->si[siNfev] += 1;
-            step = stepJacobianWanted;
-            break;
-        case stepJacobianWanted: step = jacobianWanted(c); break;
-        case stepDifference: step = differenceJacobian(c); break;
-        case stepJacobian: step = jacobianReceived(c); break;
-        case stepFactorsReady: step = factorsReady(c); break;
-        case stepDogleg: step = doglegAndTrial(c); break;
-        case stepTrial: step = trialReceived(c); break;
-        case stepTrialRatio: step = trialRatio(c); break;
-        case stepSignSearchStart: step = signSearchStart(c); break;
-        case stepSignSearchPoint: step = signSearchPoint(c); break;
-        case stepSignSearchNext: step = signSearchNext(c); break;
-        case stepSingularSearch: step = singularSearch(c); break;
-        case stepSingularPoint: step = singularPoint(c, 0); break;
-        case stepSingularPointFailed: step = singularPoint(c, 1); break;
-        case stepFailed: step = failedEvaluation(c); break;
-        case stepEnd: step = endOfSolve(c); break;
-        case stepScanStart: step = scanStart(c); break;
-        case stepScanPoint: step = scanPoint(c); break;
-        case stepReturn: break;
+            case stepStart: step = startSolve(c); break;
+            case stepResiduals:
+                c->si[siNfev] += 1;
+                step = stepJacobianWanted;
+                break;
+            case stepJacobianWanted: step = jacobianWanted(c); break;
+            case stepDifference: step = differenceJacobian(c); break;
+            case stepJacobian: step = jacobianReceived(c); break;
+            case stepFactorsReady: step = factorsReady(c); break;
+            case stepDogleg: step = doglegAndTrial(c); break;
+            case stepTrial: step = trialReceived(c); break;
+            case stepTrialRatio: step = trialRatio(c); break;
+            case stepSignSearchStart: step = signSearchStart(c); break;
+            case stepSignSearchPoint: step = signSearchPoint(c); break;
+            case stepSignSearchNext: step = signSearchNext(c); break;
+            case stepSingularSearch: step = singularSearch(c); break;
+            case stepSingularPoint: step = singularPoint(c, 0); break;
+            case stepSingularPointFailed: step = singularPoint(c, 1); break;
+            case stepFailed: step = failedEvaluation(c); break;
+            case stepEnd: step = endOfSolve(c); break;
+            case stepScanStart: step = scanStart(c); break;
+            case stepScanPoint: step = scanPoint(c); break;
+            case stepReturn: break;
         }
     }
 }

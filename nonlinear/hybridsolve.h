@@ -109,16 +109,14 @@ void hybridSolve(HybridProblem* p);
 double scaledNorm(int32_t n, const double* v);
 // scaledNorm of count columns of len doubles, stride apart, into norms.
 void columnNorms(int32_t len, const double* first, size_t stride, int32_t count, double* norms);
-void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v,
-                 const double* w);
-void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls,
-                   const double* u, double* v, double* w, int32_t* sing,
-                   const int32_t* permutation);
+void givensApply(int32_t m, int32_t n, double* a, int32_t lda, const double* v, const double* w);
+void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls, const double* u, double* v,
+                   double* w, int32_t* sing, const int32_t* permutation);
 void formQ(int32_t m, int32_t n, double* q, int32_t ldq, double* wa);
 // One Householder reflection (vector v, len long, divided by divisor)
 // applied to count columns stride apart, each in its own order of sums.
-void reflectColumns(int32_t len, const double* v, double divisor, double* first,
-                    size_t stride, int32_t count);
+void reflectColumns(int32_t len, const double* v, double divisor, double* first, size_t stride,
+                    int32_t count);
 // The wide (AVX) forms of the kernels exist for x86 processors with SSE2;
 // they run where wideKernels() says so. useNarrowKernelsOnly(1) keeps to
 // the SSE2 forms (for tests that compare the two).
@@ -130,48 +128,43 @@ void reflectColumns(int32_t len, const double* v, double divisor, double* first,
 int32_t processorHasWideKernels(void);
 int32_t wideKernels(void);
 void useNarrowKernelsOnly(int32_t narrow);
-void reflectColumnsWide(int32_t len, const double* v, double divisor, double* first,
-                        size_t stride, int32_t count);
-void columnNormsWide(int32_t len, const double* first, size_t stride, int32_t count,
-                     double* norms);
-void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag,
-                const double* qtb, double delta, double* x, double* wa1,
-                double* wa2, const int32_t* permutation, int32_t newtonOnly);
-void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
-                     int32_t pivot, int32_t* ipvt, int32_t lipvt,
-                     double* rdiag, double* acnorm, double* wa,
-                     const char* const* names, const double* x,
-                     int32_t flags);
-void jacobianCheck(int32_t* iflag, int32_t n, double* x, double* f,
-                   double* fjac, int32_t ldfjac, int32_t ml, int32_t mu,
-                   const double* nominals, double* fbase, double* scratch,
-                   double* saved, int32_t* savedInt, int32_t central,
-                   int32_t report, const char* const* names,
-                   int32_t analyticMode);
+void reflectColumnsWide(int32_t len, const double* v, double divisor, double* first, size_t stride,
+                        int32_t count);
+void columnNormsWide(int32_t len, const double* first, size_t stride, int32_t count, double* norms);
+void doglegStep(int32_t n, const double* r, int32_t lr, const double* diag, const double* qtb,
+                double delta, double* x, double* wa1, double* wa2, const int32_t* permutation,
+                int32_t newtonOnly);
+void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot, int32_t* ipvt,
+                     int32_t lipvt, double* rdiag, double* acnorm, double* wa,
+                     const char* const* names, const double* x, int32_t flags);
+void jacobianCheck(int32_t* iflag, int32_t n, double* x, double* f, double* fjac, int32_t ldfjac,
+                   int32_t ml, int32_t mu, const double* nominals, double* fbase, double* scratch,
+                   double* saved, int32_t* savedInt, int32_t central, int32_t report,
+                   const char* const* names, int32_t analyticMode);
 
 // Steps of the state machine; the recovery searches, failure reactions
 // and the end of a solve live in solverrecovery.cpp.
 enum SolverStep {
-    stepReturn,              // back to the caller with *status set
-    stepStart,               // A
-    stepResiduals,           // E1
-    stepJacobianWanted,      // E2
-    stepDifference,          // D
-    stepJacobian,            // J
-    stepFactorsReady,        // J from item 7
-    stepDogleg,              // G
-    stepTrial,               // T
-    stepTrialRatio,          // T from item 3
-    stepSignSearchStart,     // S0
-    stepSignSearchPoint,     // S1
-    stepSignSearchNext,      // S2
-    stepSingularSearch,      // Z1
-    stepSingularPoint,       // Z3
-    stepSingularPointFailed, // Z3 after a failed evaluation
-    stepFailed,              // F
-    stepEnd,                 // P
-    stepScanStart,           // P2
-    stepScanPoint            // P3
+    stepReturn,               // back to the caller with *status set
+    stepStart,                // A
+    stepResiduals,            // E1
+    stepJacobianWanted,       // E2
+    stepDifference,           // D
+    stepJacobian,             // J
+    stepFactorsReady,         // J from item 7
+    stepDogleg,               // G
+    stepTrial,                // T
+    stepTrialRatio,           // T from item 3
+    stepSignSearchStart,      // S0
+    stepSignSearchPoint,      // S1
+    stepSignSearchNext,       // S2
+    stepSingularSearch,       // Z1
+    stepSingularPoint,        // Z3
+    stepSingularPointFailed,  // Z3 after a failed evaluation
+    stepFailed,               // F
+    stepEnd,                  // P
+    stepScanStart,            // P2
+    stepScanPoint             // P3
 };
 
 struct SolverContext {
@@ -184,12 +177,8 @@ struct SolverContext {
 static inline double nominalOf(const SolverContext* c, int32_t j) {
     return c->p->nominals ? c->p->nominals[j] : 1.0;
 }
-static inline int32_t isVerbose(const SolverContext* c) {
-    return (c->p->flags & 0x180) == 0x180;
-}
-static inline int32_t isDiagnostic(const SolverContext* c) {
-    return (c->p->flags & 0x100) != 0;
-}
+static inline int32_t isVerbose(const SolverContext* c) { return (c->p->flags & 0x180) == 0x180; }
+static inline int32_t isDiagnostic(const SolverContext* c) { return (c->p->flags & 0x100) != 0; }
 static inline int32_t isBracketed(const SolverContext* c) {
     return (c->si[siSearchFlags] & 3) == 3;
 }

@@ -24,8 +24,8 @@
 enum { savedValue = 0, savedIncrement = 1, savedEpsilon = 2 };
 enum { savedColumn = 0, savedBackward = 1 };
 
-static void perturbColumn(int32_t* iflag, double* x, const double* nominals,
-                          double* saved, const int32_t* savedInt) {
+static void perturbColumn(int32_t* iflag, double* x, const double* nominals, double* saved,
+                          const int32_t* savedInt) {
     int32_t j = savedInt[savedColumn] - 1;
     saved[savedValue] = x[j];
     double s = fabs(x[j]);
@@ -38,12 +38,10 @@ static void perturbColumn(int32_t* iflag, double* x, const double* nominals,
     *iflag = 1;
 }
 
-void jacobianCheck(int32_t* iflag, int32_t n, double* x, double* f,
-                   double* fjac, int32_t ldfjac, int32_t ml, int32_t mu,
-                   const double* nominals, double* fbase, double* scratch,
-                   double* saved, int32_t* savedInt, int32_t central,
-                   int32_t report, const char* const* names,
-                   int32_t analyticMode) {
+void jacobianCheck(int32_t* iflag, int32_t n, double* x, double* f, double* fjac, int32_t ldfjac,
+                   int32_t ml, int32_t mu, const double* nominals, double* fbase, double* scratch,
+                   double* saved, int32_t* savedInt, int32_t central, int32_t report,
+                   const char* const* names, int32_t analyticMode) {
     (void)ml;
     (void)mu;
     (void)scratch;

@@ -27,7 +27,7 @@ enum {
     nlWantScanPoint = 5,
     nlWantSignSearchPoint = 6,
     nlWantSingularSearchPoint = 88,
-    nlEvaluationFailed = 100     // added by the caller to a failed request
+    nlEvaluationFailed = 100  // added by the caller to a failed request
 };
 
 // Result codes read when the status word is 0.
@@ -54,14 +54,12 @@ static inline int32_t nonlinearIntegerWorkLength(int32_t n) { return n + 20; }
 
 // One call of the reverse-communication protocol; the 22 arguments are
 // described with the work area layout in solvenonlinear.cpp.
-void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
-                          double* f, double* fjac, double tolerance,
-                          double strictTolerance, int32_t* info, double* work,
-                          int32_t workLength, int32_t* iwork, int32_t flags,
+void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
+                          double* fjac, double tolerance, double strictTolerance, int32_t* info,
+                          double* work, int32_t workLength, int32_t* iwork, int32_t flags,
                           int32_t newtonOnly, int32_t systemNumber, double time,
-                          int32_t* evalCounts, int32_t* jacobianCounts,
-                          int32_t systemCount, const char* const* names,
-                          const double* nominals, int32_t* QiErr);
+                          int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                          const char* const* names, const double* nominals, int32_t* QiErr);
 
 // 1 (default): continuation starts down to -40, where -31 .. -40 forbid new
 // Jacobians. 0: the variant of the Pelmarest runtime, which knows them only
@@ -72,59 +70,49 @@ extern int32_t solverDeepContinuation;
 // far, n, x and names; non-zero stops the solve with diagnostics. NULL (the
 // default) means nobody can ask to stop; a stand-alone simulator installs
 // its prompt here.
-typedef int32_t (*SolverInterruptHook)(int32_t evaluations, int32_t n,
-                                       const double* x,
+typedef int32_t (*SolverInterruptHook)(int32_t evaluations, int32_t n, const double* x,
                                        const char* const* names);
 extern SolverInterruptHook solverInterruptQuery;
 
 // Failure report and success summary of a solve (numbers by reference).
-void solverStatisticsPrint(const double* time, const int32_t* systemNumber,
-                           const int32_t* info, const int32_t* n,
-                           const int32_t* mode, const double* tolerance,
-                           const double* x, const double* f,
-                           const int32_t* evalCounts,
-                           const int32_t* jacobianCounts,
-                           const int32_t* systemCount,
+void solverStatisticsPrint(const double* time, const int32_t* systemNumber, const int32_t* info,
+                           const int32_t* n, const int32_t* mode, const double* tolerance,
+                           const double* x, const double* f, const int32_t* evalCounts,
+                           const int32_t* jacobianCounts, const int32_t* systemCount,
                            const char* const* names);
-void solverSuccessSummary(int32_t systemNumber, int32_t n, const double* x,
-                          const double* f, const int32_t* evalCounts,
-                          const int32_t* jacobianCounts, int32_t systemCount,
-                          const char* const* names);
+void solverSuccessSummary(int32_t systemNumber, int32_t n, const double* x, const double* f,
+                          const int32_t* evalCounts, const int32_t* jacobianCounts,
+                          int32_t systemCount, const char* const* names);
 
 // Printers of named values and vectors.
-void namedVectorPrint(int32_t n, const double* values,
-                      const char* const* names);
+void namedVectorPrint(int32_t n, const double* values, const char* const* names);
 void messageTextReal(const char* text, const double* value, int32_t length);
-void vectorPrinter(int32_t level, const char* name, const double* values,
-                   const int32_t* count, int32_t length);
+void vectorPrinter(int32_t level, const char* name, const double* values, const int32_t* count,
+                   int32_t length);
 // 1 (default): vectorPrinter ends every line on the legacy text channel
 // (level != 0) with a line end; 0: the variant that writes none.
 extern int32_t vectorPrinterLineEnd;
-void messageTextVector(const char* name, const double* values, int32_t count,
-                       int32_t length);
+void messageTextVector(const char* name, const double* values, int32_t count, int32_t length);
 
 // a^b with the domain checked; a power outside its domain is a fatal model
 // error naming both operand texts (it returns only when no recovery point
 // is armed, with errorStatus 1).
-double checkedPower(const char* baseText, double a, const char* exponentText,
-                    double b);
-void powerDomainError(const char* baseText, double a,
-                                   const char* exponentText, double b);
+double checkedPower(const char* baseText, double a, const char* exponentText, double b);
+void powerDomainError(const char* baseText, double a, const char* exponentText, double b);
 
 // Real array operations of generated nonlinear systems.
 RealArray RealArrayNew(Integer ndims, const Integer* sizes);
 RealArray RealSubtract(RealArray res, RealArray a, RealArray b);
 RealArray RealTimesScalar(RealArray res, RealArray a, Real s);
 RealArray RealTimesScalarNew(RealArray a, Real s);
-void RealScatterStrided(Real* d, Integer stride, Integer unused,
-                        const Integer* p, const Real* v, Integer count);
+void RealScatterStrided(Real* d, Integer stride, Integer unused, const Integer* p, const Real* v,
+                        Integer count);
 
 // The generated frame around solveNonlinearSystem: one evaluation puts x
 // into the model's variables, computes the residuals into f and, when
 // `jacobian` is non-zero, the Jacobian into fjac (already zero-filled).
 // It returns 0 to go on and 1 or 2 to leave the system at once.
-typedef int32_t (*NonlinearEvaluation)(void* context, const double* x,
-                                       double* f, double* fjac,
+typedef int32_t (*NonlinearEvaluation)(void* context, const double* x, double* f, double* fjac,
                                        int32_t jacobian);
 
 // The solver arguments of one system, as the frame passes them.
@@ -164,8 +152,8 @@ enum {
 // fatal model error during an evaluation comes back to the loop's own
 // recovery point and is handed to the solver as a failed evaluation; the
 // previous recovery point is always restored.
-int32_t nonlinearSystemLoop(const NonlinearSystemCall* call,
-                            NonlinearEvaluation evaluate, void* context);
+int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
+                            void* context);
 
 // What a model's frame adds to the loop between an evaluation and the
 // solver call; any member may be null (0).
@@ -173,8 +161,7 @@ struct NonlinearLoopHooks {
     // Runs after every evaluation that the solver is to see, a failed one
     // included, under the enclosing recovery point: may shift f and choose
     // the two tolerances of the coming call (preset from the call record).
-    void (*beforeSolve)(void* context, double* f, double* tolerance,
-                        double* strictTolerance);
+    void (*beforeSolve)(void* context, double* f, double* tolerance, double* strictTolerance);
     // Runs when a solver call has set *QiErr; non-zero keeps the loop going,
     // so that the status 0 the solver left ends it after one more
     // evaluation at its last iterate.
@@ -191,9 +178,8 @@ struct NonlinearLoopHooks {
 };
 
 // nonlinearSystemLoop with a model's hooks (null hooks: the same loop).
-int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call,
-                                  NonlinearEvaluation evaluate, void* context,
-                                  const NonlinearLoopHooks* hooks);
+int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
+                                  void* context, const NonlinearLoopHooks* hooks);
 
 // The smaller of 0.01 * nonlinearTolerance and 0.5 * eventEpsilon (the
 // first on a tie): the second tolerance of a generated system's solve.
@@ -210,17 +196,17 @@ double nonlinearStrictTolerance(void);
 // c = 1.0, 0.9, ... 0.10000000000000014, then 0 (the unshifted problem).
 struct NonlinearContinuation {
     int32_t n;
-    int32_t retries;          // tightened plain solve and continuation steps
-    int32_t followsHomotopy;  // c follows the driver's global homotopy, and a
-                              // failure is handed to it once the operator ran
+    int32_t retries;             // tightened plain solve and continuation steps
+    int32_t followsHomotopy;     // c follows the driver's global homotopy, and a
+                                 // failure is handed to it once the operator ran
     int32_t jacobianEvaluation;  // SimulationInfo entry 3 of this call
     int32_t quiet;               // the message is not logged
     int32_t* status;             // the system's status word
     int32_t* QiErr;
-    double* residuals;        // the system's residuals (n)
-    double* savedResiduals;   // start residuals, or the integrator offset (n)
-    int32_t* offsetActive;    // the system's flag: savedResiduals are the offset
-    double value;             // c: -2 at entry of the call
+    double* residuals;          // the system's residuals (n)
+    double* savedResiduals;     // start residuals, or the integrator offset (n)
+    int32_t* offsetActive;      // the system's flag: savedResiduals are the offset
+    double value;               // c: -2 at entry of the call
     int32_t forgetStoredPoint;  // 0 from the set-up; see NonlinearLoopHooks
 };
 
@@ -242,9 +228,8 @@ void nonlinearContinuationStart(NonlinearContinuation* k);
 int32_t nonlinearContinuationKeepsIterate(const NonlinearContinuation* k);
 // nonlinearSystemLoop with the continuation's shifts and tolerances before
 // every solver call (the capacity tested there too).
-int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call,
-                               NonlinearEvaluation evaluate, void* context,
-                               NonlinearContinuation* k);
+int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
+                               void* context, NonlinearContinuation* k);
 // After a loop that ended (nlLoopEnded), before nonlinearContinuationRetry:
 // non-zero when the plain solve failed (solver QiErr 1 to 4), the case that
 // the retry turns into the continuation or the hand-over to the homotopy.

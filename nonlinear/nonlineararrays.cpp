@@ -39,8 +39,8 @@ RealArray RealTimesScalarNew(RealArray a, Real s) {
 
 // Element k (1-based) of v goes to row p_k of column k of the column-major
 // storage d with leading dimension `stride`.
-void RealScatterStrided(Real* d, Integer stride, Integer unused, const Integer* p,
-                        const Real* v, Integer count) {
+void RealScatterStrided(Real* d, Integer stride, Integer unused, const Integer* p, const Real* v,
+                        Integer count) {
     (void)unused;
     for (Integer k = 1; k <= count; ++k) {
         d[(p[k - 1] - 1) + (k - 1) * stride] = v[k - 1];

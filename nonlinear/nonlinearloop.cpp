@@ -22,8 +22,9 @@ static int32_t wantsJacobian(int32_t status) {
 }
 
 static void capacityMessage(void) {
-    modelMessage("Internal error: The capacity for solving nonlinear systems of equations, "
-                 "QNLmax, needs to be increased");
+    modelMessage(
+        "Internal error: The capacity for solving nonlinear systems of equations, "
+        "QNLmax, needs to be increased");
 }
 
 int32_t nonlinearSystemLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
@@ -66,7 +67,8 @@ int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEval
             int32_t quiet = (call->flags & nlFlagQuiet) != 0;
             if (*status > 0) {
                 *status += nlEvaluationFailed;
-                if (!quiet) modelMessage("Non-linear solver will attempt to handle this problem.\n");
+                if (!quiet)
+                    modelMessage("Non-linear solver will attempt to handle this problem.\n");
             } else {
                 if (!quiet) modelMessage("First evaluation failed for non-linear solver.\n");
                 // The failed point must not seed an extrapolation of start values.
@@ -83,14 +85,12 @@ int32_t nonlinearSystemLoopHooked(const NonlinearSystemCall* call, NonlinearEval
             capacityMessage();
             return nlLoopOverCapacity;
         }
-        solveNonlinearSystem(call->status, call->mode, n, call->x, call->f, call->fjac,
-                             tolerance, strictTolerance, call->info, call->work,
-                             call->workLength, call->iwork, call->flags, call->newtonOnly,
-                             call->systemNumber, call->time, call->evalCounts,
-                             call->jacobianCounts, call->systemCount, call->names,
+        solveNonlinearSystem(call->status, call->mode, n, call->x, call->f, call->fjac, tolerance,
+                             strictTolerance, call->info, call->work, call->workLength, call->iwork,
+                             call->flags, call->newtonOnly, call->systemNumber, call->time,
+                             call->evalCounts, call->jacobianCounts, call->systemCount, call->names,
                              call->nominals, call->QiErr);
-        if (*call->QiErr != 0 && !(h->keepFailedSolve && h->keepFailedSolve(h->context)))
-            break;
+        if (*call->QiErr != 0 && !(h->keepFailedSolve && h->keepFailedSolve(h->context))) break;
     }
     errorJump = previousJump;
     return nlLoopEnded;
@@ -167,8 +167,8 @@ static int32_t continuationKeepsFailedSolve(void* context) {
 
 int32_t nonlinearContinuedLoop(const NonlinearSystemCall* call, NonlinearEvaluation evaluate,
                                void* context, NonlinearContinuation* k) {
-    const NonlinearLoopHooks hooks = {continuationBeforeSolve, continuationKeepsFailedSolve, 1,
-                                      k, k->forgetStoredPoint};
+    const NonlinearLoopHooks hooks = {continuationBeforeSolve, continuationKeepsFailedSolve, 1, k,
+                                      k->forgetStoredPoint};
     return nonlinearSystemLoopHooked(call, evaluate, context, &hooks);
 }
 
@@ -178,7 +178,8 @@ int32_t nonlinearContinuationRetry(NonlinearContinuation* k) {
     if (nonlinearContinuationPlainSolveFailed(k)) {
         *k->QiErr = 0;
         k->value = 1.0;
-        if (!k->quiet) modelMessage("Trying to solve non-linear system using global homotopy-method.");
+        if (!k->quiet)
+            modelMessage("Trying to solve non-linear system using global homotopy-method.");
         if (handOver) {
             homotopyActive = 1;
             errorStatus = qiHomotopyStart;

@@ -21,11 +21,9 @@ static const double smallPivot = 1e-9;
 // without the library call.
 static inline double atLeastZero(double value) { return value > 0.0 ? value : 0.0; }
 
-void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
-                     int32_t pivot, int32_t* ipvt, int32_t lipvt,
-                     double* rdiag, double* acnorm, double* wa,
-                     const char* const* names, const double* x,
-                     int32_t flags) {
+void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot, int32_t* ipvt,
+                     int32_t lipvt, double* rdiag, double* acnorm, double* wa,
+                     const char* const* names, const double* x, int32_t flags) {
     (void)lipvt;
 #define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
     int32_t smallColumn = 0;
@@ -51,11 +49,13 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
             nextPivot = -1;
             if (rdiag[k] < smallPivot && (flags & 0x100)) {
                 if (!reported) {
-                    modelMessage("The non-linear system is difficult to solve, this could either be\n"
-                                 "due to a dependency between equations, or due to bad start-values.");
+                    modelMessage(
+                        "The non-linear system is difficult to solve, this could either be\n"
+                        "due to a dependency between equations, or due to bad start-values.");
                     if (!smallColumn) {
-                        modelMessage("Note: None of the columns are small on their own - the problem "
-                                     "only occurred after eliminating other dependencies between variables.");
+                        modelMessage(
+                            "Note: None of the columns are small on their own - the problem "
+                            "only occurred after eliminating other dependencies between variables.");
                     }
                     reported = 1;
                 }
@@ -89,8 +89,8 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda,
             A(i, i) += 1.0;
             // The reflection applied to the remaining columns (each column
             // alone, so several go at once); then their norms follow.
-            if (i + 1 < n) reflectColumns(m - i, &A(i, i), A(i, i), &A(i, i + 1), (size_t)lda,
-                                          n - i - 1);
+            if (i + 1 < n)
+                reflectColumns(m - i, &A(i, i), A(i, i), &A(i, i + 1), (size_t)lda, n - i - 1);
             // The next step's pivot search rides along: each norm is compared
             // once final, in the search's order, so the same column wins.
             if (pivot && i + 1 < n) {

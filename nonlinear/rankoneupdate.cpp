@@ -13,9 +13,8 @@
 
 #include "hybridsolve.h"
 
-void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls,
-                   const double* u, double* v, double* w, int32_t* sing,
-                   const int32_t* permutation) {
+void rankOneUpdate(int32_t m, int32_t n, double* s, int32_t ls, const double* u, double* v,
+                   double* w, int32_t* sing, const int32_t* permutation) {
     (void)ls;
     const double giant = solverLargest;
     // 1-based position of the last diagonal element.

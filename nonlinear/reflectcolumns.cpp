@@ -26,8 +26,7 @@
 #if defined(__SSE2__)
 // c[r] -= t[k] * v[r] for r < len and the four columns c[k], two rows at a
 // time (the column addresses held apart from the array they came in).
-static void updateFourColumns(int32_t len, const double* v, const double* t,
-                              double* const* c) {
+static void updateFourColumns(int32_t len, const double* v, const double* t, double* const* c) {
     double* __restrict c0 = c[0];
     double* __restrict c1 = c[1];
     double* __restrict c2 = c[2];
@@ -91,8 +90,8 @@ static double columnSum(int32_t len, const double* v, const double* c) {
     return sum;
 }
 
-void reflectColumns(int32_t len, const double* v, double divisor, double* first,
-                    size_t stride, int32_t count) {
+void reflectColumns(int32_t len, const double* v, double divisor, double* first, size_t stride,
+                    int32_t count) {
 #if SIM_WIDE_KERNELS
     if (wideKernels()) {
         reflectColumnsWide(len, v, divisor, first, stride, count);

@@ -63,8 +63,10 @@ WIDE static void sumColumnsWide(int32_t len, const double* v, double* const* c, 
             const __m256d even01 = _mm256_unpacklo_pd(p0, p1), odd01 = _mm256_unpackhi_pd(p0, p1);
             const __m256d even23 = _mm256_unpacklo_pd(p2, p3), odd23 = _mm256_unpackhi_pd(p2, p3);
             sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(even01, even23, 0x20));
-            if (left > 1) sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(odd01, odd23, 0x20));
-            if (left > 2) sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(even01, even23, 0x31));
+            if (left > 1)
+                sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(odd01, odd23, 0x20));
+            if (left > 2)
+                sum[g] = _mm256_add_pd(sum[g], _mm256_permute2f128_pd(even01, even23, 0x31));
         }
     }
     for (int g = 0; g < G; ++g) _mm256_storeu_pd(sums + 4 * g, sum[g]);
@@ -116,15 +118,16 @@ WIDE void reflectColumnsWide(int32_t len, const double* v, double divisor, doubl
     for (; j < count; j += 4) {
         const int32_t left = count - j < 4 ? count - j : 4;
         double* c[4];
-        for (int32_t k = 0; k < 4; ++k) c[k] = first + stride * (size_t)(j + (k < left ? k : left - 1));
+        for (int32_t k = 0; k < 4; ++k)
+            c[k] = first + stride * (size_t)(j + (k < left ? k : left - 1));
         double t[4];
         sumColumnsWide<1>(len, v, c, t);
         for (int k = 0; k < 4; ++k) t[k] /= divisor;
         switch (left) {
-        case 1: updateColumnsWide<1>(len, v, t, c); break;
-        case 2: updateColumnsWide<2>(len, v, t, c); break;
-        case 3: updateColumnsWide<3>(len, v, t, c); break;
-        default: updateColumnsWide<4>(len, v, t, c); break;
+            case 1: updateColumnsWide<1>(len, v, t, c); break;
+            case 2: updateColumnsWide<2>(len, v, t, c); break;
+            case 3: updateColumnsWide<3>(len, v, t, c); break;
+            default: updateColumnsWide<4>(len, v, t, c); break;
         }
     }
 }

@@ -80,7 +80,8 @@ void servicesPrint(int32_t level, const char* text) {
     char header[300];
     if (level == 1 || level == 2) {
         snprintf(header, sizeof header,
-                 level == 1 ? "\n... Warning message from %.200s\n" : "\n... Error message from %.200s\n",
+                 level == 1 ? "\n... Warning message from %.200s\n"
+                            : "\n... Error message from %.200s\n",
                  model);
         logOutput(level, header);
     }
@@ -150,21 +151,19 @@ void dserru_(const int32_t* level, const int32_t* code, const double* reals,
              const char* text, const int32_t* textCount, int32_t textLength) {
     int32_t entry = (*code >= 1001 && *code <= 1053) ? *code - 1000 : 0;
     if (entry == 0) {
-        formatSimulatorError(*level, "dserru_", simulatorErrorTable[0], NULL, 0, code, 1, NULL,
-                             0, 0);
+        formatSimulatorError(*level, "dserru_", simulatorErrorTable[0], NULL, 0, code, 1, NULL, 0,
+                             0);
         return;
     }
     formatSimulatorError(*level, "dserru_", simulatorErrorTable[entry], reals,
-                         realCount ? *realCount : 0, integers,
-                         integerCount ? *integerCount : 0, text, textCount ? *textCount : 0,
-                         textLength);
+                         realCount ? *realCount : 0, integers, integerCount ? *integerCount : 0,
+                         text, textCount ? *textCount : 0, textLength);
 }
 
 void reportSimulatorError(const char* type, const char* message, const int32_t* level,
-                          const int32_t* integers, const int32_t* ignored,
-                          const double* reals, const char* text, const int32_t* typeLength,
-                          const int32_t* integerCount, const int32_t* realCount,
-                          const int32_t* textCount, const int32_t* unused,
+                          const int32_t* integers, const int32_t* ignored, const double* reals,
+                          const char* text, const int32_t* typeLength, const int32_t* integerCount,
+                          const int32_t* realCount, const int32_t* textCount, const int32_t* unused,
                           int32_t messageLength, int32_t textLength, int32_t routineLength) {
     (void)message, (void)ignored, (void)unused, (void)messageLength, (void)routineLength;
     // The code is the type text's first bytes, little-endian; bytes the

@@ -123,24 +123,24 @@ void formatFatalSignalText(int signalNumber, char* target, size_t size) {
     const char* model = simulatorModelName();
     const char* reason = ".\n";
     switch (signalNumber) {
-    case 2: reason = " (= SIGINT; <CTRL> C).\n"; break;
-    case 4: reason = " (= SIGILL; illegal machine code).\n"; break;
-    case 8: reason = "\n(= SIGFPE; floating point exception, e.g. division by zero).\n"; break;
-    case 11: reason = " (= SIGSEGV; illegal storage access).\n"; break;
-    case 15: reason = " (= SIGTERM; kill <process-ID>).\n"; break;
-    default: break;
+        case 2: reason = " (= SIGINT; <CTRL> C).\n"; break;
+        case 4: reason = " (= SIGILL; illegal machine code).\n"; break;
+        case 8: reason = "\n(= SIGFPE; floating point exception, e.g. division by zero).\n"; break;
+        case 11: reason = " (= SIGSEGV; illegal storage access).\n"; break;
+        case 15: reason = " (= SIGTERM; kill <process-ID>).\n"; break;
+        default: break;
     }
     int length = -1;
     if (model) {
         if (signalNumber == 4 || signalNumber == 8 || signalNumber == 11)
-            length = snprintf(
-                target, size,
-                "\n%s terminated since signal %d raised%s"
-                "If you want to figure out the statement which raised this exception,\n"
-                "set integrator parameter \"fexcep=0\" in the vexrun input file\n"
-                "(default name = \"dsin.txt\"). When vexrun is run again, it crashes\n"
-                "and you can inquire a traceback (e.g. on Unix by command \"dbx %s\").\n",
-                model, signalNumber, reason, model);
+            length =
+                snprintf(target, size,
+                         "\n%s terminated since signal %d raised%s"
+                         "If you want to figure out the statement which raised this exception,\n"
+                         "set integrator parameter \"fexcep=0\" in the vexrun input file\n"
+                         "(default name = \"dsin.txt\"). When vexrun is run again, it crashes\n"
+                         "and you can inquire a traceback (e.g. on Unix by command \"dbx %s\").\n",
+                         model, signalNumber, reason, model);
         else
             length = snprintf(target, size, "\n%s terminated since signal %d raised%s", model,
                               signalNumber, reason);
@@ -219,10 +219,12 @@ static void logCommand(const char* command) {
         if (reset && s.letter == 'n') resetComponentStatistics();
         return;
     }
-    servicesPrint(0, "Logging command: log event(le), log norm(ln), log singular(ls)=log and "
-                     "continue for singular systems\n");
-    servicesPrint(0, " log iterationsnonlinear(li), log debugnonlinear(ld), log "
-                     "resultnonlinear(lr)\n");
+    servicesPrint(0,
+                  "Logging command: log event(le), log norm(ln), log singular(ls)=log and "
+                  "continue for singular systems\n");
+    servicesPrint(0,
+                  " log iterationsnonlinear(li), log debugnonlinear(ld), log "
+                  "resultnonlinear(lr)\n");
     servicesPrint(0, "How to use: log event true, log norm false, and log norm reset\n");
 }
 
@@ -254,12 +256,15 @@ int32_t interactivePrompt(int32_t evaluations, int32_t n, const double* x,
         servicesPrint(0, evaluations < 0 ? "Enter command: continue(c), quit(q),\n"
                                          : "Enter command: continue(c), quit(q), stop "
                                            "non-linear with diagnostics(s),\n");
-        servicesPrint(0, " log event(le), log norm(ln), log singular(ls)=log & allow singular "
-                         "systems\n");
-        servicesPrint(0, " log iterationsnonlinear(li), log debugnonlinear(ld), log "
-                         "resultnonlinear(lr)\n");
-        servicesPrint(0, "Logging command syntax: log event true, log norm false, and log norm "
-                         "reset\n");
+        servicesPrint(0,
+                      " log event(le), log norm(ln), log singular(ls)=log & allow singular "
+                      "systems\n");
+        servicesPrint(0,
+                      " log iterationsnonlinear(li), log debugnonlinear(ld), log "
+                      "resultnonlinear(lr)\n");
+        servicesPrint(0,
+                      "Logging command syntax: log event true, log norm false, and log norm "
+                      "reset\n");
         char line[101];
         if (!fgets(line, sizeof line, input)) onFatalSignal(SIGINT);
         if (!strchr(line, '\n')) {
@@ -271,14 +276,14 @@ int32_t interactivePrompt(int32_t evaluations, int32_t n, const double* x,
         const char* command = line;
         while (*command == ' ' || *command == '\t') ++command;
         switch (*command) {
-        case 'q': onFatalSignal(SIGINT); break;
-        case 'c': return 0;
-        case 's':
-            if (evaluations >= 0) return 1;
-            onFatalSignal(SIGINT);
-            break;
-        case 'l': logCommand(command); break;
-        default: break;
+            case 'q': onFatalSignal(SIGINT); break;
+            case 'c': return 0;
+            case 's':
+                if (evaluations >= 0) return 1;
+                onFatalSignal(SIGINT);
+                break;
+            case 'l': logCommand(command); break;
+            default: break;
         }
     }
 }

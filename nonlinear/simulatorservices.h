@@ -28,16 +28,16 @@ struct BlockProfile {
 
 // The fields a stand-alone simulator fills in; all zero in FMI use.
 struct SimulatorEnvironment {
-    int32_t consoleInteractive;   // the prompt is enabled
-    int32_t blockNumber;          // block reset at a fatal signal
-    int32_t blockMode;            // < 2: resetModelArrays, else blockReset
+    int32_t consoleInteractive;  // the prompt is enabled
+    int32_t blockNumber;         // block reset at a fatal signal
+    int32_t blockMode;           // < 2: resetModelArrays, else blockReset
     void (*blockReset)(void);
     int32_t releaseOnSignal;
     int32_t statisticsOnSignal;
-    int32_t runStatus;            // 1 finished, 2 stopped early
+    int32_t runStatus;  // 1 finished, 2 stopped early
     int32_t statisticsStarted;
-    void* runBuffers[2];          // released by releaseRunResources
-    void* resultFile;             // open result file, or NULL
+    void* runBuffers[2];                     // released by releaseRunResources
+    void* resultFile;                        // open result file, or NULL
     int32_t (*closeResultFile)(void* file);  // 0 on success
     long resultPoints;
     long gridIntervals;
@@ -112,10 +112,9 @@ void formatSimulatorError(int32_t level, const char* routine, const char* format
 // The error code is read from at most *typeLength (and at most four) bytes
 // of the type text; message and routine name are not printed.
 void reportSimulatorError(const char* type, const char* message, const int32_t* level,
-                          const int32_t* integers, const int32_t* ignored,
-                          const double* reals, const char* text, const int32_t* typeLength,
-                          const int32_t* integerCount, const int32_t* realCount,
-                          const int32_t* textCount, const int32_t* unused,
+                          const int32_t* integers, const int32_t* ignored, const double* reals,
+                          const char* text, const int32_t* typeLength, const int32_t* integerCount,
+                          const int32_t* realCount, const int32_t* textCount, const int32_t* unused,
                           int32_t messageLength, int32_t textLength, int32_t routineLength);
 void selectBlock(const int32_t* blockNumber, void* context, int32_t* status);
 void resetBlock(void);

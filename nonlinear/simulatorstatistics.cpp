@@ -67,8 +67,9 @@ void componentStatisticsPrint(void) {
         const int32_t* counts = e.componentCounts[k];
         if (counts[0] == 0 && counts[1] == 0 && counts[2] == 0) continue;
         if (!headerDone) {
-            servicesPrint(0, "  Limit stepsize, Dominate error, Exceeds 10% of error Component "
-                             "(#number)\n");
+            servicesPrint(0,
+                          "  Limit stepsize, Dominate error, Exceeds 10% of error Component "
+                          "(#number)\n");
             headerDone = 1;
         }
         char row[lineSize];
@@ -108,17 +109,19 @@ static void profilingPrint(void) {
         totalCalls += e.blocks[b].calls;
     }
     if (!called) return;
-    printLine("\nProfiling information for the blocks.\nEstimated overhead per call %11.2f[us] "
-              "total %12.3f[s]\nthe estimated overhead has been subtracted below.\nName of "
-              "block   , Block, Total CPU[s], Mean[us]    ( Min[us]    to Max[us]    ),   "
-              "Called\n",
-              overhead * 1e6, totalCalls * overhead);
+    printLine(
+        "\nProfiling information for the blocks.\nEstimated overhead per call %11.2f[us] "
+        "total %12.3f[s]\nthe estimated overhead has been subtracted below.\nName of "
+        "block   , Block, Total CPU[s], Mean[us]    ( Min[us]    to Max[us]    ),   "
+        "Called\n",
+        overhead * 1e6, totalCalls * overhead);
     for (int32_t b = 0; b < e.blockCount; ++b) {
         const BlockProfile& p = e.blocks[b];
         if (p.calls <= 0) continue;
         double total = p.total - p.calls * overhead;
-        printLine(profileNameRightAligned ? "%16.16s: %5d, %12.3f, %11.2f (%11.2f to %11.2f), %8d\n"
-                                          : "%-16.16s: %5d, %12.3f, %11.2f (%11.2f to %11.2f), %8d\n",
+        printLine(profileNameRightAligned
+                      ? "%16.16s: %5d, %12.3f, %11.2f (%11.2f to %11.2f), %8d\n"
+                      : "%-16.16s: %5d, %12.3f, %11.2f (%11.2f to %11.2f), %8d\n",
                   p.name ? p.name : "", (int)b, total, total / p.calls * 1e6,
                   (p.minimum - overhead) * 1e6, (p.maximum - overhead) * 1e6, (int)p.calls);
     }
@@ -135,18 +138,22 @@ void runStatisticsPrint(const int32_t* runStatus) {
         if (e.gridMode == 4) {
             servicesPrint(0, "   Integration runs forever under control of model (grid = 4)\n");
         } else if (e.gridMode == 5) {
-            servicesPrint(0, "   Integration runs forever under control of\n   realtime "
-                             "interface (grid = 5)\n");
+            servicesPrint(0,
+                          "   Integration runs forever under control of\n   realtime "
+                          "interface (grid = 5)\n");
             if (e.sharedMode == 0)
-                servicesPrint(0, "   There is no process communication/shared memory "
-                                 "(shared = 0)\n");
+                servicesPrint(0,
+                              "   There is no process communication/shared memory "
+                              "(shared = 0)\n");
             else if (e.sharedMode == 1)
-                servicesPrint(0, "   Using hardware clock, but no process communication "
-                                 "(shared = 1)\n");
+                servicesPrint(0,
+                              "   Using hardware clock, but no process communication "
+                              "(shared = 1)\n");
             else
-                printLine("   Process communication takes place via shared memory (memkey = "
-                          "%ld)\n",
-                          e.memoryKey);
+                printLine(
+                    "   Process communication takes place via shared memory (memkey = "
+                    "%ld)\n",
+                    e.memoryKey);
         }
         statisticsMark = tickMilliseconds();
         markStatisticsStarted();
@@ -175,18 +182,21 @@ void runStatisticsPrint(const int32_t* runStatus) {
     if (e.steps > 20) {
         double steps = (double)e.steps;
         if (e.stateEvents > 0.1 * steps) {
-            printLine("  WARNING: You have many state events. It might be due to chattering.\n"
-                      "  %s\n",
-                      hint);
+            printLine(
+                "  WARNING: You have many state events. It might be due to chattering.\n"
+                "  %s\n",
+                hint);
         } else if (e.timeEventWarningOff == 0) {
             if (e.modelTimeEvents > 0.091 * steps)
-                printLine("  WARNING: You have many time events. This is probably due to fast "
-                          "sampling.\n  %s\n",
-                          hint);
+                printLine(
+                    "  WARNING: You have many time events. This is probably due to fast "
+                    "sampling.\n  %s\n",
+                    hint);
             else if (e.inputTimeEvents > 0.091 * steps)
-                servicesPrint(0, "  WARNING: You have many input events. This is probably due "
-                                 "to fast sampling of input.\n  If you have smooth input please "
-                                 "contact Feltrane.\n");
+                servicesPrint(0,
+                              "  WARNING: You have many input events. This is probably due "
+                              "to fast sampling of input.\n  If you have smooth input please "
+                              "contact Feltrane.\n");
         }
     }
     componentStatisticsPrint();

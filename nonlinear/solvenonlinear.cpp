@@ -29,14 +29,12 @@ int32_t solverDeepContinuation = 1;
 
 static int32_t isContinuation(int32_t status) { return status >= -40 && status <= -20; }
 
-void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
-                          double* f, double* fjac, double tolerance,
-                          double strictTolerance, int32_t* info, double* work,
-                          int32_t workLength, int32_t* iwork, int32_t flags,
+void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
+                          double* fjac, double tolerance, double strictTolerance, int32_t* info,
+                          double* work, int32_t workLength, int32_t* iwork, int32_t flags,
                           int32_t newtonOnly, int32_t systemNumber, double time,
-                          int32_t* evalCounts, int32_t* jacobianCounts,
-                          int32_t systemCount, const char* const* names,
-                          const double* nominals, int32_t* QiErr) {
+                          int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                          const char* const* names, const double* nominals, int32_t* QiErr) {
     (void)workLength;
     if (!solverDeepContinuation && *status >= -40 && *status < -30) *status = nlStartEmpty;
     int32_t entry = *status;
@@ -48,7 +46,8 @@ void solveNonlinearSystem(int32_t* status, int32_t mode, int32_t n, double* x,
         messageTextInt(numberText, &number, (int)strlen(numberText));
         messageTextReal(timeText, &time, (int32_t)strlen(timeText));
     }
-    if ((flags & nlFlagPrintIterates) && entry != nlWantDifferenceColumn && entry != nlWantScanPoint) {
+    if ((flags & nlFlagPrintIterates) && entry != nlWantDifferenceColumn &&
+        entry != nlWantScanPoint) {
         namedVectorPrint(n, x, names);
         if (entry != nlStartEmpty) {
             modelMessage("Residual:");

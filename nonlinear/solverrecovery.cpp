@@ -80,8 +80,10 @@ SolverStep singularSearch(SolverContext* c) {
     if (index > n) {
         index = 1;
         double e = sr[srPerturbEps];
-        if (e > 0.0) e = -e;
-        else e = fabs(e) < 0.00015 ? -10.0 * e : -2.0 * e;
+        if (e > 0.0)
+            e = -e;
+        else
+            e = fabs(e) < 0.00015 ? -10.0 * e : -2.0 * e;
         sr[srPerturbEps] = e;
         if (fabs(e) > 0.2) {
             index = -1;
@@ -123,8 +125,10 @@ SolverStep singularPoint(SolverContext* c, int32_t failed) {
         return stepJacobianWanted;
     }
     sr[srPerturbStep] *= 0.5;
-    if (sr[srFnorm] > sr[srPerturbStartNorm]) p->x[k] -= sr[srPerturbStep];
-    else p->x[k] += sr[srPerturbStep];
+    if (sr[srFnorm] > sr[srPerturbStartNorm])
+        p->x[k] -= sr[srPerturbStep];
+    else
+        p->x[k] += sr[srPerturbStep];
     *p->status = nlWantSingularSearchPoint;
     return stepReturn;
 }
@@ -137,82 +141,80 @@ SolverStep failedEvaluation(SolverContext* c) {
     int32_t n = c->n;
     int32_t failed = *p->status - nlEvaluationFailed;
     switch (failed) {
-    case nlWantResiduals:
-        *p->status = nlWantResiduals;
-        si[siNfev] += 1;
-        sr[srFnorm] = solverLargest;
-        if (si[siPerturbIndex] == 0) {
-            // Failure at the start point: move every variable a little.
-            if (isVerbose(c)) modelMessage("Trying to modify values.");
-            for (int32_t j = 0; j < n; ++j) p->x[j] += 1e-8 * (fabs(p->x[j]) + nominalOf(c, j));
-            si[siPerturbIndex] = -1;
+        case nlWantResiduals:
+            *p->status = nlWantResiduals;
+            si[siNfev] += 1;
+            sr[srFnorm] = solverLargest;
+            if (si[siPerturbIndex] == 0) {
+                // Failure at the start point: move every variable a little.
+                if (isVerbose(c)) modelMessage("Trying to modify values.");
+                for (int32_t j = 0; j < n; ++j) p->x[j] += 1e-8 * (fabs(p->x[j]) + nominalOf(c, j));
+                si[siPerturbIndex] = -1;
+                return stepReturn;
+            }
+            if (si[siPerturbIndex] == -1) {
+                for (int32_t i = 0; i < n; ++i) p->f[i] = solverLargest;
+                *p->info = 5;
+                return stepEnd;
+            }
+            // A point of the singular search failed: back to where the search
+            // began, with nothing left to undo there.
+            for (int32_t j = 0; j < n; ++j) {
+                p->x[j] = p->wa4[j];
+                p->f[j] = p->wa5[j];
+            }
+            sr[srPerturbStep] = 0.0;
+            return stepJacobianWanted;
+        case nlWantJacobian:
+            // The residuals at x were kept when the Jacobian was asked for.
+            for (int32_t i = 0; i < n; ++i) p->f[i] = p->wa3[i];
+            *p->status = nlWantJacobian;
+            si[siJacPending] = 0;
+            return stepDifference;
+        case nlWantDifferenceColumn: {
+            if (isVerbose(c)) modelMessage("Error for numeric Jacobian");
+            // Undo the perturbation and go on from the base point and its
+            // residuals as from a failed trial step.
+            int32_t column = si[siJacColumn];
+            if (column >= 1 && column <= n) p->x[column - 1] = sr[srJacSavedValue];
+            for (int32_t i = 0; i < n; ++i) {
+                p->wa4[i] = p->x[i];
+                p->wa5[i] = p->rowScale[i] * p->wa2[i];
+            }
+            sr[srFnorm] = residualNorm(n, p->wa5);
+            si[siJacPending] = 0;
+            si[siJacBackward] = 0;
+        }
+            // fall through
+        case nlWantTrialPoint:
+            *p->status = nlWantTrialPoint;
+            for (int32_t i = 0; i < n; ++i) {
+                double base = p->wa5[i];
+                p->wa5[i] = p->rowScale[i] * p->f[i];
+                p->f[i] = base;
+                p->wa3[i] = p->x[i];
+                p->x[i] = p->wa4[i];
+            }
+            sr[srFnorm1] = solverLargest;
+            if (isVerbose(c)) modelMessage("Handled error by setting error to max");
+            si[siNfev] += 1;
+            return stepTrialRatio;
+        case nlWantScanPoint:
+            // Back to the base point of the scan, then end.
+            for (int32_t i = 0; i < n; ++i) {
+                p->x[i] = p->wa4[i];
+                p->f[i] = p->wa5[i];
+            }
+            for (int32_t i = 0; i < n; ++i) p->f[i] /= p->rowScale[i];
+            *p->status = 0;
             return stepReturn;
-        }
-        if (si[siPerturbIndex] == -1) {
-            for (int32_t i = 0; i < n; ++i) p->f[i] = solverLargest;
-            *p->info = 5;
-            return stepEnd;
-        }
-        // A point of the singular search failed: back to where the search
-        // began, with nothing left to undo there.
-        for (int32_t j = 0; j < n; ++j) {
-            p->x[j] = p->wa4[j];
-            p->f[j] = p->wa5[j];
-        }
-        sr[srPerturbStep] = 0.0;
-        return stepJacobianWanted;
-    case nlWantJacobian:
-        // The residuals at x were kept when the Jacobian was asked for.
-        for (int32_t i = 0; i < n; ++i) p->f[i] = p->wa3[i];
-        *p->status = nlWantJacobian;
-        si[siJacPending] = 0;
-        return stepDifference;
-    case nlWantDifferenceColumn: {
-        if (isVerbose(c)) modelMessage("Error for numeric Jacobian");
-        // Undo the perturbation and go on from the base point and its
-        // residuals as from a failed trial step.
-        int32_t column = si[siJacColumn];
-        if (column >= 1 && column <= n) p->x[column - 1] = sr[srJacSavedValue];
-        for (int32_t i = 0; i < n; ++i) {
-            p->wa4[i] = p->x[i];
-            p->wa5[i] = p->rowScale[i] * p->wa2[i];
-        }
-        sr[srFnorm] = residualNorm(n, p->wa5);
-        si[siJacPending] = 0;
-        si[siJacBackward] = 0;
-    }
-        // fall through
-    case nlWantTrialPoint:
-        *p->status = nlWantTrialPoint;
-        for (int32_t i = 0; i < n; ++i) {
-            double base = p->wa5[i];
-            p->wa5[i] = p->rowScale[i] * p->f[i];
-            p->f[i] = base;
-            p->wa3[i] = p->x[i];
-            p->x[i] = p->wa4[i];
-        }
-        sr[srFnorm1] = solverLargest;
-        if (isVerbose(c)) modelMessage("Handled error by setting error to max");
-        si[siNfev] += 1;
-        return stepTrialRatio;
-    case nlWantScanPoint:
-        // Back to the base point of the scan, then end.
-        for (int32_t i = 0; i < n; ++i) {
-            p->x[i] = p->wa4[i];
-            p->f[i] = p->wa5[i];
-        }
-        for (int32_t i = 0; i < n; ++i) p->f[i] /= p->rowScale[i];
-        *p->status = 0;
-        return stepReturn;
-    case nlWantSignSearchPoint:
-        return stepSignSearchNext;
-    case nlWantSingularSearchPoint:
-        *p->status = nlWantSingularSearchPoint;
-        si[siNfev] += 1;
-        sr[srFnorm] = solverLargest;
-        return stepSingularPointFailed;
-    default:
-        return stepStart;
+        case nlWantSignSearchPoint: return stepSignSearchNext;
+        case nlWantSingularSearchPoint:
+            *p->status = nlWantSingularSearchPoint;
+            si[siNfev] += 1;
+            sr[srFnorm] = solverLargest;
+            return stepSingularPointFailed;
+        default: return stepStart;
     }
 }
 
@@ -224,7 +226,8 @@ static void scanRow(int32_t n, double distance, double norm, const double* resid
     size_t used = (size_t)snprintf(line, sizeof line, "{ %.16g, %.16g", distance, norm);
     for (int32_t i = 0; i < n; ++i) {
         double r = divisors ? residuals[i] / divisors[i] : residuals[i];
-        if (used < sizeof line) used += (size_t)snprintf(line + used, sizeof line - used, ", %.16g", r);
+        if (used < sizeof line)
+            used += (size_t)snprintf(line + used, sizeof line - used, ", %.16g", r);
         if ((i + 1) % 5 == 3) {
             modelMessage(line);
             used = 0;

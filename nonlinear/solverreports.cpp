@@ -25,43 +25,39 @@ static double largestResidual(int32_t n, const double* f) {
     return r;
 }
 
-void solverStatisticsPrint(const double* time, const int32_t* systemNumber,
-                           const int32_t* info, const int32_t* n,
-                           const int32_t* mode, const double* tolerance,
-                           const double* x, const double* f,
-                           const int32_t* evalCounts,
-                           const int32_t* jacobianCounts,
-                           const int32_t* systemCount,
+void solverStatisticsPrint(const double* time, const int32_t* systemNumber, const int32_t* info,
+                           const int32_t* n, const int32_t* mode, const double* tolerance,
+                           const double* x, const double* f, const int32_t* evalCounts,
+                           const int32_t* jacobianCounts, const int32_t* systemCount,
                            const char* const* names) {
     textLine("ERROR: Failed to solve non-linear system using Newton solver.");
-    textLine("To get more information: Turn on Simulation/Setup/Debug/Nonlinear solver diagnostics/Details");
+    textLine(
+        "To get more information: Turn on Simulation/Setup/Debug/Nonlinear solver diagnostics/Details");
     realLine("Solution to systems of equations not found at time =", *time);
     integerLine("   Nonlinear system of equations number = ", *systemNumber);
     double r = largestResidual(*n, f);
     int32_t evaluated = r < solverLargest;
-    if (!evaluated) textLine("   Failed to evaluate any residual. Try to give better start-values.");
-    else realLine("   Infinity-norm of residue = ", r);
+    if (!evaluated)
+        textLine("   Failed to evaluate any residual. Try to give better start-values.");
+    else
+        realLine("   Infinity-norm of residue = ", r);
     switch (*info) {
-    case 0:
-        textLine("   Improper input parameters (wrong initialization)");
-        break;
-    case 2:
-        textLine("   Number of calls to nonlinear solver VexNL has reached or exceeded");
-        integerLine("   the maximum allowed number of function calls= ",
-                    (long)(*n + 1) * (*mode == 2 ? 200 : 100));
-        break;
-    case 3:
-        realLine("   The tolerance of ", *tolerance);
-        textLine("   is too small. No further improvement");
-        textLine("   in the approximate solution is possible.");
-        break;
-    case 4:
-        textLine("   Iteration is not making good progress.");
-        break;
-    default:
-        integerLine("   Argument INFO = ", *info);
-        textLine("   of solver VexNL is wrong.");
-        break;
+        case 0: textLine("   Improper input parameters (wrong initialization)"); break;
+        case 2:
+            textLine("   Number of calls to nonlinear solver VexNL has reached or exceeded");
+            integerLine("   the maximum allowed number of function calls= ",
+                        (long)(*n + 1) * (*mode == 2 ? 200 : 100));
+            break;
+        case 3:
+            realLine("   The tolerance of ", *tolerance);
+            textLine("   is too small. No further improvement");
+            textLine("   in the approximate solution is possible.");
+            break;
+        case 4: textLine("   Iteration is not making good progress."); break;
+        default:
+            integerLine("   Argument INFO = ", *info);
+            textLine("   of solver VexNL is wrong.");
+            break;
     }
     if (*systemNumber >= 1 && *systemCount >= *systemNumber) {
         int32_t k = *systemNumber - 1;
@@ -87,10 +83,9 @@ static void countLine(const char* text, long value) {
     messageTextInt(text, &value, (int)strlen(text));
 }
 
-void solverSuccessSummary(int32_t systemNumber, int32_t n, const double* x,
-                          const double* f, const int32_t* evalCounts,
-                          const int32_t* jacobianCounts, int32_t systemCount,
-                          const char* const* names) {
+void solverSuccessSummary(int32_t systemNumber, int32_t n, const double* x, const double* f,
+                          const int32_t* evalCounts, const int32_t* jacobianCounts,
+                          int32_t systemCount, const char* const* names) {
     static const char normText[] = "  Solution: Infinity-norm of residue = ";
     double r = largestResidual(n, f);
     messageTextReal(normText, &r, (int32_t)strlen(normText));

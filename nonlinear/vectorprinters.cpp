@@ -22,8 +22,10 @@ void namedVectorPrint(int32_t n, const double* values, const char* const* names)
     char line[160];
     for (int32_t i = 0; i < n; ++i) {
         const char* name = names[i] ? names[i] : "";
-        if (strlen(name) > 140) snprintf(line, sizeof line, "%.140s... = ", name);
-        else snprintf(line, sizeof line, "%s = ", name);
+        if (strlen(name) > 140)
+            snprintf(line, sizeof line, "%.140s... = ", name);
+        else
+            snprintf(line, sizeof line, "%s = ", name);
         messageTextReal(line, &values[i], (int32_t)strlen(line));
     }
 }
@@ -43,8 +45,8 @@ static void outputLine(int32_t level, const char* line) {
 // trailing blanks cut), "{", the values with " %G" separated by ",", five
 // to a line (continuation lines begin with " "), values dropped once a line
 // reaches 180 characters, and " }" as far as it fits in 200 characters.
-void vectorPrinter(int32_t level, const char* name, const double* values,
-                   const int32_t* count, int32_t length) {
+void vectorPrinter(int32_t level, const char* name, const double* values, const int32_t* count,
+                   int32_t length) {
     enum { lineSize = 200 };
     char line[lineSize + 1];
     size_t used = 0;

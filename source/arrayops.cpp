@@ -10,8 +10,7 @@ Integer ArrayIndexOffset(Integer n, const Integer* dims, va_list indices) {
     for (Integer k = 0; k < n; ++k) {
         Integer j = (Integer)va_arg(indices, int);
         Integer dim = dims[k];
-        runtimeAssert((j >= 1) && (j <= dim), "(j>=1)&&(j<=dim)",
-                      "Index out of bounds");
+        runtimeAssert((j >= 1) && (j <= dim), "(j>=1)&&(j<=dim)", "Index out of bounds");
         offset = offset * dim + (j - 1);
     }
     return offset;
@@ -127,8 +126,8 @@ RealArray ArraySliceOf(const RealArray* a, Integer k, Integer block) {
     return ArraySlice(copy, k, block);
 }
 
-void RealAppendColumn(Real* m, Integer columns, Integer n, Integer* column,
-                      const Real* v, Integer len) {
+void RealAppendColumn(Real* m, Integer columns, Integer n, Integer* column, const Real* v,
+                      Integer len) {
     *column += 1;
     Integer c = *column;
     for (Integer i = 1; i <= n; ++i) {
@@ -166,7 +165,8 @@ RealArray RealFieldGather(RealArray a, Integer offset) {
     result.dims = gatherDims(a, 0, NULL);
     Integer n = NumberOfElements(result);
     result.data = allocateReals(n);
-    for (Integer i = 0; i < n; ++i) memcpy(&result.data[i], recordField(a, i, offset), sizeof(Real));
+    for (Integer i = 0; i < n; ++i)
+        memcpy(&result.data[i], recordField(a, i, offset), sizeof(Real));
     return result;
 }
 
@@ -176,7 +176,8 @@ IntegerArray IntegerFieldGather(RealArray a, Integer offset) {
     result.dims = gatherDims(a, 0, NULL);
     Integer n = NumberOfElements(result);
     result.data = allocateIntegers(n);
-    for (Integer i = 0; i < n; ++i) memcpy(&result.data[i], recordField(a, i, offset), sizeof(Integer));
+    for (Integer i = 0; i < n; ++i)
+        memcpy(&result.data[i], recordField(a, i, offset), sizeof(Integer));
     return result;
 }
 
@@ -186,7 +187,8 @@ StringArray StringFieldGather(RealArray a, Integer offset) {
     result.dims = gatherDims(a, 0, NULL);
     Integer n = NumberOfElements(result);
     result.data = allocateStringPointers(n);
-    for (Integer i = 0; i < n; ++i) memcpy(&result.data[i], recordField(a, i, offset), sizeof(String));
+    for (Integer i = 0; i < n; ++i)
+        memcpy(&result.data[i], recordField(a, i, offset), sizeof(String));
     return result;
 }
 
@@ -220,8 +222,8 @@ static Integer arrayGatherShape(RealArray a, Integer offset, Integer** dims,
     return recordDimensionCount(a) + (first.ndims > 0 ? first.ndims : 0);
 }
 
-static void gatherArrayFields(RealArray a, Integer offset, void* target,
-                              Integer fieldElements, size_t elementSize) {
+static void gatherArrayFields(RealArray a, Integer offset, void* target, Integer fieldElements,
+                              size_t elementSize) {
     if (fieldElements <= 0) return;
     Integer records = recordCount(a);
     for (Integer k = 0; k < records; ++k) {

@@ -57,8 +57,8 @@ RealArray ArraySliceOf(const RealArray* a, Integer k, Integer block);
 // Increments *column, then writes that column (1-based) of the row-major
 // matrix m with `columns` columns: rows 1..n get v[i-1] for i <= len and
 // 0.0 after that.
-void RealAppendColumn(Real* m, Integer columns, Integer n, Integer* column,
-                      const Real* v, Integer len);
+void RealAppendColumn(Real* m, Integer columns, Integer n, Integer* column, const Real* v,
+                      Integer len);
 
 // Gathers the field at byte offset `offset` of every record of a (k+1
 // dimensions, the last one the record size in 8-byte words).

@@ -29,11 +29,9 @@ BUILTIN_EXPORT void setTimerCounterCB(TimerCounterFunction function);
 #endif
 
 double animationShapeCode(const char* name);
-double animationMaterial(double red, double green, double blue,
-                         double specular);
+double animationMaterial(double red, double green, double blue, double specular);
 double getMemory(double* m, int32_t n1, int32_t n2);
-double putMemory(int32_t flag, double* m, int32_t n1, int32_t n2,
-                 double value);
+double putMemory(int32_t flag, double* m, int32_t n1, int32_t n2, double value);
 
 // Folder two levels above the library's folder plus "resources" and the
 // path's separator; "VexrunResources/" when none can be found.
@@ -42,19 +40,17 @@ const char* resourceFolder(void);
 void setResourceFolder(const char* folder);
 // The folder for a given library path into target (size bytes); returns 0
 // when the path has too few separators or the result does not fit.
-int32_t resourceFolderOfLibrary(const char* libraryPath, char* target,
-                                size_t size);
+int32_t resourceFolderOfLibrary(const char* libraryPath, char* target, size_t size);
 
 // Name of literal e (1-based) in the simple-string area; an index outside
 // the names is a model error.
-const char* enumerationString(int32_t e, int32_t leftJustified,
-                              int32_t minimumLength, StringArray names);
+const char* enumerationString(int32_t e, int32_t leftJustified, int32_t minimumLength,
+                              StringArray names);
 
 double smoothWeight(double x, double dx);
 double smoothWeightDerivative(double x, double dx, double xDer, double dxDer);
-double smoothBlendDerivative(double pos, double neg, double x, double dx,
-                             double posDer, double negDer, double xDer,
-                             double dxDer);
+double smoothBlendDerivative(double pos, double neg, double x, double dx, double posDer,
+                             double negDer, double xDer, double dxDer);
 
 double elapsedTime(double* t0, uint32_t flag);
 double processTimer(void);
@@ -71,8 +67,7 @@ int32_t readMillisecondSource(void);
 int sprintfC(char* target, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 int vsprintfC(char* target, size_t size, const char* format, va_list args);
-int fprintfC(FILE* file, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+int fprintfC(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // " %d" and " %lg" scans: 1 on success, 0 when no number (or one out of
 // range) follows, -1 when the text ends before any number.
 int scanIntegerC(const char* text, int32_t* value);

@@ -68,8 +68,7 @@ int scanIntegerC(const char* text, int32_t* value) {
     if (start == NULL) return -1;
     char* end = NULL;
     errno = 0;
-    long n = theCLocale() ? strtol_l(start, &end, 10, theCLocale())
-                          : strtol(start, &end, 10);
+    long n = theCLocale() ? strtol_l(start, &end, 10, theCLocale()) : strtol(start, &end, 10);
     if (end == start) return 0;
     // Out of range is a failed scan rather than a wrapped number.
     if (errno == ERANGE || n > INT32_MAX || n < INT32_MIN) return 0;
@@ -83,8 +82,7 @@ int scanRealC(const char* text, double* value) {
     if (start == NULL) return -1;
     char* end = NULL;
     errno = 0;
-    double x = theCLocale() ? strtod_l(start, &end, theCLocale())
-                            : strtod(start, &end);
+    double x = theCLocale() ? strtod_l(start, &end, theCLocale()) : strtod(start, &end);
     if (end == start) return 0;
     // Overflow fails; an underflow keeps the tiny (or zero) result.
     if (errno == ERANGE && isinf(x)) return 0;

@@ -13,11 +13,9 @@ struct ShapeCode {
 };
 
 static const ShapeCode shapeCodes[] = {
-    {"box", 101},          {"sphere", 102}, {"cylinder", 103},
-    {"cone", 104},         {"pipe", 105},   {"beam", 106},
-    {"wirebox", 107},      {"gearwheel", 108}, {"vector", 109},
-    {"pipecylinder", 110}, {"spring", 111}, {"tire", 112},
-    {"tyre", 112},
+    {"box", 101},    {"sphere", 102},  {"cylinder", 103},  {"cone", 104},   {"pipe", 105},
+    {"beam", 106},   {"wirebox", 107}, {"gearwheel", 108}, {"vector", 109}, {"pipecylinder", 110},
+    {"spring", 111}, {"tire", 112},    {"tyre", 112},
 };
 
 double animationShapeCode(const char* name) {
@@ -39,8 +37,7 @@ static double materialPart(double component, double scale, double limit) {
     return c;
 }
 
-double animationMaterial(double red, double green, double blue,
-                         double specular) {
+double animationMaterial(double red, double green, double blue, double specular) {
     double r = materialPart(red, 100.0, 99.0);
     double g = materialPart(green, 100.0, 99.0);
     double b = materialPart(blue, 100.0, 99.0);
@@ -56,8 +53,7 @@ double getMemory(double* m, int32_t n1, int32_t n2) {
     return m[0];
 }
 
-double putMemory(int32_t flag, double* m, int32_t n1, int32_t n2,
-                 double value) {
+double putMemory(int32_t flag, double* m, int32_t n1, int32_t n2, double value) {
     if (n1 == 1 && n2 == 1) {
         modelError("Memory argument to putMemory must be a vector.");
         return 0.0;
@@ -66,18 +62,17 @@ double putMemory(int32_t flag, double* m, int32_t n1, int32_t n2,
     return 0.0;
 }
 
-static int formatLiteral(char* target, size_t size, int32_t leftJustified,
-                         int32_t width, const char* name) {
+static int formatLiteral(char* target, size_t size, int32_t leftJustified, int32_t width,
+                         const char* name) {
     if (leftJustified) return snprintf(target, size, "%-*s", (int)width, name);
     return snprintf(target, size, "%*s", (int)width, name);
 }
 
-const char* enumerationString(int32_t e, int32_t leftJustified,
-                              int32_t minimumLength, StringArray names) {
+const char* enumerationString(int32_t e, int32_t leftJustified, int32_t minimumLength,
+                              StringArray names) {
     Integer count = arrayElementCount(names.ndims, names.dims);
     if (e < 1 || e > count || names.data == NULL) {
-        modelErrorFormat("Enumeration value %d is outside its literals 1..%d.",
-                         (int)e, (int)count);
+        modelErrorFormat("Enumeration value %d is outside its literals 1..%d.", (int)e, (int)count);
         return "";
     }
     const char* name = names.data[e - 1] != NULL ? names.data[e - 1] : "";
@@ -119,9 +114,8 @@ double smoothWeightDerivative(double x, double dx, double xDer, double dxDer) {
     return (xDer - e * dxDer) * halfPi / (2.0 * dx) / (d * d);
 }
 
-double smoothBlendDerivative(double pos, double neg, double x, double dx,
-                             double posDer, double negDer, double xDer,
-                             double dxDer) {
+double smoothBlendDerivative(double pos, double neg, double x, double dx, double posDer,
+                             double negDer, double xDer, double dxDer) {
     double w = smoothWeight(x, dx);
     // A derivative without weight must not spoil the result.
     if (!(w > 0.0)) posDer = 0.0;

@@ -29,8 +29,7 @@ static long lastSeparator(const char* text, size_t length) {
     return -1;
 }
 
-int32_t resourceFolderOfLibrary(const char* libraryPath, char* target,
-                                size_t size) {
+int32_t resourceFolderOfLibrary(const char* libraryPath, char* target, size_t size) {
     if (libraryPath == NULL || target == NULL || size == 0) return 0;
     size_t length = strlen(libraryPath);
     // The folder name ends with the separator the path itself uses.

@@ -18,8 +18,10 @@ static int32_t monotonicMilliseconds(void) {
     int32_t value;
     // Two's-complement reading of the low 32 bits, without relying on a
     // narrowing conversion.
-    if (count > (uint32_t)INT32_MAX) value = (int32_t)(count - 2147483648u) - INT32_MAX - 1;
-    else value = (int32_t)count;
+    if (count > (uint32_t)INT32_MAX)
+        value = (int32_t)(count - 2147483648u) - INT32_MAX - 1;
+    else
+        value = (int32_t)count;
     return value;
 }
 

@@ -46,8 +46,7 @@ double delayUpdate(double number, double delayTime, double time, double value) {
     return delayRead(&number, &delayTime, &time);
 }
 
-double delayRead(const double* number, const double* delayTime,
-                 const double* time) {
+double delayRead(const double* number, const double* delayTime, const double* time) {
     DelayBuffer* line = delayLine(*number);
     const double* times = line->times;
     const double* values = line->values;
@@ -90,6 +89,5 @@ double delayRead(const double* number, const double* delayTime,
     }
     int32_t i = line->search;
     int32_t j = previousSlot(line, i);
-    return (values[i] - values[j]) * (target - times[j]) / (times[i] - times[j]) +
-           values[j];
+    return (values[i] - values[j]) * (target - times[j]) / (times[i] - times[j]) + values[j];
 }

@@ -6,7 +6,6 @@
 // Stores (time, value) in the line and returns the delayed value.
 double delayUpdate(double number, double delayTime, double time, double value);
 // Value of the line at time - delayTime, interpolated linearly.
-double delayRead(const double* number, const double* delayTime,
-                 const double* time);
+double delayRead(const double* number, const double* delayTime, const double* time);
 
 #endif

@@ -51,9 +51,9 @@ static void prepareInitialization(int32_t* simulationInfo) {
     }
 }
 
-#define MODEL_ARGUMENTS                                                                   \
-    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, \
-        timeEvents, simulationInfo, sp, QiErr
+#define MODEL_ARGUMENTS                                                                           \
+    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, \
+        simulationInfo, sp, QiErr
 #define STORE_ARGUMENTS \
     time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp
 
@@ -150,8 +150,8 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
             for (int32_t k = 0; k < data->npre; ++k) data->preValuesSecond[k] = 0;
     }
     if (eventState < eventStateIterating) eventIterationCount = 0;
-    if (inlineIntegration && *request == requestEventIterate && timeEvents[tevNextEvent] > currentTime &&
-        simulationInfo[simStepEvent] == 0) {
+    if (inlineIntegration && *request == requestEventIterate &&
+        timeEvents[tevNextEvent] > currentTime && simulationInfo[simStepEvent] == 0) {
         eventActive = 0;
         *request = requestCrossings;
         eventIterationCount = 1;
@@ -237,10 +237,9 @@ static void driverBody(int32_t* request, int32_t* levelDone, double* time, doubl
                 (simulationInfo[simFlagWord] & flagEventLogging))
                 modelMessageReal("      during event at Time : ", currentTime);
             if (simulationInfo[simIntegrationMethod] != 0)
-                eventPrediction(currentTime, initialCall, eventActive, z, predictionRelationCount,
-                                xd,
-                                simulationInfo[simIntegrationMethod] == 1 ? driverStateCount : 0,
-                                timeEvents);
+                eventPrediction(
+                    currentTime, initialCall, eventActive, z, predictionRelationCount, xd,
+                    simulationInfo[simIntegrationMethod] == 1 ? driverStateCount : 0, timeEvents);
             if (eventActive) {
                 int32_t n = relationCount(data);
                 for (int32_t i = 1; i <= n; ++i) {

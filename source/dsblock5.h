@@ -97,16 +97,16 @@ struct ModelData {
     double* previousCrossings;   // [2 nrel]
     double* crossingHistory;     // [4 x 2 nrel]: new, old, older, oldest
     int32_t npre;
-    double* preValues;           // [npre]
-    double* preValuesSecond;     // [npre], cleared with preValues
+    double* preValues;        // [npre]
+    double* preValuesSecond;  // [npre], cleared with preValues
     int32_t nstore;
     double* valueStore;          // [nstore]
     double* previousValueStore;  // [nstore]
     int32_t nsample;
-    double* sampleCounts;        // [nsample]
-    double* workingSampleCounts; // [nsample]
-    int32_t* sampleFlags;        // [nsample]
-    int32_t* sampleInitialised;  // [nsample]
+    double* sampleCounts;         // [nsample]
+    double* workingSampleCounts;  // [nsample]
+    int32_t* sampleFlags;         // [nsample]
+    int32_t* sampleInitialised;   // [nsample]
     const ModelArrayEntry* arrays;
     int32_t narrays;
     ExternalObjectEntry* externals;
@@ -117,32 +117,27 @@ struct ModelData {
 extern "C" {
 #endif
 
-int dsblock_(int32_t* request, int32_t* levelDone, double* time, double* x,
-             double* reserved5, double* u, double* dp, double* reserved8,
-             double* reserved9, double* xd, double* y, double* w, double* z,
-             double* timeEvents, int32_t* simulationInfo, char** sp,
+int dsblock_(int32_t* request, int32_t* levelDone, double* time, double* x, double* reserved5,
+             double* u, double* dp, double* reserved8, double* reserved9, double* xd, double* y,
+             double* w, double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
              int32_t* QiErr);
 
 // Provided by the model.
-void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
-                 int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1,
-                 int32_t* zero2);
-void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
-                  int32_t* nw, int32_t* np, int32_t* nsp, int32_t* nrel,
-                  int32_t* nrel2, int32_t* zero1, int32_t* zero2);
-void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4,
-                  int32_t* c5, int32_t* ntemp, int32_t* nremember,
-                  int32_t* nnonlinear, int32_t* npre, int32_t* nstore);
+void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                 int32_t* nrel, int32_t* zero1, int32_t* zero2);
+void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
+                  int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1, int32_t* zero2);
+void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,
+                  int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,
+                  int32_t* nstore);
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr);
-int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
-               double* reserved5, double* u, double* dp, double* reserved8,
-               double* reserved9, double* xd, double* y, double* w, double* z,
-               double* timeEvents, int32_t* simulationInfo, char** sp,
+int equations_(int32_t* request, int32_t* levelDone, double* time, double* x, double* reserved5,
+               double* u, double* dp, double* reserved8, double* reserved9, double* xd, double* y,
+               double* w, double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
                int32_t* QiErr);
-void homotopystore_(double* time, double* x, double* reserved5, double* u,
-                    double* dp, double* reserved8, double* reserved9,
-                    double* xd, double* y, double* w, double* z,
-                    double* timeEvents, int32_t* simulationInfo, char** sp);
+void homotopystore_(double* time, double* x, double* reserved5, double* u, double* dp,
+                    double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp);
 void eventhook_(void);
 ModelData* modelData_(void);
 extern const char modelGUID[];
@@ -183,14 +178,13 @@ extern double storeTimePrevious;
 // 0 in drivers that never start the global homotopy on a failed evaluation.
 extern int32_t driverStartsHomotopy;
 
-int eventIterationDriver(int32_t* request, int32_t* levelDone, double* time,
-                         double* x, double* reserved5, double* u, double* dp,
-                         double* reserved8, double* reserved9, double* xd,
-                         double* y, double* w, double* z, double* timeEvents,
-                         int32_t* simulationInfo, char** sp, int32_t* QiErr);
+int eventIterationDriver(int32_t* request, int32_t* levelDone, double* time, double* x,
+                         double* reserved5, double* u, double* dp, double* reserved8,
+                         double* reserved9, double* xd, double* y, double* w, double* z,
+                         double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr);
 
-void eventPrediction(double t, int32_t initial, int32_t event, const double* z,
-                     int32_t m, double* xd, int32_t n, double* timeEvents);
+void eventPrediction(double t, int32_t initial, int32_t event, const double* z, int32_t m,
+                     double* xd, int32_t n, double* timeEvents);
 
 // Empty hook kept for generated code that calls it.
 int afterEpsilonHook(void);
@@ -198,10 +192,10 @@ int afterEpsilonHook(void);
 // Model operators and time events.
 void registerTimeEvent(double t);
 double sampleIndex(double t, double start, double interval);
-int32_t sampleOperator(double t, double start, double interval, int32_t index,
-                       int32_t initialFlag, int32_t eventFlag);
-int32_t sampleTrigger(double t, double start, double interval, int32_t index,
-                      int32_t initialMode, int32_t eventFlag);
+int32_t sampleOperator(double t, double start, double interval, int32_t index, int32_t initialFlag,
+                       int32_t eventFlag);
+int32_t sampleTrigger(double t, double start, double interval, int32_t index, int32_t initialMode,
+                      int32_t eventFlag);
 double homotopyOperator(double actual, double simplified);
 void terminateOperator(const char* text);
 void terminateSilent(void);
@@ -237,9 +231,8 @@ void freeAllDelays(void);
 // NULL when no such line exists.
 DelayBuffer* delayLine(double number);
 int32_t delayCount(void);  // highest delay number in use, -1 when none
-int32_t transportCreate(int32_t size, double x0, int32_t unused,
-                        RealArray p, RealArray w);
-TransportOutputs transportEvaluate(int32_t line, double in0, double in1,
-                                   double x, int32_t positiveVelocity);
+int32_t transportCreate(int32_t size, double x0, int32_t unused, RealArray p, RealArray w);
+TransportOutputs transportEvaluate(int32_t line, double in0, double in1, double x,
+                                   int32_t positiveVelocity);
 
 #endif

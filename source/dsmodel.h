@@ -42,19 +42,18 @@ struct ModelDimensions {
     int32_t parameters;
     int32_t stringParameters;
     int32_t relations;
-    int32_t whenStates;          // time-triggered conditions
-    int32_t modelCounts[3];      // outputs 3 to 5 of dimensions3_, which nothing reads
+    int32_t whenStates;      // time-triggered conditions
+    int32_t modelCounts[3];  // outputs 3 to 5 of dimensions3_, which nothing reads
     int32_t temps;
-    int32_t remembered;          // remembered Real values beyond 10,000
-    int32_t systems;             // generated nonlinear systems
+    int32_t remembered;  // remembered Real values beyond 10,000
+    int32_t systems;     // generated nonlinear systems
     int32_t preValues;
-    int32_t store;               // size of the value store
+    int32_t store;  // size of the value store
 };
 
 // The outputs of dimensions_, dimensions2_ and dimensions3_ from one record.
-void reportDimensions(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu,
-                      int32_t* ny, int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1,
-                      int32_t* zero2);
+void reportDimensions(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
+                      int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1, int32_t* zero2);
 void reportDimensions2(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu,
                        int32_t* ny, int32_t* nw, int32_t* np, int32_t* nsp, int32_t* nrel,
                        int32_t* nrel2, int32_t* zero1, int32_t* zero2);
@@ -69,22 +68,21 @@ void storeHomotopySlots(double* w, const int32_t* slots, double* saveArea, int32
 
 // Defines the model's dimensions_, dimensions2_ and dimensions3_ from its
 // ModelDimensions record.
-#define MODEL_DIMENSIONS(dimensions)                                                           \
-    void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,        \
-                     int32_t* np, int32_t* nrel, int32_t* zero1, int32_t* zero2) {             \
-        reportDimensions(&(dimensions), nx, nnl, nu, ny, nw, np, nrel, zero1, zero2);         \
-    }                                                                                          \
-    void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,       \
-                      int32_t* np, int32_t* nsp, int32_t* nrel, int32_t* nrel2,               \
-                      int32_t* zero1, int32_t* zero2) {                                       \
-        reportDimensions2(&(dimensions), nx, nnl, nu, ny, nw, np, nsp, nrel, nrel2, zero1,    \
-                          zero2);                                                             \
-    }                                                                                          \
-    void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,   \
-                      int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre, \
-                      int32_t* nstore) {                                                      \
-        reportDimensions3(&(dimensions), nrel, nwhen, c3, c4, c5, ntemp, nremember,           \
-                          nnonlinear, npre, nstore);                                          \
+#define MODEL_DIMENSIONS(dimensions)                                                               \
+    void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,             \
+                     int32_t* np, int32_t* nrel, int32_t* zero1, int32_t* zero2) {                 \
+        reportDimensions(&(dimensions), nx, nnl, nu, ny, nw, np, nrel, zero1, zero2);              \
+    }                                                                                              \
+    void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw,            \
+                      int32_t* np, int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* zero1,    \
+                      int32_t* zero2) {                                                            \
+        reportDimensions2(&(dimensions), nx, nnl, nu, ny, nw, np, nsp, nrel, nrel2, zero1, zero2); \
+    }                                                                                              \
+    void dimensions3_(int32_t* nrel, int32_t* nwhen, int32_t* c3, int32_t* c4, int32_t* c5,        \
+                      int32_t* ntemp, int32_t* nremember, int32_t* nnonlinear, int32_t* npre,      \
+                      int32_t* nstore) {                                                           \
+        reportDimensions3(&(dimensions), nrel, nwhen, c3, c4, c5, ntemp, nremember, nnonlinear,    \
+                          npre, nstore);                                                           \
     }
 
 #endif

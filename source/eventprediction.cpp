@@ -51,8 +51,7 @@ void eventPrediction(double t, int32_t initial, int32_t event, const double* z, 
             old[k] = newest[k];
         }
     }
-    for (int32_t k = 0; k < count; ++k)
-        newest[k] = data->relationEvaluated[k / 2 + 1] ? z[k] : 0;
+    for (int32_t k = 0; k < count; ++k) newest[k] = data->relationEvaluated[k / 2 + 1] ? z[k] : 0;
 
     if (stepLength != 0 && t >= split2) {
         fraction = 0;

@@ -16,60 +16,50 @@
 // Fortran interfaces: every argument by address, character arguments
 // followed by their hidden lengths.
 extern "C" {
-void dgeequ_(const int32_t* m, const int32_t* n, const double* a,
-             const int32_t* lda, double* r, double* c, double* rowcnd,
-             double* colcnd, double* amax, int32_t* info);
-void dlaqge_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
-             const double* r, const double* c, const double* rowcnd,
-             const double* colcnd, const double* amax, char* equed,
-             size_t equedLength);
-void dgetrf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
-             int32_t* ipiv, int32_t* info);
-void dgetrs_(const char* trans, const int32_t* n, const int32_t* nrhs,
-             const double* a, const int32_t* lda, const int32_t* ipiv,
-             double* b, const int32_t* ldb, int32_t* info, size_t transLength);
-double dlange_(const char* norm, const int32_t* m, const int32_t* n,
-               const double* a, const int32_t* lda, double* work,
-               size_t normLength);
-void dgecon_(const char* norm, const int32_t* n, const double* a,
-             const int32_t* lda, const double* anorm, double* rcond,
-             double* work, int32_t* iwork, int32_t* info, size_t normLength);
-void dgeqpf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
-             int32_t* jpvt, double* tau, double* work, int32_t* info);
-void dlaic1_(const int32_t* job, const int32_t* j, const double* x,
-             const double* sest, const double* w, const double* gamma,
-             double* sestpr, double* s, double* c);
-void dtzrqf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda,
-             double* tau, int32_t* info);
-void dorm2r_(const char* side, const char* trans, const int32_t* m,
-             const int32_t* n, const int32_t* k, const double* a,
-             const int32_t* lda, const double* tau, double* c,
-             const int32_t* ldc, double* work, int32_t* info,
-             size_t sideLength, size_t transLength);
-void dtrsm_(const char* side, const char* uplo, const char* transa,
-            const char* diag, const int32_t* m, const int32_t* n,
-            const double* alpha, const double* a, const int32_t* lda,
-            double* b, const int32_t* ldb, size_t sideLength,
-            size_t uploLength, size_t transaLength, size_t diagLength);
-void dlatzm_(const char* side, const int32_t* m, const int32_t* n,
-             const double* v, const int32_t* incv, const double* tau,
-             double* c1, double* c2, const int32_t* ldc, double* work,
-             size_t sideLength);
-void dcopy_(const int32_t* n, const double* x, const int32_t* incx, double* y,
+void dgeequ_(const int32_t* m, const int32_t* n, const double* a, const int32_t* lda, double* r,
+             double* c, double* rowcnd, double* colcnd, double* amax, int32_t* info);
+void dlaqge_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, const double* r,
+             const double* c, const double* rowcnd, const double* colcnd, const double* amax,
+             char* equed, size_t equedLength);
+void dgetrf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* ipiv,
+             int32_t* info);
+void dgetrs_(const char* trans, const int32_t* n, const int32_t* nrhs, const double* a,
+             const int32_t* lda, const int32_t* ipiv, double* b, const int32_t* ldb, int32_t* info,
+             size_t transLength);
+double dlange_(const char* norm, const int32_t* m, const int32_t* n, const double* a,
+               const int32_t* lda, double* work, size_t normLength);
+void dgecon_(const char* norm, const int32_t* n, const double* a, const int32_t* lda,
+             const double* anorm, double* rcond, double* work, int32_t* iwork, int32_t* info,
+             size_t normLength);
+void dgeqpf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* jpvt,
+             double* tau, double* work, int32_t* info);
+void dlaic1_(const int32_t* job, const int32_t* j, const double* x, const double* sest,
+             const double* w, const double* gamma, double* sestpr, double* s, double* c);
+void dtzrqf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, double* tau,
+             int32_t* info);
+void dorm2r_(const char* side, const char* trans, const int32_t* m, const int32_t* n,
+             const int32_t* k, const double* a, const int32_t* lda, const double* tau, double* c,
+             const int32_t* ldc, double* work, int32_t* info, size_t sideLength,
+             size_t transLength);
+void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
+            const int32_t* m, const int32_t* n, const double* alpha, const double* a,
+            const int32_t* lda, double* b, const int32_t* ldb, size_t sideLength, size_t uploLength,
+            size_t transaLength, size_t diagLength);
+void dlatzm_(const char* side, const int32_t* m, const int32_t* n, const double* v,
+             const int32_t* incv, const double* tau, double* c1, double* c2, const int32_t* ldc,
+             double* work, size_t sideLength);
+void dcopy_(const int32_t* n, const double* x, const int32_t* incx, double* y, const int32_t* incy);
+void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double* alpha,
+            const double* a, const int32_t* lda, const double* x, const int32_t* incx,
+            const double* beta, double* y, const int32_t* incy, size_t transLength);
+void daxpy_(const int32_t* n, const double* alpha, const double* x, const int32_t* incx, double* y,
             const int32_t* incy);
-void dgemv_(const char* trans, const int32_t* m, const int32_t* n,
-            const double* alpha, const double* a, const int32_t* lda,
-            const double* x, const int32_t* incx, const double* beta,
-            double* y, const int32_t* incy, size_t transLength);
-void daxpy_(const int32_t* n, const double* alpha, const double* x,
-            const int32_t* incx, double* y, const int32_t* incy);
 
 // Replacements linked in place of the library's own: LAPACK's QR takes its
 // column and reflector norms from dnrm2, and reports illegal arguments
 // through xerbla, whose stock version ends the process.
 double dnrm2_(const int32_t* n, const double* x, const int32_t* incx);
-void xerbla_(const char* routineName, const int32_t* info,
-             size_t routineNameLength);
+void xerbla_(const char* routineName, const int32_t* info, size_t routineNameLength);
 }
 
 const double linearTolerance = 1.0e7 * DBL_EPSILON;
@@ -84,11 +74,7 @@ static const int reportLevel = 0;
 
 static const int32_t one = 1;
 
-enum {
-    solvedStatus = 0,
-    minimumNormStatus = 1,
-    rejectedStatus = 2
-};
+enum { solvedStatus = 0, minimumNormStatus = 1, rejectedStatus = 2 };
 
 double safeNorm2(int32_t n, const double* x, int32_t incx) {
     if (n < 1 || incx < 1) return 0.0;
@@ -116,42 +102,37 @@ double dnrm2_(const int32_t* n, const double* x, const int32_t* incx) {
     return safeNorm2(*n, x, *incx);
 }
 
-void xerbla_(const char* routineName, const int32_t* info,
-             size_t routineNameLength) {
+void xerbla_(const char* routineName, const int32_t* info, size_t routineNameLength) {
     int length = (int)routineNameLength;
     while (length > 0 && routineName[length - 1] == ' ') --length;
-    modelErrorFormat("Parameter number %d of LAPACK routine %.*s had an illegal value",
-                     (int)*info, length, routineName);
+    modelErrorFormat("Parameter number %d of LAPACK routine %.*s had an illegal value", (int)*info,
+                     length, routineName);
 }
 
-void blasDgemv(char trans, int32_t m, int32_t n, double alpha, const double* a,
-               int32_t lda, const double* x, int32_t incx, double beta,
-               double* y, int32_t incy) {
+void blasDgemv(char trans, int32_t m, int32_t n, double alpha, const double* a, int32_t lda,
+               const double* x, int32_t incx, double beta, double* y, int32_t incy) {
     dgemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
 }
 
-void blasDaxpy(int32_t n, double alpha, const double* x, int32_t incx,
-               double* y, int32_t incy) {
+void blasDaxpy(int32_t n, double alpha, const double* x, int32_t incx, double* y, int32_t incy) {
     daxpy_(&n, &alpha, x, &incx, y, &incy);
 }
 
-static int isOverflowed(double value) {
-    return isnan(value) || fabs(value) >= DBL_MAX;
-}
+static int isOverflowed(double value) { return isnan(value) || fabs(value) >= DBL_MAX; }
 
 // Storage of one solve inside the caller's work and iwork arrays.
 struct LinearWork {
     int32_t n;
-    double* factors;     // n x n copy of A, overwritten by the factors
-    double* tau;         // QR reflector factors; workspace of the estimates
-    double* tzTau;       // trapezoidal reduction factors; QR workspace
-    double* minVector;   // smallest singular-value estimate; residual
-    double* maxVector;   // largest singular-value estimate; saved rhs
+    double* factors;    // n x n copy of A, overwritten by the factors
+    double* tau;        // QR reflector factors; workspace of the estimates
+    double* tzTau;      // trapezoidal reduction factors; QR workspace
+    double* minVector;  // smallest singular-value estimate; residual
+    double* maxVector;  // largest singular-value estimate; saved rhs
     double* rowScale;
     double* columnScale;
     int32_t* pivots;
     int32_t* rank;
-    int32_t* flags;      // 1 = cannot be uniquely computed
+    int32_t* flags;  // 1 = cannot be uniquely computed
 };
 
 static LinearWork layoutWork(int32_t n, double* work, int32_t* iwork) {
@@ -173,8 +154,7 @@ static LinearWork layoutWork(int32_t n, double* work, int32_t* iwork) {
 }
 
 // Copies A into the factor area, applying the recorded scaling.
-static void copyMatrix(const LinearWork* w, const double* A, int32_t lda,
-                       int32_t scaling) {
+static void copyMatrix(const LinearWork* w, const double* A, int32_t lda, int32_t scaling) {
     int32_t n = w->n;
     for (int32_t j = 0; j < n; ++j) {
         const double* column = A + (size_t)j * (size_t)lda;
@@ -195,13 +175,12 @@ static int32_t equilibrate(const LinearWork* w) {
     int32_t n = w->n;
     int32_t info = 0;
     double rowcnd = 0.0, colcnd = 0.0, amax = 0.0;
-    dgeequ_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd,
-            &colcnd, &amax, &info);
+    dgeequ_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd, &colcnd, &amax, &info);
     if (info > 0) return -1;
     if (info < 0) return -2;
     char equed = 'N';
-    dlaqge_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd,
-            &colcnd, &amax, &equed, 1);
+    dlaqge_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd, &colcnd, &amax, &equed,
+            1);
     if (equed == 'B') return linearStateRowScaled | linearStateColumnScaled;
     if (equed == 'C') return linearStateColumnScaled;
     if (equed == 'R') return linearStateRowScaled;
@@ -264,9 +243,8 @@ static void estimateRank(const LinearWork* w, int32_t* rank, int32_t* rankEps) {
 // QR factorisation with column pivoting of the (scaled) copy, reduced to
 // triangular form when rank deficient. In the retry pass the rank is given.
 // Returns 0, or -2 after an argument error.
-static int32_t factoriseQR(const LinearWork* w, const double* A, int32_t lda,
-                           int32_t scaling, int retryPass, int32_t* rank,
-                           int32_t* rankEps) {
+static int32_t factoriseQR(const LinearWork* w, const double* A, int32_t lda, int32_t scaling,
+                           int retryPass, int32_t* rank, int32_t* rankEps) {
     int32_t n = w->n;
     int32_t info = 0;
     copyMatrix(w, A, lda, scaling);
@@ -326,8 +304,8 @@ static void reportOverflowedRhs(int32_t system, int32_t n, const double* b) {
     char text[200];
     for (int32_t i = 0; i < n; ++i) {
         if (isOverflowed(b[i])) {
-            snprintf(text, sizeof text, "Rhs component %ld of system %ld is %e",
-                     (long)(i + 1), (long)system, b[i]);
+            snprintf(text, sizeof text, "Rhs component %ld of system %ld is %e", (long)(i + 1),
+                     (long)system, b[i]);
             modelMessage(text);
         }
     }
@@ -346,8 +324,8 @@ static int reportOverflowedSolution(int32_t system, int32_t n, const double* b,
             snprintf(text, sizeof text, "In system %ld %.140s%s = %e", (long)system, names[i],
                      strlen(names[i]) > 140 ? "..." : "", b[i]);
         } else {
-            snprintf(text, sizeof text, "Solution component %ld of system %ld is %e",
-                     (long)(i + 1), (long)system, b[i]);
+            snprintf(text, sizeof text, "Solution component %ld of system %ld is %e", (long)(i + 1),
+                     (long)system, b[i]);
         }
         modelMessage(text);
     }
@@ -356,8 +334,8 @@ static int reportOverflowedSolution(int32_t system, int32_t n, const double* b,
 
 // Residual saved right-hand side - A x of a singular system, with the
 // caller's (unscaled) matrix, into the residual area.
-static const double* computeResidual(const LinearWork* w, const double* A,
-                                     int32_t lda, const double* x) {
+static const double* computeResidual(const LinearWork* w, const double* A, int32_t lda,
+                                     const double* x) {
     int32_t n = w->n;
     double* residual = w->minVector;
     const double minusOne = -1.0, plusOne = 1.0;
@@ -377,8 +355,8 @@ static void reportResidual(int32_t system, int32_t n, const double* residual) {
     char text[200];
     for (int32_t j = 0; j < n; ++j) {
         if (fabs(residual[j]) > linearTolerance) {
-            snprintf(text, sizeof text, "Residual component %ld of system %ld is %e",
-                     (long)(j + 1), (long)system, residual[j]);
+            snprintf(text, sizeof text, "Residual component %ld of system %ld is %e", (long)(j + 1),
+                     (long)system, residual[j]);
             modelMessage(text);
         }
     }
@@ -386,9 +364,8 @@ static void reportResidual(int32_t system, int32_t n, const double* residual) {
 
 // One solve with at most one retry at the larger rank. Returns the solve
 // status (solved, minimum norm accepted, rejected).
-static int32_t solveInner(int32_t system, int32_t mode, const double* A,
-                          int32_t lda, int32_t n, double* b, double* work,
-                          int32_t* iwork, int32_t* state,
+static int32_t solveInner(int32_t system, int32_t mode, const double* A, int32_t lda, int32_t n,
+                          double* b, double* work, int32_t* iwork, int32_t* state,
                           const char* const* names) {
     LinearWork w = layoutWork(n, work, iwork);
     int retryPass = 0;
@@ -473,14 +450,11 @@ static int32_t solveInner(int32_t system, int32_t mode, const double* A,
     }
 }
 
-static void printLine(const char* text) {
-    printText(reportLevel, text, (int)strlen(text));
-}
+static void printLine(const char* text) { printText(reportLevel, text, (int)strlen(text)); }
 
 // Which variables cannot be uniquely computed, with their values.
-static void singularReport(int32_t status, int32_t system, double time, int32_t n,
-                           const double* b, const int32_t* flags,
-                           const char* const* names) {
+static void singularReport(int32_t status, int32_t system, double time, int32_t n, const double* b,
+                           const int32_t* flags, const char* const* names) {
     const char* header = status == minimumNormStatus
                              ? "... System of equations is singular at Time = "
                              : "LINEAR SYSTEM OF EQUATIONS IS SINGULAR AT TIME = ";
@@ -508,24 +482,22 @@ static void singularReport(int32_t status, int32_t system, double time, int32_t 
     }
 }
 
-void solveLinearSystem(const int32_t* systemNumber, const int32_t* mode,
-                       const double* A, const int32_t* lda, const int32_t* n,
-                       double* b, const double* time, const int32_t* eventFlag,
-                       const int32_t* reportLevelArgument, double* work,
-                       int32_t* iwork, int32_t* state,
-                       const char* const* names, int32_t* failure) {
+void solveLinearSystem(const int32_t* systemNumber, const int32_t* mode, const double* A,
+                       const int32_t* lda, const int32_t* n, double* b, const double* time,
+                       const int32_t* eventFlag, const int32_t* reportLevelArgument, double* work,
+                       int32_t* iwork, int32_t* state, const char* const* names, int32_t* failure) {
     *failure = 0;
     // LAPACK must never see an invalid size: its own report would end the
     // host process.
     if (*n < 0 || *lda < (*n > 1 ? *n : 1)) {
         *failure = 1;
-        modelErrorFormat("Linear system of equations number %ld has order %ld and leading dimension %ld",
-                         (long)*systemNumber, (long)*n, (long)*lda);
+        modelErrorFormat(
+            "Linear system of equations number %ld has order %ld and leading dimension %ld",
+            (long)*systemNumber, (long)*n, (long)*lda);
         return;
     }
     if (*n == 0) return;
-    int32_t status = solveInner(*systemNumber, *mode, A, *lda, *n, b, work, iwork,
-                                state, names);
+    int32_t status = solveInner(*systemNumber, *mode, A, *lda, *n, b, work, iwork, state, names);
     if (status == solvedStatus) return;
     const int32_t* flags = iwork + *n + 1;
     if (status == minimumNormStatus) {
@@ -540,14 +512,13 @@ void solveLinearSystem(const int32_t* systemNumber, const int32_t* mode,
     *failure = 1;
 }
 
-void singularScalarSystem(const char* name, const char* numeratorText,
-                          const char* denominatorText, double numerator,
-                          double denominator, int32_t flags) {
-    const char* kind = (flags & 1) ? "Scalar system is always singular"
-                                   : "Singular inconsistent scalar system";
+void singularScalarSystem(const char* name, const char* numeratorText, const char* denominatorText,
+                          double numerator, double denominator, int32_t flags) {
+    const char* kind =
+        (flags & 1) ? "Scalar system is always singular" : "Singular inconsistent scalar system";
     char text[1008];
-    snprintf(text, sizeof text, "Error: %s for %.400s = (%.200s)/(%.200s) = %g/%g", kind,
-             name, numeratorText, denominatorText, numerator, denominator);
+    snprintf(text, sizeof text, "Error: %s for %.400s = (%.200s)/(%.200s) = %g/%g", kind, name,
+             numeratorText, denominatorText, numerator, denominator);
     if (flags & 2) {
         modelError(text);
     } else {

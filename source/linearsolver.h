@@ -7,14 +7,11 @@
 #include <stdint.h>
 
 // Bits of the mode argument.
-enum {
-    linearModeSkipLU = 1,
-    linearModeEquilibrate = 2
-};
+enum { linearModeSkipLU = 1, linearModeEquilibrate = 2 };
 
 // Bits of the factorisation state word.
 enum {
-    linearStateKind = 3,       // 1 LU stored, 2 QR stored, 0 nothing
+    linearStateKind = 3,  // 1 LU stored, 2 QR stored, 0 nothing
     linearStateLU = 1,
     linearStateQR = 2,
     linearStateRowScaled = 0x100,
@@ -37,18 +34,15 @@ extern const double linearTolerance;
 //   names: n variable names for diagnostics, or NULL
 //   failure: 0 on return when b holds an accepted solution, 1 when rejected
 // Allocates nothing. An invalid order or leading dimension is a model error.
-void solveLinearSystem(const int32_t* systemNumber, const int32_t* mode,
-                       const double* A, const int32_t* lda, const int32_t* n,
-                       double* b, const double* time, const int32_t* eventFlag,
-                       const int32_t* reportLevel, double* work,
-                       int32_t* iwork, int32_t* state,
-                       const char* const* names, int32_t* failure);
+void solveLinearSystem(const int32_t* systemNumber, const int32_t* mode, const double* A,
+                       const int32_t* lda, const int32_t* n, double* b, const double* time,
+                       const int32_t* eventFlag, const int32_t* reportLevel, double* work,
+                       int32_t* iwork, int32_t* state, const char* const* names, int32_t* failure);
 
 // Reports a scalar equation a x = b with a = 0. Flag bit 1: "always
 // singular" rather than "inconsistent"; bit 2: fatal (does not return).
-void singularScalarSystem(const char* name, const char* numeratorText,
-                          const char* denominatorText, double numerator,
-                          double denominator, int32_t flags);
+void singularScalarSystem(const char* name, const char* numeratorText, const char* denominatorText,
+                          double numerator, double denominator, int32_t flags);
 
 // Euclidean norm of x[0], x[incx], ..., x[(n-1) incx]; the largest double
 // when any element is not finite.
@@ -56,10 +50,8 @@ double safeNorm2(int32_t n, const double* x, int32_t incx);
 
 // BLAS operations for generated code: y := alpha op(A) x + beta y with
 // trans 'N' or 'T', and y := alpha x + y.
-void blasDgemv(char trans, int32_t m, int32_t n, double alpha, const double* a,
-               int32_t lda, const double* x, int32_t incx, double beta,
-               double* y, int32_t incy);
-void blasDaxpy(int32_t n, double alpha, const double* x, int32_t incx,
-               double* y, int32_t incy);
+void blasDgemv(char trans, int32_t m, int32_t n, double alpha, const double* a, int32_t lda,
+               const double* x, int32_t incx, double beta, double* y, int32_t incy);
+void blasDaxpy(int32_t n, double alpha, const double* x, int32_t incx, double* y, int32_t incy);
 
 #endif

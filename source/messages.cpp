@@ -111,8 +111,8 @@ void modelMessageMatrixElement(const char* name, int32_t i, int32_t j, double x)
     modelMessage(buffer);
 }
 
-void modelMessageMatrix(const char* name, const double* values, int32_t rows,
-                        int32_t columns, int32_t leadingDimension) {
+void modelMessageMatrix(const char* name, const double* values, int32_t rows, int32_t columns,
+                        int32_t leadingDimension) {
     char line[300];
     size_t length = appendBounded(line, sizeof line, 0, name);
     length = appendBounded(line, sizeof line, length, " = ");
@@ -147,8 +147,7 @@ const char* heldModelError(void) {
 }
 
 void reportDetection(const char* text, int level) {
-    if (level != 1)
-        snprintf(heldModelErrorText, sizeof heldModelErrorText, "%s", text ? text : "");
+    if (level != 1) snprintf(heldModelErrorText, sizeof heldModelErrorText, "%s", text ? text : "");
     int32_t* info = currentSimulationInfo();
     int quiet = info && (info[simFlagWord] & flagQuiet);
     if (!quiet) {
@@ -196,8 +195,7 @@ void runtimeAssert(int condition, const char* conditionText, const char* message
     modelError(message);
 }
 
-void runtimeAssertLevel(int condition, const char* conditionText, const char* message,
-                        int level) {
+void runtimeAssertLevel(int condition, const char* conditionText, const char* message, int level) {
     if (condition) return;
     if (level == 1) {
         modelMessageLevel(1, conditionText);
@@ -211,8 +209,8 @@ void divisionByZero(const char* numeratorText, double numerator, const char* den
                     double denominator) {
     char buffer[1056];
     snprintf(buffer, sizeof buffer,
-             "\nModel error - division by zero: (%.400s) / (%.400s) = (%g) / (%g)\n",
-             numeratorText, denominatorText, numerator, denominator);
+             "\nModel error - division by zero: (%.400s) / (%.400s) = (%g) / (%g)\n", numeratorText,
+             denominatorText, numerator, denominator);
     modelError(buffer);
 }
 

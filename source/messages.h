@@ -16,10 +16,10 @@ struct FunctionNameEntry {
 extern FunctionNameEntry* functionStack;
 
 // Generated functions push their name on entry and pop it on exit.
-#define PUSH_FUNCTION_NAME(entry, text)   \
-    FunctionNameEntry entry;              \
-    entry.name = (text);                  \
-    entry.next = functionStack;           \
+#define PUSH_FUNCTION_NAME(entry, text) \
+    FunctionNameEntry entry;            \
+    entry.name = (text);                \
+    entry.next = functionStack;         \
     functionStack = &entry
 #define POP_FUNCTION_NAME(entry) (functionStack = (entry).next)
 
@@ -60,14 +60,12 @@ int modelMessageRealZero(const char* text, double x);
 void modelMessageInteger(const char* text, uint32_t n);
 double variableValueMessage(const char* name, double value, double time);
 void messageVFormat(const char* format, va_list args);
-void modelMessagePendingFormat(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+void modelMessagePendingFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 void modelMessageVector(const char* name, const double* values, int32_t n);
-void modelMessageMatrixElement(const char* name, int32_t i, int32_t j,
-                               double x);
-void modelMessageMatrix(const char* name, const double* values, int32_t rows,
-                        int32_t columns, int32_t leadingDimension);
+void modelMessageMatrixElement(const char* name, int32_t i, int32_t j, double x);
+void modelMessageMatrix(const char* name, const double* values, int32_t rows, int32_t columns,
+                        int32_t leadingDimension);
 
 // Returns only for level 1 (and when no recovery point is armed).
 void reportDetection(const char* text, int level);
@@ -80,15 +78,12 @@ const char* heldModelError(void);
 extern char heldModelErrorText[];
 static inline void clearHeldModelError(void) { heldModelErrorText[0] = '\0'; }
 void modelError(const char* text);
-void modelErrorFormat(const char* format, ...)
-    __attribute__((format(printf, 1, 2)));
+void modelErrorFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void modelErrorVFormat(const char* format, va_list args);
-void runtimeAssert(int condition, const char* conditionText,
-                   const char* message);
-void runtimeAssertLevel(int condition, const char* conditionText,
-                        const char* message, int level);
-void divisionByZero(const char* numeratorText, double numerator,
-                    const char* denominatorText, double denominator);
+void runtimeAssert(int condition, const char* conditionText, const char* message);
+void runtimeAssertLevel(int condition, const char* conditionText, const char* message, int level);
+void divisionByZero(const char* numeratorText, double numerator, const char* denominatorText,
+                    double denominator);
 
 void resetTemporaries(void);
 

@@ -1,9 +1,8 @@
 // The three size reports of a model, from its one record of sizes.
 #include "dsmodel.h"
 
-void reportDimensions(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu,
-                      int32_t* ny, int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1,
-                      int32_t* zero2) {
+void reportDimensions(const ModelDimensions* d, int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny,
+                      int32_t* nw, int32_t* np, int32_t* nrel, int32_t* zero1, int32_t* zero2) {
     *nx = d->states;
     *nnl = d->iterationVariables;
     *nu = d->inputs;

@@ -22,9 +22,7 @@ void registerTimeEvent(double t) {
     }
 }
 
-double sampleIndex(double t, double start, double interval) {
-    return ceil((t - start) / interval);
-}
+double sampleIndex(double t, double start, double interval) { return ceil((t - start) / interval); }
 
 // The sample arrays belong to the model; an index outside them is refused.
 static ModelData* sampleData(int32_t index) {
@@ -49,8 +47,8 @@ static double sampleTolerance(double t) {
     return 5e-14 * (fabs(t) + (record ? record[tevTimeScale] : 0.0));
 }
 
-int32_t sampleOperator(double t, double start, double interval, int32_t index,
-                       int32_t initialFlag, int32_t eventFlag) {
+int32_t sampleOperator(double t, double start, double interval, int32_t index, int32_t initialFlag,
+                       int32_t eventFlag) {
     // Its instant loop would never end on a non-positive interval.
     if (!(interval > 0)) {
         modelError("Sample did not have positive sample interval");
@@ -74,8 +72,8 @@ int32_t sampleOperator(double t, double start, double interval, int32_t index,
     return result;
 }
 
-int32_t sampleTrigger(double t, double start, double interval, int32_t index,
-                      int32_t initialMode, int32_t eventFlag) {
+int32_t sampleTrigger(double t, double start, double interval, int32_t index, int32_t initialMode,
+                      int32_t eventFlag) {
     if (interval <= 0) {
         modelError("Sample did not have positive sample interval");
         return 0;

@@ -10,8 +10,8 @@
 
 extern DelayBuffer delayTable[maxDelayLines];
 
-RuntimeEnvironment runtimeEnvironment = {
-    NULL, NULL, "?????", "?????", 0, delayTable, -1, NULL, NULL, NULL};
+RuntimeEnvironment runtimeEnvironment = {NULL,       NULL, "?????", "?????", 0,
+                                         delayTable, -1,   NULL,    NULL,    NULL};
 
 void setSimulationRecords(double* timeEvents, int32_t* simulationInfo) {
     runtimeEnvironment.timeEvents = timeEvents;
@@ -31,8 +31,8 @@ void environmentMessage(const char* text) {
 
 void logOutput(int level, const char* text) {
     if (runtimeEnvironment.messageCallback) runtimeEnvironment.messageCallback(level, text);
-    FILE* file = (level == 1 || level == 2) ? runtimeEnvironment.errorFile
-                                            : runtimeEnvironment.logFile;
+    FILE* file =
+        (level == 1 || level == 2) ? runtimeEnvironment.errorFile : runtimeEnvironment.logFile;
     if (!file) return;
     if (runtimeEnvironment.linePrefix) {
         fprintf(file, "%s | ", runtimeEnvironment.modelName);

@@ -151,8 +151,8 @@ int32_t transportCreate(int32_t size, double x0, int32_t unused, RealArray p, Re
     int32_t k = (w.ndims >= 1 && w.dims[0] > 0) ? w.dims[0] : 0;
     if (k == 0) return transportInitLine(size, x0, 0.0);
     if (p.ndims < 1 || p.dims[0] < k) {
-        modelErrorFormat("Transport line: %d initial values but only %d initial points.\n",
-                         (int)k, (int)(p.ndims >= 1 ? p.dims[0] : 0));
+        modelErrorFormat("Transport line: %d initial values but only %d initial points.\n", (int)k,
+                         (int)(p.ndims >= 1 ? p.dims[0] : 0));
         return -1;
     }
     int32_t number = transportInitLine(size, x0 + p.data[k - 1], w.data[k - 1]);

@@ -52,14 +52,12 @@ ScanTextResult scanIdentifier(String string, Integer startIndex);
 void readDirectoryNames(String directory, Integer nNames, String* names);
 void readLineText(String fileName, Integer lineNumber, String* line, Integer* endOfFile);
 void getenvText(String name, Integer convertToSlash, String* content, Integer* exist);
-void scanIntegerValue(String string, Integer startIndex, Integer isUnsigned,
-                      Integer* nextIndex, Integer* value);
-void scanRealValue(String string, Integer startIndex, Integer isUnsigned,
-                   Integer* nextIndex, Real* value);
-void scanStringLiteralText(String string, Integer startIndex, Integer* nextIndex,
-                           String* text);
-void scanIdentifierText(String string, Integer startIndex, Integer* nextIndex,
-                        String* text);
+void scanIntegerValue(String string, Integer startIndex, Integer isUnsigned, Integer* nextIndex,
+                      Integer* value);
+void scanRealValue(String string, Integer startIndex, Integer isUnsigned, Integer* nextIndex,
+                   Real* value);
+void scanStringLiteralText(String string, Integer startIndex, Integer* nextIndex, String* text);
+void scanIdentifierText(String string, Integer startIndex, Integer* nextIndex, String* text);
 
 // Supporting routines.
 Integer skipWhiteSpace(String string, Integer i);
@@ -75,10 +73,10 @@ extern int32_t lineFileOpenCount;
 
 // One directory listing over the platform's directory reader.
 struct DirectoryEntry {
-    int32_t number;        // always 0
-    uint16_t recordLength; // always 0
+    int32_t number;         // always 0
+    uint16_t recordLength;  // always 0
     uint16_t nameLength;
-    char* name;            // points into the stream's search record
+    char* name;  // points into the stream's search record
 };
 
 struct DirectorySearchRecord {

@@ -152,9 +152,10 @@ void readDirectoryNames(String directory, Integer nNames, String* names) {
         if (strcmp(entry->name, ".") == 0 || strcmp(entry->name, "..") == 0) continue;
         if (found >= nNames) {
             closeDirectoryStream(stream);
-            modelErrorFormat("Not possible to get file names of \"%s\":\nMore files in this "
-                             "directory as reported by nFiles (= %i)",
-                             directory, (int)nNames);
+            modelErrorFormat(
+                "Not possible to get file names of \"%s\":\nMore files in this "
+                "directory as reported by nFiles (= %i)",
+                directory, (int)nNames);
             return;
         }
         char* copy = allocateStringOrNull(entry->nameLength);
@@ -180,9 +181,10 @@ void readDirectoryNames(String directory, Integer nNames, String* names) {
     }
     if (found < nNames) {
         closeDirectoryStream(stream);
-        modelErrorFormat("Not possible to get file names of \"%s\":\nLess files (= %d) found as "
-                         "defined by argument nNames (= %d)",
-                         directory, (int)found, (int)nNames);
+        modelErrorFormat(
+            "Not possible to get file names of \"%s\":\nLess files (= %d) found as "
+            "defined by argument nNames (= %d)",
+            directory, (int)found, (int)nNames);
         return;
     }
     if (closeDirectoryStream(stream) != 0)

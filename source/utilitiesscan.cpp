@@ -35,8 +35,8 @@ static char* copyText(String string, Integer first, Integer length) {
     return text;
 }
 
-void scanIntegerValue(String string, Integer startIndex, Integer isUnsigned,
-                      Integer* nextIndex, Integer* value) {
+void scanIntegerValue(String string, Integer startIndex, Integer isUnsigned, Integer* nextIndex,
+                      Integer* value) {
     *nextIndex = startIndex;
     *value = 0;
     if (!validStart(string, startIndex)) return;
@@ -56,8 +56,8 @@ void scanIntegerValue(String string, Integer startIndex, Integer isUnsigned,
     *nextIndex = i + sign + digits;
 }
 
-void scanRealValue(String string, Integer startIndex, Integer isUnsigned,
-                   Integer* nextIndex, Real* value) {
+void scanRealValue(String string, Integer startIndex, Integer isUnsigned, Integer* nextIndex,
+                   Real* value) {
     *nextIndex = startIndex;
     *value = 0.0;
     if (!validStart(string, startIndex)) return;
@@ -89,8 +89,7 @@ void scanRealValue(String string, Integer startIndex, Integer isUnsigned,
     *nextIndex = i + length;
 }
 
-void scanStringLiteralText(String string, Integer startIndex, Integer* nextIndex,
-                           String* text) {
+void scanStringLiteralText(String string, Integer startIndex, Integer* nextIndex, String* text) {
     *nextIndex = startIndex;
     *text = "";
     if (!validStart(string, startIndex)) return;
@@ -107,8 +106,7 @@ void scanStringLiteralText(String string, Integer startIndex, Integer* nextIndex
     *nextIndex = j + 1;
 }
 
-void scanIdentifierText(String string, Integer startIndex, Integer* nextIndex,
-                        String* text) {
+void scanIdentifierText(String string, Integer startIndex, Integer* nextIndex, String* text) {
     *nextIndex = startIndex;
     *text = "";
     if (!validStart(string, startIndex)) return;

@@ -18,9 +18,8 @@ static char simplestring[simpleStringCapacity];
 char* stringmark = simplestring;
 char* const Endsimplestring = simplestring + simpleStringCapacity;
 
-static const BufferMark startMark = {
-    {Realbuffer, Integerbuffer, Sizebuffer, Stringbuffer},
-    {Realbuffer, Integerbuffer, Sizebuffer, Stringbuffer}};
+static const BufferMark startMark = {{Realbuffer, Integerbuffer, Sizebuffer, Stringbuffer},
+                                     {Realbuffer, Integerbuffer, Sizebuffer, Stringbuffer}};
 
 BufferMark currentMark = startMark;
 
@@ -29,8 +28,8 @@ BufferMark currentMark = startMark;
 // so every further request fails until a restore; positions are compared as
 // element counts so that no pointer is formed outside the arena.
 template <typename T>
-static T* takeElements(T*& position, T* start, T* end, Integer n,
-                       const char* conditionText, const char* message) {
+static T* takeElements(T*& position, T* start, T* end, Integer n, const char* conditionText,
+                       const char* message) {
     T* result = position;
     ptrdiff_t used = position - start;
     ptrdiff_t capacity = end - start;

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
           liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils debootstrap
-          libxml2-utils python3-scipy python3-sympy python3-numpy ccache)
+          libxml2-utils python3-scipy python3-sympy python3-numpy ccache clang-format)
 # installed <package>[:<architecture>]: installed for that architecture
 # (the machine's own by default) or for all. dpkg -s cannot tell: it refuses
 # a name installed for both amd64 and i386 as ambiguous.

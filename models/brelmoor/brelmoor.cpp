@@ -22,20 +22,32 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData brelmoorData = {
-    0, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
-    0, NULL, NULL,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
+static ModelData brelmoorData = {0,
+                                 relationStateArray,
+                                 relationEvaluatedArray,
+                                 previousCrossingsArray,
+                                 crossingHistoryArray,
+                                 0,
+                                 NULL,
+                                 NULL,
+                                 0,
+                                 NULL,
+                                 NULL,
+                                 0,
+                                 NULL,
+                                 NULL,
+                                 NULL,
+                                 NULL,
+                                 modelArrays,
+                                 (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+                                 NULL,
+                                 0};
 
 ModelData* modelData_(void) { return &brelmoorData; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions brelmoorDimensions = {
-    0, 0, 2, 2, 3, 1, 0, 0,
-    0, {0, 0, 0}, 0, 0, 0, 0, 0};
+static const ModelDimensions brelmoorDimensions = {0, 0,         2, 2, 3, 1, 0, 0,
+                                                   0, {0, 0, 0}, 0, 0, 0, 0, 0};
 MODEL_DIMENSIONS(brelmoorDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -45,27 +57,26 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     if (dp) dp[0] = 1.0;
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 
 }  // extern "C"
 
 // No discrete variables and no stored values.
-static void preValueUpdate(double*, double*, double*, double*, double*, double*, double*,
-                           double*, double*, double*, double*, double*, int32_t*, char**,
-                           int32_t, int32_t, int32_t, int32_t) {}
+static void preValueUpdate(double*, double*, double*, double*, double*, double*, double*, double*,
+                           double*, double*, double*, double*, int32_t*, char**, int32_t, int32_t,
+                           int32_t, int32_t) {}
 
-#define PRE_ARGUMENTS(code, inlineStep)                                                         \
-    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, \
-        sp, code, initialCall, eventActive, inlineStep
+#define PRE_ARGUMENTS(code, inlineStep)                                                           \
+    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp, \
+        code, initialCall, eventActive, inlineStep
 
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
-                          double* timeEvents, int32_t* simulationInfo, char** sp,
-                          int32_t* QiErr) {
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     sectionActive = 1;
     // Parameter section.
     sectionActive = parametersChanged;

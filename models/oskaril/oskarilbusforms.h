@@ -75,12 +75,11 @@ static inline void controlledMachineGroup(double* w, const double* dp, int o, co
 // the load's power, from its phase-1 current read in one of three ways.
 static inline void loadBusVoltage(double* w, int o, const double* v, const char* magnitudeText,
                                   const char* angleText) {
-    w[o] = checkedPower(magnitudeText,
-                        (0.3333333333333333 * rotatedSumRe(v)) *
-                                (0.3333333333333333 * rotatedSumRe(v)) +
-                            (0.3333333333333333 * rotatedSumIm(v)) *
-                                (0.3333333333333333 * rotatedSumIm(v)),
-                        "0.5", 0.5);
+    w[o] = checkedPower(
+        magnitudeText,
+        (0.3333333333333333 * rotatedSumRe(v)) * (0.3333333333333333 * rotatedSumRe(v)) +
+            (0.3333333333333333 * rotatedSumIm(v)) * (0.3333333333333333 * rotatedSumIm(v)),
+        "0.5", 0.5);
     w[o + 1] = phaseAngle(v, angleText);
 }
 
@@ -105,8 +104,8 @@ static inline void loadBusGroupNode(double* w, const double* dp, int o, const do
 // l: the real part of the load's pin current; nIm: the imaginary part of
 // the bus's node current.
 static inline void loadBusGroupMixed(double* w, const double* dp, int o, const double* v,
-                                     const double* l, const double* nIm,
-                                     const char* magnitudeText, const char* angleText) {
+                                     const double* l, const double* nIm, const char* magnitudeText,
+                                     const char* angleText) {
     loadBusVoltage(w, o, v, magnitudeText, angleText);
     w[o + 2] = dp[0] == 0.0 ? (v[0] * l[0] - v[1] * nIm[0]) * 3.0 : v[0] * l[0] - v[1] * nIm[0];
     w[o + 3] = dp[0] == 0.0 ? (v[1] * l[0] + v[0] * nIm[0]) * 3.0 : v[1] * l[0] + v[0] * nIm[0];
@@ -128,8 +127,7 @@ static inline void machineBusGroupNode(double* w, const double* dp, int o, const
                                        const char* angleText) {
     w[o] = phaseMagnitude(v, magnitudeText);
     w[o + 1] = phaseAngle(v, angleText);
-    w[o + 2] =
-        dp[0] == 0.0 ? (v[0] * n[0] + v[1] * n[1]) * (-3e-06) : -(v[0] * n[0] + v[1] * n[1]);
+    w[o + 2] = dp[0] == 0.0 ? (v[0] * n[0] + v[1] * n[1]) * (-3e-06) : -(v[0] * n[0] + v[1] * n[1]);
     w[o + 3] = dp[0] == 0.0 ? (v[0] * n[1] - v[1] * n[0]) * 3e-06 : v[0] * n[1] - v[1] * n[0];
 }
 

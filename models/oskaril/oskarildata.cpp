@@ -23,13 +23,26 @@ static const ModelArrayEntry modelArrays[] = {
     {crossingHistory, sizeof crossingHistory},
 };
 
-static ModelData oskarilData = {
-    oskarilRelations, relationState, relationEvaluated, previousCrossings, crossingHistory,
-    0, NULL, NULL,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
+static ModelData oskarilData = {oskarilRelations,
+                                relationState,
+                                relationEvaluated,
+                                previousCrossings,
+                                crossingHistory,
+                                0,
+                                NULL,
+                                NULL,
+                                0,
+                                NULL,
+                                NULL,
+                                0,
+                                NULL,
+                                NULL,
+                                NULL,
+                                NULL,
+                                modelArrays,
+                                (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+                                NULL,
+                                0};
 
 extern "C" {
 
@@ -40,10 +53,21 @@ const int32_t columnGroupRows[1] = {0};
 ModelData* modelData_(void) { return &oskarilData; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions oskarilDimensions = {
-    oskarilStates, oskarilIterationVariables, oskarilInputs, oskarilOutputs, oskarilAuxiliaries,
-    oskarilParameters, 0, oskarilRelations,
-    0, {0, 0, 0}, oskarilTemps, 0, oskarilSystems, 0, 0};
+static const ModelDimensions oskarilDimensions = {oskarilStates,
+                                                  oskarilIterationVariables,
+                                                  oskarilInputs,
+                                                  oskarilOutputs,
+                                                  oskarilAuxiliaries,
+                                                  oskarilParameters,
+                                                  0,
+                                                  oskarilRelations,
+                                                  0,
+                                                  {0, 0, 0},
+                                                  oskarilTemps,
+                                                  0,
+                                                  oskarilSystems,
+                                                  0,
+                                                  0};
 MODEL_DIMENSIONS(oskarilDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {

@@ -59,8 +59,7 @@ void differenceJacobian(const OskarilSectionArguments* a, const double* f, doubl
     oskarilTornPart(OSKARIL_RECORD_ARGUMENTS(a), networkStorage.jacobian, networkSize);
 }
 
-void networkEvaluate(const OskarilSectionArguments* a, double* f, double* fjac,
-                     int32_t jacobian) {
+void networkEvaluate(const OskarilSectionArguments* a, double* f, double* fjac, int32_t jacobian) {
     tornPartAndResiduals(a, f);
     if (!jacobian) return;
     if (oskarilNetworkSymbolicJacobian)

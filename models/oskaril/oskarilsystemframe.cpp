@@ -96,8 +96,8 @@ void oskarilSolveSystem(const OskarilSystem* system, OSKARIL_BLOCK_PARAMETERS) {
         k.system = system;
         k.args = &args;
         nonlinearContinuationSetUp(&k.continuation, system->n, system->continuation,
-                                   system->homotopy, simulationInfo, &memory.state->status,
-                                   QiErr, memory.residuals, memory.savedResiduals,
+                                   system->homotopy, simulationInfo, &memory.state->status, QiErr,
+                                   memory.residuals, memory.savedResiduals,
                                    &memory.state->residualOffsetActive);
         const int32_t countChanged = initializationCount != memory.state->lastInitializationCount;
         if (countChanged) clearMemory(system);

@@ -74,9 +74,9 @@ struct OskarilSectionArguments {
 
 // The 17 arguments again, from a record (for calls of torn parts and
 // Jacobian chunks that take them one by one).
-#define OSKARIL_RECORD_ARGUMENTS(a)                                                          \
-    (a)->request, (a)->levelDone, (a)->time, (a)->x, (a)->reserved5, (a)->u, (a)->dp,        \
-        (a)->reserved8, (a)->reserved9, (a)->xd, (a)->y, (a)->w, (a)->z, (a)->timeEvents,    \
+#define OSKARIL_RECORD_ARGUMENTS(a)                                                       \
+    (a)->request, (a)->levelDone, (a)->time, (a)->x, (a)->reserved5, (a)->u, (a)->dp,     \
+        (a)->reserved8, (a)->reserved9, (a)->xd, (a)->y, (a)->w, (a)->z, (a)->timeEvents, \
         (a)->simulationInfo, (a)->sp, (a)->QiErr
 
 // Start values of one solve: writeExpressions is 0 only while a global
@@ -87,8 +87,8 @@ typedef void (*OskarilSystemStart)(const OskarilSectionArguments* a, int32_t wri
                                    int32_t resetConstants);
 // One evaluation at the iterate held in a->w: residuals into f and, when
 // `jacobian` is non-zero, the Jacobian into fjac (zero-filled already).
-typedef void (*OskarilSystemEvaluation)(const OskarilSectionArguments* a, double* f,
-                                        double* fjac, int32_t jacobian);
+typedef void (*OskarilSystemEvaluation)(const OskarilSectionArguments* a, double* f, double* fjac,
+                                        int32_t jacobian);
 
 // Static memory of one system, kept for the life of the loaded model.
 struct OskarilSystemState {
@@ -139,13 +139,13 @@ inline OskarilSystemMemory oskarilSystemMemory(OskarilSystemStorage<N>* s) {
 }
 
 struct OskarilSystem {
-    int32_t number;                // 1 .. 9, passed to the solver and its counters
-    int32_t n;                     // iteration variables
-    const int32_t* slots;          // their w slots, in solver order
-    const char* const* names;      // their names, for the solver's reports
-    const double* nominals;        // their nominal values
-    int32_t continuation;          // tightened plain solve, then continuation retries
-    int32_t homotopy;              // follows the driver's global homotopy (small systems)
+    int32_t number;            // 1 .. 9, passed to the solver and its counters
+    int32_t n;                 // iteration variables
+    const int32_t* slots;      // their w slots, in solver order
+    const char* const* names;  // their names, for the solver's reports
+    const double* nominals;    // their nominal values
+    int32_t continuation;      // tightened plain solve, then continuation retries
+    int32_t homotopy;          // follows the driver's global homotopy (small systems)
     OskarilSystemStart start;
     OskarilSystemEvaluation evaluate;
     OskarilSystemMemory memory;

@@ -26,17 +26,36 @@ struct BusMachine {
     const char* s3;
 };
 
-const BusMachine tac = {
-    2259, 2261, 2263, 2265, 2266, 2267, 2268, 2269, 2270, 2271, 2272,
-    "fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].im^2",
-    "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].im^2",
-    "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im^2",
-    "fIMRAS3.TAC_SM.pV_bus.Vph1.re^2",
-    "fIMRAS3.TAC_SM.pV_bus.Vph2.re^2",
-    "fIMRAS3.TAC_SM.pV_bus.Vph3.re^2"};
+const BusMachine tac = {2259,
+                        2261,
+                        2263,
+                        2265,
+                        2266,
+                        2267,
+                        2268,
+                        2269,
+                        2270,
+                        2271,
+                        2272,
+                        "fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].im^2",
+                        "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].im^2",
+                        "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im^2",
+                        "fIMRAS3.TAC_SM.pV_bus.Vph1.re^2",
+                        "fIMRAS3.TAC_SM.pV_bus.Vph2.re^2",
+                        "fIMRAS3.TAC_SM.pV_bus.Vph3.re^2"};
 
 const BusMachine hesp = {
-    2792, 2794, 2796, 2798, 2799, 2800, 2801, 2802, 2803, 2804, 2805,
+    2792,
+    2794,
+    2796,
+    2798,
+    2799,
+    2800,
+    2801,
+    2802,
+    2803,
+    2804,
+    2805,
     "hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].re^2+hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].im^2",
     "hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].re^2+hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].im^2",
     "hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].re^2+hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].im^2",
@@ -94,8 +113,8 @@ double inverseMagnitude(const char* text, double re, double im) {
 }
 double setPoint(const char* text, double v) { return checkedPower(text, v * v, "0.5", 0.5); }
 
-void evaluateFormA(const BusMachine& b, const int32_t* temps, const double* w, double* f,
-                   double* J, int32_t jacobian) {
+void evaluateFormA(const BusMachine& b, const int32_t* temps, const double* w, double* f, double* J,
+                   int32_t jacobian) {
     const double t = w[b.po] == 0 ? 1.0 : 0.0;
     modelTemps[temps[0]] = t;
     const double V2r = w[b.v2r], V3r = w[b.v3r], V3i = w[b.v3i], Po = w[b.po];
@@ -162,27 +181,27 @@ void evaluateFormBC(const BusMachine& b, Form form, const int32_t* temps, const 
 void startForm(const BusSystem& s, double* w, int32_t writeExpressions, int32_t resetConstants) {
     const BusMachine& b = *s.machine;
     switch (s.form) {
-    case formA:
-        if (writeExpressions) {
-            w[b.v3i] = 0.5000000000000001 * w[b.uv];
-            w[b.v3r] = -0.2886751345948128 * w[b.uv];
-            w[b.v2r] = -0.2886751345948132 * w[b.uv];
-        }
-        break;
-    case formB:
-        if (writeExpressions) {
-            w[b.v1r] = w[b.uv] / 1.7320508075688772;
-            w[b.v2i] = -0.4999999999999999 * w[b.uv];
-        }
-        if (resetConstants) w[b.v1i] = 0.0;
-        break;
-    case formC:
-        if (resetConstants) w[b.v1i] = 0.0;
-        if (writeExpressions) {
-            w[b.v1r] = w[b.uv] / 1.7320508075688772;
-            w[b.v2i] = -0.4999999999999999 * w[b.uv];
-        }
-        break;
+        case formA:
+            if (writeExpressions) {
+                w[b.v3i] = 0.5000000000000001 * w[b.uv];
+                w[b.v3r] = -0.2886751345948128 * w[b.uv];
+                w[b.v2r] = -0.2886751345948132 * w[b.uv];
+            }
+            break;
+        case formB:
+            if (writeExpressions) {
+                w[b.v1r] = w[b.uv] / 1.7320508075688772;
+                w[b.v2i] = -0.4999999999999999 * w[b.uv];
+            }
+            if (resetConstants) w[b.v1i] = 0.0;
+            break;
+        case formC:
+            if (resetConstants) w[b.v1i] = 0.0;
+            if (writeExpressions) {
+                w[b.v1r] = w[b.uv] / 1.7320508075688772;
+                w[b.v2i] = -0.4999999999999999 * w[b.uv];
+            }
+            break;
     }
 }
 
@@ -193,8 +212,7 @@ void startSystem(const OskarilSectionArguments* a, int32_t writeExpressions,
 }
 
 template <int K>
-void evaluateSystem(const OskarilSectionArguments* a, double* f, double* fjac,
-                    int32_t jacobian) {
+void evaluateSystem(const OskarilSectionArguments* a, double* f, double* fjac, int32_t jacobian) {
     const BusSystem& s = busSystems[K];
     if (s.form == formA)
         evaluateFormA(*s.machine, s.temps, a->w, f, fjac, jacobian);
@@ -206,9 +224,9 @@ template <int K>
 void solveBusSystem(OSKARIL_BLOCK_PARAMETERS) {
     const BusSystem& s = busSystems[K];
     const int32_t retries = s.number >= 6;
-    const OskarilSystem system = {s.number,         3, s.slots, s.names, nominals, retries, 1,
-                                  startSystem<K>, evaluateSystem<K>,
-                                  oskarilSystemMemory(&busStorage[K])};
+    const OskarilSystem system = {
+        s.number, 3, s.slots,        s.names,           nominals,
+        retries,  1, startSystem<K>, evaluateSystem<K>, oskarilSystemMemory(&busStorage[K])};
     oskarilSolveSystem(&system, OSKARIL_BLOCK_ARGUMENTS);
 }
 
@@ -220,11 +238,27 @@ OskarilSystemStorage<3>* oskarilBusSystemStorage(int32_t number) {
     return nullptr;
 }
 
-void oskarilNonlinearSystem1(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<0>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem2(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<1>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem3(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<2>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem4(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<3>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem6(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<4>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem7(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<5>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem8(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<6>(OSKARIL_BLOCK_ARGUMENTS); }
-void oskarilNonlinearSystem9(OSKARIL_BLOCK_PARAMETERS) { solveBusSystem<7>(OSKARIL_BLOCK_ARGUMENTS); }
+void oskarilNonlinearSystem1(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<0>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem2(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<1>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem3(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<2>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem4(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<3>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem6(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<4>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem7(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<5>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem8(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<6>(OSKARIL_BLOCK_ARGUMENTS);
+}
+void oskarilNonlinearSystem9(OSKARIL_BLOCK_PARAMETERS) {
+    solveBusSystem<7>(OSKARIL_BLOCK_ARGUMENTS);
+}

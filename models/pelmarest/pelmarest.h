@@ -19,14 +19,13 @@ enum {
 };
 
 // The 17 arguments of every block of the chain.
-#define PELMAREST_BLOCK_PARAMETERS                                                             \
-    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5,          \
-        double *u, double *dp, double *reserved8, double *reserved9, double *xd, double *y,    \
-        double *w, double *z, double *timeEvents, int32_t *simulationInfo, char **sp,          \
-        int32_t *QiErr
-#define PELMAREST_BLOCK_ARGUMENTS                                                              \
-    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z,          \
-        timeEvents, simulationInfo, sp, QiErr
+#define PELMAREST_BLOCK_PARAMETERS                                                               \
+    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5, double *u, \
+        double *dp, double *reserved8, double *reserved9, double *xd, double *y, double *w,      \
+        double *z, double *timeEvents, int32_t *simulationInfo, char **sp, int32_t *QiErr
+#define PELMAREST_BLOCK_ARGUMENTS                                                                 \
+    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, \
+        simulationInfo, sp, QiErr
 
 // Model-sized arrays (listed for resetModelArrays).
 extern double modelTemps[pelmarestTemps];
@@ -46,8 +45,8 @@ extern int32_t QNLmax;
 // Previous-value store: code 0, 1 or 2 from the equations.
 void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
                     double* reserved8, double* reserved9, double* xd, double* y, double* w,
-                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
-                    int32_t code, int32_t initial, int32_t event, int32_t inlineStep);
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp, int32_t code,
+                    int32_t initial, int32_t event, int32_t inlineStep);
 
 // Value references of the five states (category 2, indices 0 to 4).
 extern "C" const uint32_t stateValueReferences[pelmarestStates];
@@ -58,8 +57,8 @@ double atan3(double u1, double u2, double y0);
 double truncatedDivision(double a, double b);
 double smoothStep(double x, double dx);
 double smoothStepDer(double x, double dx, double der_x, double der_dx);
-double smoothTransitionDer(double a, double b, double x, double dx, double der_a,
-                           double der_b, double der_x, double der_dx);
+double smoothTransitionDer(double a, double b, double x, double dx, double der_a, double der_b,
+                           double der_x, double der_dx);
 }
 
 // The block chain.

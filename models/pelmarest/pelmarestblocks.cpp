@@ -28,12 +28,11 @@ struct LinearSystem2 {
 LinearSystem3 pelmarestLinear1;
 LinearSystem2 pelmarestLinear2;
 
-static const double matrix1[9] = {-2.220446049250313e-16, 0.0, 3.000000000000001,
-                                  -1.0000000000000002,    1.732050807568876, 3.4641016151377544,
-                                  -1.0,                   -1.732050807568878, 1.732050807568878};
-static const char* const linear1Names[3] = {"transfo_24_400.p.V[3, 1].im",
-                                            "transfo_24_400.p.V[3, 1].re",
-                                            "transfo_24_400.p.V[2, 1].re"};
+static const double matrix1[9] = {
+    -2.220446049250313e-16, 0.0,  3.000000000000001,  -1.0000000000000002, 1.732050807568876,
+    3.4641016151377544,     -1.0, -1.732050807568878, 1.732050807568878};
+static const char* const linear1Names[3] = {
+    "transfo_24_400.p.V[3, 1].im", "transfo_24_400.p.V[3, 1].re", "transfo_24_400.p.V[2, 1].re"};
 static const char* const linear2Names[2] = {"Generator_ex3.iq", "Generator_ex3.id"};
 static const int32_t solverMode = linearModeSkipLU | linearModeEquilibrate;
 
@@ -71,8 +70,8 @@ void pelmarestBlock1(PELMAREST_BLOCK_PARAMETERS) {
             double u0[3] = {0.5000000000000001, -0.2886751345948128, -0.2886751345948132};
             int32_t number = 1, n = 3;
             blasDgemv('N', 3, 3, -1.0, matrix1, 3, u0, 1, 1.0, b, 1);
-            solveLinearSystem(&number, &solverMode, matrix1, &n, &n, b, &currentTime,
-                              &eventActive, &simulationInfo[simFlagWord], pelmarestLinear1.work,
+            solveLinearSystem(&number, &solverMode, matrix1, &n, &n, b, &currentTime, &eventActive,
+                              &simulationInfo[simFlagWord], pelmarestLinear1.work,
                               pelmarestLinear1.iwork, &pelmarestLinear1.state, linear1Names,
                               &pelmarestLinear1.failure);
             if (pelmarestLinear1.failure != 0) {
@@ -187,20 +186,19 @@ static void relationStep(int32_t k, const char* relationText, const char* crossi
     crossingScale[k] = fabs(scaleOf) > 1 ? fabs(scaleOf) : 1;
     crossingValue[k] = value;
     if (eventActive)
-        crossingWithEpsilon(relationText, crossingText, &relationState[k + 1],
-                            &crossingEpsilon[k], &crossingBaseEpsilon[k],
-                            eventEpsilon * crossingScale[k], crossingValue[k], initialCall,
-                            simulationInfo[simFlagWord], &discreteChanged, lessThan, 0,
-                            relationEvaluated[k + 1], 1e-4 * crossingScale[k],
-                            eventIterationCount > 5);
+        crossingWithEpsilon(relationText, crossingText, &relationState[k + 1], &crossingEpsilon[k],
+                            &crossingBaseEpsilon[k], eventEpsilon * crossingScale[k],
+                            crossingValue[k], initialCall, simulationInfo[simFlagWord],
+                            &discreteChanged, lessThan, 0, relationEvaluated[k + 1],
+                            1e-4 * crossingScale[k], eventIterationCount > 5);
     z[2 * k] = crossingValue[k] - crossingEpsilon[k];
     z[2 * k + 1] = z[2 * k];
     relationEvaluated[k + 1] = 1;
 }
 
 // Levels 1 and 2: relations, the limited integrator and the load step.
-static void levelSections(int32_t* request, int32_t* levelDone, double* x, double* dp,
-                          double* xd, double* w, double* z, const int32_t* simulationInfo) {
+static void levelSections(int32_t* request, int32_t* levelDone, double* x, double* dp, double* xd,
+                          double* w, double* z, const int32_t* simulationInfo) {
     if ((sectionActive = guardLevel(1, *request, *levelDone))) *levelDone = 1;
     if (!(sectionActive = guardLevel(2, *request, *levelDone))) return;
     *levelDone = 2;
@@ -229,10 +227,10 @@ static void levelSections(int32_t* request, int32_t* levelDone, double* x, doubl
         w[72] = dp[15] * 1000000 * w[71];
         w[73] = dp[16] * 1000000 * w[71];
     } else {
-        w[72] = checkedQuotient(dp[15] * w[71], "pQ_Load.var_deltaP*pQ_Load.time_deltaPQ",
-                                dp[12], "pQ_Load.SB");
-        w[73] = checkedQuotient(dp[16] * w[71], "pQ_Load.var_deltaQ*pQ_Load.time_deltaPQ",
-                                dp[12], "pQ_Load.SB");
+        w[72] = checkedQuotient(dp[15] * w[71], "pQ_Load.var_deltaP*pQ_Load.time_deltaPQ", dp[12],
+                                "pQ_Load.SB");
+        w[73] = checkedQuotient(dp[16] * w[71], "pQ_Load.var_deltaQ*pQ_Load.time_deltaPQ", dp[12],
+                                "pQ_Load.SB");
     }
 }
 
@@ -247,8 +245,8 @@ void pelmarestBlock4(PELMAREST_BLOCK_PARAMETERS) {
         if ((sectionActive = pelmarestGuardStart())) {
             *levelDone = 0;
             initialCall = 0;
-            preValueUpdate(time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z,
-                           timeEvents, simulationInfo, sp, 2, initialCall, eventActive,
+            preValueUpdate(time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents,
+                           simulationInfo, sp, 2, initialCall, eventActive,
                            inlineFlag(simulationInfo, request));
             initialCall = 1;
             if (!homotopyActive) {
@@ -319,8 +317,7 @@ static void levelThree(double* x, const double* dp, double* w) {
                 1.7320508075688772;
     } else {
         double re = positiveRe(w, 59), im = positiveIm(w, 59);
-        w[77] = checkedPower("pQ_Load.Vpos.re^2+pQ_Load.Vpos.im^2", re * re + im * im, "0.5",
-                             0.5) *
+        w[77] = checkedPower("pQ_Load.Vpos.re^2+pQ_Load.Vpos.im^2", re * re + im * im, "0.5", 0.5) *
                 1.7320508075688772 * dp[11];
     }
     {

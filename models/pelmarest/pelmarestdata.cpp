@@ -41,14 +41,26 @@ static ModelArrayEntry modelArrays[32] = {
 };
 static const int32_t ownArrayCount = 12;
 
-static ModelData pelmarestData = {
-    pelmarestRelations, relationState, relationEvaluated, previousCrossings,
-    crossingHistory,
-    0, NULL, NULL,
-    pelmarestStore, pelmarestValueStore, pelmarestPreviousValueStore,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, ownArrayCount,
-    NULL, 0};
+static ModelData pelmarestData = {pelmarestRelations,
+                                  relationState,
+                                  relationEvaluated,
+                                  previousCrossings,
+                                  crossingHistory,
+                                  0,
+                                  NULL,
+                                  NULL,
+                                  pelmarestStore,
+                                  pelmarestValueStore,
+                                  pelmarestPreviousValueStore,
+                                  0,
+                                  NULL,
+                                  NULL,
+                                  NULL,
+                                  NULL,
+                                  modelArrays,
+                                  ownArrayCount,
+                                  NULL,
+                                  0};
 
 extern "C" {
 
@@ -57,7 +69,7 @@ const char modelGUID[] = "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}";
 const int32_t columnGroupTable[1] = {0};
 const int32_t columnGroupRows[1] = {0};
 const uint32_t stateValueReferences[pelmarestStates] = {0x02000000u, 0x02000001u, 0x02000002u,
-                                                         0x02000003u, 0x02000004u};
+                                                        0x02000003u, 0x02000004u};
 
 // This model's runtime variant: the solver knows continuation start codes
 // only down to -30, the driver never starts the global homotopy after a
@@ -84,10 +96,21 @@ ModelData* modelData_(void) {
 }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions pelmarestDimensions = {
-    pelmarestStates, pelmarestIterationVariables, 0, 0, pelmarestAuxiliaries, pelmarestParameters,
-    0, pelmarestRelations,
-    0, {0, 0, 0}, pelmarestTemps, 0, pelmarestSystems, 0, pelmarestStore};
+static const ModelDimensions pelmarestDimensions = {pelmarestStates,
+                                                    pelmarestIterationVariables,
+                                                    0,
+                                                    0,
+                                                    pelmarestAuxiliaries,
+                                                    pelmarestParameters,
+                                                    0,
+                                                    pelmarestRelations,
+                                                    0,
+                                                    {0, 0, 0},
+                                                    pelmarestTemps,
+                                                    0,
+                                                    pelmarestSystems,
+                                                    0,
+                                                    pelmarestStore};
 MODEL_DIMENSIONS(pelmarestDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -205,8 +228,8 @@ void eventhook_(void) {}
 // (storeTime, storeTimePrevious); system 2 starts from them.
 void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
                     double* reserved8, double* reserved9, double* xd, double* y, double* w,
-                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
-                    int32_t code, int32_t initial, int32_t event, int32_t inlineStep) {
+                    double* z, double* timeEvents, int32_t* simulationInfo, char** sp, int32_t code,
+                    int32_t initial, int32_t event, int32_t inlineStep) {
     (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8;
     (void)reserved9, (void)y, (void)z, (void)timeEvents, (void)sp;
     int32_t active = inlineStep || initial ||
@@ -221,9 +244,8 @@ void preValueUpdate(double* time, double* x, double* reserved5, double* u, doubl
     }
     storeTime = currentTime;
     static const int32_t slots[pelmarestStore - 1] = {
-        76, 70, 68, 161, 165, 163, 21,  19,  20,  164, 162, 160,
-        69, 67, 75, 63,  64,  62,  61,  14,  18,  15,  17,  13,
-        12, 16, 105, 106, 103, 173, 99, 104, 100, 97,  174};
+        76, 70, 68, 161, 165, 163, 21, 19, 20,  164, 162, 160, 69, 67,  75,  63, 64, 62,
+        61, 14, 18, 15,  17,  13,  12, 16, 105, 106, 103, 173, 99, 104, 100, 97, 174};
     for (int32_t i = 0; i < pelmarestStore - 1; ++i) pelmarestValueStore[i] = w[slots[i]];
     pelmarestValueStore[35] = xd[2];
 }

@@ -28,8 +28,7 @@ int32_t pelmarestGuardInitialization(const int32_t* simulationInfo) {
 
 double checkedQuotient(double numerator, const char* numeratorText, double denominator,
                        const char* denominatorText) {
-    if (denominator == 0.0)
-        divisionByZero(numeratorText, numerator, denominatorText, denominator);
+    if (denominator == 0.0) divisionByZero(numeratorText, numerator, denominatorText, denominator);
     return numerator / denominator;
 }
 
@@ -74,8 +73,7 @@ static const LineTexts lineTexts[2] = {
      "1.5707963267948966E-007*(pI_line1.C*pI_line1.l*pI_line1.UB^2)"},
 };
 
-static void lineQuantities(const double* dp, double* w, int32_t p, int32_t s,
-                           const LineTexts& t) {
+static void lineQuantities(const double* dp, double* w, int32_t p, int32_t s, const LineTexts& t) {
     const double UB = dp[p], SB = dp[p + 1], l = dp[p + 2], R = dp[p + 3], X = dp[p + 4],
                  C = dp[p + 5];
     if (dp[p + 9] == 0.0) {
@@ -144,9 +142,8 @@ static const TransformerTexts transformerTexts[2] = {
 // Ratio, series and shunt values of one transformer: dp[p] is U1B, w[s] the ratio.
 static void transformerQuantities(const double* dp, double* w, int32_t p, int32_t s,
                                   const TransformerTexts& t) {
-    const double U1B = dp[p], U2B = dp[p + 1], SB = dp[p + 2], SN = dp[p + 3],
-                 U1N = dp[p + 4], U2N = dp[p + 5], Ucc = dp[p + 6], Pcu = dp[p + 7],
-                 Gp = dp[p + 8], Bp = dp[p + 9];
+    const double U1B = dp[p], U2B = dp[p + 1], SB = dp[p + 2], SN = dp[p + 3], U1N = dp[p + 4],
+                 U2N = dp[p + 5], Ucc = dp[p + 6], Pcu = dp[p + 7], Gp = dp[p + 8], Bp = dp[p + 9];
     const int32_t perUnit = dp[p + 10] != 0.0;
     if (!perUnit) {
         w[s] = checkedQuotient(U2N, t.u2n, U1N, t.u1n);
@@ -158,13 +155,12 @@ static void transformerQuantities(const double* dp, double* w, int32_t p, int32_
     } else {
         w[s] = checkedQuotient(checkedQuotient(U2N * U1B, t.ratioPu, U2B, t.u2b), t.ratioPu2, U1N,
                                t.u1n);
-        w[s + 1] = checkedQuotient(
-            checkedQuotient(U2N * U2N * 0.01 * Pcu * SB, t.copperPu, SN, t.sn), t.copperPu2,
-            U2B * U2B, t.u2b2);
+        w[s + 1] =
+            checkedQuotient(checkedQuotient(U2N * U2N * 0.01 * Pcu * SB, t.copperPu, SN, t.sn),
+                            t.copperPu2, U2B * U2B, t.u2b2);
         double root = checkedRoot((Ucc / 100) * (Ucc / 100) - (Pcu / 100) * (Pcu / 100), t.root);
-        w[s + 2] = checkedQuotient(
-            checkedQuotient(U2N * U2N * root * SB, t.reactancePu, SN, t.sn), t.reactancePu2,
-            U2B * U2B, t.u2b2);
+        w[s + 2] = checkedQuotient(checkedQuotient(U2N * U2N * root * SB, t.reactancePu, SN, t.sn),
+                                   t.reactancePu2, U2B * U2B, t.u2b2);
         w[s + 3] = checkedQuotient(U2N * U2N * Gp, t.gp, SN, t.sn);
         w[s + 4] = checkedQuotient(U2N * U2N * Bp, t.bp, SN, t.sn);
     }
@@ -194,9 +190,9 @@ static void parameterSection(const double* dp, double* w, int32_t cached) {
     const double d = 1.7320508075688776 * w[52];
     w[53] = checkedQuotient(w[50], "pQ_Load.Po", d, un);
     w[54] = -checkedQuotient(w[51], "pQ_Load.Qo", d, un);
-    w[55] = checkedQuotient(-0.5000000000000004 * w[50] - 0.8660254037844384 * w[51],
-                            "(-0.5000000000000004)*pQ_Load.Po-0.8660254037844384*pQ_Load.Qo", d,
-                            un);
+    w[55] =
+        checkedQuotient(-0.5000000000000004 * w[50] - 0.8660254037844384 * w[51],
+                        "(-0.5000000000000004)*pQ_Load.Po-0.8660254037844384*pQ_Load.Qo", d, un);
     w[56] = checkedQuotient(0.5000000000000004 * w[51] - 0.8660254037844384 * w[50],
                             "0.5000000000000004*pQ_Load.Qo-0.8660254037844384*pQ_Load.Po", d, un);
     w[57] = checkedQuotient(0.8660254037844387 * w[51] - 0.4999999999999998 * w[50],
@@ -274,10 +270,10 @@ void loadImpedanceStart(double* w) {
     const double Po = w[50], Qo = w[51], k = w[81], UN = w[52];
     double ratio = checkedQuotient(Qo, "pQ_Load.Qo", Po, "pQ_Load.Po");
     double kU = 0.001 * k * UN;
-    w[75] = checkedQuotient(checkedQuotient(kU * kU, "(0.001*(pQ_Load.k*pQ_Load.UN))^2", Po,
-                                            "pQ_Load.Po"),
-                            "(0.001*(pQ_Load.k*pQ_Load.UN))^2/pQ_Load.Po", ratio * ratio + 1,
-                            "1+(pQ_Load.Qo/pQ_Load.Po)^2");
+    w[75] = checkedQuotient(
+        checkedQuotient(kU * kU, "(0.001*(pQ_Load.k*pQ_Load.UN))^2", Po, "pQ_Load.Po"),
+        "(0.001*(pQ_Load.k*pQ_Load.UN))^2/pQ_Load.Po", ratio * ratio + 1,
+        "1+(pQ_Load.Qo/pQ_Load.Po)^2");
     ratio = checkedQuotient(Qo, "pQ_Load.Qo", Po, "pQ_Load.Po");
     double a = checkedQuotient(0.001 * k * UN * Qo, "0.001*(pQ_Load.k*pQ_Load.UN*pQ_Load.Qo)", Po,
                                "pQ_Load.Po");
@@ -291,8 +287,7 @@ void loadImpedanceStart(double* w) {
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
-                          double* timeEvents, int32_t* simulationInfo, char** sp,
-                          int32_t* QiErr) {
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     if ((sectionActive = pelmarestGuardStart())) {
         *levelDone = 0;
         startConstants(w);

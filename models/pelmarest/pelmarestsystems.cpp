@@ -42,90 +42,87 @@ extern const int32_t pelmarestSystemArrayCount =
     (int32_t)(sizeof pelmarestSystemArrays / sizeof pelmarestSystemArrays[0]);
 
 const int32_t system1Slots[pelmarestSystem1Size] = {
-    76, 75, 127, 129, 128, 63,  69,  70,  161, 164, 111, 109, 102,
-    105, 106, 104, 103, 112, 132, 20, 165, 67, 66, 64, 62, 162,
+    76,  75,  127, 129, 128, 63,  69,  70,  161, 164, 111, 109, 102,
+    105, 106, 104, 103, 112, 132, 20,  165, 67,  66,  64,  62,  162,
     160, 163, 130, 27,  26,  110, 101, 15,  14,  24,  25,  13,  61};
-const char* const system1Names[pelmarestSystem1Size] = {
-    "pQ_Load.Z1.im",
-    "pQ_Load.Z1.re",
-    "pI_line1.n.I[1, 1].re",
-    "pI_line1.n.I[2, 1].re",
-    "pI_line1.n.I[1, 1].im",
-    "pQ_Load.p.V[3, 1].re",
-    "pQ_Load.p.I[3, 1].re",
-    "pQ_Load.p.I[3, 1].im",
-    "transfo_400_158.p.I[1, 1].im",
-    "transfo_400_158.p.I[3, 1].re",
-    "transfo_24_400.n.I[3, 1].re",
-    "transfo_24_400.n.I[2, 1].re",
-    "transfo_24_400.p.I[1, 1].im",
-    "transfo_24_400.p.I[3, 1].re",
-    "transfo_24_400.p.I[3, 1].im",
-    "transfo_24_400.p.I[2, 1].im",
-    "transfo_24_400.p.I[2, 1].re",
-    "transfo_24_400.n.I[3, 1].im",
-    "pI_line1.n.I[3, 1].im",
-    "pI_line.p.I[3, 1].re",
-    "transfo_400_158.p.I[3, 1].im",
-    "pQ_Load.p.I[2, 1].re",
-    "pQ_Load.p.I[1, 1].im",
-    "pQ_Load.p.V[3, 1].im",
-    "pQ_Load.p.V[2, 1].im",
-    "transfo_400_158.p.I[2, 1].re",
-    "transfo_400_158.p.I[1, 1].re",
-    "transfo_400_158.p.I[2, 1].im",
-    "pI_line1.n.I[2, 1].im",
-    "pI_line.n.V[3, 1].im",
-    "pI_line.n.V[3, 1].re",
-    "transfo_24_400.n.I[2, 1].im",
-    "transfo_24_400.p.I[1, 1].re",
-    "pI_line.p.V[3, 1].im",
-    "pI_line.p.V[3, 1].re",
-    "pI_line.n.V[2, 1].re",
-    "pI_line.n.V[2, 1].im",
-    "pI_line.p.V[2, 1].im",
-    "pQ_Load.p.V[2, 1].re"};
+const char* const system1Names[pelmarestSystem1Size] = {"pQ_Load.Z1.im",
+                                                        "pQ_Load.Z1.re",
+                                                        "pI_line1.n.I[1, 1].re",
+                                                        "pI_line1.n.I[2, 1].re",
+                                                        "pI_line1.n.I[1, 1].im",
+                                                        "pQ_Load.p.V[3, 1].re",
+                                                        "pQ_Load.p.I[3, 1].re",
+                                                        "pQ_Load.p.I[3, 1].im",
+                                                        "transfo_400_158.p.I[1, 1].im",
+                                                        "transfo_400_158.p.I[3, 1].re",
+                                                        "transfo_24_400.n.I[3, 1].re",
+                                                        "transfo_24_400.n.I[2, 1].re",
+                                                        "transfo_24_400.p.I[1, 1].im",
+                                                        "transfo_24_400.p.I[3, 1].re",
+                                                        "transfo_24_400.p.I[3, 1].im",
+                                                        "transfo_24_400.p.I[2, 1].im",
+                                                        "transfo_24_400.p.I[2, 1].re",
+                                                        "transfo_24_400.n.I[3, 1].im",
+                                                        "pI_line1.n.I[3, 1].im",
+                                                        "pI_line.p.I[3, 1].re",
+                                                        "transfo_400_158.p.I[3, 1].im",
+                                                        "pQ_Load.p.I[2, 1].re",
+                                                        "pQ_Load.p.I[1, 1].im",
+                                                        "pQ_Load.p.V[3, 1].im",
+                                                        "pQ_Load.p.V[2, 1].im",
+                                                        "transfo_400_158.p.I[2, 1].re",
+                                                        "transfo_400_158.p.I[1, 1].re",
+                                                        "transfo_400_158.p.I[2, 1].im",
+                                                        "pI_line1.n.I[2, 1].im",
+                                                        "pI_line.n.V[3, 1].im",
+                                                        "pI_line.n.V[3, 1].re",
+                                                        "transfo_24_400.n.I[2, 1].im",
+                                                        "transfo_24_400.p.I[1, 1].re",
+                                                        "pI_line.p.V[3, 1].im",
+                                                        "pI_line.p.V[3, 1].re",
+                                                        "pI_line.n.V[2, 1].re",
+                                                        "pI_line.n.V[2, 1].im",
+                                                        "pI_line.p.V[2, 1].im",
+                                                        "pQ_Load.p.V[2, 1].re"};
 
 const int32_t system2Slots[pelmarestSystem2Size] = {
-    76, 70, 68, 161, 165, 163, 21,  19,  20,  164, 162, 160,
-    69, 67, 75, 63,  64,  62,  61,  14,  18,  15,  17,  13,
-    12, 16, 105, 106, 103, 173, 99, 104, 100, 97,  174};
-const char* const system2Names[pelmarestSystem2Size] = {
-    "pQ_Load.Z1.im",
-    "pQ_Load.p.I[3, 1].im",
-    "pQ_Load.p.I[2, 1].im",
-    "transfo_400_158.p.I[1, 1].im",
-    "transfo_400_158.p.I[3, 1].im",
-    "transfo_400_158.p.I[2, 1].im",
-    "pI_line.p.I[3, 1].im",
-    "pI_line.p.I[2, 1].im",
-    "pI_line.p.I[3, 1].re",
-    "transfo_400_158.p.I[3, 1].re",
-    "transfo_400_158.p.I[2, 1].re",
-    "transfo_400_158.p.I[1, 1].re",
-    "pQ_Load.p.I[3, 1].re",
-    "pQ_Load.p.I[2, 1].re",
-    "pQ_Load.Z1.re",
-    "pQ_Load.p.V[3, 1].re",
-    "pQ_Load.p.V[3, 1].im",
-    "pQ_Load.p.V[2, 1].im",
-    "pQ_Load.p.V[2, 1].re",
-    "pI_line.p.V[3, 1].re",
-    "pI_line.p.I[2, 1].re",
-    "pI_line.p.V[3, 1].im",
-    "pI_line.p.I[1, 1].im",
-    "pI_line.p.V[2, 1].im",
-    "pI_line.p.V[2, 1].re",
-    "pI_line.p.I[1, 1].re",
-    "transfo_24_400.p.I[3, 1].re",
-    "transfo_24_400.p.I[3, 1].im",
-    "transfo_24_400.p.I[2, 1].re",
-    "Generator_ex3.iq",
-    "transfo_24_400.p.V[3, 1].re",
-    "transfo_24_400.p.I[2, 1].im",
-    "transfo_24_400.p.V[3, 1].im",
-    "transfo_24_400.p.V[2, 1].re",
-    "Generator_ex3.id"};
+    76, 70, 68, 161, 165, 163, 21, 19, 20,  164, 162, 160, 69, 67,  75,  63, 64, 62,
+    61, 14, 18, 15,  17,  13,  12, 16, 105, 106, 103, 173, 99, 104, 100, 97, 174};
+const char* const system2Names[pelmarestSystem2Size] = {"pQ_Load.Z1.im",
+                                                        "pQ_Load.p.I[3, 1].im",
+                                                        "pQ_Load.p.I[2, 1].im",
+                                                        "transfo_400_158.p.I[1, 1].im",
+                                                        "transfo_400_158.p.I[3, 1].im",
+                                                        "transfo_400_158.p.I[2, 1].im",
+                                                        "pI_line.p.I[3, 1].im",
+                                                        "pI_line.p.I[2, 1].im",
+                                                        "pI_line.p.I[3, 1].re",
+                                                        "transfo_400_158.p.I[3, 1].re",
+                                                        "transfo_400_158.p.I[2, 1].re",
+                                                        "transfo_400_158.p.I[1, 1].re",
+                                                        "pQ_Load.p.I[3, 1].re",
+                                                        "pQ_Load.p.I[2, 1].re",
+                                                        "pQ_Load.Z1.re",
+                                                        "pQ_Load.p.V[3, 1].re",
+                                                        "pQ_Load.p.V[3, 1].im",
+                                                        "pQ_Load.p.V[2, 1].im",
+                                                        "pQ_Load.p.V[2, 1].re",
+                                                        "pI_line.p.V[3, 1].re",
+                                                        "pI_line.p.I[2, 1].re",
+                                                        "pI_line.p.V[3, 1].im",
+                                                        "pI_line.p.I[1, 1].im",
+                                                        "pI_line.p.V[2, 1].im",
+                                                        "pI_line.p.V[2, 1].re",
+                                                        "pI_line.p.I[1, 1].re",
+                                                        "transfo_24_400.p.I[3, 1].re",
+                                                        "transfo_24_400.p.I[3, 1].im",
+                                                        "transfo_24_400.p.I[2, 1].re",
+                                                        "Generator_ex3.iq",
+                                                        "transfo_24_400.p.V[3, 1].re",
+                                                        "transfo_24_400.p.I[2, 1].im",
+                                                        "transfo_24_400.p.V[3, 1].im",
+                                                        "transfo_24_400.p.V[2, 1].re",
+                                                        "Generator_ex3.id"};
 
 // What one evaluation of a system needs besides the iterate.
 struct SystemContext {
@@ -151,10 +148,9 @@ struct SystemContext {
     const int32_t* jacobianBackup;
 };
 
-#define CONTEXT_ARGUMENTS                                                                    \
-    k->request, k->levelDone, k->time, k->x, k->reserved5, k->u, k->dp, k->reserved8,       \
-        k->reserved9, k->xd, k->y, k->w, k->z, k->timeEvents, k->simulationInfo, k->sp,      \
-        k->QiErr
+#define CONTEXT_ARGUMENTS                                                             \
+    k->request, k->levelDone, k->time, k->x, k->reserved5, k->u, k->dp, k->reserved8, \
+        k->reserved9, k->xd, k->y, k->w, k->z, k->timeEvents, k->simulationInfo, k->sp, k->QiErr
 
 // Solver arguments of system 2 after an evaluation (the residual offset of
 // the integrator's difference Jacobian).
@@ -290,8 +286,8 @@ void nonlinearSystem1(PELMAREST_BLOCK_PARAMETERS) {
     NonlinearSystemCall call;
     SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
     NonlinearContinuation c;
-    nonlinearContinuationSetUp(&c, pelmarestSystem1Size, 1, 1, simulationInfo, &m->status,
-                               QiErr, m->f, m->backupF, &m->jacobianBackup);
+    nonlinearContinuationSetUp(&c, pelmarestSystem1Size, 1, 1, simulationInfo, &m->status, QiErr,
+                               m->f, m->backupF, &m->jacobianBackup);
     c.forgetStoredPoint = simulationInfo[simStoreControl] != 0;
     const int32_t newInitialization = initializationCount != m->seenInitializationCount;
     if (newInitialization) clearMemory(m);

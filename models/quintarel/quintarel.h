@@ -29,8 +29,8 @@ extern int32_t relationState[quintarelRelations + 1];
 
 // Relation k (0-based) with its left and right operand; lessThan 1 for a
 // less relation. Writes both event indicators; returns the truth value.
-int32_t relation(int32_t k, double lhs, double rhs, int32_t lessThan,
-                 const int32_t* simulationInfo, double* z);
+int32_t relation(int32_t k, double lhs, double rhs, int32_t lessThan, const int32_t* simulationInfo,
+                 double* z);
 
 // delay(value, |delayTime|) through the line of the given handle slot.
 double delayed(int32_t handle, double value, double delayTime);

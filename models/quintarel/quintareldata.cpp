@@ -40,14 +40,26 @@ static const ModelArrayEntry modelArrays[] = {
     {whenStates, sizeof whenStates},
 };
 
-static ModelData quintarelData = {
-    quintarelRelations, relationState, relationEvaluated, previousCrossings,
-    crossingHistory,
-    quintarelPreValues, preValues, preValuesSecond,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
+static ModelData quintarelData = {quintarelRelations,
+                                  relationState,
+                                  relationEvaluated,
+                                  previousCrossings,
+                                  crossingHistory,
+                                  quintarelPreValues,
+                                  preValues,
+                                  preValuesSecond,
+                                  0,
+                                  NULL,
+                                  NULL,
+                                  0,
+                                  NULL,
+                                  NULL,
+                                  NULL,
+                                  NULL,
+                                  modelArrays,
+                                  (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+                                  NULL,
+                                  0};
 
 extern "C" {
 
@@ -60,9 +72,8 @@ const int32_t columnGroupRows[3] = {0, 0, 0};
 ModelData* modelData_(void) { return &quintarelData; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions quintarelDimensions = {
-    3, 0, 2, 4, 29, 11, 0, 15,
-    0, {0, 0, 4}, 10, 11, 0, 6, 0};
+static const ModelDimensions quintarelDimensions = {3, 0,         2,  4,  29, 11, 0, 15,
+                                                    0, {0, 0, 4}, 10, 11, 0,  6,  0};
 MODEL_DIMENSIONS(quintarelDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -88,9 +99,8 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     }
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, double*, double*,
-                    int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 

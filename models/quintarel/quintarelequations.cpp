@@ -12,16 +12,14 @@
 #define R(b) ((b) ? 1.0 : 0.0)
 
 static const char* const discreteNames[quintarelPreValues] = {
-    "zEK.TMDN.memo_u", "zEK.TMDP.memo_u", "zEK.TMII.memo_u",
-    "zEK.multiplicateur1.DPN", "zEK.multiplicateur1.DPP",
-    "zEK.multiplicateur1.Vr_sup_seuil"};
+    "zEK.TMDN.memo_u",         "zEK.TMDP.memo_u",         "zEK.TMII.memo_u",
+    "zEK.multiplicateur1.DPN", "zEK.multiplicateur1.DPP", "zEK.multiplicateur1.Vr_sup_seuil"};
 static const int32_t discreteVariables[quintarelPreValues] = {5, 1, 23, 14, 15, 16};
 static const int32_t discreteSlots[quintarelPreValues] = {3, 4, 5, 0, 1, 2};
 
-static void preValueUpdate(double* time, double* x, double* reserved5, double* u,
-                           double* dp, double* reserved8, double* reserved9,
-                           double* xd, double* y, double* w, double* z,
-                           double* timeEvents, int32_t* simulationInfo, char** sp,
+static void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
+                           double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                           double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
                            int32_t sectionCode, int32_t initial, int32_t event,
                            int32_t inlineStep) {
     (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8;
@@ -51,8 +49,8 @@ static void preValueUpdate(double* time, double* x, double* reserved5, double* u
 }
 
 // (value - delay(value, |T|)) / T with its division check.
-static double windowMean(int32_t handle, double value, double window,
-                         const char* numeratorText, const char* windowText) {
+static double windowMean(int32_t handle, double value, double window, const char* numeratorText,
+                         const char* windowText) {
     double numerator = value - delayed(handle, value, window);
     if (window == 0) divisionByZero(numeratorText, numerator, windowText, window);
     return numerator / window;
@@ -67,10 +65,9 @@ static double checkedRoot(double argument, const char* text) {
     return sqrt(argument);
 }
 
-static double quotient(double numerator, const char* numeratorText,
-                       double denominator, const char* denominatorText) {
-    if (denominator == 0)
-        divisionByZero(numeratorText, numerator, denominatorText, denominator);
+static double quotient(double numerator, const char* numeratorText, double denominator,
+                       const char* denominatorText) {
+    if (denominator == 0) divisionByZero(numeratorText, numerator, denominatorText, denominator);
     return numerator / denominator;
 }
 
@@ -83,13 +80,12 @@ static const char windowpText[] = "zEK.multiplicateur1.windowp";
 
 // abs((1e-6 + SFr) / (1e-6 + PFr)), the left operand of relations 1 and 4.
 static double powerRatio(const double* w) {
-    return fabs(quotient(1E-006 + w[11], "1E-006+zEK.multiplicateur1.SFr",
-                         1E-006 + w[12], "1E-006+zEK.multiplicateur1.PFr"));
+    return fabs(quotient(1E-006 + w[11], "1E-006+zEK.multiplicateur1.SFr", 1E-006 + w[12],
+                         "1E-006+zEK.multiplicateur1.PFr"));
 }
 
 // DPN, DPP and Vr_sup_seuil, with short-circuit evaluation of relations.
-static void latches(const double* dp, double* w, double* z,
-                    const int32_t* simulationInfo) {
+static void latches(const double* dp, double* w, double* z, const int32_t* simulationInfo) {
     const double Sw = dp[2], alpha = dp[3];
     w[14] = preValues[0];
     w[15] = preValues[1];
@@ -117,25 +113,30 @@ static void latches(const double* dp, double* w, double* z,
     w[16] = R(relation(10, w[9], dp[4], 0, simulationInfo, z));
 }
 
-static void initializationSection(const double* x, const double* dp, double* y,
-                                  double* w, double* z,
-                                  const int32_t* simulationInfo) {
+static void initializationSection(const double* x, const double* dp, double* y, double* w,
+                                  double* z, const int32_t* simulationInfo) {
     const double Y1 = x[0], Y3 = x[1], Y5 = x[2];
-    w[12] = windowMean(0, Y5, dp[5],
-                       "zEK.multiplicateur1.Y5-delay(zEK.multiplicateur1.Y5, zEK.multiplicateur1.window)",
-                       windowText);
-    w[9] = checkedRoot(fabs(windowMean(1, Y1, dp[5],
-                                       "zEK.multiplicateur1.Y1-delay(zEK.multiplicateur1.Y1, zEK.multiplicateur1.window)",
-                                       windowText)),
-                       rootTextY1);
-    w[10] = checkedRoot(fabs(windowMean(2, Y3, dp[5],
-                                        "zEK.multiplicateur1.Y3-delay(zEK.multiplicateur1.Y3, zEK.multiplicateur1.window)",
-                                        windowText)),
-                        rootTextY3);
+    w[12] = windowMean(
+        0, Y5, dp[5],
+        "zEK.multiplicateur1.Y5-delay(zEK.multiplicateur1.Y5, zEK.multiplicateur1.window)",
+        windowText);
+    w[9] = checkedRoot(
+        fabs(windowMean(
+            1, Y1, dp[5],
+            "zEK.multiplicateur1.Y1-delay(zEK.multiplicateur1.Y1, zEK.multiplicateur1.window)",
+            windowText)),
+        rootTextY1);
+    w[10] = checkedRoot(
+        fabs(windowMean(
+            2, Y3, dp[5],
+            "zEK.multiplicateur1.Y3-delay(zEK.multiplicateur1.Y3, zEK.multiplicateur1.window)",
+            windowText)),
+        rootTextY3);
     w[11] = w[9] * w[10];
-    w[13] = windowMean(3, Y5, dp[6],
-                       "zEK.multiplicateur1.Y5-delay(zEK.multiplicateur1.Y5, zEK.multiplicateur1.windowp)",
-                       windowpText);
+    w[13] = windowMean(
+        3, Y5, dp[6],
+        "zEK.multiplicateur1.Y5-delay(zEK.multiplicateur1.Y5, zEK.multiplicateur1.windowp)",
+        windowpText);
     latches(dp, w, z, simulationInfo);
     w[5] = w[14];
     w[7] = R(B(w[14]) || B(w[5]));
@@ -156,8 +157,8 @@ static void initializationSection(const double* x, const double* dp, double* y,
     y[2] = w[26];
 }
 
-static void levelOne(const double* x, const double* dp, double* y, double* w,
-                     double* z, const int32_t* simulationInfo) {
+static void levelOne(const double* x, const double* dp, double* y, double* w, double* z,
+                     const int32_t* simulationInfo) {
     const double Y1 = x[0], Y3 = x[1], Y5 = x[2];
     modelTemps[0] = delayed(4, Y5, dp[5]);
     modelTemps[1] = quotient(1.0, "1.0", dp[5], windowText);
@@ -179,7 +180,7 @@ static void levelOne(const double* x, const double* dp, double* y, double* w,
     // Timer TMDN: holds DPN for Tm after it falls.
     edgeCondition(0, !B(w[14]), &w[6]);
     w[4] = !B(w[14]) ? currentTime - w[6] : 0;
-    w[5] = B(w[14]) ? 1
+    w[5] = B(w[14])            ? 1
            : preValues[3] == 0 ? 0
                                : R(relation(12, w[4], dp[1], 1, simulationInfo, z));
     w[7] = R(B(w[14]) || B(w[5]));
@@ -187,7 +188,7 @@ static void levelOne(const double* x, const double* dp, double* y, double* w,
     // Timer TMDP.
     edgeCondition(1, !B(w[15]), &w[2]);
     w[0] = !B(w[15]) ? currentTime - w[2] : 0;
-    w[1] = B(w[15]) ? 1
+    w[1] = B(w[15])            ? 1
            : preValues[4] == 0 ? 0
                                : R(relation(13, w[0], dp[0], 1, simulationInfo, z));
     w[3] = R(B(w[15]) || B(w[1]));
@@ -199,7 +200,7 @@ static void levelOne(const double* x, const double* dp, double* y, double* w,
     // Timer TMII.
     edgeCondition(2, !B(w[25]), &w[24]);
     w[22] = !B(w[25]) ? currentTime - w[24] : 0;
-    w[23] = B(w[25]) ? 1
+    w[23] = B(w[25])            ? 1
             : preValues[5] == 0 ? 0
                                 : R(relation(14, w[22], dp[8], 1, simulationInfo, z));
     w[26] = R(B(w[25]) || B(w[23]));
@@ -218,15 +219,14 @@ static void levelOne(const double* x, const double* dp, double* y, double* w,
     y[3] = B(y[1]) ? dp[9] : dp[10];
 }
 
-#define PRE_ARGUMENTS(code, inlineStep)                                       \
-    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, \
-        simulationInfo, sp, code, initialCall, eventActive, inlineStep
+#define PRE_ARGUMENTS(code, inlineStep)                                                           \
+    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp, \
+        code, initialCall, eventActive, inlineStep
 
-extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time,
-                          double* x, double* reserved5, double* u, double* dp,
-                          double* reserved8, double* reserved9, double* xd,
-                          double* y, double* w, double* z, double* timeEvents,
-                          int32_t* simulationInfo, char** sp, int32_t* QiErr) {
+extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
+                          double* reserved5, double* u, double* dp, double* reserved8,
+                          double* reserved9, double* xd, double* y, double* w, double* z,
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     sectionActive = 1;
     // Start constants.
     if ((sectionActive = guardStart())) {

@@ -42,18 +42,16 @@ static const RelationTexts relationTexts[quintarelRelations] = {
     {"zEK.TMII.y < zEK.TMII.Tm", "(zEK.TMII.y)-(zEK.TMII.Tm)"},
 };
 
-int32_t relation(int32_t k, double lhs, double rhs, int32_t lessThan,
-                 const int32_t* simulationInfo, double* z) {
+int32_t relation(int32_t k, double lhs, double rhs, int32_t lessThan, const int32_t* simulationInfo,
+                 double* z) {
     crossingScale[k] = lhs > 1 ? lhs : (-lhs > 1 ? -lhs : 1);
     crossingValue[k] = lhs - rhs;
     if (eventActive) {
-        crossingWithEpsilon(relationTexts[k].relation, relationTexts[k].crossing,
-                            &relationState[k + 1], &crossingEpsilon[k],
-                            &crossingBaseEpsilon[k], eventEpsilon * crossingScale[k],
-                            crossingValue[k], initialCall,
-                            simulationInfo[simFlagWord], &discreteChanged,
-                            lessThan, 0, relationEvaluated[k + 1],
-                            0.0001 * crossingScale[k], eventIterationCount > 5);
+        crossingWithEpsilon(
+            relationTexts[k].relation, relationTexts[k].crossing, &relationState[k + 1],
+            &crossingEpsilon[k], &crossingBaseEpsilon[k], eventEpsilon * crossingScale[k],
+            crossingValue[k], initialCall, simulationInfo[simFlagWord], &discreteChanged, lessThan,
+            0, relationEvaluated[k + 1], 0.0001 * crossingScale[k], eventIterationCount > 5);
     }
     z[2 * k] = crossingValue[k] - crossingEpsilon[k];
     z[2 * k + 1] = z[2 * k];

@@ -42,22 +42,45 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData trevanetData = {
-    trevanetRelations, relationStateArray, relationEvaluatedArray, previousCrossingsArray,
-    crossingHistoryArray,
-    trevanetPre, trevanetPreValues, preValuesSecond,
-    trevanetStore, trevanetValueStore, trevanetPreviousValueStore,
-    0, NULL, NULL, NULL, NULL,
-    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
+static ModelData trevanetData = {trevanetRelations,
+                                 relationStateArray,
+                                 relationEvaluatedArray,
+                                 previousCrossingsArray,
+                                 crossingHistoryArray,
+                                 trevanetPre,
+                                 trevanetPreValues,
+                                 preValuesSecond,
+                                 trevanetStore,
+                                 trevanetValueStore,
+                                 trevanetPreviousValueStore,
+                                 0,
+                                 NULL,
+                                 NULL,
+                                 NULL,
+                                 NULL,
+                                 modelArrays,
+                                 (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+                                 NULL,
+                                 0};
 
 ModelData* modelData_(void) { return &trevanetData; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions trevanetDimensions = {
-    trevanetStates, 0, trevanetInputs, trevanetOutputs, trevanetAuxiliaries, trevanetParameters,
-    0, trevanetRelations,
-    trevanetWhen, {0, 0, 0}, trevanetTemps, trevanetRemembered, 0, trevanetPre, trevanetStore};
+static const ModelDimensions trevanetDimensions = {trevanetStates,
+                                                   0,
+                                                   trevanetInputs,
+                                                   trevanetOutputs,
+                                                   trevanetAuxiliaries,
+                                                   trevanetParameters,
+                                                   0,
+                                                   trevanetRelations,
+                                                   trevanetWhen,
+                                                   {0, 0, 0},
+                                                   trevanetTemps,
+                                                   trevanetRemembered,
+                                                   0,
+                                                   trevanetPre,
+                                                   trevanetStore};
 MODEL_DIMENSIONS(trevanetDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -100,8 +123,8 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     }
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 
@@ -111,13 +134,12 @@ void eventhook_(void) {}
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
-                          double* timeEvents, int32_t* simulationInfo, char** sp,
-                          int32_t* QiErr) {
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     (void)reserved5;
     (void)reserved8;
     (void)reserved9;
-    TrevanetCall call = {request, levelDone, time, x, u, dp, xd, y, w, z, timeEvents,
-                         simulationInfo, sp, QiErr};
+    TrevanetCall call = {request, levelDone,  time,           x,  u,    dp, xd, y, w,
+                         z,       timeEvents, simulationInfo, sp, QiErr};
     sectionActive = 1;
     if ((sectionActive = guardStart())) {
         *levelDone = 0;

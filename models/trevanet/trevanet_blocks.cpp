@@ -61,9 +61,9 @@ static void rebuildTest(TrevanetLinearSystem* s, const int32_t* simulationInfo,
 static int32_t solveSystem(const TrevanetCall* c, TrevanetLinearSystem* s, int32_t number,
                            int32_t n, const char* const* names, double* solution) {
     blasDgemv('N', n, n, -1.0, s->matrix, n, s->start, 1, 1.0, s->rhs, 1);
-    solveLinearSystem(&number, &solverMode, s->matrix, &n, &n, s->rhs, &currentTime,
-                      &eventActive, &c->simulationInfo[simFlagWord], s->work, s->iwork,
-                      &s->state, names, &s->failure);
+    solveLinearSystem(&number, &solverMode, s->matrix, &n, &n, s->rhs, &currentTime, &eventActive,
+                      &c->simulationInfo[simFlagWord], s->work, s->iwork, &s->state, names,
+                      &s->failure);
     s->changeCounter = c->simulationInfo[simChangeCounter];
     if (s->failure != 0) {
         *c->QiErr = s->failure;
@@ -136,8 +136,8 @@ static void networkSystem(const TrevanetCall* c, int32_t number) {
         int32_t m = (j + 1) % 3, o = (j + 2) % 3;
         s->rhs[j] = -cF * (x[12 + j] - x[6 + j]);
         s->rhs[3 + j] = x[6 + j];
-        s->rhs[6 + j] = x[12 + j] - w[23] * (x[3 + j] - x[j]) -
-                        w[22] * ((x[3 + m] - x[m]) + (x[3 + o] - x[o]));
+        s->rhs[6 + j] =
+            x[12 + j] - w[23] * (x[3 + j] - x[j]) - w[22] * ((x[3 + m] - x[m]) + (x[3 + o] - x[o]));
         s->rhs[9 + j] = -cS * (x[12 + j] - x[9 + j]);
     }
     for (int32_t k = 0; k < n; ++k) s->start[k] = number == 1 ? 0.0 : trevanetValueStore[k];
@@ -327,16 +327,16 @@ static void block6(const TrevanetCall* c) {
     }
     if ((sectionActive = guardLevel(2, *c->request, *c->levelDone))) {
         *c->levelDone = 2;
-        capacitorDerivative(xd, 9, 12, w[39], w[134], "der(Cs.v[1, 1])",
-                            " -ground3_4.plus.i[1, 1]", " -Cs.Cph");
+        capacitorDerivative(xd, 9, 12, w[39], w[134], "der(Cs.v[1, 1])", " -ground3_4.plus.i[1, 1]",
+                            " -Cs.Cph");
         capacitorDerivative(xd, 10, 13, w[40], w[134], "der(Cs.v[2, 1])",
                             " -ground3_4.plus.i[2, 1]", " -Cs.Cph");
-        capacitorDerivative(xd, 7, 14, w[46], w[118], "der(Cf.v[2, 1])",
-                            " -ground3_5.plus.i[2, 1]", " -Cf.Cph");
+        capacitorDerivative(xd, 7, 14, w[46], w[118], "der(Cf.v[2, 1])", " -ground3_5.plus.i[2, 1]",
+                            " -Cf.Cph");
         capacitorDerivative(xd, 11, 15, w[41], w[134], "der(Cs.v[3, 1])",
                             " -ground3_4.plus.i[3, 1]", " -Cs.Cph");
-        capacitorDerivative(xd, 8, 16, w[47], w[118], "der(Cf.v[3, 1])",
-                            " -ground3_5.plus.i[3, 1]", " -Cf.Cph");
+        capacitorDerivative(xd, 8, 16, w[47], w[118], "der(Cf.v[3, 1])", " -ground3_5.plus.i[3, 1]",
+                            " -Cf.Cph");
         sourceVoltages(c);
     }
     blockEnd(c);
@@ -365,8 +365,8 @@ static void block9(const TrevanetCall* c) {
                             " -ground3_3.plus.i[2, 1]", " -Scs.Cph");
         capacitorDerivative(xd, 12, 25, w[33], w[147], "der(Scs.v[1, 1])",
                             " -ground3_3.plus.i[1, 1]", " -Scs.Cph");
-        capacitorDerivative(xd, 6, 26, w[45], w[118], "der(Cf.v[1, 1])",
-                            " -ground3_5.plus.i[1, 1]", " -Cf.Cph");
+        capacitorDerivative(xd, 6, 26, w[45], w[118], "der(Cf.v[1, 1])", " -ground3_5.plus.i[1, 1]",
+                            " -Cf.Cph");
     }
     if ((sectionActive = guardLevel(3, *c->request, *c->levelDone))) *c->levelDone = 3;
     // Closing tail.

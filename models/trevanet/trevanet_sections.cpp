@@ -7,8 +7,8 @@
 #include "trevanet.h"
 
 static const int32_t discreteIndex[trevanetPre] = {91, 92, 93, 94, 110, 166};
-static const char* const discreteName[trevanetPre] = {
-    "RF.R", "RF.Rphase1", "RF.Rphase2", "RF.Rphase3", "disjF.PRE.u", "disjS.PRE.u"};
+static const char* const discreteName[trevanetPre] = {"RF.R",       "RF.Rphase1",  "RF.Rphase2",
+                                                      "RF.Rphase3", "disjF.PRE.u", "disjS.PRE.u"};
 
 // Quotient of a division by a parameter expression; a zero divisor is a
 // model error.
@@ -86,8 +86,8 @@ void trevanetStartConstants(double* w) {
     w[64] = 3.141592653589793;
     w[75] = 3.141592653589793;
     static const int32_t zeroRanges[][2] = {
-        {3, 5},     {15, 17},   {24, 32},   {36, 38},   {42, 44},   {48, 50},   {71, 73},
-        {76, 78},   {82, 84},   {95, 103},  {119, 124}, {135, 140}, {148, 162}, {171, 188}};
+        {3, 5},   {15, 17}, {24, 32},  {36, 38},   {42, 44},   {48, 50},   {71, 73},
+        {76, 78}, {82, 84}, {95, 103}, {119, 124}, {135, 140}, {148, 162}, {171, 188}};
     for (const auto& range : zeroRanges)
         for (int32_t i = range[0]; i <= range[1]; ++i) w[i] = 0;
 }

@@ -124,8 +124,8 @@ void runCase(const Case& c, uint64_t* hash) {
     Callbacks2 callbacks2{collect, calloc, free, nullptr, nullptr};
     Callbacks1 callbacks1{collect, calloc, free, nullptr};
     if (c.form == Form::fmi1) {
-        void* (*instantiate)(const char*, const char*, const char*, const char*, double, char,
-                             char, Callbacks1, char) = nullptr;
+        void* (*instantiate)(const char*, const char*, const char*, const char*, double, char, char,
+                             Callbacks1, char) = nullptr;
         int (*initialize)(void*, double, char, double) = nullptr;
         bindExport(library, prefix + "fmiInstantiateSlave", &instantiate);
         bindExport(library, prefix + "fmiInitializeSlave", &initialize);
@@ -143,8 +143,8 @@ void runCase(const Case& c, uint64_t* hash) {
         bindExport(library, "fmiSetupExperiment", &setup);
         bindExport(library, "fmiEnterInitializationMode", &enter);
         if (c.form == Form::fmi2rc1) {
-            void* (*instantiate)(const char*, const char*, const char*, const Callbacks2*,
-                                 int32_t, int32_t) = nullptr;
+            void* (*instantiate)(const char*, const char*, const char*, const Callbacks2*, int32_t,
+                                 int32_t) = nullptr;
             bindExport(library, "fmiInstantiateSlave", &instantiate);
             bindExport(library, "fmiExitSlaveInitializationMode", &exitInit);
             component = instantiate(c.name, c.guid, "", &callbacks2, 0, 0);
@@ -201,7 +201,8 @@ void runCase(const Case& c, uint64_t* hash) {
     }
     dlclose(library);
     // The integrator's counts (the statistics' timings vary).
-    const char* labels[] = {"Number of external steps", "Number of internal steps",
+    const char* labels[] = {"Number of external steps",
+                            "Number of internal steps",
                             "Number of non-linear iterations",
                             "Number of non-linear convergence failures",
                             "Number of f function evaluations",
@@ -226,31 +227,69 @@ std::vector<Case> cases() {
     // some deliverables runs those.
     std::vector<Case> all;
 #ifdef TREVANET_LIBRARY
-    all.push_back({"Trevanet", Form::fmi2, TREVANET_LIBRARY, TREVANET_DESCRIPTION,
-                   "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7, {}, {},
-                   {{40, 1e-2}, {200, 1e-4}, {100, 1e-5}}, 0x30d15c21aa503a85ull,
+    all.push_back({"Trevanet",
+                   Form::fmi2,
+                   TREVANET_LIBRARY,
+                   TREVANET_DESCRIPTION,
+                   "{247fb160-98be-4c9f-b257-5332f273370c}",
+                   1e-7,
+                   {},
+                   {},
+                   {{40, 1e-2}, {200, 1e-4}, {100, 1e-5}},
+                   0x30d15c21aa503a85ull,
                    0x8a8fdae3d28aa501ull});
 #endif
 #ifdef QUINTAREL_LIBRARY
-    all.push_back({"Quintarel", Form::fmi2, QUINTAREL_LIBRARY, QUINTAREL_DESCRIPTION,
-                   "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 1e-6, {83886080u, 83886081u},
-                   {100.0, 50.0}, {{200, 1e-2}, {100, 1e-3}}, 0xde6e410456cbf671ull,
+    all.push_back({"Quintarel",
+                   Form::fmi2,
+                   QUINTAREL_LIBRARY,
+                   QUINTAREL_DESCRIPTION,
+                   "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+                   1e-6,
+                   {83886080u, 83886081u},
+                   {100.0, 50.0},
+                   {{200, 1e-2}, {100, 1e-3}},
+                   0xde6e410456cbf671ull,
                    0xb4ae4ca7dbc903a6ull});
 #endif
 #ifdef BRELMOOR_LIBRARY
-    all.push_back({"Brelmoor", Form::fmi2, BRELMOOR_LIBRARY, BRELMOOR_DESCRIPTION,
-                   "{c922011c-cc1b-4328-b319-d7432d2a0c37}", 1e-6, {83886080u, 83886081u},
-                   {20.0, 35.0}, {{20, 1e-2}}, 0xf1dcec4d3ca102feull, 0xf1dcec4d3ca102feull});
+    all.push_back({"Brelmoor",
+                   Form::fmi2,
+                   BRELMOOR_LIBRARY,
+                   BRELMOOR_DESCRIPTION,
+                   "{c922011c-cc1b-4328-b319-d7432d2a0c37}",
+                   1e-6,
+                   {83886080u, 83886081u},
+                   {20.0, 35.0},
+                   {{20, 1e-2}},
+                   0xf1dcec4d3ca102feull,
+                   0xf1dcec4d3ca102feull});
 #endif
 #ifdef PELMAREST_LIBRARY
-    all.push_back({"Pelmarest", Form::fmi1, PELMAREST_LIBRARY, PELMAREST_DESCRIPTION,
-                   "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", 0.0, {}, {},
-                   {{20, 1e-2}, {20, 1e-3}}, 0xcdf8c85a2a47581eull, 0x6854c3a1bbc90bc6ull});
+    all.push_back({"Pelmarest",
+                   Form::fmi1,
+                   PELMAREST_LIBRARY,
+                   PELMAREST_DESCRIPTION,
+                   "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}",
+                   0.0,
+                   {},
+                   {},
+                   {{20, 1e-2}, {20, 1e-3}},
+                   0xcdf8c85a2a47581eull,
+                   0x6854c3a1bbc90bc6ull});
 #endif
 #ifdef OSKARIL_LIBRARY
-    all.push_back({"Oskaril", Form::fmi2rc1, OSKARIL_LIBRARY, OSKARIL_DESCRIPTION,
-                   "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", 0.0, {}, {}, {{3, 1e-2}},
-                   0x20dec75d0e6ae144ull, 0x20dec75d0e6ae144ull});
+    all.push_back({"Oskaril",
+                   Form::fmi2rc1,
+                   OSKARIL_LIBRARY,
+                   OSKARIL_DESCRIPTION,
+                   "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}",
+                   0.0,
+                   {},
+                   {},
+                   {{3, 1e-2}},
+                   0x20dec75d0e6ae144ull,
+                   0x20dec75d0e6ae144ull});
 #endif
     return all;
 }

@@ -15,12 +15,11 @@ namespace {
 
 // Switches the process to the first decimal-comma locale that exists.
 bool enterCommaLocale() {
-    static const char* const candidates[] = {
-        "de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8", "fr_FR.utf8",
-        "nl_NL.UTF-8", "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"};
+    static const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8",  "de_DE",
+                                             "fr_FR.UTF-8", "fr_FR.utf8",  "nl_NL.UTF-8",
+                                             "es_ES.UTF-8", "it_IT.UTF-8", "ru_RU.UTF-8"};
     for (const char* name : candidates) {
-        if (setlocale(LC_ALL, name) != NULL &&
-            strcmp(localeconv()->decimal_point, ",") == 0) {
+        if (setlocale(LC_ALL, name) != NULL && strcmp(localeconv()->decimal_point, ",") == 0) {
             return true;
         }
     }
@@ -86,8 +85,8 @@ TEST_F(CommaLocale, RelationMessageWritesDecimalPoint) {
     startCapture();
     int32_t truth = 0, changed = 0;
     double epsilon = 0, base = 0;
-    crossingWithEpsilon("a > b", "(a)-(b)", &truth, &epsilon, &base, 1e-10,
-                        0.5, 0, 2, &changed, 0, 0, 0, 1e-4, 0);
+    crossingWithEpsilon("a > b", "(a)-(b)", &truth, &epsilon, &base, 1e-10, 0.5, 0, 2, &changed, 0,
+                        0, 0, 1e-4, 0);
     ASSERT_EQ(capturedTexts().size(), 1u);
     EXPECT_EQ(capturedTexts()[0], "Expression a > b became true ( (a)-(b) = 0.5 )");
 }

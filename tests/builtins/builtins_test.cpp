@@ -27,12 +27,24 @@ TEST(AnimationShapeCode, Table) {
         double code;
     };
     const Case cases[] = {
-        {"box", 101},      {"sphere", 102},   {"cylinder", 103},
-        {"cone", 104},     {"pipe", 105},     {"beam", 106},
-        {"wirebox", 107},  {"gearwheel", 108}, {"vector", 109},
-        {"pipecylinder", 110}, {"spring", 111}, {"tire", 112},
-        {"tyre", 112},     {"Box", 200},      {"7", 207},
-        {"12abc", 212},    {"", 200},         {"-3", 197},
+        {"box", 101},
+        {"sphere", 102},
+        {"cylinder", 103},
+        {"cone", 104},
+        {"pipe", 105},
+        {"beam", 106},
+        {"wirebox", 107},
+        {"gearwheel", 108},
+        {"vector", 109},
+        {"pipecylinder", 110},
+        {"spring", 111},
+        {"tire", 112},
+        {"tyre", 112},
+        {"Box", 200},
+        {"7", 207},
+        {"12abc", 212},
+        {"", 200},
+        {"-3", 197},
         // Beyond 32 bits is no number at all rather than a wrapped one.
         {"99999999999999999999", 200},
     };
@@ -44,7 +56,8 @@ TEST(AnimationShapeCode, Table) {
 TEST(AnimationMaterial, PacksLimitedComponents) {
     EXPECT_EQ(animationMaterial(1, 0.5, 0, 1), 99 * 100000.0 + 49 * 1000.0 + 0 * 10.0 + 9);
     EXPECT_EQ(animationMaterial(0.0149, 0.0149, 0.0149, 0.0), 0.0);
-    EXPECT_EQ(animationMaterial(0.0151, 0.0251, 0.0351, 0.16), 1 * 100000.0 + 2 * 1000.0 + 3 * 10.0 + 1);
+    EXPECT_EQ(animationMaterial(0.0151, 0.0251, 0.0351, 0.16),
+              1 * 100000.0 + 2 * 1000.0 + 3 * 10.0 + 1);
     EXPECT_EQ(animationMaterial(-5, 7, 1e300, 3), 0 * 100000.0 + 99 * 1000.0 + 99 * 10.0 + 9);
     EXPECT_EQ(animationMaterial(NAN, NAN, NAN, NAN), 0.0);
 }
@@ -71,8 +84,10 @@ TEST(Memory, ScalarIsRefused) {
     for (const Case& c : cases) {
         startCapture();
         errorStatus = 0;
-        if (c.put) putMemory(1, m, 1, 1, 5.0);
-        else getMemory(m, 1, 1);
+        if (c.put)
+            putMemory(1, m, 1, 1, 5.0);
+        else
+            getMemory(m, 1, 1);
         EXPECT_EQ(errorStatus, 1);
         EXPECT_EQ(capturedTexts(), errorTexts(c.text));
         EXPECT_EQ(m[0], 1.0);
@@ -88,7 +103,7 @@ TEST(EnumerationString, FormatsLiteral) {
         const char* text;
     };
     const Case cases[] = {
-        {1, 0, 0, "Off"},    {2, 1, 5, "On   "}, {2, 0, 5, "   On"},
+        {1, 0, 0, "Off"},     {2, 1, 5, "On   "},      {2, 0, 5, "   On"},
         {3, 0, 2, "Standby"}, {3, 1, -9, "Standby  "},
     };
     for (const Case& c : cases) {
@@ -140,8 +155,9 @@ TEST(SmoothWeight, Values) {
 TEST(SmoothWeight, DerivativeMatchesDifferenceQuotient) {
     // w(x(t), dx(t)) with x = 0.3 + 0.4 t, dx = 1.2 - 0.1 t, at t = 0.
     const double h = 1e-6;
-    double slope = (smoothWeight(0.3 + 0.4 * h, 1.2 - 0.1 * h) -
-                    smoothWeight(0.3 - 0.4 * h, 1.2 + 0.1 * h)) / (2 * h);
+    double slope =
+        (smoothWeight(0.3 + 0.4 * h, 1.2 - 0.1 * h) - smoothWeight(0.3 - 0.4 * h, 1.2 + 0.1 * h)) /
+        (2 * h);
     EXPECT_NEAR(smoothWeightDerivative(0.3, 1.2, 0.4, -0.1), slope, 1e-8);
     EXPECT_EQ(smoothWeightDerivative(1.5, 1.2, 0.4, -0.1), 0.0);
     EXPECT_EQ(smoothWeightDerivative(-1.2, 1.2, 0.4, -0.1), 0.0);
@@ -156,8 +172,8 @@ TEST(SmoothBlendDerivative, WeightlessDerivativesIgnored) {
     // Inside: w pos' + (1 - w) neg' + w' (pos - neg).
     double w = smoothWeight(0.2, 1);
     double wd = smoothWeightDerivative(0.2, 1, 0.5, 0);
-    EXPECT_NEAR(smoothBlendDerivative(5, 2, 0.2, 1, 1, 3, 0.5, 0),
-                w * 1 + (1 - w) * 3 + wd * 3, 1e-14);
+    EXPECT_NEAR(smoothBlendDerivative(5, 2, 0.2, 1, 1, 3, 0.5, 0), w * 1 + (1 - w) * 3 + wd * 3,
+                1e-14);
 }
 
 TEST(ResourceFolder, FromLibraryPath) {

@@ -29,8 +29,7 @@ std::vector<Point> storedPoints(double number) {
     return points;
 }
 
-void expectPoints(double number, const std::vector<Point>& expected,
-                  const char* what) {
+void expectPoints(double number, const std::vector<Point>& expected, const char* what) {
     std::vector<Point> points = storedPoints(number);
     ASSERT_EQ(points.size(), expected.size()) << what;
     for (size_t i = 0; i < points.size(); i++) {
@@ -60,22 +59,39 @@ TEST_F(DelayPair, StoreReadSequence) {
         std::vector<Point> points;
     };
     const std::vector<Step> steps = {
-        {"before one delay time: start value", 1.0, 0.5, 6.0, 5.0,
-         {{far, 5}, {0, 5}, {0.5, 6}}},
-        {"target on a stored point", 1.0, 1.0, 7.0, 5.0,
-         {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}}},
-        {"interpolation", 0.75, 2.0, 9.0, 7.0 + (9.0 - 7.0) * (1.25 - 1.0) / 1.0,
+        {"before one delay time: start value", 1.0, 0.5, 6.0, 5.0, {{far, 5}, {0, 5}, {0.5, 6}}},
+        {"target on a stored point", 1.0, 1.0, 7.0, 5.0, {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}}},
+        {"interpolation",
+         0.75,
+         2.0,
+         9.0,
+         7.0 + (9.0 - 7.0) * (1.25 - 1.0) / 1.0,
          {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}, {2, 9}}},
-        {"delay time 0: the value just stored", 0.0, 3.0, 11.0, 11.0,
+        {"delay time 0: the value just stored",
+         0.0,
+         3.0,
+         11.0,
+         11.0,
          {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}, {2, 9}, {3, 11}}},
-        {"extrapolation from the two newest", -1.0, 3.5, 12.0, 12.0 + (12.0 - 11.0) * 1.0 / 0.5,
+        {"extrapolation from the two newest",
+         -1.0,
+         3.5,
+         12.0,
+         12.0 + (12.0 - 11.0) * 1.0 / 0.5,
          {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}, {2, 9}, {3, 11}, {3.5, 12}}},
-        {"time goes back: later points dropped", 0.5, 1.5, 8.0, 7.0,
+        {"time goes back: later points dropped",
+         0.5,
+         1.5,
+         8.0,
+         7.0,
          {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}, {1.5, 8}}},
-        {"same time: point replaced", 0.25, 1.5, 10.0, 7.0 + (10.0 - 7.0) * 0.25 / 0.5,
+        {"same time: point replaced",
+         0.25,
+         1.5,
+         10.0,
+         7.0 + (10.0 - 7.0) * 0.25 / 0.5,
          {{far, 5}, {0, 5}, {0.5, 6}, {1, 7}, {1.5, 10}}},
-        {"back onto a stored time", 0.0, 1.0, 4.0, 4.0,
-         {{far, 5}, {0, 5}, {0.5, 6}, {1, 4}}},
+        {"back onto a stored time", 0.0, 1.0, 4.0, 4.0, {{far, 5}, {0, 5}, {0.5, 6}, {1, 4}}},
     };
     for (const Step& s : steps) {
         double result = delayUpdate(n, s.delayTime, s.time, s.value);
@@ -103,14 +119,11 @@ TEST_F(DelayPair, FullRingDropsOldestPoint) {
     double n = delayCreate(1.0, 6, 0.0, 0.0);
     // Six slots: full after four stores; then each store drops the oldest.
     for (int t = 1; t <= 4; t++) delayUpdate(n, 1.0, t, 10.0 * t);
-    expectPoints(n, {{-1000001, 0}, {0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}},
-                 "full");
+    expectPoints(n, {{-1000001, 0}, {0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}}, "full");
     EXPECT_EQ(delayUpdate(n, 1.0, 5, 50), 40.0);
-    expectPoints(n, {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}},
-                 "far point overwritten");
+    expectPoints(n, {{0, 0}, {1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}}, "far point overwritten");
     EXPECT_EQ(delayUpdate(n, 2.5, 6, 60), 35.0);
-    expectPoints(n, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}},
-                 "oldest dropped");
+    expectPoints(n, {{1, 10}, {2, 20}, {3, 30}, {4, 40}, {5, 50}, {6, 60}}, "oldest dropped");
     EXPECT_TRUE(capturedTexts().empty());
 }
 

@@ -7,8 +7,7 @@
 
 #include "description_rules.h"
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: %s <modelDescription.xml> <2.0|1.0>\n", argv[0]);
         return 2;
@@ -20,7 +19,8 @@ int main(int argc, char** argv)
     }
     std::stringstream text;
     text << in.rdbuf();
-    const std::vector<std::string> problems = conformance::checkModelDescription(text.str(), argv[2]);
+    const std::vector<std::string> problems =
+        conformance::checkModelDescription(text.str(), argv[2]);
     for (const std::string& problem : problems) {
         std::printf("%s: %s\n", argv[1], problem.c_str());
     }

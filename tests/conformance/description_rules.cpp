@@ -4,14 +4,13 @@
 
 namespace conformance {
 
-std::vector<std::string> checkModelDescription(const std::string& xml, const std::string& version)
-{
+std::vector<std::string> checkModelDescription(const std::string& xml, const std::string& version) {
     Problems problems;
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        problems.push_back(std::string("XML error at byte ") + std::to_string(parsed.offset)
-                           + ": " + parsed.description());
+        problems.push_back(std::string("XML error at byte ") + std::to_string(parsed.offset) +
+                           ": " + parsed.description());
         return problems;
     }
     const pugi::xml_node root = document.child("fmiModelDescription");

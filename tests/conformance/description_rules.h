@@ -10,7 +10,6 @@ namespace conformance {
 
 // The problems of the description text xml under the rules of FMI
 // version "2.0" or "1.0", one message each; empty when it conforms.
-std::vector<std::string> checkModelDescription(const std::string& xml,
-                                               const std::string& version);
+std::vector<std::string> checkModelDescription(const std::string& xml, const std::string& version);
 
 }  // namespace conformance

@@ -9,8 +9,7 @@
 
 namespace conformance {
 
-pugi::xml_node typeElement(const pugi::xml_node& variable)
-{
+pugi::xml_node typeElement(const pugi::xml_node& variable) {
     for (const char* kind : {"Real", "Integer", "Boolean", "String", "Enumeration"}) {
         const pugi::xml_node node = variable.child(kind);
         if (node) {
@@ -20,15 +19,13 @@ pugi::xml_node typeElement(const pugi::xml_node& variable)
     return pugi::xml_node();
 }
 
-std::string variableLabel(const std::string& name, std::size_t index)
-{
+std::string variableLabel(const std::string& name, std::size_t index) {
     return "variable \"" + name + "\" (index " + std::to_string(index) + "): ";
 }
 
 namespace {
 
-const char* skipBlanks(const char* text)
-{
+const char* skipBlanks(const char* text) {
     while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\r') {
         ++text;
     }
@@ -37,8 +34,7 @@ const char* skipBlanks(const char* text)
 
 }  // namespace
 
-bool parseReal(const char* text, double& value)
-{
+bool parseReal(const char* text, double& value) {
     text = skipBlanks(text);
     if (*text == '\0') {
         return false;
@@ -48,8 +44,7 @@ bool parseReal(const char* text, double& value)
     return *skipBlanks(end) == '\0';
 }
 
-bool parseInteger(const char* text, long long& value)
-{
+bool parseInteger(const char* text, long long& value) {
     text = skipBlanks(text);
     if (*text == '\0') {
         return false;
@@ -60,8 +55,7 @@ bool parseInteger(const char* text, long long& value)
     return errno != ERANGE && *skipBlanks(end) == '\0';
 }
 
-bool parseUnsigned(const char* text, std::uint32_t& value)
-{
+bool parseUnsigned(const char* text, std::uint32_t& value) {
     text = skipBlanks(text);
     if (*text < '0' || *text > '9') {
         return false;
@@ -76,8 +70,7 @@ bool parseUnsigned(const char* text, std::uint32_t& value)
     return true;
 }
 
-bool parseIndexList(const char* text, std::vector<std::size_t>& values)
-{
+bool parseIndexList(const char* text, std::vector<std::size_t>& values) {
     values.clear();
     const char* at = skipBlanks(text);
     while (*at != '\0') {
@@ -96,8 +89,7 @@ bool parseIndexList(const char* text, std::vector<std::size_t>& values)
     return true;
 }
 
-void checkDefaultExperiment(const pugi::xml_node& root, Problems& problems)
-{
+void checkDefaultExperiment(const pugi::xml_node& root, Problems& problems) {
     const pugi::xml_node experiment = root.child("DefaultExperiment");
     if (!experiment) {
         return;
@@ -111,8 +103,8 @@ void checkDefaultExperiment(const pugi::xml_node& root, Problems& problems)
             continue;
         }
         if (!parseReal(attribute.value(), values[i])) {
-            problems.push_back(std::string("DefaultExperiment: ") + names[i] + "=\""
-                               + attribute.value() + "\" is not a number");
+            problems.push_back(std::string("DefaultExperiment: ") + names[i] + "=\"" +
+                               attribute.value() + "\" is not a number");
             continue;
         }
         present[i] = true;
@@ -122,14 +114,12 @@ void checkDefaultExperiment(const pugi::xml_node& root, Problems& problems)
     }
     for (int i = 2; i < 4; ++i) {
         if (present[i] && !(values[i] > 0)) {
-            problems.push_back(std::string("DefaultExperiment: ") + names[i]
-                               + " is not positive");
+            problems.push_back(std::string("DefaultExperiment: ") + names[i] + " is not positive");
         }
     }
 }
 
-void checkStartRange(const pugi::xml_node& type, const std::string& label, Problems& problems)
-{
+void checkStartRange(const pugi::xml_node& type, const std::string& label, Problems& problems) {
     const std::string kind = type.name();
     const bool real = kind == "Real";
     if (!real && kind != "Integer" && kind != "Enumeration") {
@@ -147,8 +137,8 @@ void checkStartRange(const pugi::xml_node& type, const std::string& label, Probl
         const bool parsed = real ? parseReal(attribute.value(), values[i])
                                  : parseInteger(attribute.value(), integer);
         if (!parsed) {
-            problems.push_back(label + names[i] + "=\"" + attribute.value() + "\" is not "
-                               + (real ? "a number" : "an integer"));
+            problems.push_back(label + names[i] + "=\"" + attribute.value() + "\" is not " +
+                               (real ? "a number" : "an integer"));
             continue;
         }
         if (!real) {
@@ -159,15 +149,14 @@ void checkStartRange(const pugi::xml_node& type, const std::string& label, Probl
     if (present[0] && present[2] && values[0] > values[2]) {
         problems.push_back(label + "min is above max");
     }
-    if (present[1] && ((present[0] && values[1] < values[0])
-                       || (present[2] && values[1] > values[2]))) {
+    if (present[1] &&
+        ((present[0] && values[1] < values[0]) || (present[2] && values[1] > values[2]))) {
         problems.push_back(label + "start lies outside min and max");
     }
 }
 
 void checkDeclaredType(const pugi::xml_node& root, const pugi::xml_node& type, bool fmi1,
-                       const std::string& label, Problems& problems)
-{
+                       const std::string& label, Problems& problems) {
     const pugi::xml_attribute declared = type.attribute("declaredType");
     if (!declared) {
         if (std::strcmp(type.name(), "Enumeration") == 0) {
@@ -180,24 +169,23 @@ void checkDeclaredType(const pugi::xml_node& root, const pugi::xml_node& type, b
     for (const pugi::xml_node& candidate : root.child("TypeDefinitions").children(definition)) {
         if (std::strcmp(candidate.attribute("name").value(), declared.value()) == 0) {
             if (!candidate.child(wanted.c_str())) {
-                problems.push_back(label + "declaredType=\"" + declared.value()
-                                   + "\" is not a " + type.name() + " type");
+                problems.push_back(label + "declaredType=\"" + declared.value() + "\" is not a " +
+                                   type.name() + " type");
             }
             return;
         }
     }
-    problems.push_back(label + "declaredType=\"" + declared.value()
-                       + "\" is not defined in TypeDefinitions");
+    problems.push_back(label + "declaredType=\"" + declared.value() +
+                       "\" is not defined in TypeDefinitions");
 }
 
-void checkNames(const pugi::xml_node& root, bool nestedDerivatives, Problems& problems)
-{
+void checkNames(const pugi::xml_node& root, bool nestedDerivatives, Problems& problems) {
     const std::string convention = root.attribute("variableNamingConvention")
                                        ? root.attribute("variableNamingConvention").value()
                                        : "flat";
     if (convention != "flat" && convention != "structured") {
-        problems.push_back("variableNamingConvention=\"" + convention
-                           + "\" is neither flat nor structured");
+        problems.push_back("variableNamingConvention=\"" + convention +
+                           "\" is neither flat nor structured");
         return;
     }
     std::map<std::string, std::size_t> seen;
@@ -208,14 +196,14 @@ void checkNames(const pugi::xml_node& root, bool nestedDerivatives, Problems& pr
         const std::string label = variableLabel(name, index);
         const auto inserted = seen.emplace(name, index);
         if (!inserted.second) {
-            problems.push_back(label + "name already used by index "
-                               + std::to_string(inserted.first->second));
+            problems.push_back(label + "name already used by index " +
+                               std::to_string(inserted.first->second));
         }
-        const bool fits = convention == "flat" ? isFlatName(name)
-                                               : isStructuredName(name, nestedDerivatives);
+        const bool fits =
+            convention == "flat" ? isFlatName(name) : isStructuredName(name, nestedDerivatives);
         if (!fits) {
-            problems.push_back(label + "name does not fit variableNamingConvention=\""
-                               + convention + "\"");
+            problems.push_back(label + "name does not fit variableNamingConvention=\"" +
+                               convention + "\"");
         }
     }
 }

@@ -10,8 +10,7 @@ namespace conformance {
 
 namespace {
 
-std::string attributeOr(const pugi::xml_node& node, const char* name, const char* fallback)
-{
+std::string attributeOr(const pugi::xml_node& node, const char* name, const char* fallback) {
     const pugi::xml_attribute attribute = node.attribute(name);
     return attribute ? attribute.value() : fallback;
 }
@@ -24,8 +23,7 @@ struct Variable1 {
 
 }  // namespace
 
-void checkFmi1Description(const pugi::xml_node& root, Problems& problems)
-{
+void checkFmi1Description(const pugi::xml_node& root, Problems& problems) {
     if (std::string(root.attribute("modelIdentifier").value()).empty()) {
         problems.push_back("no modelIdentifier");
     }
@@ -59,8 +57,8 @@ void checkFmi1Description(const pugi::xml_node& root, Problems& problems)
         const std::string variability = attributeOr(node, "variability", "continuous");
         const bool hasStart = static_cast<bool>(type.attribute("start"));
         if (variability == "continuous" && kind != "Real") {
-            problems.push_back(label + "variability=\"continuous\" is only allowed for Real, not "
-                               + kind);
+            problems.push_back(label + "variability=\"continuous\" is only allowed for Real, not " +
+                               kind);
         }
         if (variability == "constant" && !hasStart) {
             problems.push_back(label + "start is required for variability=\"constant\"");
@@ -79,18 +77,19 @@ void checkFmi1Description(const pugi::xml_node& root, Problems& problems)
             const std::string input = entry.child_value();
             const auto found = byName.find(input);
             if (found == byName.end()) {
-                problems.push_back(label + "DirectDependency names \"" + input
-                                   + "\", which is not a variable");
+                problems.push_back(label + "DirectDependency names \"" + input +
+                                   "\", which is not a variable");
             } else if (variables[found->second - 1].causality != "input") {
-                problems.push_back(label + "DirectDependency names \"" + input
-                                   + "\", which is not an input");
+                problems.push_back(label + "DirectDependency names \"" + input +
+                                   "\", which is not an input");
             }
         }
 
         std::uint32_t vr = 0;
         if (!parseUnsigned(node.attribute("valueReference").value(), vr)) {
-            problems.push_back(label + "valueReference=\"" + node.attribute("valueReference").value()
-                               + "\" is not a 32-bit unsigned number");
+            problems.push_back(label + "valueReference=\"" +
+                               node.attribute("valueReference").value() +
+                               "\" is not a 32-bit unsigned number");
             continue;
         }
         // Sharing a reference is declared with alias or negatedAlias.
@@ -98,10 +97,10 @@ void checkFmi1Description(const pugi::xml_node& root, Problems& problems)
             const auto inserted = bases.emplace(std::make_pair(kind, vr), index);
             if (!inserted.second) {
                 const Variable1& first = variables[inserted.first->second - 1];
-                problems.push_back(label + "valueReference " + std::to_string(vr) + " of " + kind
-                                   + " is already used by \"" + first.name + "\" (index "
-                                   + std::to_string(first.index)
-                                   + ") and neither is declared an alias");
+                problems.push_back(label + "valueReference " + std::to_string(vr) + " of " + kind +
+                                   " is already used by \"" + first.name + "\" (index " +
+                                   std::to_string(first.index) +
+                                   ") and neither is declared an alias");
             }
         }
     }

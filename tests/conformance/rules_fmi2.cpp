@@ -16,8 +16,7 @@ namespace {
 // initial at all (inputs, the independent variable).
 enum class InitialClass { illegal, a, b, c, d, e };
 
-InitialClass classify(const std::string& causality, const std::string& variability)
-{
+InitialClass classify(const std::string& causality, const std::string& variability) {
     if (variability == "constant") {
         return causality == "output" || causality == "local" ? InitialClass::a
                                                              : InitialClass::illegal;
@@ -51,50 +50,49 @@ struct Variable {
     std::size_t derivative = 0;  // index of the variable this one is the derivative of
 };
 
-std::string attributeOr(const pugi::xml_node& node, const char* name, const char* fallback)
-{
+std::string attributeOr(const pugi::xml_node& node, const char* name, const char* fallback) {
     const pugi::xml_attribute attribute = node.attribute(name);
     return attribute ? attribute.value() : fallback;
 }
 
-std::string combination(const Variable& v)
-{
+std::string combination(const Variable& v) {
     return "causality=\"" + v.causality + "\", variability=\"" + v.variability + "\"";
 }
 
-void checkInitialAndStart(Variable& v, Problems& problems)
-{
+void checkInitialAndStart(Variable& v, Problems& problems) {
     const InitialClass cls = classify(v.causality, v.variability);
     if (cls == InitialClass::illegal) {
-        problems.push_back(v.label + "causality=\"" + v.causality + "\" with variability=\""
-                           + v.variability + "\" is not allowed");
+        problems.push_back(v.label + "causality=\"" + v.causality + "\" with variability=\"" +
+                           v.variability + "\" is not allowed");
         return;
     }
     if (v.variability == "continuous" && v.kind != "Real") {
-        problems.push_back(v.label + "variability=\"continuous\" is only allowed for Real, not "
-                           + v.kind);
+        problems.push_back(v.label + "variability=\"continuous\" is only allowed for Real, not " +
+                           v.kind);
     }
     const char* defaults[] = {"", "exact", "calculated", "calculated", "", ""};
     const std::string byDefault = defaults[static_cast<int>(cls)];
     if (v.explicitInitial) {
         bool allowed = false;
         switch (cls) {
-        case InitialClass::a: allowed = v.initial == "exact"; break;
-        case InitialClass::b: allowed = v.initial == "calculated" || v.initial == "approx"; break;
-        case InitialClass::c: allowed = true; break;
-        default: allowed = false; break;
+            case InitialClass::a: allowed = v.initial == "exact"; break;
+            case InitialClass::b:
+                allowed = v.initial == "calculated" || v.initial == "approx";
+                break;
+            case InitialClass::c: allowed = true; break;
+            default: allowed = false; break;
         }
         if (!allowed) {
-            problems.push_back(v.label + "initial=\"" + v.initial + "\" is not allowed with "
-                               + combination(v));
+            problems.push_back(v.label + "initial=\"" + v.initial + "\" is not allowed with " +
+                               combination(v));
             v.initial = byDefault;
         }
     } else {
         v.initial = byDefault;
     }
-    const std::string why = v.explicitInitial
-        ? "initial=\"" + v.initial + "\""
-        : "initial is \"" + v.initial + "\" (the default for " + combination(v) + ")";
+    const std::string why = v.explicitInitial ? "initial=\"" + v.initial + "\""
+                                              : "initial is \"" + v.initial +
+                                                    "\" (the default for " + combination(v) + ")";
     if (v.causality == "input") {
         if (!v.hasStart) {
             problems.push_back(v.label + "start is required for causality=\"input\"");
@@ -112,8 +110,7 @@ void checkInitialAndStart(Variable& v, Problems& problems)
     }
 }
 
-void checkUnit(const pugi::xml_node& root, const Variable& v, Problems& problems)
-{
+void checkUnit(const pugi::xml_node& root, const Variable& v, Problems& problems) {
     const pugi::xml_attribute unit = v.type.attribute("unit");
     if (!unit) {
         return;
@@ -126,8 +123,7 @@ void checkUnit(const pugi::xml_node& root, const Variable& v, Problems& problems
     problems.push_back(v.label + "unit=\"" + unit.value() + "\" is not defined in UnitDefinitions");
 }
 
-std::vector<Variable> readVariables(const pugi::xml_node& root, Problems& problems)
-{
+std::vector<Variable> readVariables(const pugi::xml_node& root, Problems& problems) {
     std::vector<Variable> variables;
     for (const pugi::xml_node& node : root.child("ModelVariables").children("ScalarVariable")) {
         Variable v;
@@ -143,9 +139,9 @@ std::vector<Variable> readVariables(const pugi::xml_node& root, Problems& proble
         v.hasStart = v.type && v.type.attribute("start");
         v.vrValid = parseUnsigned(node.attribute("valueReference").value(), v.vr);
         if (!v.vrValid) {
-            problems.push_back(v.label + "valueReference=\""
-                               + node.attribute("valueReference").value()
-                               + "\" is not a 32-bit unsigned number");
+            problems.push_back(v.label + "valueReference=\"" +
+                               node.attribute("valueReference").value() +
+                               "\" is not a 32-bit unsigned number");
         }
         if (!v.type) {
             problems.push_back(v.label + "no type element");
@@ -156,8 +152,7 @@ std::vector<Variable> readVariables(const pugi::xml_node& root, Problems& proble
 }
 
 void checkVariables(const pugi::xml_node& root, std::vector<Variable>& variables,
-                    Problems& problems)
-{
+                    Problems& problems) {
     std::map<std::pair<std::string, std::uint32_t>, std::size_t> references;
     std::size_t independent = 0;
     for (Variable& v : variables) {
@@ -170,8 +165,8 @@ void checkVariables(const pugi::xml_node& root, std::vector<Variable>& variables
         checkUnit(root, v, problems);
         if (v.causality == "independent") {
             if (independent != 0) {
-                problems.push_back(v.label + "a second independent variable (the first is index "
-                                   + std::to_string(independent) + ")");
+                problems.push_back(v.label + "a second independent variable (the first is index " +
+                                   std::to_string(independent) + ")");
             } else {
                 independent = v.index;
             }
@@ -185,9 +180,9 @@ void checkVariables(const pugi::xml_node& root, std::vector<Variable>& variables
             const auto inserted = references.emplace(std::make_pair(v.kind, v.vr), v.index);
             if (!inserted.second) {
                 const Variable& first = variables[inserted.first->second - 1];
-                problems.push_back(v.label + "valueReference " + std::to_string(v.vr) + " of "
-                                   + v.kind + " is already used by \"" + first.name
-                                   + "\" (index " + std::to_string(first.index) + ")");
+                problems.push_back(v.label + "valueReference " + std::to_string(v.vr) + " of " +
+                                   v.kind + " is already used by \"" + first.name + "\" (index " +
+                                   std::to_string(first.index) + ")");
             }
         }
     }
@@ -201,16 +196,16 @@ void checkVariables(const pugi::xml_node& root, std::vector<Variable>& variables
             problems.push_back(v.label + "derivative is only allowed for Real");
             continue;
         }
-        if (!parseUnsigned(derivative.value(), target) || target == 0
-            || target > variables.size() || target == v.index) {
-            problems.push_back(v.label + "derivative=\"" + derivative.value()
-                               + "\" is not the index of another variable");
+        if (!parseUnsigned(derivative.value(), target) || target == 0 ||
+            target > variables.size() || target == v.index) {
+            problems.push_back(v.label + "derivative=\"" + derivative.value() +
+                               "\" is not the index of another variable");
             continue;
         }
         const Variable& state = variables[target - 1];
         if (state.kind != "Real" || state.variability != "continuous") {
-            problems.push_back(v.label + "derivative=\"" + derivative.value() + "\" names \""
-                               + state.name + "\", which is not a continuous Real");
+            problems.push_back(v.label + "derivative=\"" + derivative.value() + "\" names \"" +
+                               state.name + "\", which is not a continuous Real");
             continue;
         }
         v.derivative = target;
@@ -225,17 +220,15 @@ struct Unknown {
 };
 
 std::vector<Unknown> readUnknowns(const pugi::xml_node& list, const std::string& where,
-                                  std::size_t count, Problems& problems)
-{
+                                  std::size_t count, Problems& problems) {
     std::vector<Unknown> unknowns;
     std::set<std::size_t> listed;
     for (const pugi::xml_node& node : list.children("Unknown")) {
         Unknown unknown;
         std::uint32_t index = 0;
-        if (!parseUnsigned(node.attribute("index").value(), index) || index == 0
-            || index > count) {
-            problems.push_back(where + ": index \"" + node.attribute("index").value()
-                               + "\" is out of range");
+        if (!parseUnsigned(node.attribute("index").value(), index) || index == 0 || index > count) {
+            problems.push_back(where + ": index \"" + node.attribute("index").value() +
+                               "\" is out of range");
             unknowns.push_back(unknown);
             continue;
         }
@@ -275,8 +268,8 @@ std::vector<Unknown> readUnknowns(const pugi::xml_node& list, const std::string&
                 }
             }
             if (!dependencies || words.size() != unknown.dependencies.size()) {
-                problems.push_back(where + ": dependenciesKind of index " + std::to_string(index)
-                                   + " does not match its dependencies");
+                problems.push_back(where + ": dependenciesKind of index " + std::to_string(index) +
+                                   " does not match its dependencies");
             }
         }
         unknowns.push_back(unknown);
@@ -286,23 +279,21 @@ std::vector<Unknown> readUnknowns(const pugi::xml_node& list, const std::string&
 
 void checkKnowns(const std::vector<Unknown>& unknowns, const std::vector<Variable>& variables,
                  const std::vector<bool>& known, const std::string& where,
-                 const std::string& knownsText, Problems& problems)
-{
+                 const std::string& knownsText, Problems& problems) {
     for (const Unknown& unknown : unknowns) {
         for (std::size_t d : unknown.dependencies) {
             if (d == 0 || d > variables.size() || known[d - 1]) {
                 continue;
             }
-            problems.push_back(where + ": index " + std::to_string(unknown.index)
-                               + " depends on index " + std::to_string(d) + " (\""
-                               + variables[d - 1].name + "\"), which is not " + knownsText);
+            problems.push_back(where + ": index " + std::to_string(unknown.index) +
+                               " depends on index " + std::to_string(d) + " (\"" +
+                               variables[d - 1].name + "\"), which is not " + knownsText);
         }
     }
 }
 
 void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& variables,
-                         Problems& problems)
-{
+                         Problems& problems) {
     const pugi::xml_node structure = root.child("ModelStructure");
     const std::size_t count = variables.size();
 
@@ -315,14 +306,14 @@ void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& vari
         listedOutputs.insert(unknown.index);
         const Variable& v = variables[unknown.index - 1];
         if (v.causality != "output") {
-            problems.push_back(outputsWhere + ": index " + std::to_string(unknown.index) + " (\""
-                               + v.name + "\") is not an output");
+            problems.push_back(outputsWhere + ": index " + std::to_string(unknown.index) + " (\"" +
+                               v.name + "\") is not an output");
         }
     }
     for (const Variable& v : variables) {
         if (v.causality == "output" && listedOutputs.count(v.index) == 0) {
-            problems.push_back(outputsWhere + " does not list output \"" + v.name + "\" (index "
-                               + std::to_string(v.index) + ")");
+            problems.push_back(outputsWhere + " does not list output \"" + v.name + "\" (index " +
+                               std::to_string(v.index) + ")");
         }
     }
 
@@ -336,33 +327,33 @@ void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& vari
         if (!unknown.valid) continue;
         const Variable& v = variables[unknown.index - 1];
         if (v.derivative == 0) {
-            problems.push_back(derivativesWhere + ": index " + std::to_string(unknown.index)
-                               + " (\"" + v.name + "\") is not the derivative of a state");
+            problems.push_back(derivativesWhere + ": index " + std::to_string(unknown.index) +
+                               " (\"" + v.name + "\") is not the derivative of a state");
             continue;
         }
         isDerivative[v.index - 1] = true;
         const Variable& state = variables[v.derivative - 1];
         if (isState[state.index - 1]) {
-            problems.push_back(derivativesWhere + ": state \"" + state.name
-                               + "\" has more than one derivative");
+            problems.push_back(derivativesWhere + ": state \"" + state.name +
+                               "\" has more than one derivative");
         }
         isState[state.index - 1] = true;
         // The list is the order of the state vector, which our value
         // references number.
-        if (previousState != nullptr && state.vrValid && previousState->vrValid
-            && state.vr <= previousState->vr) {
-            problems.push_back(derivativesWhere + ": index " + std::to_string(unknown.index)
-                               + " is out of state order (state \"" + state.name
-                               + "\" has a value reference below that of \""
-                               + previousState->name + "\")");
+        if (previousState != nullptr && state.vrValid && previousState->vrValid &&
+            state.vr <= previousState->vr) {
+            problems.push_back(derivativesWhere + ": index " + std::to_string(unknown.index) +
+                               " is out of state order (state \"" + state.name +
+                               "\" has a value reference below that of \"" + previousState->name +
+                               "\")");
         }
         previousState = &state;
     }
     for (const Variable& state : variables) {
         if (!isState[state.index - 1]) continue;
         if (state.causality != "local" && state.causality != "output") {
-            problems.push_back(state.label + "a state must have causality local or output, not \""
-                               + state.causality + "\"");
+            problems.push_back(state.label + "a state must have causality local or output, not \"" +
+                               state.causality + "\"");
         }
         if (!state.explicitInitial) {
             problems.push_back(state.label + "the state has no initial attribute");
@@ -374,8 +365,8 @@ void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& vari
     std::vector<bool> expected(count, false);
     for (const Variable& v : variables) {
         const bool computed = v.initial == "approx" || v.initial == "calculated";
-        if ((v.causality == "output" && computed) || v.causality == "calculatedParameter"
-            || ((isState[v.index - 1] || isDerivative[v.index - 1]) && computed)) {
+        if ((v.causality == "output" && computed) || v.causality == "calculatedParameter" ||
+            ((isState[v.index - 1] || isDerivative[v.index - 1]) && computed)) {
             expected[v.index - 1] = true;
         }
     }
@@ -388,22 +379,22 @@ void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& vari
     for (const Unknown& unknown : initialUnknowns) {
         if (!unknown.valid) continue;
         if (unknown.index < previous) {
-            problems.push_back(initialWhere + ": index " + std::to_string(unknown.index)
-                               + " follows index " + std::to_string(previous)
-                               + " (the list must be in increasing index order)");
+            problems.push_back(initialWhere + ": index " + std::to_string(unknown.index) +
+                               " follows index " + std::to_string(previous) +
+                               " (the list must be in increasing index order)");
         }
         previous = unknown.index;
         listedInitial[unknown.index - 1] = true;
         if (!expected[unknown.index - 1]) {
-            problems.push_back(initialWhere + ": index " + std::to_string(unknown.index) + " (\""
-                               + variables[unknown.index - 1].name
-                               + "\") does not belong in the list");
+            problems.push_back(initialWhere + ": index " + std::to_string(unknown.index) + " (\"" +
+                               variables[unknown.index - 1].name +
+                               "\") does not belong in the list");
         }
     }
     for (const Variable& v : variables) {
         if (expected[v.index - 1] && !listedInitial[v.index - 1]) {
-            problems.push_back(initialWhere + " does not list \"" + v.name + "\" (index "
-                               + std::to_string(v.index) + ")");
+            problems.push_back(initialWhere + " does not list \"" + v.name + "\" (index " +
+                               std::to_string(v.index) + ")");
         }
     }
 
@@ -424,11 +415,11 @@ void checkModelStructure(const pugi::xml_node& root, std::vector<Variable>& vari
 
 }  // namespace
 
-void checkFmi2Description(const pugi::xml_node& root, Problems& problems)
-{
+void checkFmi2Description(const pugi::xml_node& root, Problems& problems) {
     if (root.attribute("numberOfContinuousStates")) {
-        problems.push_back("numberOfContinuousStates is not an attribute of FMI 2.0 "
-                           "(the states are the entries of ModelStructure/Derivatives)");
+        problems.push_back(
+            "numberOfContinuousStates is not an attribute of FMI 2.0 "
+            "(the states are the entries of ModelStructure/Derivatives)");
     }
     if (!root.child("ModelExchange") && !root.child("CoSimulation")) {
         problems.push_back("neither ModelExchange nor CoSimulation is declared");

@@ -15,8 +15,7 @@ namespace {
 // One state x with derivative der(x), input u, parameter p, calculated
 // parameter g, output y.
 std::string fmi2Description(const std::string& root = "", const std::string& variables = "",
-                            const std::string& structure = "")
-{
+                            const std::string& structure = "") {
     const std::string defaultVariables = R"xml(
     <ScalarVariable name="p" valueReference="1" causality="parameter" variability="fixed"><Real start="2"/></ScalarVariable>
     <ScalarVariable name="u" valueReference="2" causality="input"><Real start="0"/></ScalarVariable>
@@ -29,26 +28,27 @@ std::string fmi2Description(const std::string& root = "", const std::string& var
     <Derivatives><Unknown index="4" dependencies="2 3"/></Derivatives>
     <InitialUnknowns><Unknown index="4" dependencies="1 2 3"/><Unknown index="5" dependencies="3"/><Unknown index="6" dependencies="1"/></InitialUnknowns>)xml";
     return "<fmiModelDescription fmiVersion=\"2.0\" modelName=\"M\" guid=\"{1}\" "
-        "variableNamingConvention=\"structured\" " + root + ">\n"
-        "  <ModelExchange modelIdentifier=\"M\"/>\n"
-        "  <ModelVariables>" + (variables.empty() ? defaultVariables : variables)
-        + "\n  </ModelVariables>\n  <ModelStructure>"
-        + (structure.empty() ? defaultStructure : structure)
-        + "\n  </ModelStructure>\n</fmiModelDescription>\n";
+           "variableNamingConvention=\"structured\" " +
+           root +
+           ">\n"
+           "  <ModelExchange modelIdentifier=\"M\"/>\n"
+           "  <ModelVariables>" +
+           (variables.empty() ? defaultVariables : variables) +
+           "\n  </ModelVariables>\n  <ModelStructure>" +
+           (structure.empty() ? defaultStructure : structure) +
+           "\n  </ModelStructure>\n</fmiModelDescription>\n";
 }
 
-std::string fmi1Description(const std::string& variables)
-{
+std::string fmi1Description(const std::string& variables) {
     return "<fmiModelDescription fmiVersion=\"1.0\" modelName=\"M\" modelIdentifier=\"M\" "
-        "guid=\"{1}\" numberOfContinuousStates=\"1\" numberOfEventIndicators=\"0\" "
-        "variableNamingConvention=\"structured\">\n  <ModelVariables>" + variables
-        + "\n  </ModelVariables>\n</fmiModelDescription>\n";
+           "guid=\"{1}\" numberOfContinuousStates=\"1\" numberOfEventIndicators=\"0\" "
+           "variableNamingConvention=\"structured\">\n  <ModelVariables>" +
+           variables + "\n  </ModelVariables>\n</fmiModelDescription>\n";
 }
 
 using Messages = std::vector<std::string>;
 
-TEST(ConformanceRules, ConformingDescriptionsPass)
-{
+TEST(ConformanceRules, ConformingDescriptionsPass) {
     EXPECT_EQ(checkModelDescription(fmi2Description(), "2.0"), Messages{});
     EXPECT_EQ(checkModelDescription(fmi1Description(R"xml(
     <ScalarVariable name="u" valueReference="1" causality="input"><Real start="0"/></ScalarVariable>
@@ -66,8 +66,7 @@ struct Case {
     Messages expected;
 };
 
-TEST(ConformanceRules, Fmi2FaultsAreNamed)
-{
+TEST(ConformanceRules, Fmi2FaultsAreNamed) {
     const std::string state = R"xml(
     <ScalarVariable name="x" valueReference="3"><Real start="1"/></ScalarVariable>
     <ScalarVariable name="der(x)" valueReference="4"><Real derivative="1"/></ScalarVariable>)xml";
@@ -75,26 +74,33 @@ TEST(ConformanceRules, Fmi2FaultsAreNamed)
     <Derivatives><Unknown index="2"/></Derivatives>
     <InitialUnknowns><Unknown index="2"/></InitialUnknowns>)xml";
     const Case cases[] = {
-        {"state count attribute", fmi2Description("numberOfContinuousStates=\"1\""),
+        {"state count attribute",
+         fmi2Description("numberOfContinuousStates=\"1\""),
          {"numberOfContinuousStates is not an attribute of FMI 2.0 (the states are the entries "
           "of ModelStructure/Derivatives)"}},
-        {"state with start and the default initial", fmi2Description("", state, derivativesOnly),
+        {"state with start and the default initial",
+         fmi2Description("", state, derivativesOnly),
          {"variable \"x\" (index 1): start is not allowed: initial is \"calculated\" (the default "
           "for causality=\"local\", variability=\"continuous\")",
           "variable \"x\" (index 1): the state has no initial attribute",
           "ModelStructure/InitialUnknowns does not list \"x\" (index 1)"}},
         {"blank in an index",
-         fmi2Description("", R"xml(<ScalarVariable name="a.b[1, 1]" valueReference="1"><Real/></ScalarVariable>)xml",
-                         R"xml(<InitialUnknowns/>)xml"),
+         fmi2Description(
+             "",
+             R"xml(<ScalarVariable name="a.b[1, 1]" valueReference="1"><Real/></ScalarVariable>)xml",
+             R"xml(<InitialUnknowns/>)xml"),
          {"variable \"a.b[1, 1]\" (index 1): name does not fit variableNamingConvention=\"structured\""}},
         {"der inside a name",
-         fmi2Description("", R"xml(<ScalarVariable name="a.der(b)" valueReference="1"><Real/></ScalarVariable>)xml",
-                         R"xml(<InitialUnknowns/>)xml"),
+         fmi2Description(
+             "",
+             R"xml(<ScalarVariable name="a.der(b)" valueReference="1"><Real/></ScalarVariable>)xml",
+             R"xml(<InitialUnknowns/>)xml"),
          {"variable \"a.der(b)\" (index 1): name does not fit variableNamingConvention=\"structured\""}},
         {"duplicate name and reference",
          fmi2Description("", R"xml(
     <ScalarVariable name="a" valueReference="1"><Real/></ScalarVariable>
-    <ScalarVariable name="a" valueReference="1"><Real/></ScalarVariable>)xml", R"xml(<InitialUnknowns/>)xml"),
+    <ScalarVariable name="a" valueReference="1"><Real/></ScalarVariable>)xml",
+                         R"xml(<InitialUnknowns/>)xml"),
          {"variable \"a\" (index 2): name already used by index 1",
           "variable \"a\" (index 2): valueReference 1 of Real is already used by \"a\" (index 1)"}},
         {"illegal combination and initial",
@@ -102,7 +108,8 @@ TEST(ConformanceRules, Fmi2FaultsAreNamed)
     <ScalarVariable name="a" valueReference="1" causality="parameter"><Real start="1"/></ScalarVariable>
     <ScalarVariable name="b" valueReference="2" causality="parameter" variability="tunable" initial="calculated"><Real start="1"/></ScalarVariable>
     <ScalarVariable name="c" valueReference="3" causality="input" initial="exact"><Real start="1"/></ScalarVariable>
-    <ScalarVariable name="n" valueReference="4"><Integer/></ScalarVariable>)xml", R"xml(<InitialUnknowns/>)xml"),
+    <ScalarVariable name="n" valueReference="4"><Integer/></ScalarVariable>)xml",
+                         R"xml(<InitialUnknowns/>)xml"),
          {"variable \"a\" (index 1): causality=\"parameter\" with variability=\"continuous\" is not allowed",
           "variable \"b\" (index 2): initial=\"calculated\" is not allowed with causality=\"parameter\", "
           "variability=\"tunable\"",
@@ -120,11 +127,12 @@ TEST(ConformanceRules, Fmi2FaultsAreNamed)
           "variable \"u\" (index 2): start is required for causality=\"input\"",
           "variable \"v\" (index 3): start is required: initial=\"approx\""}},
         {"derivative pointing nowhere and at a discrete variable",
-         fmi2Description("", R"xml(
+         fmi2Description(
+             "", R"xml(
     <ScalarVariable name="d" valueReference="1" variability="discrete"><Real/></ScalarVariable>
     <ScalarVariable name="e" valueReference="2"><Real derivative="9"/></ScalarVariable>
     <ScalarVariable name="f" valueReference="3"><Real derivative="1"/></ScalarVariable>)xml",
-                         R"xml(<Derivatives><Unknown index="2"/></Derivatives><InitialUnknowns/>)xml"),
+             R"xml(<Derivatives><Unknown index="2"/></Derivatives><InitialUnknowns/>)xml"),
          {"variable \"e\" (index 2): derivative=\"9\" is not the index of another variable",
           "variable \"f\" (index 3): derivative=\"1\" names \"d\", which is not a continuous Real",
           "ModelStructure/Derivatives: index 2 (\"e\") is not the derivative of a state"}},
@@ -168,17 +176,18 @@ TEST(ConformanceRules, Fmi2FaultsAreNamed)
     }
 }
 
-TEST(ConformanceRules, Fmi1FaultsAreNamed)
-{
+TEST(ConformanceRules, Fmi1FaultsAreNamed) {
     const Case cases[] = {
-        {"shared reference without alias", fmi1Description(R"xml(
+        {"shared reference without alias",
+         fmi1Description(R"xml(
     <ScalarVariable name="a" valueReference="1"><Real/></ScalarVariable>
     <ScalarVariable name="b" valueReference="1"><Real/></ScalarVariable>
     <ScalarVariable name="c" valueReference="1"><Integer/></ScalarVariable>)xml"),
          {"variable \"b\" (index 2): valueReference 1 of Real is already used by \"a\" (index 1) "
           "and neither is declared an alias",
           "variable \"c\" (index 3): variability=\"continuous\" is only allowed for Real, not Integer"}},
-        {"starts and dependencies", fmi1Description(R"xml(
+        {"starts and dependencies",
+         fmi1Description(R"xml(
     <ScalarVariable name="k" valueReference="1" variability="constant"><Real fixed="true"/></ScalarVariable>
     <ScalarVariable name="w" valueReference="2"><Real/><DirectDependency><Name>k</Name></DirectDependency></ScalarVariable>
     <ScalarVariable name="y" valueReference="3" causality="output"><Real/><DirectDependency><Name>q</Name></DirectDependency></ScalarVariable>)xml"),
@@ -194,12 +203,12 @@ TEST(ConformanceRules, Fmi1FaultsAreNamed)
     }
 }
 
-TEST(ConformanceRules, StructuredNameGrammar)
-{
-    const char* good[] = {"a", "_a1.b2", "a[1]", "a.b[1,2].c", "der(a.b[3])", "der(a,2)",
-                          "'#1 x'.y", "'a\\'b'", "Xn.Xd", "der(zEK.multiplicateur1.Y1)"};
-    const char* bad[] = {"", "1a", "a[1, 1]", "a[]", "a[x]", "a.", ".a", "a..b", "der(a",
-                         "der(der(a))", "a.der(b)", "a b", "''", "'a", "a-b", "der(a,)"};
+TEST(ConformanceRules, StructuredNameGrammar) {
+    const char* good[] = {
+        "a",        "_a1.b2",   "a[1]",    "a.b[1,2].c", "der(a.b[3])",
+        "der(a,2)", "'#1 x'.y", "'a\\'b'", "Xn.Xd",      "der(zEK.multiplicateur1.Y1)"};
+    const char* bad[] = {"",      "1a",          "a[1, 1]",  "a[]", "a[x]", "a.", ".a",  "a..b",
+                         "der(a", "der(der(a))", "a.der(b)", "a b", "''",   "'a", "a-b", "der(a,)"};
     for (const char* name : good) {
         EXPECT_TRUE(conformance::isStructuredName(name, false)) << name;
     }

@@ -8,14 +8,10 @@ namespace {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool isNondigit(char c)
-{
-    return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool isNondigit(char c) { return c == '_' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Reads digit {digit} at pos; false when there is none.
-bool readUnsigned(const std::string& s, std::size_t& pos)
-{
+bool readUnsigned(const std::string& s, std::size_t& pos) {
     const std::size_t start = pos;
     while (pos < s.size() && isDigit(s[pos])) {
         ++pos;
@@ -23,8 +19,7 @@ bool readUnsigned(const std::string& s, std::size_t& pos)
     return pos > start;
 }
 
-bool readQuotedName(const std::string& s, std::size_t& pos)
-{
+bool readQuotedName(const std::string& s, std::size_t& pos) {
     static const char qChars[] = "!#$%&()*+,-./:;<>=?@[]^{}|~ ";
     static const char escapes[] = "'\"?\\abfnrtv";
     ++pos;  // opening quote
@@ -50,8 +45,7 @@ bool readQuotedName(const std::string& s, std::size_t& pos)
     return true;
 }
 
-bool readBName(const std::string& s, std::size_t& pos)
-{
+bool readBName(const std::string& s, std::size_t& pos) {
     if (pos >= s.size()) {
         return false;
     }
@@ -68,8 +62,7 @@ bool readBName(const std::string& s, std::size_t& pos)
     return true;
 }
 
-bool readArrayIndices(const std::string& s, std::size_t& pos)
-{
+bool readArrayIndices(const std::string& s, std::size_t& pos) {
     ++pos;  // "["
     if (!readUnsigned(s, pos)) {
         return false;
@@ -87,8 +80,7 @@ bool readArrayIndices(const std::string& s, std::size_t& pos)
     return true;
 }
 
-bool readIdentifier(const std::string& s, std::size_t& pos)
-{
+bool readIdentifier(const std::string& s, std::size_t& pos) {
     for (;;) {
         if (!readBName(s, pos)) {
             return false;
@@ -104,8 +96,7 @@ bool readIdentifier(const std::string& s, std::size_t& pos)
     }
 }
 
-bool readName(const std::string& s, std::size_t& pos, bool nested, bool allowDerivative)
-{
+bool readName(const std::string& s, std::size_t& pos, bool nested, bool allowDerivative) {
     if (allowDerivative && s.compare(pos, 4, "der(") == 0) {
         pos += 4;
         const bool inner = nested ? readName(s, pos, true, true) : readIdentifier(s, pos);
@@ -129,13 +120,11 @@ bool readName(const std::string& s, std::size_t& pos, bool nested, bool allowDer
 
 }  // namespace
 
-bool isFlatName(const std::string& name)
-{
+bool isFlatName(const std::string& name) {
     return !name.empty() && name.find_first_of("\r\n\t") == std::string::npos;
 }
 
-bool isStructuredName(const std::string& name, bool nestedDerivatives)
-{
+bool isStructuredName(const std::string& name, bool nestedDerivatives) {
     std::size_t pos = 0;
     return readName(name, pos, nestedDerivatives, true) && pos == name.size();
 }

@@ -36,9 +36,7 @@ static void communicationStep(benchmark::State& state, double tolerance, bool st
     freeInstance(inst);
 }
 
-static void BM_CommunicationStep(benchmark::State& state) {
-    communicationStep(state, 1e-6, true);
-}
+static void BM_CommunicationStep(benchmark::State& state) { communicationStep(state, 1e-6, true); }
 BENCHMARK(BM_CommunicationStep);
 
 static void BM_CommunicationStepDefaultTolerance(benchmark::State& state) {

@@ -63,15 +63,15 @@ struct Setting {
 struct Sequence {
     const char* name;
     std::vector<Setting> settings;
-    int stepsBefore;      // steps of 0.1 from 0 that succeed
-    double point;         // communication point of the last step (NaN allowed)
+    int stepsBefore;  // steps of 0.1 from 0 that succeed
+    double point;     // communication point of the last step (NaN allowed)
     double stepSize;
-    int status;           // of the last step
-    const char* text;     // logged by it, byte for byte
+    int status;        // of the last step
+    const char* text;  // logged by it, byte for byte
     int textStatus;
     std::vector<std::string> errors;  // every fmiError text of the last step, in order
-    double laterPoint;    // a following fmiDoStep(laterPoint, 0.1)
-    int laterStatus;      // answers this
+    double laterPoint;                // a following fmiDoStep(laterPoint, 0.1)
+    int laterStatus;                  // answers this
 };
 
 void PrintTo(const Sequence& s, std::ostream* os) { *os << s.name; }
@@ -119,32 +119,66 @@ INSTANTIATE_TEST_SUITE_P(
         // bound; the step passes 1e100, the value for "no time event".
         Sequence{"StepBeyondTheNoEventValue",
                  {{pEventTime, -1.0}, {pForce, 1.0}, {pErrorTime, inf}, {pTerminateTime, inf}},
-                 0, 0.0, 1e300, fmiOK, "fmiDoStep", fmiOK, {}, 1e300, fmiOK},
-        Sequence{"NaNCommunicationPoint", {}, 2, NAN, 0.1, fmiError,
-                 "fmiDoStep: currentCommunicationPoint = nan, must be finite", fmiError,
-                 {"fmiDoStep: currentCommunicationPoint = nan, must be finite"}, 0.2, fmiOK},
-        Sequence{"InfiniteCommunicationPoint", {}, 2, inf, 0.1, fmiError,
+                 0,
+                 0.0,
+                 1e300,
+                 fmiOK,
+                 "fmiDoStep",
+                 fmiOK,
+                 {},
+                 1e300,
+                 fmiOK},
+        Sequence{"NaNCommunicationPoint",
+                 {},
+                 2,
+                 NAN,
+                 0.1,
+                 fmiError,
+                 "fmiDoStep: currentCommunicationPoint = nan, must be finite",
+                 fmiError,
+                 {"fmiDoStep: currentCommunicationPoint = nan, must be finite"},
+                 0.2,
+                 fmiOK},
+        Sequence{"InfiniteCommunicationPoint",
+                 {},
+                 2,
+                 inf,
+                 0.1,
+                 fmiError,
                  "fmiDoStep: currentCommunicationPoint = inf, expected 0.2000000000000000",
                  fmiError,
-                 {"fmiDoStep: currentCommunicationPoint = inf, expected 0.2000000000000000"}, 0.2,
+                 {"fmiDoStep: currentCommunicationPoint = inf, expected 0.2000000000000000"},
+                 0.2,
                  fmiOK},
-        Sequence{"TimeEventThatStaysDue", {{pEventTime, 0.25}, {pRepeatedEventTime, 0.25}}, 2,
-                 0.2, 0.1, fmiError,
+        Sequence{"TimeEventThatStaysDue",
+                 {{pEventTime, 0.25}, {pRepeatedEventTime, 0.25}},
+                 2,
+                 0.2,
+                 0.1,
+                 fmiError,
                  "fmiDoStep: more than 100 event updates at t = 0.2500000000000000, time does "
                  "not advance",
                  fmiError,
                  {"fmiDoStep: more than 100 event updates at t = 0.2500000000000000, time does "
                   "not advance"},
-                 0.25, fmiError},
+                 0.25,
+                 fmiError},
         // Evaluations fail beyond t = 0.25: CVODE closes in on it with steps
         // below the resolution of t, which used to go on for its step limit
         // (1.7 s and 83,061 failed evaluations, each with its messages).
-        Sequence{"ModelErrorInTheRightHandSide", {{pErrorTime, 0.25}}, 2, 0.2, 0.1, fmiError,
-                 "fmiDoStep: integration_step failed", fmiError,
+        Sequence{"ModelErrorInTheRightHandSide",
+                 {{pErrorTime, 0.25}},
+                 2,
+                 0.2,
+                 0.1,
+                 fmiError,
+                 "fmiDoStep: integration_step failed",
+                 fmiError,
                  {"fmiGetDerivatives: dsblock_ failed, QiErr = 1",
                   "SUNDIALS_ERROR: CVode() failed with flag = CV_RHSFUNC_FAIL",
                   "fmiDoStep: integration_step failed"},
-                 0.2, fmiError}),
+                 0.2,
+                 fmiError}),
     [](const ::testing::TestParamInfo<Sequence>& info) { return info.param.name; });
 
 // A host enters event mode on a co-simulation instance: the event mode is
@@ -162,8 +196,9 @@ TEST(CosimSequence, EventModeThenStepEnds) {
     fmiStatus step = fmiDoStep(c, 0.0, 0.09, fmiTrue);
     if (eventMode == fmiOK) {
         EXPECT_EQ(step, fmiError);
-        EXPECT_EQ(count(fmiError, "fmiDoStep: setting the time to 0.0900000000000000 refused, "
-                                  "status 1"),
+        EXPECT_EQ(count(fmiError,
+                        "fmiDoStep: setting the time to 0.0900000000000000 refused, "
+                        "status 1"),
                   1);
     } else {
         EXPECT_EQ(step, fmiOK);

@@ -34,7 +34,10 @@ std::vector<double> exactCrossings(double tEnd) {
         for (int i = 0; i < 100; ++i) {
             double mid = 0.5 * (lo + hi);
             double g = exactOscillator(mid).x0 - level;
-            if ((g > 0) == (glo > 0)) lo = mid; else hi = mid;
+            if ((g > 0) == (glo > 0))
+                lo = mid;
+            else
+                hi = mid;
         }
         times.push_back(0.5 * (lo + hi));
     }
@@ -172,8 +175,8 @@ struct FailureCase {
     const char* name;
     int parameter;
     double value;
-    int status;             // of the failing step
-    const char* stepText;   // logged by the step
+    int status;            // of the failing step
+    const char* stepText;  // logged by the step
     int stepTextStatus;
 };
 
@@ -213,13 +216,12 @@ TEST_P(CosimFailure, GivesItsStatusAndExactlyOneStatisticsBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CosimFailure,
-    ::testing::Values(
-        FailureCase{"ModelErrorInRightHandSide", pErrorTime, 3.05, 3,
-                    "fmiDoStep: integration_step failed", 3},
-        FailureCase{"TerminateAtStateEvent", pTerminateAtCrossing, 2.0, 2,
-                    "fmiDoStep: simulation terminated by model", 2},
-        FailureCase{"TerminateInsideCallback", pTerminateTime, 3.05, 3,
-                    "fmiDoStep: integration_step failed", 3}),
+    ::testing::Values(FailureCase{"ModelErrorInRightHandSide", pErrorTime, 3.05, 3,
+                                  "fmiDoStep: integration_step failed", 3},
+                      FailureCase{"TerminateAtStateEvent", pTerminateAtCrossing, 2.0, 2,
+                                  "fmiDoStep: simulation terminated by model", 2},
+                      FailureCase{"TerminateInsideCallback", pTerminateTime, 3.05, 3,
+                                  "fmiDoStep: integration_step failed", 3}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
 
 TEST(CosimStep, ErrorStateInsideACallbackReleasesAfterCVodeReturned) {
@@ -247,10 +249,10 @@ TEST(CosimStep, ErrorStateInsideACallbackReleasesAfterCVodeReturned) {
 
 struct RefusalCase {
     const char* name;
-    int state;             // instance state before the step (-1: as initialized)
-    double pointOffset;    // added to the current time
+    int state;           // instance state before the step (-1: as initialized)
+    double pointOffset;  // added to the current time
     double stepSize;
-    double stopTime;       // 0: none
+    double stopTime;  // 0: none
     int status;
     const char* text;
 };
@@ -311,7 +313,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct BoundedCase {
     const char* name;
     void (*configure)(TestInstance*);
-    int state;         // instance state forced before the failing step (-1: none)
+    int state;  // instance state forced before the failing step (-1: none)
     int status;
     const char* text;  // the step's own error text
     double time;       // instance time afterwards
@@ -350,8 +352,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A host put the instance into event mode: fmiSetTime refuses.
         BoundedCase{"RefusedTimeUpdate", NULL, 2, 3,
-                    "fmiDoStep: setting the time to 0.3000000000000000 refused, status 1",
-                    0.2},
+                    "fmiDoStep: setting the time to 0.3000000000000000 refused, status 1", 0.2},
         BoundedCase{"TimeEventThatStaysDue", repeatedTimeEvent, -1, 3,
                     "fmiDoStep: more than 100 event updates at t = 0.2500000000000000, time "
                     "does not advance",

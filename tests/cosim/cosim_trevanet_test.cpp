@@ -56,8 +56,8 @@ class TrevanetSingular : public ::testing::TestWithParam<fmiBoolean> {};
 // par1.Ircs = -Cs.R: linear system 2 becomes singular at the fault (0.3 s).
 TEST_P(TrevanetSingular, StepFailsOnceWithOneReport) {
     messages.clear();
-    fmiComponent c = fmiInstantiate("net", fmiCoSimulation, trevanetGUID, "", &callbacks,
-                                    fmiFalse, GetParam());
+    fmiComponent c =
+        fmiInstantiate("net", fmiCoSimulation, trevanetGUID, "", &callbacks, fmiFalse, GetParam());
     ASSERT_NE(c, nullptr);
     const fmiValueReference ircs = 0x01000000u | 17;
     const fmiReal value = -0.003333333333333;

@@ -176,8 +176,8 @@ TEST(Integrator, StatisticsAtTerminate) {
              "    Number of internal steps                 : %ld\n",
              (int)external, internal);
     EXPECT_NE(s.find(expected), std::string::npos) << s;
-    snprintf(expected, sizeof expected,
-             "    Number of f function evaluations         : %d (", (int)fCalls);
+    snprintf(expected, sizeof expected, "    Number of f function evaluations         : %d (",
+             (int)fCalls);
     EXPECT_NE(s.find(expected), std::string::npos) << s;
     snprintf(expected, sizeof expected,
              "    Number of Jac function evaluations       : %d\n"
@@ -244,13 +244,10 @@ TEST(Integrator, StatisticsTotalsSpanTheReinitialisations) {
     const std::string& s = logEntries[0].text;
     EXPECT_GT(iterations, 2 * lastIterations);  // the totals differ from one segment
     EXPECT_EQ(statisticsValue(s, "Number of internal steps                 : "), steps) << s;
-    EXPECT_EQ(statisticsValue(s, "Number of non-linear iterations          : "), iterations)
-        << s;
+    EXPECT_EQ(statisticsValue(s, "Number of non-linear iterations          : "), iterations) << s;
     EXPECT_EQ(statisticsValue(s, "Number of non-linear convergence failures: "), failures) << s;
-    EXPECT_EQ(statisticsValue(s, "Number of g function evaluations         : "), gEvaluations)
-        << s;
-    EXPECT_EQ(statisticsValue(s, "Number of Jacobian-evaluations (direct)  : "), jacobians)
-        << s;
+    EXPECT_EQ(statisticsValue(s, "Number of g function evaluations         : "), gEvaluations) << s;
+    EXPECT_EQ(statisticsValue(s, "Number of Jacobian-evaluations (direct)  : "), jacobians) << s;
     // Every direct Jacobian of CVODE is one call of ours.
     EXPECT_EQ(jacobians, jacCalls);
     freeInstance(inst);

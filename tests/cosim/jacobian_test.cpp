@@ -16,10 +16,8 @@
 
 namespace {
 
-const double A[4][4] = {{-1.0, 2.0, 0.0, 0.0},
-                        {-3.0, -0.5, 0.0, 0.0},
-                        {0.0, 0.0, -2.0, 0.7},
-                        {0.0, 0.0, 1.5, -4.0}};
+const double A[4][4] = {
+    {-1.0, 2.0, 0.0, 0.0}, {-3.0, -0.5, 0.0, 0.0}, {0.0, 0.0, -2.0, 0.7}, {0.0, 0.0, 1.5, -4.0}};
 
 // Columns 1 and 3 together, then 2 and 4: rows 1-2 depend on the first of
 // each group, rows 3-4 on the second.
@@ -40,9 +38,9 @@ struct Linear {
     int32_t simulationInfo[11];
     IntegratorData* integrator;
     CosimModel view;
-    int calls;          // right-hand-side evaluations
+    int calls;             // right-hand-side evaluations
     int failFrom, failTo;  // evaluations with these numbers fail
-    double offset;      // added to each derivative and taken off again: rounding noise
+    double offset;         // added to each derivative and taken off again: rounding noise
     std::vector<std::vector<double>> seen;  // states of every evaluation
     std::vector<std::string> texts;
     long balance;
@@ -172,7 +170,8 @@ TEST_P(DifferenceJacobian, EqualsTheMatrix) {
     integratorStatistics(&fx.view);
     ASSERT_FALSE(fx.texts.empty());
     EXPECT_NE(fx.texts[fx.texts.size() - 2].find(std::string("Grouping used                "
-                                                             "            : ") + c.grouping),
+                                                             "            : ") +
+                                                 c.grouping),
               std::string::npos);
     EXPECT_EQ(fx.balance, 0);
 }

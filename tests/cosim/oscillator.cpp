@@ -21,9 +21,21 @@ const int32_t columnGroupRows[1] = {0};
 ModelData* modelData_(void) { return &Model::data; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions oscillatorDimensions = {
-    2, 0, 1, 3, oscillatorAuxiliaries, oscillatorParameters, 0, 1,
-    0, {0, 0, 0}, 0, 0, 0, oscillatorDiscretes, 0};
+static const ModelDimensions oscillatorDimensions = {2,
+                                                     0,
+                                                     1,
+                                                     3,
+                                                     oscillatorAuxiliaries,
+                                                     oscillatorParameters,
+                                                     0,
+                                                     1,
+                                                     0,
+                                                     {0, 0, 0},
+                                                     0,
+                                                     0,
+                                                     0,
+                                                     oscillatorDiscretes,
+                                                     0};
 MODEL_DIMENSIONS(oscillatorDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -45,8 +57,8 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     }
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 
@@ -55,18 +67,18 @@ void eventhook_(void) {}
 // Discrete variables in fixed order.
 static double* discreteVariable(int32_t k, double* y, double* w) {
     switch (k) {
-    case 0: return &y[yAbove];
-    case 1: return &y[yForcing];
-    case 2: return &w[wCrossings];
-    case 3: return &w[wStepEvents];
-    default: return &w[wNextStepEvent];
+        case 0: return &y[yAbove];
+        case 1: return &y[yForcing];
+        case 2: return &w[wCrossings];
+        case 3: return &w[wStepEvents];
+        default: return &w[wNextStepEvent];
     }
 }
 
 static void preValueUpdate(double* time, double* x, double* reserved5, double* u, double* dp,
-                           double* reserved8, double* reserved9, double* xd, double* y,
-                           double* w, double* z, double* timeEvents, int32_t* simulationInfo,
-                           char** sp, int32_t sectionCode, int32_t initial, int32_t event,
+                           double* reserved8, double* reserved9, double* xd, double* y, double* w,
+                           double* z, double* timeEvents, int32_t* simulationInfo, char** sp,
+                           int32_t sectionCode, int32_t initial, int32_t event,
                            int32_t inlineStep) {
     (void)time, (void)x, (void)reserved5, (void)u, (void)dp, (void)reserved8, (void)reserved9;
     (void)xd, (void)z, (void)timeEvents, (void)sp, (void)sectionCode, (void)inlineStep;
@@ -78,15 +90,14 @@ static void preValueUpdate(double* time, double* x, double* reserved5, double* u
     }
 }
 
-#define PRE_ARGUMENTS(code, inlineStep)                                                         \
-    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, \
-        sp, code, initialCall, eventActive, inlineStep
+#define PRE_ARGUMENTS(code, inlineStep)                                                           \
+    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp, \
+        code, initialCall, eventActive, inlineStep
 
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
-                          double* timeEvents, int32_t* simulationInfo, char** sp,
-                          int32_t* QiErr) {
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     sectionActive = 1;
     sectionActive = parametersChanged;
     if ((sectionActive = guardStart())) *levelDone = 0;

@@ -3,14 +3,14 @@
 #define OSCILLATOR_H
 
 enum OscillatorParameter {
-    pLevel = 0,               // relation x0 > level
-    pEventTime = 1,           // time event: forcing on
-    pForce = 2,               // forcing after the time event
-    pStepEventInterval = 3,   // step events every interval (0: none)
-    pTerminateAtCrossing = 4, // terminate() at this crossing (0: never)
-    pErrorTime = 5,           // model error in evaluations after this time
-    pTerminateTime = 6,       // terminate() in evaluations after this time
-    pRepeatedEventTime = 7,   // from this time on every event call keeps a time event due now
+    pLevel = 0,                // relation x0 > level
+    pEventTime = 1,            // time event: forcing on
+    pForce = 2,                // forcing after the time event
+    pStepEventInterval = 3,    // step events every interval (0: none)
+    pTerminateAtCrossing = 4,  // terminate() at this crossing (0: never)
+    pErrorTime = 5,            // model error in evaluations after this time
+    pTerminateTime = 6,        // terminate() in evaluations after this time
+    pRepeatedEventTime = 7,    // from this time on every event call keeps a time event due now
     oscillatorParameters = 8
 };
 

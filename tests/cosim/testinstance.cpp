@@ -68,9 +68,9 @@ int32_t testCallDsblock(void* instance, int32_t request, const char* name, int32
     if (inst->instanceState <= 3 && eventState == 0) eventState = 5;
     int32_t QiErr = 0;
     double start = secondsNow();
-    dsblock_(&request, &inst->levelDone, &inst->time, inst->x, NULL, inst->u, inst->dp, NULL,
-             NULL, inst->xd, inst->y, inst->w, inst->z, inst->timeEvents, inst->simulationInfo,
-             NULL, &QiErr);
+    dsblock_(&request, &inst->levelDone, &inst->time, inst->x, NULL, inst->u, inst->dp, NULL, NULL,
+             inst->xd, inst->y, inst->w, inst->z, inst->timeEvents, inst->simulationInfo, NULL,
+             &QiErr);
     modelSeconds += secondsNow() - start;
     if (converged) *converged = eventState == 0 ? 1 : 0;
     eventState = 0;
@@ -87,8 +87,10 @@ static int terminateBody(TestInstance* inst) {
 
 int testEnterErrorState(void* instance) {
     TestInstance* inst = (TestInstance*)instance;
-    if (inst->instanceState == 0) inst->instanceState = 6;
-    else if (inst->instanceState != 6) terminateBody(inst);
+    if (inst->instanceState == 0)
+        inst->instanceState = 6;
+    else if (inst->instanceState != 6)
+        terminateBody(inst);
     return 3;
 }
 
@@ -273,8 +275,8 @@ void freeInstance(TestInstance* inst) {
     if (!inst) return;
     // Freeing without terminate still releases the integrator.
     freeIntegratorData(&inst->view);
-    double* arrays[] = {inst->x, inst->xd, inst->u, inst->y, inst->w, inst->z, inst->dp,
-                        inst->nominals, inst->timeEvents};
+    double* arrays[] = {inst->x, inst->xd, inst->u,        inst->y,         inst->w,
+                        inst->z, inst->dp, inst->nominals, inst->timeEvents};
     for (double* a : arrays) countingRelease(a);
     countingRelease(inst->simulationInfo);
     setSimulationRecords(NULL, NULL);

@@ -102,8 +102,8 @@ __attribute__((noinline)) bool cosimStepLoop(DeliverableRun& run, double h, long
 
 // One timed run through the exports; `inner` runs back to back are timed
 // as one (short runs), their stepping loops alone.
-void runCosim(const DeliverableInfo& d, const std::string& path, double h, long steps,
-              int inner, Measured* m) {
+void runCosim(const DeliverableInfo& d, const std::string& path, double h, long steps, int inner,
+              Measured* m) {
     double total = 0.0;
     for (int i = 0; i < inner; ++i) {
         double elapsed = 0.0;
@@ -145,8 +145,14 @@ bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, l
 
 void runFloor(CosimFloorRunFunction floorRun, const DeliverableInfo& d, double h, long steps,
               int inner, int startEvaluation, Measured* m) {
-    FloorRun run{0.0, h, steps, d.tolerance, startEvaluation, d.inputs.size(),
-                 d.inputs.data(), d.inputValues.data()};
+    FloorRun run{0.0,
+                 h,
+                 steps,
+                 d.tolerance,
+                 startEvaluation,
+                 d.inputs.size(),
+                 d.inputs.data(),
+                 d.inputValues.data()};
     FloorResult result;
     double total = 0.0;
     for (int i = 0; i < inner; ++i) {
@@ -166,8 +172,7 @@ void runFloor(CosimFloorRunFunction floorRun, const DeliverableInfo& d, double h
 }
 
 bool sameCounts(const FloorCounts& a, const FloorCounts& b) {
-    return a.nst == b.nst && a.nfe == b.nfe && a.nge == b.nge && a.nje == b.nje &&
-           a.nni == b.nni;
+    return a.nst == b.nst && a.nfe == b.nfe && a.nge == b.nge && a.nje == b.nje && a.nni == b.nni;
 }
 
 bool sameOutputs(const Measured& a, const Measured& b) {
@@ -265,17 +270,20 @@ int main(int argc, char** argv) {
 
     printf("co-simulation through the exports against a bare CVODE loop; CPU time, best of %d\n",
            reps);
-    printf("floor: the loop with the step's evaluation of the derivatives at each step's start;\n"
-           "bare:  the loop without it (counts may then differ, which fails nothing)\n");
-    printf("the floor's CVODE settings are the co-simulation's, except:\n"
-           "  - CVode runs in normal mode to each point; the step runs it one internal step per\n"
-           "    call to consult the model's step-event request after each step (the floor asks\n"
-           "    only at the points, and reports where a request was pending);\n"
-           "  - the 100000-step limit per run is CVODE's own in the floor, the step's count;\n"
-           "  - a failed evaluation is retried by CVODE without the step's limit per point;\n"
-           "  - no input extrapolation (no input derivatives are set);\n"
-           "  - the step's output evaluation before each integration run is left out.\n");
-    for (size_t t = 0; t < trees.size(); ++t) printf("libraries %zu: %s\n", t + 1, trees[t].c_str());
+    printf(
+        "floor: the loop with the step's evaluation of the derivatives at each step's start;\n"
+        "bare:  the loop without it (counts may then differ, which fails nothing)\n");
+    printf(
+        "the floor's CVODE settings are the co-simulation's, except:\n"
+        "  - CVode runs in normal mode to each point; the step runs it one internal step per\n"
+        "    call to consult the model's step-event request after each step (the floor asks\n"
+        "    only at the points, and reports where a request was pending);\n"
+        "  - the 100000-step limit per run is CVODE's own in the floor, the step's count;\n"
+        "  - a failed evaluation is retried by CVODE without the step's limit per point;\n"
+        "  - no input extrapolation (no input derivatives are set);\n"
+        "  - the step's output evaluation before each integration run is left out.\n");
+    for (size_t t = 0; t < trees.size(); ++t)
+        printf("libraries %zu: %s\n", t + 1, trees[t].c_str());
     int failures = 0;
     for (const DeliverableInfo* d : selected) {
         std::string floorPath = std::string(COSIMFLOOR_MODULE_DIR) + "/floor_" + d->name + ".so";
@@ -311,8 +319,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 printf("    %.4f s\n", alone.best);
-                if (side == "cosim")
-                    printf("    CVODE messages formatted %ld\n", alone.messages);
+                if (side == "cosim") printf("    CVODE messages formatted %ld\n", alone.messages);
                 printCounts(side.c_str(), alone.counts);
                 continue;
             }
@@ -344,9 +351,10 @@ int main(int argc, char** argv) {
                            sameOutputs(bare, floor) ? "identical" : "differ");
             }
             if (floor.stepEvents > 0)
-                printf("    floor    %ld step events: the co-simulation stops after the internal "
-                       "step that asks for one, the floor at the next communication point\n",
-                       floor.stepEvents);
+                printf(
+                    "    floor    %ld step events: the co-simulation stops after the internal "
+                    "step that asks for one, the floor at the next communication point\n",
+                    floor.stepEvents);
             for (size_t t = 0; t < trees.size(); ++t) {
                 const Measured& c = cosim[t];
                 char who[32];

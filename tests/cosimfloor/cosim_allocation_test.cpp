@@ -28,8 +28,9 @@ void noteAllocation() {
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer runtime's allocation hooks (its interface header is not
 // installed everywhere).
-extern "C" int __sanitizer_install_malloc_and_free_hooks(
-    void (*mallocHook)(const volatile void*, size_t), void (*freeHook)(const volatile void*));
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace {
 void mallocHook(const volatile void*, size_t) { noteAllocation(); }

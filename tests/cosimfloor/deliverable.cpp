@@ -67,8 +67,8 @@ std::string& collectedLog() {
 
 struct DeliverableRun::Api {
     // FMI 2.0
-    void* (*instantiate2)(const char*, int, const char*, const char*, const Fmi2Callbacks*,
-                          int32_t, int32_t);
+    void* (*instantiate2)(const char*, int, const char*, const char*, const Fmi2Callbacks*, int32_t,
+                          int32_t);
     int (*setup2)(void*, int32_t, double, double, int32_t, double);
     int (*enter2)(void*);
     int (*exit2)(void*);
@@ -248,12 +248,33 @@ const std::vector<DeliverableInfo>& deliverablesWithStates() {
     // read instead. Quintarel rests at zero inputs; these drive it over its
     // thresholds (one event within the span).
     static const std::vector<DeliverableInfo> table = {
-        {"Trevanet", "trevanet", 2, "{247fb160-98be-4c9f-b257-5332f273370c}", 1e-7,
-         referenceRange(335544320u, 4), 0.4, {}, {}},
-        {"Quintarel", "quintarel", 2, "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 1e-6,
-         referenceRange(335544320u, 4), 2.0, {83886080u, 83886081u}, {100.0, 50.0}},
-        {"Pelmarest", "pelmarest", 1, "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", 0.0,
-         referenceRange(0x02000000u, 5), 0.05, {}, {}},
+        {"Trevanet",
+         "trevanet",
+         2,
+         "{247fb160-98be-4c9f-b257-5332f273370c}",
+         1e-7,
+         referenceRange(335544320u, 4),
+         0.4,
+         {},
+         {}},
+        {"Quintarel",
+         "quintarel",
+         2,
+         "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+         1e-6,
+         referenceRange(335544320u, 4),
+         2.0,
+         {83886080u, 83886081u},
+         {100.0, 50.0}},
+        {"Pelmarest",
+         "pelmarest",
+         1,
+         "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}",
+         0.0,
+         referenceRange(0x02000000u, 5),
+         0.05,
+         {},
+         {}},
     };
     return table;
 }

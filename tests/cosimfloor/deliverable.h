@@ -14,14 +14,14 @@
 #include "floor.h"
 
 struct DeliverableInfo {
-    const char* name;        // library and model identifier
-    const char* folder;      // deliverables/<folder>/ in a build tree
-    int fmiVersion;          // 1 or 2
+    const char* name;    // library and model identifier
+    const char* folder;  // deliverables/<folder>/ in a build tree
+    int fmiVersion;      // 1 or 2
     const char* guid;
-    double tolerance;        // relative tolerance set up (FMI 2.0 only)
+    double tolerance;               // relative tolerance set up (FMI 2.0 only)
     std::vector<uint32_t> outputs;  // value references read after every step
-    double span;             // simulated span of a benchmark run, seconds
-    std::vector<uint32_t> inputs;      // real inputs set before initialization
+    double span;                    // simulated span of a benchmark run, seconds
+    std::vector<uint32_t> inputs;   // real inputs set before initialization
     std::vector<double> inputValues;
 };
 

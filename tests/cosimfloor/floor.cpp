@@ -40,7 +40,7 @@ struct Floor {
     SUNLinearSolver solver = nullptr;
     void* memory = nullptr;
     int32_t groupCount = 0;
-    FloorCounts counts{};        // finished segments
+    FloorCounts counts{};  // finished segments
     long fCalls = 0;
     int failed = 0;
 };
@@ -119,8 +119,7 @@ int jacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData, N
             if (r != 0) break;
             for (size_t k = 0; k < nx; ++k) {
                 int32_t c = columnGroupRows[(size_t)g * nx + k];
-                if (c >= 1)
-                    SUNDenseMatrix_Column(J, c - 1)[k] = (gf[k] - fyv[k]) / applied[c - 1];
+                if (c >= 1) SUNDenseMatrix_Column(J, c - 1)[k] = (gf[k] - fyv[k]) / applied[c - 1];
             }
         }
     }
@@ -253,7 +252,9 @@ __attribute__((noinline)) int runLoop(Floor* f, const FloorRun* run, FloorResult
         // evaluation did. It must stay: the model's relations keep the
         // history of their evaluations (Trevanet's counts and outputs
         // change without it).
-        if (run->startEvaluation && *m.levelDone < 2 && call(f, requestDerivatives, *m.time, m.x) != 0) return 1;
+        if (run->startEvaluation && *m.levelDone < 2 &&
+            call(f, requestDerivatives, *m.time, m.x) != 0)
+            return 1;
         while (end > *m.time) {
             double tev = m.timeEvents[tevNextEvent];
             int eventDefined = tev < noTimeEvent;

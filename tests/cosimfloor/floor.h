@@ -26,9 +26,9 @@ struct FloorCounts {
 
 struct FloorRun {
     double startTime;
-    double stepSize;   // communication step
-    long steps;        // communication points after the start
-    double tolerance;  // relative; the FMI 1.0 interface has none and uses its default
+    double stepSize;      // communication step
+    long steps;           // communication points after the start
+    double tolerance;     // relative; the FMI 1.0 interface has none and uses its default
     int startEvaluation;  // 1: derivatives at each step's start, as the step evaluates them
     // Real inputs set before initialization (value references and values).
     size_t inputCount;
@@ -38,7 +38,7 @@ struct FloorRun {
 
 struct FloorResult {
     struct FloorCounts counts;
-    double cpuSeconds;      // the communication loop alone
+    double cpuSeconds;  // the communication loop alone
     double endTime;
     double outputSum;       // sum of every output read after every step
     double lastOutputs[8];  // the first outputs after the last step

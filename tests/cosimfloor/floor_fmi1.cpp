@@ -7,8 +7,8 @@
 #include "fmi1Instance.h"
 #include "floor_model.h"
 
-static void quietLogger(fmiComponent, fmiString, fmiStatus status, fmiString,
-                        fmiString message, ...) {
+static void quietLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message,
+                        ...) {
     if (status >= fmiError) fprintf(stderr, "floor: model message: %s\n", message);
 }
 
@@ -23,8 +23,8 @@ static int eventUpdate(void* instance, int32_t* terminated) {
 }
 
 int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t inputCount,
-                   const unsigned int* inputReferences, const double* inputValues,
-                   char* message, size_t size) {
+                   const unsigned int* inputReferences, const double* inputValues, char* message,
+                   size_t size) {
     (void)tolerance;
     fmiCoSimulationCallbackFunctions functions = {quietLogger, hostAllocate, free, NULL};
     fmiComponent c = fmiInstantiateSlave("floor", modelGUID, "", "", 0.0, fmiFalse, fmiFalse,

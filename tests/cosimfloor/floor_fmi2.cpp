@@ -21,10 +21,10 @@ static int eventUpdate(void* instance, int32_t* terminated) {
 }
 
 int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t inputCount,
-                   const unsigned int* inputReferences, const double* inputValues,
-                   char* message, size_t size) {
-    fmiComponent c = fmiInstantiate("floor", fmiCoSimulation, modelGUID, "", &callbacks,
-                                    fmiFalse, fmiFalse);
+                   const unsigned int* inputReferences, const double* inputValues, char* message,
+                   size_t size) {
+    fmiComponent c =
+        fmiInstantiate("floor", fmiCoSimulation, modelGUID, "", &callbacks, fmiFalse, fmiFalse);
     if (c == NULL) {
         snprintf(message, size, "fmiInstantiate failed");
         return 1;

@@ -32,8 +32,8 @@ struct FloorModel {
 
 // 0 success; else a message in `message`.
 int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t inputCount,
-                   const unsigned int* inputReferences, const double* inputValues,
-                   char* message, size_t size);
+                   const unsigned int* inputReferences, const double* inputValues, char* message,
+                   size_t size);
 void floorModelClose(FloorModel* model);
 
 #endif

@@ -50,8 +50,10 @@ TEST(CvodeHiding, DeliverableRunsBesideTheProcesssOwnCvode) {
         EXPECT_EQ(dlsym(library, name), nullptr) << name;
     auto instantiate = symbol<decltype(&fmiInstantiate)>(library, "fmiInstantiate");
     auto setup = symbol<decltype(&fmiSetupExperiment)>(library, "fmiSetupExperiment");
-    auto enter = symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
-    auto exitInit = symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
+    auto enter =
+        symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
+    auto exitInit =
+        symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
     auto doStep = symbol<decltype(&fmiDoStep)>(library, "fmiDoStep");
     auto getReal = symbol<decltype(&fmiGetReal)>(library, "fmiGetReal");
     auto terminate = symbol<decltype(&fmiTerminate)>(library, "fmiTerminate");

@@ -33,15 +33,27 @@ struct Deliverable {
     double warmUpTime;           // of the co-simulation run that gives the states
 };
 
-const Deliverable trevanet = {"Trevanet", TREVANET_LIBRARY,
-                              "{247fb160-98be-4c9f-b257-5332f273370c}", 15, 6, 2, 4,
-                              {0.0, 0.0}, 0.05};
-const Deliverable quintarel = {"Quintarel", QUINTAREL_LIBRARY,
-                               "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 3, 30, 2, 4,
-                               {2.3, -5000.0}, 0.01};
-const Deliverable brelmoor = {"Brelmoor", BRELMOOR_LIBRARY,
-                              "{c922011c-cc1b-4328-b319-d7432d2a0c37}", 0, 0, 2, 2,
-                              {20.0, 25.0}, 0.0};
+const Deliverable trevanet = {
+    "Trevanet", TREVANET_LIBRARY, "{247fb160-98be-4c9f-b257-5332f273370c}", 15, 6, 2, 4, {0.0, 0.0},
+    0.05};
+const Deliverable quintarel = {"Quintarel",
+                               QUINTAREL_LIBRARY,
+                               "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+                               3,
+                               30,
+                               2,
+                               4,
+                               {2.3, -5000.0},
+                               0.01};
+const Deliverable brelmoor = {"Brelmoor",
+                              BRELMOOR_LIBRARY,
+                              "{c922011c-cc1b-4328-b319-d7432d2a0c37}",
+                              0,
+                              0,
+                              2,
+                              2,
+                              {20.0, 25.0},
+                              0.0};
 
 std::vector<double> inForkedCopy(const std::function<std::vector<double>()>& body);
 
@@ -54,8 +66,8 @@ std::vector<double> statesFromCosimulation(const Deliverable& d) {
         FmuLibrary fmu;
         if (!loadFmuLibrary(d.library, &fmu)) return x;
         resetTestHost();
-        fmiComponent c = fmu.instantiate("m", fmiCoSimulation, d.guid, "",
-                                         &testHost()->functions, fmiFalse, fmiFalse);
+        fmiComponent c = fmu.instantiate("m", fmiCoSimulation, d.guid, "", &testHost()->functions,
+                                         fmiFalse, fmiFalse);
         if (c == nullptr || fmu.setupExperiment(c, fmiTrue, 1e-7, 0.0, fmiFalse, 0.0) != fmiOK)
             return x;
         for (unsigned k = 0; k < d.nu; ++k) {
@@ -243,9 +255,9 @@ std::vector<double> inForkedCopy(const std::function<std::vector<double>()>& bod
         close(fds[0]);
         std::vector<double> values = body();
         size_t n = values.size();
-        bool written = write(fds[1], &n, sizeof n) == (ssize_t)sizeof n &&
-                       write(fds[1], values.data(), n * sizeof(double)) ==
-                           (ssize_t)(n * sizeof(double));
+        bool written =
+            write(fds[1], &n, sizeof n) == (ssize_t)sizeof n &&
+            write(fds[1], values.data(), n * sizeof(double)) == (ssize_t)(n * sizeof(double));
         _exit(written ? 0 : 1);
     }
     close(fds[1]);
@@ -349,10 +361,10 @@ TEST_P(DirectionalDerivative, SeedVectorContractsTheColumns) {
     }
     for (double v : expected) largest = fmax(largest, fabs(v));
     std::vector<double> contracted(e.unknowns.size(), NAN);
-    ASSERT_EQ(e.fmu.getDirectionalDerivative(e.c, e.unknowns.data(), e.unknowns.size(),
-                                             e.knowns.data(), e.knowns.size(), seed.data(),
-                                             contracted.data()),
-              fmiOK);
+    ASSERT_EQ(
+        e.fmu.getDirectionalDerivative(e.c, e.unknowns.data(), e.unknowns.size(), e.knowns.data(),
+                                       e.knowns.size(), seed.data(), contracted.data()),
+        fmiOK);
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NEAR(contracted[i], expected[i], 1e-12 * fmax(largest, 1.0)) << i;
     e.close();
@@ -389,7 +401,8 @@ TEST(OutputDerivative, BeforeTheFirstStepIsZeroWithTheIntervalWarning) {
             resetTestHost();
             fmiComponent c = fmu.instantiate("m", fmiCoSimulation, d->guid, "",
                                              &testHost()->functions, fmiFalse, fmiFalse);
-            if (c == nullptr || fmu.setupExperiment(c, fmiFalse, 0.0, 0.4, fmiFalse, 0.0) != fmiOK ||
+            if (c == nullptr ||
+                fmu.setupExperiment(c, fmiFalse, 0.0, 0.4, fmiFalse, 0.0) != fmiOK ||
                 fmu.enterInitializationMode(c) != fmiOK || fmu.exitInitializationMode(c) != fmiOK)
                 return result;
             clearLog();

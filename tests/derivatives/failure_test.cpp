@@ -34,11 +34,9 @@ TEST(DirectionalDerivativeFailure, LeavesTheInstanceAsFound) {
     const fmiValueReference unknowns[2] = {DX, Y};
     const fmiReal seed = 1.0;
     fmiReal result[2] = {9, 9};
-    EXPECT_EQ(fmiGetDirectionalDerivative(instance, unknowns, 2, &X, 1, &seed, result),
-              fmiDiscard);
+    EXPECT_EQ(fmiGetDirectionalDerivative(instance, unknowns, 2, &X, 1, &seed, result), fmiDiscard);
     fakeHooks.failRequest = -1;
-    EXPECT_EQ(loggedProblems(),
-              std::vector<std::string>{"fmiGetReal: dsblock_ failed, QiErr = 1"});
+    EXPECT_EQ(loggedProblems(), std::vector<std::string>{"fmiGetReal: dsblock_ failed, QiErr = 1"});
     EXPECT_EQ(result[0], 0.0);
     EXPECT_EQ(result[1], 0.0);
     EXPECT_EQ(instance->x[0], 0.25);

@@ -34,31 +34,81 @@ const std::string notInput = "fmiSetRealInputDerivatives: variable is not input"
 const std::string notOutput = "fmiGetRealOutputDerivatives: variable is not output";
 
 const RefusalCase cases[] = {
-    {"DirectionalValid", directional, {derivative0, output0}, {state0, input0}, {}, fmiWarning,
+    {"DirectionalValid",
+     directional,
+     {derivative0, output0},
+     {state0, input0},
+     {},
+     fmiWarning,
      {beforeGet}},
-    {"DirectionalUnknownOfCategory15", directional, {derivative0, 0x0FFFFFFFu}, {state0}, {},
-     fmiError, {"fmiGetReal: cannot get #r268435455#"}},
-    {"DirectionalKnownBeyondItsArray", directional, {derivative0}, {input0, 0x0200000Fu}, {},
-     fmiError, {"fmiGetReal: cannot get #r33554447#"}},
-    {"DirectionalLevelAboveThree", directional, {0x43000000u}, {state0}, {}, fmiError,
+    {"DirectionalUnknownOfCategory15",
+     directional,
+     {derivative0, 0x0FFFFFFFu},
+     {state0},
+     {},
+     fmiError,
+     {"fmiGetReal: cannot get #r268435455#"}},
+    {"DirectionalKnownBeyondItsArray",
+     directional,
+     {derivative0},
+     {input0, 0x0200000Fu},
+     {},
+     fmiError,
+     {"fmiGetReal: cannot get #r33554447#"}},
+    {"DirectionalLevelAboveThree",
+     directional,
+     {0x43000000u},
+     {state0},
+     {},
+     fmiError,
      {"fmiGetReal: cannot get #r1124073472#"}},
-    {"DirectionalKnownsCheckedFirst", directional, {0x0E000001u}, {0x05000002u}, {}, fmiError,
+    {"DirectionalKnownsCheckedFirst",
+     directional,
+     {0x0E000001u},
+     {0x05000002u},
+     {},
+     fmiError,
      {"fmiGetReal: cannot get #r83886082#"}},
-    {"InputValid", inputDerivatives, {input0}, {}, {1}, fmiWarning,
+    {"InputValid",
+     inputDerivatives,
+     {input0},
+     {},
+     {1},
+     fmiWarning,
      {"fmiSetRealInputDerivatives: fmiEnterInitializationMode must be called before calling "
       "fmiSetRealInputDerivatives"}},
     {"InputBeyondItsArray", inputDerivatives, {0x05000002u}, {}, {1}, fmiError, {notInput}},
-    {"InputOfCategory15", inputDerivatives, {input0, 0x0FFFFFFFu}, {}, {1, 1}, fmiError,
+    {"InputOfCategory15",
+     inputDerivatives,
+     {input0, 0x0FFFFFFFu},
+     {},
+     {1, 1},
+     fmiError,
      {notInput}},
     {"InputNamingAnOutput", inputDerivatives, {output0}, {}, {1}, fmiError, {notInput}},
-    {"OutputValid", outputDerivatives, {output0, output3}, {}, {1, 1}, fmiWarning,
+    {"OutputValid",
+     outputDerivatives,
+     {output0, output3},
+     {},
+     {1, 1},
+     fmiWarning,
      {"fmiGetRealOutputDerivatives: fmiEnterInitializationMode must be called before calling "
       "fmiGetRealOutputDerivatives"}},
-    {"OutputBeyondItsArray", outputDerivatives, {output0, 0x04000004u}, {}, {1, 1}, fmiError,
+    {"OutputBeyondItsArray",
+     outputDerivatives,
+     {output0, 0x04000004u},
+     {},
+     {1, 1},
+     fmiError,
      {notOutput}},
     {"OutputNamingAnInput", outputDerivatives, {input0}, {}, {1}, fmiError, {notOutput}},
     // A second-order estimate is 0 whatever it names, as after initialization.
-    {"OutputSecondOrderUnchecked", outputDerivatives, {0x0FFFFFFFu}, {}, {2}, fmiWarning,
+    {"OutputSecondOrderUnchecked",
+     outputDerivatives,
+     {0x0FFFFFFFu},
+     {},
+     {2},
+     fmiWarning,
      {"fmiGetRealOutputDerivatives: fmiEnterInitializationMode must be called before calling "
       "fmiGetRealOutputDerivatives"}},
 };
@@ -73,8 +123,8 @@ TEST_P(BeforeInitialization, ChecksReferencesAndLeavesDefinedValues) {
     ASSERT_TRUE(loadFmuLibrary(TREVANET_LIBRARY, &fmu));
     resetTestHost();
     fmiType type = k.call == directional ? fmiModelExchange : fmiCoSimulation;
-    fmiComponent c = fmu.instantiate("net", type, trevanetGUID, "", &testHost()->functions,
-                                     fmiFalse, fmiFalse);
+    fmiComponent c =
+        fmu.instantiate("net", type, trevanetGUID, "", &testHost()->functions, fmiFalse, fmiFalse);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(fmu.setupExperiment(c, fmiFalse, 0.0, 0.0, fmiFalse, 0.0), fmiOK);
     clearLog();
@@ -104,9 +154,7 @@ TEST_P(BeforeInitialization, ChecksReferencesAndLeavesDefinedValues) {
     EXPECT_EQ(testHost()->live, 0);
 }
 
-std::string caseName(const ::testing::TestParamInfo<RefusalCase>& info) {
-    return info.param.name;
-}
+std::string caseName(const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; }
 
 INSTANTIATE_TEST_SUITE_P(Trevanet, BeforeInitialization, ::testing::ValuesIn(cases), caseName);
 

@@ -62,7 +62,10 @@ TEST_F(Fmi1Cosim, InstantiationWarningsOnlyWithLoggingOn) {
         fmiBoolean logging;
         Texts texts;
     } cases[] = {
-        {true, 0.0, 1, fmiTrue,
+        {true,
+         0.0,
+         1,
+         fmiTrue,
          {"1|fmiInstantiateSlave: Callback function stepFinished != NULL but asynchronous "
           "fmiDoStep is not supported",
           "1|fmiInstantiateSlave: interactive not supported"}},
@@ -74,9 +77,9 @@ TEST_F(Fmi1Cosim, InstantiationWarningsOnlyWithLoggingOn) {
         resetFmi1Host();
         fmiCoSimulationCallbackFunctions functions = slaveCallbacks();
         if (k.stepFinished) functions.stepFinished = [](fmiComponent, fmiStatus) {};
-        Fmi1Instance* c = (Fmi1Instance*)fmiInstantiateSlave(
-            "slave", fixtureGUID, NULL, NULL, k.timeout, fmiTrue, k.interactive, functions,
-            k.logging);
+        Fmi1Instance* c =
+            (Fmi1Instance*)fmiInstantiateSlave("slave", fixtureGUID, NULL, NULL, k.timeout, fmiTrue,
+                                               k.interactive, functions, k.logging);
         ASSERT_NE(c, nullptr);
         EXPECT_EQ(c->state, fmi1Instantiated);
         EXPECT_EQ(c->isCoSimulation, 0);
@@ -295,8 +298,10 @@ TEST_F(Fmi1Cosim, OutputDerivativeRefusals) {
     } cases[] = {
         {vrOutput, 1, 2, fmiError,
          "3|fmiGetRealOutputDerivatives: invalid nvr = 2 (number of outputs = 1)"},
-        {vrOutput, 0, 1, fmiError, "3|fmiGetRealOutputDerivatives: derivative order 0 is not allowed"},
-        {vrOutput, -3, 1, fmiError, "3|fmiGetRealOutputDerivatives: derivative order 0 is not allowed"},
+        {vrOutput, 0, 1, fmiError,
+         "3|fmiGetRealOutputDerivatives: derivative order 0 is not allowed"},
+        {vrOutput, -3, 1, fmiError,
+         "3|fmiGetRealOutputDerivatives: derivative order 0 is not allowed"},
         {vrInput, 1, 1, fmiError, "3|fmiGetRealOutputDerivatives: variable is not output"},
         {vrInput, 2, 1, fmiOK, NULL},
     };
@@ -370,9 +375,15 @@ TEST_F(Fmi1Cosim, EmptyDerivativeCallsAnswerOkWhereAllowed) {
                          (loggingOn ? ", logging on" : ", logging off"));
             resetFmi1Host();
             Fmi1Instance* c = (Fmi1Instance*)newSlave(loggingOn);
-            if (k.stage != instantiated) { ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK); }
-            if (k.stage == stepped) { ASSERT_EQ(fmiDoStep(c, 0.0, 0.1, fmiTrue), fmiOK); }
-            if (k.stage == terminated) { ASSERT_EQ(fmiTerminateSlave(c), fmiOK); }
+            if (k.stage != instantiated) {
+                ASSERT_EQ(fmiInitializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
+            }
+            if (k.stage == stepped) {
+                ASSERT_EQ(fmiDoStep(c, 0.0, 0.1, fmiTrue), fmiOK);
+            }
+            if (k.stage == terminated) {
+                ASSERT_EQ(fmiTerminateSlave(c), fmiOK);
+            }
             clearLog();
             fmiValueReference vr[1] = {k.set ? vrInput : vrOutput};
             fmiInteger order[1] = {1};
@@ -382,7 +393,9 @@ TEST_F(Fmi1Cosim, EmptyDerivativeCallsAnswerOkWhereAllowed) {
             EXPECT_EQ(status, k.status);
             EXPECT_EQ(loggedEntries(), k.text ? Texts({k.text}) : Texts());
             EXPECT_EQ(value[0], -9);
-            if (c->integratorData != NULL) { EXPECT_EQ(c->integratorData->extrapolationOn, 0); }
+            if (c->integratorData != NULL) {
+                EXPECT_EQ(c->integratorData->extrapolationOn, 0);
+            }
             fmiFreeSlaveInstance(c);
         }
     }
@@ -480,7 +493,8 @@ TEST_F(Fmi1Cosim, StateTable) {
          },
          {fmiError, fmiError, fmiError},
          {0, 1, 2}},
-        {"fmiInitializeSlave", [](fmiComponent c) { return fmiInitializeSlave(c, 0.0, fmiFalse, 0.0); },
+        {"fmiInitializeSlave",
+         [](fmiComponent c) { return fmiInitializeSlave(c, 0.0, fmiFalse, 0.0); },
          {fmiOK, fmiError, fmiError},
          {1, 1, 2}},
         {"fmiEventUpdate",
@@ -490,14 +504,20 @@ TEST_F(Fmi1Cosim, StateTable) {
          },
          {fmiError, fmiError, fmiError},
          {0, 1, 2}},
-        {"fmiTerminate", [](fmiComponent c) { return fmiTerminate(c); },
+        {"fmiTerminate",
+         [](fmiComponent c) { return fmiTerminate(c); },
          {fmiError, fmiError, fmiError},
          {0, 1, 2}},
-        {"fmiTerminateSlave", [](fmiComponent c) { return fmiTerminateSlave(c); },
+        {"fmiTerminateSlave",
+         [](fmiComponent c) { return fmiTerminateSlave(c); },
          {fmiError, fmiOK, fmiWarning},
          {0, 2, 2}},
-        {"fmiResetSlave", [](fmiComponent c) { return fmiResetSlave(c); }, {fmiOK, fmiOK, fmiOK}, {0, 0, 0}},
-        {"fmiDoStep", [](fmiComponent c) { return fmiDoStep(c, 0.0, 0.1, fmiTrue); },
+        {"fmiResetSlave",
+         [](fmiComponent c) { return fmiResetSlave(c); },
+         {fmiOK, fmiOK, fmiOK},
+         {0, 0, 0}},
+        {"fmiDoStep",
+         [](fmiComponent c) { return fmiDoStep(c, 0.0, 0.1, fmiTrue); },
          {fmiError, fmiOK, fmiError},
          {0, 1, 2}},
         {"fmiSetReal output",
@@ -521,7 +541,8 @@ TEST_F(Fmi1Cosim, StateTable) {
          },
          {fmiOK, fmiOK, fmiOK},
          {0, 1, 2}},
-        {"fmiSetTime", [](fmiComponent c) { return fmiSetTime(c, 0.0); },
+        {"fmiSetTime",
+         [](fmiComponent c) { return fmiSetTime(c, 0.0); },
          {fmiError, fmiError, fmiError},
          {0, 1, 2}},
         {"fmiGetDerivatives",

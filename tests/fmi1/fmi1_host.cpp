@@ -19,8 +19,8 @@ void resetFmi1Host() {
     host.failAt = 0;
 }
 
-static void hostLogger(fmiComponent c, fmiString instanceName, fmiStatus status,
-                       fmiString category, fmiString message, ...) {
+static void hostLogger(fmiComponent c, fmiString instanceName, fmiStatus status, fmiString category,
+                       fmiString message, ...) {
     char text[8192];
     va_list args;
     va_start(args, message);
@@ -64,7 +64,8 @@ std::vector<std::string> loggedTexts() {
 
 std::vector<std::string> loggedEntries() {
     std::vector<std::string> entries;
-    for (const Logged& m : host.messages) entries.push_back(std::to_string(m.status) + "|" + m.text);
+    for (const Logged& m : host.messages)
+        entries.push_back(std::to_string(m.status) + "|" + m.text);
     return entries;
 }
 
@@ -75,6 +76,7 @@ fmiComponent newModel(fmiBoolean loggingOn) {
 }
 
 fmiComponent newSlave(fmiBoolean loggingOn) {
-    return fmiInstantiateSlave("fixture", fixtureGUID, "file:///tmp", "application/x-fmu-sharedlibrary",
-                               0.0, fmiFalse, fmiFalse, slaveCallbacks(), loggingOn);
+    return fmiInstantiateSlave("fixture", fixtureGUID, "file:///tmp",
+                               "application/x-fmu-sharedlibrary", 0.0, fmiFalse, fmiFalse,
+                               slaveCallbacks(), loggingOn);
 }

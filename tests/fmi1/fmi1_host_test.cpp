@@ -15,8 +15,9 @@ static std::vector<std::vector<double>> runHost(const char* kind) {
     std::string command = std::string(FMUHOST) +
                           " --stop-time 8 --output-interval 0.01 --start-value u=0.2"
                           " --output-variables y,crossings,lastCrossing,gainSwitch"
-                          " --output-file " + output + " " + FIXTURE1_FOLDER + "/FixtureModel1_" +
-                          kind + ".fmu > /dev/null";
+                          " --output-file " +
+                          output + " " + FIXTURE1_FOLDER + "/FixtureModel1_" + kind +
+                          ".fmu > /dev/null";
     EXPECT_EQ(system(command.c_str()), 0) << command;
     std::vector<std::vector<double>> rows;
     FILE* file = fopen(output.c_str(), "r");

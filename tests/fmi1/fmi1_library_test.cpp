@@ -19,17 +19,45 @@
 
 static const char fixtureGUID[] = "{6b1d2e94-3c57-4a08-b2f1-9e4c7a05d318}";
 
-static const char* const fmi1Names[] = {
-    "fmiGetVersion", "fmiSetDebugLogging", "fmiGetReal", "fmiGetInteger", "fmiGetBoolean",
-    "fmiGetString", "fmiSetReal", "fmiSetInteger", "fmiSetBoolean", "fmiSetString",
-    "fmiGetModelTypesPlatform", "fmiInstantiateModel", "fmiFreeModelInstance", "fmiSetTime",
-    "fmiSetContinuousStates", "fmiInitialize", "fmiEventUpdate", "fmiCompletedIntegratorStep",
-    "fmiTerminate", "fmiGetDerivatives", "fmiGetEventIndicators", "fmiGetContinuousStates",
-    "fmiGetNominalContinuousStates", "fmiGetStateValueReferences", "fmiGetTypesPlatform",
-    "fmiInstantiateSlave", "fmiFreeSlaveInstance", "fmiInitializeSlave", "fmiTerminateSlave",
-    "fmiResetSlave", "fmiSetRealInputDerivatives", "fmiGetRealOutputDerivatives", "fmiDoStep",
-    "fmiCancelStep", "fmiGetStatus", "fmiGetRealStatus", "fmiGetIntegerStatus",
-    "fmiGetBooleanStatus", "fmiGetStringStatus"};
+static const char* const fmi1Names[] = {"fmiGetVersion",
+                                        "fmiSetDebugLogging",
+                                        "fmiGetReal",
+                                        "fmiGetInteger",
+                                        "fmiGetBoolean",
+                                        "fmiGetString",
+                                        "fmiSetReal",
+                                        "fmiSetInteger",
+                                        "fmiSetBoolean",
+                                        "fmiSetString",
+                                        "fmiGetModelTypesPlatform",
+                                        "fmiInstantiateModel",
+                                        "fmiFreeModelInstance",
+                                        "fmiSetTime",
+                                        "fmiSetContinuousStates",
+                                        "fmiInitialize",
+                                        "fmiEventUpdate",
+                                        "fmiCompletedIntegratorStep",
+                                        "fmiTerminate",
+                                        "fmiGetDerivatives",
+                                        "fmiGetEventIndicators",
+                                        "fmiGetContinuousStates",
+                                        "fmiGetNominalContinuousStates",
+                                        "fmiGetStateValueReferences",
+                                        "fmiGetTypesPlatform",
+                                        "fmiInstantiateSlave",
+                                        "fmiFreeSlaveInstance",
+                                        "fmiInitializeSlave",
+                                        "fmiTerminateSlave",
+                                        "fmiResetSlave",
+                                        "fmiSetRealInputDerivatives",
+                                        "fmiGetRealOutputDerivatives",
+                                        "fmiDoStep",
+                                        "fmiCancelStep",
+                                        "fmiGetStatus",
+                                        "fmiGetRealStatus",
+                                        "fmiGetIntegerStatus",
+                                        "fmiGetBooleanStatus",
+                                        "fmiGetStringStatus"};
 
 TEST(Fmi1Library, ExportsExactlyThePrefixedFunctionsAndTheTimerHook) {
     std::vector<std::string> expected;
@@ -128,8 +156,8 @@ static void logger(void*, const char*, int status, const char*, const char*, ...
 }  // namespace fmi2
 
 static Trace runFmi2(void* handle) {
-    typedef void* (*Instantiate)(const char*, int, const char*, const char*,
-                                 const fmi2::Callbacks*, fmi2::Boolean, fmi2::Boolean);
+    typedef void* (*Instantiate)(const char*, int, const char*, const char*, const fmi2::Callbacks*,
+                                 fmi2::Boolean, fmi2::Boolean);
     typedef int (*Setup)(void*, fmi2::Boolean, double, double, fmi2::Boolean, double);
     typedef int (*Access)(void*, const uint32_t*, size_t, double*);
     typedef int (*Step)(void*, double, double, fmi2::Boolean);

@@ -72,8 +72,7 @@ TEST_F(Fmi1Mends, ReferencesBeyondTheirArraysAreRefused) {
         snprintf(text[3], 80, "3|fmiSetReal: cannot set #r%u#  ", vr);
         snprintf(text[4], 80, "3|fmiSetInteger: cannot set #i%u#  ", vr);
         snprintf(text[5], 80, "3|fmiSetBoolean: cannot set #b%u#  ", vr);
-        EXPECT_EQ(loggedEntries(),
-                  Texts({text[0], text[1], text[2], text[3], text[4], text[5]}));
+        EXPECT_EQ(loggedEntries(), Texts({text[0], text[1], text[2], text[3], text[4], text[5]}));
         fmiFreeModelInstance(c);
     }
 }
@@ -92,9 +91,8 @@ TEST_F(Fmi1Mends, InputAndOutputDerivativesBeyondTheirArrays) {
     value = -9;
     EXPECT_EQ(fmiGetRealOutputDerivatives(c, &output, 1, &order, &value), fmiError);
     EXPECT_EQ(value, 0.0);
-    EXPECT_EQ(loggedEntries(),
-              Texts({"3|fmiSetRealInputDerivatives: cannot set #r83886081#  ",
-                     "3|fmiGetRealOutputDerivatives: cannot get r#67108867#"}));
+    EXPECT_EQ(loggedEntries(), Texts({"3|fmiSetRealInputDerivatives: cannot set #r83886081#  ",
+                                      "3|fmiGetRealOutputDerivatives: cannot get r#67108867#"}));
 }
 
 TEST_F(Fmi1Mends, InputDerivativesBeforeARefusedOneStayStored) {
@@ -190,8 +188,10 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
         {[&] { return fmiSetReal(c, &vr, 1, NULL); }, "3|fmiSetReal: value is NULL"},
         {[&] { return fmiSetInteger(c, NULL, 1, &order); }, "3|fmiSetInteger: vr is NULL"},
         {[&] { return fmiSetBoolean(c, &vr, 1, NULL); }, "3|fmiSetBoolean: value is NULL"},
-        {[&] { return fmiSetContinuousStates(c, NULL, 2); }, "3|fmiSetContinuousStates: x is NULL", true},
-        {[&] { return fmiGetDerivatives(c, NULL, 2); }, "3|fmiGetDerivatives: derivatives is NULL", true},
+        {[&] { return fmiSetContinuousStates(c, NULL, 2); }, "3|fmiSetContinuousStates: x is NULL",
+         true},
+        {[&] { return fmiGetDerivatives(c, NULL, 2); }, "3|fmiGetDerivatives: derivatives is NULL",
+         true},
         {[&] { return fmiGetEventIndicators(c, NULL, 2); },
          "3|fmiGetEventIndicators: eventIndicators is NULL", true},
         {[&] { return fmiGetContinuousStates(c, NULL, 2); },
@@ -206,7 +206,8 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
          "3|fmiGetRealOutputDerivatives: value is NULL"},
         {[&] { return fmiCompletedIntegratorStep(c, NULL); },
          "3|fmiCompletedIntegratorStep: callEventUpdate is NULL", true},
-        {[&] { return fmiEventUpdate(c, fmiFalse, NULL); }, "3|fmiEventUpdate: eventInfo is NULL", true},
+        {[&] { return fmiEventUpdate(c, fmiFalse, NULL); }, "3|fmiEventUpdate: eventInfo is NULL",
+         true},
         {[&] { return fmiGetRealStatus(c, fmiLastSuccessfulTime, NULL); },
          "3|fmiGetRealStatus: value is NULL"},
     };
@@ -238,8 +239,8 @@ TEST_F(Fmi1Mends, NullArraysWithACount) {
 // reaches the host as it is.
 static std::string lastFormat;
 TEST_F(Fmi1Mends, LoggerFormatIsAlwaysPercentS) {
-    Fmi1Instance* c = (Fmi1Instance*)fmiInstantiateModel("odd %s%n name", fixtureGUID,
-                                                         modelCallbacks(), fmiTrue);
+    Fmi1Instance* c =
+        (Fmi1Instance*)fmiInstantiateModel("odd %s%n name", fixtureGUID, modelCallbacks(), fmiTrue);
     ASSERT_NE(c, nullptr);
     modelMessage("100% %n%s done");
     fmiValueReference vr = 0x07000000u;

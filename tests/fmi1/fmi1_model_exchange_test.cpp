@@ -264,9 +264,9 @@ TEST_F(Fmi1ModelExchange, ModelTerminationIsReportedAsTerminateSimulation) {
     EXPECT_EQ(fmiEventUpdate(c, fmiFalse, &info), fmiOK);
     EXPECT_EQ(info.terminateSimulation, fmiTrue);
     EXPECT_EQ(info.upcomingTimeEvent, 7);
-    EXPECT_EQ(loggedEntries(), Texts({"0|Simulation successfully terminated",
-                                      "0|fixture: terminate requested",
-                                      "0|fmiEventUpdate: simulation terminated by model"}));
+    EXPECT_EQ(loggedEntries(),
+              Texts({"0|Simulation successfully terminated", "0|fixture: terminate requested",
+                     "0|fmiEventUpdate: simulation terminated by model"}));
 }
 
 TEST_F(Fmi1ModelExchange, FailedEventUpdate) {
@@ -334,12 +334,25 @@ TEST_F(Fmi1ModelExchange, CountChecksOfTheVectorFunctions) {
         size_t expected;
     };
     Case cases[] = {
-        {"fmiGetDerivatives", [](fmiComponent c, double* v, size_t n) { return fmiGetDerivatives(c, v, n); }, "nx", 2},
-        {"fmiGetEventIndicators", [](fmiComponent c, double* v, size_t n) { return fmiGetEventIndicators(c, v, n); }, "ni", 2},
-        {"fmiGetContinuousStates", [](fmiComponent c, double* v, size_t n) { return fmiGetContinuousStates(c, v, n); }, "nx", 2},
-        {"fmiGetNominalContinuousStates", [](fmiComponent c, double* v, size_t n) { return fmiGetNominalContinuousStates(c, v, n); }, "nx", 2},
-        {"fmiGetStateValueReferences", [](fmiComponent c, double* v, size_t n) { return fmiGetStateValueReferences(c, (fmiValueReference*)v, n); }, "nx", 2},
-        {"fmiSetContinuousStates", [](fmiComponent c, double* v, size_t n) { return fmiSetContinuousStates(c, v, n); }, "nx", 2},
+        {"fmiGetDerivatives",
+         [](fmiComponent c, double* v, size_t n) { return fmiGetDerivatives(c, v, n); }, "nx", 2},
+        {"fmiGetEventIndicators",
+         [](fmiComponent c, double* v, size_t n) { return fmiGetEventIndicators(c, v, n); }, "ni",
+         2},
+        {"fmiGetContinuousStates",
+         [](fmiComponent c, double* v, size_t n) { return fmiGetContinuousStates(c, v, n); }, "nx",
+         2},
+        {"fmiGetNominalContinuousStates",
+         [](fmiComponent c, double* v, size_t n) { return fmiGetNominalContinuousStates(c, v, n); },
+         "nx", 2},
+        {"fmiGetStateValueReferences",
+         [](fmiComponent c, double* v, size_t n) {
+             return fmiGetStateValueReferences(c, (fmiValueReference*)v, n);
+         },
+         "nx", 2},
+        {"fmiSetContinuousStates",
+         [](fmiComponent c, double* v, size_t n) { return fmiSetContinuousStates(c, v, n); }, "nx",
+         2},
     };
     for (const Case& k : cases) {
         for (size_t given : {k.expected + 1, k.expected - 1}) {
@@ -401,8 +414,8 @@ TEST_F(Fmi1ModelExchange, FailedEvaluationOfTheArrayQueries) {
         fmiSetTime(c, 0.2);
         clearLog();
         double values[2] = {-9, -9};
-        fmiStatus status = query == 0 ? fmiGetDerivatives(c, values, 2)
-                                      : fmiGetEventIndicators(c, values, 2);
+        fmiStatus status =
+            query == 0 ? fmiGetDerivatives(c, values, 2) : fmiGetEventIndicators(c, values, 2);
         EXPECT_EQ(status, fmiDiscard);
         EXPECT_EQ(values[0], -9);
         EXPECT_EQ(loggedEntries(),
@@ -565,8 +578,8 @@ TEST_F(Fmi1ModelExchange, SetsByCategoryAndState) {
     struct Case {
         fmiValueReference vr;
         bool afterInitialization;
-    } cases[] = {{vrDamping, true},  {vrPosition, true}, {vrVelocityDerivative, false},
-                 {vrOutput, false},  {vrInput, true},    {vrGain, false}};
+    } cases[] = {{vrDamping, true}, {vrPosition, true}, {vrVelocityDerivative, false},
+                 {vrOutput, false}, {vrInput, true},    {vrGain, false}};
     for (const Case& k : cases) {
         for (int initialize = 0; initialize < 3; ++initialize) {
             resetFmi1Host();
@@ -679,8 +692,8 @@ TEST_F(Fmi1ModelExchange, StringsAreNotSupported) {
         EXPECT_EQ(fmiGetString(c, &vr, 1, &value), fmiDiscard);
         EXPECT_STREQ(value, "");
         // The refusals reach the host whatever the logging setting.
-        EXPECT_EQ(loggedEntries(), Texts({"2|fmiSetString: not supported",
-                                          "2|fmiGetString: not supported"}));
+        EXPECT_EQ(loggedEntries(),
+                  Texts({"2|fmiSetString: not supported", "2|fmiGetString: not supported"}));
         fmiFreeModelInstance(c);
     }
 }

@@ -353,9 +353,8 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
          {"fmiSetTime 0", "fmiInitialize 0", "fmiSetContinuousStates 0",
           "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1", "fmiGetDerivatives 2",
           "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
-          "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1",
-          "fmiGetDerivatives 2", "fmiSetContinuousStates 0", "fmiGetReal 0",
-          "fmiGetDerivatives 0"}},
+          "log 3|[model texts]fmiGetDerivatives: dsblock_ failed, QiErr = 1", "fmiGetDerivatives 2",
+          "fmiSetContinuousStates 0", "fmiGetReal 0", "fmiGetDerivatives 0"}},
         {"a failed evaluation is evaluated and reported again",
          coSimulation,
          fmiFalse,
@@ -371,9 +370,9 @@ TEST(Fmi1Pelmarest, CallSequenceTable) {
              call("fmiSetReal", p.setReal(c, &rotorAngle, 1, &theta));
              call("fmiGetReal", p.getReal(c, &anAuxiliary, 1, &w));
          },
-         {"fmiSetReal 0", "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2",
-          "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1", "fmiGetReal 2", "fmiSetReal 0",
-          "fmiGetReal 0"}},
+         {"fmiSetReal 0", "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1",
+          "fmiGetReal 2", "log 2|[model texts]fmiGetReal: dsblock_ failed, QiErr = 1",
+          "fmiGetReal 2", "fmiSetReal 0", "fmiGetReal 0"}},
         {"functions of the other kind are refused",
          coSimulation,
          fmiFalse,
@@ -514,8 +513,8 @@ TEST_P(Fmi1PelmarestTinySteps, EveryStepReturnsInTimeWithItsEndAndUnchangedState
     fmiComponent c = instantiate(coSimulation, fmiFalse);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(p.initializeSlave(c, 0.0, fmiFalse, 0.0), fmiOK);
-    const fmiValueReference states[5] = {firstState, firstState + 1, firstState + 2,
-                                         firstState + 3, firstState + 4};
+    const fmiValueReference states[5] = {firstState, firstState + 1, firstState + 2, firstState + 3,
+                                         firstState + 4};
     double before[5], after[5];
     ASSERT_EQ(p.getReal(c, states, 5, before), fmiOK);
     double point = 0.0;

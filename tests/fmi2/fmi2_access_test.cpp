@@ -44,9 +44,9 @@ TEST(ValueReferences, SetRefusalsByCategoryAndState) {
         fmiValueReference vr;
         int states[4];  // answers in states 0, 1, 2, 5: 0 OK, 1 "may not change", 3 "cannot set"
     } cases[] = {
-        {P, {0, 0, 0, 0}},           {T1, {0, 0, 0, 0}},          {Q, {0, 1, 1, 1}},
-        {DT, {0, 0, 1, 1}},          {noState, {3, 3, 3, 3}},     {noDerivative, {3, 3, 3, 3}},
-        {category7, {3, 3, 3, 3}},   {category0, {3, 3, 3, 3}},   {levelFour, {3, 3, 3, 3}},
+        {P, {0, 0, 0, 0}},         {T1, {0, 0, 0, 0}},        {Q, {0, 1, 1, 1}},
+        {DT, {0, 0, 1, 1}},        {noState, {3, 3, 3, 3}},   {noDerivative, {3, 3, 3, 3}},
+        {category7, {3, 3, 3, 3}}, {category0, {3, 3, 3, 3}}, {levelFour, {3, 3, 3, 3}},
         {farInput, {3, 3, 3, 3}},
     };
     const int states[4] = {0, 1, 2, 5};
@@ -58,25 +58,26 @@ TEST(ValueReferences, SetRefusalsByCategoryAndState) {
             fmiReal value = 7.0;
             fmiStatus status = fmiSetReal(instance, &test.vr, 1, &value);
             switch (test.states[k]) {
-            case 0:
-                EXPECT_EQ(status, fmiOK);
-                EXPECT_TRUE(loggedProblems().empty());
-                EXPECT_EQ(instance->levelDone, 0);
-                EXPECT_EQ(instance->eventUpdatePending, 1);
-                break;
-            case 1:
-                EXPECT_EQ(status, fmiWarning);
-                EXPECT_EQ(loggedProblems(),
-                          std::vector<std::string>{"fmiSetReal: may not change " +
-                                                   escaped("r", test.vr) + " at this stage"});
-                EXPECT_EQ(instance->instanceState, states[k]);
-                EXPECT_EQ(instance->levelDone, levelBefore);
-                break;
-            default:
-                EXPECT_EQ(status, fmiError);
-                EXPECT_EQ(loggedProblems(), std::vector<std::string>{"fmiSetReal: cannot set " +
-                                                                     escaped("r", test.vr) + "  "});
-                EXPECT_EQ(instance->instanceState, stateTerminated);
+                case 0:
+                    EXPECT_EQ(status, fmiOK);
+                    EXPECT_TRUE(loggedProblems().empty());
+                    EXPECT_EQ(instance->levelDone, 0);
+                    EXPECT_EQ(instance->eventUpdatePending, 1);
+                    break;
+                case 1:
+                    EXPECT_EQ(status, fmiWarning);
+                    EXPECT_EQ(loggedProblems(),
+                              std::vector<std::string>{"fmiSetReal: may not change " +
+                                                       escaped("r", test.vr) + " at this stage"});
+                    EXPECT_EQ(instance->instanceState, states[k]);
+                    EXPECT_EQ(instance->levelDone, levelBefore);
+                    break;
+                default:
+                    EXPECT_EQ(status, fmiError);
+                    EXPECT_EQ(loggedProblems(),
+                              std::vector<std::string>{"fmiSetReal: cannot set " +
+                                                       escaped("r", test.vr) + "  "});
+                    EXPECT_EQ(instance->instanceState, stateTerminated);
             }
             fmiFreeInstance(instance);
         }
@@ -87,8 +88,8 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
     struct Case {
         fmiValueReference vr;
         bool valid;
-    } cases[] = {{P, true},          {T2, true},         {Q, true},          {G, true},
-                 {noState, false},   {category7, false}, {levelFour, false}, {farInput, false}};
+    } cases[] = {{P, true},        {T2, true},         {Q, true},          {G, true},
+                 {noState, false}, {category7, false}, {levelFour, false}, {farInput, false}};
     const char* names[3] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean"};
     const char* kinds[3] = {"r", "i", "b"};
     for (const Case& test : cases) {
@@ -105,9 +106,10 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
                 if (state == 0 && test.valid) {
                     // Refused, but the stored value is delivered.
                     EXPECT_EQ(status, fmiWarning);
-                    EXPECT_EQ(loggedProblems(),
-                              std::vector<std::string>{
-                                  name + ": Not allowed before call of fmiEnterInitializationMode"});
+                    EXPECT_EQ(
+                        loggedProblems(),
+                        std::vector<std::string>{
+                            name + ": Not allowed before call of fmiEnterInitializationMode"});
                     EXPECT_EQ(instance->instanceState, stateInstantiated);
                     double stored = test.vr == P ? instance->dp[0] : 0.0;
                     if (kind == 0) {
@@ -120,9 +122,9 @@ TEST(ValueReferences, GetRefusalsAndTheirTextsForEachKind) {
                     EXPECT_TRUE(loggedProblems().empty());
                 } else {
                     EXPECT_EQ(status, fmiError);
-                    EXPECT_EQ(loggedProblems(), std::vector<std::string>{
-                                                    name + ": cannot get " +
-                                                    escaped(kinds[kind], test.vr)});
+                    EXPECT_EQ(loggedProblems(),
+                              std::vector<std::string>{name + ": cannot get " +
+                                                       escaped(kinds[kind], test.vr)});
                     // References are checked before the state, in every state.
                     EXPECT_EQ(instance->instanceState, stateTerminated);
                     if (kind == 0) {
@@ -185,7 +187,8 @@ TEST(ValueReferences, StringsOfAModelWithoutStringParametersAreRefused) {
     instance = wallIn(stateEventMode);
     text = "x";
     EXPECT_EQ(fmiSetString(instance, &noString, 1, &text), fmiError);
-    EXPECT_EQ(loggedProblems(), std::vector<std::string>{"fmiSetString: cannot set #s134217728#  "});
+    EXPECT_EQ(loggedProblems(),
+              std::vector<std::string>{"fmiSetString: cannot set #s134217728#  "});
     fmiFreeInstance(instance);
 }
 
@@ -290,9 +293,15 @@ TEST(ValueReferences, IntegerAndBooleanReadsTruncateAndSaturate) {
     struct Case {
         double stored;
         int32_t read;
-    } cases[] = {{-2.7, -2},       {0.5, 0},          {3.999, 3},       {NAN, 0},
-                 {1e10, INT32_MAX}, {-1e10, INT32_MIN}, {INFINITY, INT32_MAX},
-                 {2147483647.5, INT32_MAX}, {-2147483648.9, INT32_MIN}};
+    } cases[] = {{-2.7, -2},
+                 {0.5, 0},
+                 {3.999, 3},
+                 {NAN, 0},
+                 {1e10, INT32_MAX},
+                 {-1e10, INT32_MIN},
+                 {INFINITY, INT32_MAX},
+                 {2147483647.5, INT32_MAX},
+                 {-2147483648.9, INT32_MIN}};
     for (const Case& test : cases) {
         instance->dp[0] = test.stored;  // level 0: read without evaluation
         fmiInteger integer = 99;
@@ -311,9 +320,9 @@ TEST(ValueReferences, NullArraysWithCountsAreRefused) {
     EXPECT_EQ(fmiGetReal(instance, nullptr, 1, &value), fmiError);
     EXPECT_EQ(fmiSetReal(instance, &P, 1, nullptr), fmiError);
     EXPECT_EQ(fmiGetDerivatives(instance, nullptr, 1), fmiError);
-    EXPECT_EQ(loggedProblems(), (std::vector<std::string>{"fmiGetReal: vr is NULL",
-                                                          "fmiSetReal: value is NULL",
-                                                          "fmiGetDerivatives: derivatives is NULL"}));
+    EXPECT_EQ(loggedProblems(),
+              (std::vector<std::string>{"fmiGetReal: vr is NULL", "fmiSetReal: value is NULL",
+                                        "fmiGetDerivatives: derivatives is NULL"}));
     EXPECT_EQ(instance->instanceState, stateContinuousTime);
     EXPECT_EQ(fmiGetReal(instance, nullptr, 0, nullptr), fmiOK);
     EXPECT_EQ(fmiSetReal(instance, nullptr, 0, nullptr), fmiOK);

@@ -14,20 +14,51 @@
 namespace {
 
 TEST(Deliverable, ExportsExactlyTheInterface) {
-    const std::set<std::string> expected = {
-        "fmiGetTypesPlatform", "fmiGetVersion", "fmiSetDebugLogging", "fmiInstantiate",
-        "fmiFreeInstance", "fmiSetupExperiment", "fmiEnterInitializationMode",
-        "fmiExitInitializationMode", "fmiTerminate", "fmiReset", "fmiGetReal", "fmiGetInteger",
-        "fmiGetBoolean", "fmiGetString", "fmiSetReal", "fmiSetInteger", "fmiSetBoolean",
-        "fmiSetString", "fmiGetFMUstate", "fmiSetFMUstate", "fmiFreeFMUstate",
-        "fmiSerializedFMUstateSize", "fmiSerializeFMUstate", "fmiDeSerializeFMUstate",
-        "fmiGetDirectionalDerivative", "fmiEnterEventMode", "fmiNewDiscreteStates",
-        "fmiEnterContinuousTimeMode", "fmiCompletedIntegratorStep", "fmiSetTime",
-        "fmiSetContinuousStates", "fmiGetDerivatives", "fmiGetEventIndicators",
-        "fmiGetContinuousStates", "fmiGetNominalsOfContinuousStates",
-        "fmiSetRealInputDerivatives", "fmiGetRealOutputDerivatives", "fmiDoStep",
-        "fmiCancelStep", "fmiGetStatus", "fmiGetRealStatus", "fmiGetIntegerStatus",
-        "fmiGetBooleanStatus", "fmiGetStringStatus", "setTimerCounterCB"};
+    const std::set<std::string> expected = {"fmiGetTypesPlatform",
+                                            "fmiGetVersion",
+                                            "fmiSetDebugLogging",
+                                            "fmiInstantiate",
+                                            "fmiFreeInstance",
+                                            "fmiSetupExperiment",
+                                            "fmiEnterInitializationMode",
+                                            "fmiExitInitializationMode",
+                                            "fmiTerminate",
+                                            "fmiReset",
+                                            "fmiGetReal",
+                                            "fmiGetInteger",
+                                            "fmiGetBoolean",
+                                            "fmiGetString",
+                                            "fmiSetReal",
+                                            "fmiSetInteger",
+                                            "fmiSetBoolean",
+                                            "fmiSetString",
+                                            "fmiGetFMUstate",
+                                            "fmiSetFMUstate",
+                                            "fmiFreeFMUstate",
+                                            "fmiSerializedFMUstateSize",
+                                            "fmiSerializeFMUstate",
+                                            "fmiDeSerializeFMUstate",
+                                            "fmiGetDirectionalDerivative",
+                                            "fmiEnterEventMode",
+                                            "fmiNewDiscreteStates",
+                                            "fmiEnterContinuousTimeMode",
+                                            "fmiCompletedIntegratorStep",
+                                            "fmiSetTime",
+                                            "fmiSetContinuousStates",
+                                            "fmiGetDerivatives",
+                                            "fmiGetEventIndicators",
+                                            "fmiGetContinuousStates",
+                                            "fmiGetNominalsOfContinuousStates",
+                                            "fmiSetRealInputDerivatives",
+                                            "fmiGetRealOutputDerivatives",
+                                            "fmiDoStep",
+                                            "fmiCancelStep",
+                                            "fmiGetStatus",
+                                            "fmiGetRealStatus",
+                                            "fmiGetIntegerStatus",
+                                            "fmiGetBooleanStatus",
+                                            "fmiGetStringStatus",
+                                            "setTimerCounterCB"};
     ASSERT_EQ(expected.size(), 45u);
     std::vector<std::string> names = definedDynamicSymbols(BRELMOOR_LIBRARY);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
@@ -43,10 +74,13 @@ TEST(Deliverable, ModelExchangeThroughTheLoadedLibrary) {
     void* library = dlopen(BRELMOOR_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto instantiate = symbol<decltype(&fmiInstantiate)>(library, "fmiInstantiate");
-    auto enter = symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
-    auto exitInit = symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
+    auto enter =
+        symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
+    auto exitInit =
+        symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
     auto discrete = symbol<decltype(&fmiNewDiscreteStates)>(library, "fmiNewDiscreteStates");
-    auto continuous = symbol<decltype(&fmiEnterContinuousTimeMode)>(library, "fmiEnterContinuousTimeMode");
+    auto continuous =
+        symbol<decltype(&fmiEnterContinuousTimeMode)>(library, "fmiEnterContinuousTimeMode");
     auto setReal = symbol<decltype(&fmiSetReal)>(library, "fmiSetReal");
     auto getReal = symbol<decltype(&fmiGetReal)>(library, "fmiGetReal");
     auto setTime = symbol<decltype(&fmiSetTime)>(library, "fmiSetTime");
@@ -54,8 +88,8 @@ TEST(Deliverable, ModelExchangeThroughTheLoadedLibrary) {
     auto freeInstance = symbol<decltype(&fmiFreeInstance)>(library, "fmiFreeInstance");
 
     resetTestHost();
-    fmiComponent c = instantiate("wall", fmiModelExchange, brelmoorGUID, "",
-                                 &testHost()->functions, fmiFalse, fmiFalse);
+    fmiComponent c = instantiate("wall", fmiModelExchange, brelmoorGUID, "", &testHost()->functions,
+                                 fmiFalse, fmiFalse);
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(enter(c), fmiOK);
     EXPECT_EQ(exitInit(c), fmiOK);

@@ -78,7 +78,7 @@ TEST(FakeModel, FailingEvaluationsDiscardOrEnterTheErrorState) {
     for (const Case& test : cases) {
         FmuInstance* instance = fakeIn(fmiModelExchange, stateContinuousTime);
         fmiSetTime(instance, 0.5);
-        fakeHooks.failRequest = test.kind == 2 ? requestDerivatives
+        fakeHooks.failRequest = test.kind == 2   ? requestDerivatives
                                 : test.kind == 3 ? requestCrossings
                                                  : requestOutputs;
         fmiReal real = -1;

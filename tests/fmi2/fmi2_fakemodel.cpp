@@ -22,10 +22,26 @@ static const ModelArrayEntry arrays[] = {
     {relationState, sizeof relationState},
 };
 
-static ModelData data = {1, relationState, relationEvaluated, previousCrossings,
-                         crossingHistory, 1, preValues, preValuesSecond, 0, NULL, NULL, 0,
-                         NULL, NULL, NULL, NULL, arrays,
-                         (int32_t)(sizeof arrays / sizeof arrays[0]), NULL, 0};
+static ModelData data = {1,
+                         relationState,
+                         relationEvaluated,
+                         previousCrossings,
+                         crossingHistory,
+                         1,
+                         preValues,
+                         preValuesSecond,
+                         0,
+                         NULL,
+                         NULL,
+                         0,
+                         NULL,
+                         NULL,
+                         NULL,
+                         NULL,
+                         arrays,
+                         (int32_t)(sizeof arrays / sizeof arrays[0]),
+                         NULL,
+                         0};
 
 extern "C" {
 const char modelGUID[] = "{5f0c1a2b-3d4e-4f60-8a9b-0c1d2e3f4a5b}";
@@ -36,20 +52,35 @@ ModelData* modelData_(void) { return &data; }
 
 void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
                  int32_t* nrel, int32_t* a, int32_t* b) {
-    *nx = 1; *nnl = 0; *nu = 1; *ny = 1; *nw = 1; *np = 1; *nrel = 1;
+    *nx = 1;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 1;
+    *nw = 1;
+    *np = 1;
+    *nrel = 1;
     *a = *b = 0;
 }
 
 void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
                   int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* a, int32_t* b) {
-    *nx = 1; *nnl = 0; *nu = 1; *ny = 1; *nw = 1; *np = 1; *nsp = 1;
+    *nx = 1;
+    *nnl = 0;
+    *nu = 1;
+    *ny = 1;
+    *nw = 1;
+    *np = 1;
+    *nsp = 1;
     *nrel = *nrel2 = 1;
     *a = *b = 0;
 }
 
 void dimensions3_(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
                   int32_t* g, int32_t* h, int32_t* i, int32_t* j) {
-    *a = 1; *b = *c = *d = *e = *f = *g = *h = 0; *i = 1; *j = 0;
+    *a = 1;
+    *b = *c = *d = *e = *f = *g = *h = 0;
+    *i = 1;
+    *j = 0;
 }
 
 void startvalues_(double* x, double* dp, char** sp, int32_t*) {
@@ -58,8 +89,8 @@ void startvalues_(double* x, double* dp, char** sp, int32_t*) {
     if (sp) sp[0] = (char*)fakeHooks.defaultText;
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 }
@@ -68,10 +99,9 @@ static void preValueUpdate(void) {
     if (initialCall && (eventState == 0 || eventState == 2)) preValues[0] = 0;
 }
 
-extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
-                          double*, double* u, double* dp, double*, double*, double* xd,
-                          double* y, double* w, double* z, double*, int32_t* simulationInfo,
-                          char**, int32_t* QiErr) {
+extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x, double*,
+                          double* u, double* dp, double*, double*, double* xd, double* y, double* w,
+                          double* z, double*, int32_t* simulationInfo, char**, int32_t* QiErr) {
     fakeHooks.evaluations++;
     if (*request == fakeHooks.failRequest) errorStatus = 1;
     if (*request == fakeHooks.terminateRequest) terminateOperator("fake model done");

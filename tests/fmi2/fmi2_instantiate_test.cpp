@@ -104,10 +104,9 @@ TEST_F(Instantiation, MissingCallbacksOrNamesGiveNullWithoutCrash) {
         if (missing == noLogger) functions.logger = nullptr;
         if (missing == noAllocate) functions.allocateMemory = nullptr;
         if (missing == noFree) functions.freeMemory = nullptr;
-        fmiComponent c = fmiInstantiate(missing == noName ? nullptr : "wall", fmiModelExchange,
-                                        brelmoorGUID, "",
-                                        missing == noSet ? nullptr : &functions, fmiFalse,
-                                        fmiFalse);
+        fmiComponent c =
+            fmiInstantiate(missing == noName ? nullptr : "wall", fmiModelExchange, brelmoorGUID, "",
+                           missing == noSet ? nullptr : &functions, fmiFalse, fmiFalse);
         EXPECT_EQ(c, nullptr) << missing;
         EXPECT_EQ(testHost()->live, 0);
         if (missing == noLogger || missing == noSet) {
@@ -215,25 +214,46 @@ TEST(NullHandles, EveryFunctionAnswersErrorForANullInstance) {
     size_t size = 0;
     fmiEventInfo info;
     fmiComponent n = nullptr;
-    fmiStatus results[] = {
-        fmiSetDebugLogging(n, 1, 0, nullptr), fmiSetupExperiment(n, 0, 0, 0, 0, 0),
-        fmiEnterInitializationMode(n), fmiExitInitializationMode(n), fmiTerminate(n),
-        fmiReset(n), fmiGetReal(n, &vr, 1, &r), fmiGetInteger(n, &vr, 1, &i),
-        fmiGetBoolean(n, &vr, 1, &b), fmiGetString(n, &vr, 1, &s), fmiSetReal(n, &vr, 1, &r),
-        fmiSetInteger(n, &vr, 1, &i), fmiSetBoolean(n, &vr, 1, &b), fmiSetString(n, &vr, 1, &s),
-        fmiGetFMUstate(n, &state), fmiSetFMUstate(n, state), fmiFreeFMUstate(n, &state),
-        fmiSerializedFMUstateSize(n, state, &size), fmiSerializeFMUstate(n, state, nullptr, 0),
-        fmiDeSerializeFMUstate(n, nullptr, 0, &state),
-        fmiGetDirectionalDerivative(n, &vr, 1, &vr, 1, &r, &r), fmiEnterEventMode(n),
-        fmiNewDiscreteStates(n, &info), fmiEnterContinuousTimeMode(n),
-        fmiCompletedIntegratorStep(n, 0, &b, &b), fmiSetTime(n, 0),
-        fmiSetContinuousStates(n, &r, 1), fmiGetDerivatives(n, &r, 1),
-        fmiGetEventIndicators(n, &r, 1), fmiGetContinuousStates(n, &r, 1),
-        fmiGetNominalsOfContinuousStates(n, &r, 1), fmiSetRealInputDerivatives(n, &vr, 1, &i, &r),
-        fmiGetRealOutputDerivatives(n, &vr, 1, &i, &r), fmiDoStep(n, 0, 0, 0), fmiCancelStep(n),
-        fmiGetStatus(n, fmiDoStepStatus, &st), fmiGetRealStatus(n, fmiLastSuccessfulTime, &r),
-        fmiGetIntegerStatus(n, fmiDoStepStatus, &i), fmiGetBooleanStatus(n, fmiTerminated, &b),
-        fmiGetStringStatus(n, fmiDoStepStatus, &s)};
+    fmiStatus results[] = {fmiSetDebugLogging(n, 1, 0, nullptr),
+                           fmiSetupExperiment(n, 0, 0, 0, 0, 0),
+                           fmiEnterInitializationMode(n),
+                           fmiExitInitializationMode(n),
+                           fmiTerminate(n),
+                           fmiReset(n),
+                           fmiGetReal(n, &vr, 1, &r),
+                           fmiGetInteger(n, &vr, 1, &i),
+                           fmiGetBoolean(n, &vr, 1, &b),
+                           fmiGetString(n, &vr, 1, &s),
+                           fmiSetReal(n, &vr, 1, &r),
+                           fmiSetInteger(n, &vr, 1, &i),
+                           fmiSetBoolean(n, &vr, 1, &b),
+                           fmiSetString(n, &vr, 1, &s),
+                           fmiGetFMUstate(n, &state),
+                           fmiSetFMUstate(n, state),
+                           fmiFreeFMUstate(n, &state),
+                           fmiSerializedFMUstateSize(n, state, &size),
+                           fmiSerializeFMUstate(n, state, nullptr, 0),
+                           fmiDeSerializeFMUstate(n, nullptr, 0, &state),
+                           fmiGetDirectionalDerivative(n, &vr, 1, &vr, 1, &r, &r),
+                           fmiEnterEventMode(n),
+                           fmiNewDiscreteStates(n, &info),
+                           fmiEnterContinuousTimeMode(n),
+                           fmiCompletedIntegratorStep(n, 0, &b, &b),
+                           fmiSetTime(n, 0),
+                           fmiSetContinuousStates(n, &r, 1),
+                           fmiGetDerivatives(n, &r, 1),
+                           fmiGetEventIndicators(n, &r, 1),
+                           fmiGetContinuousStates(n, &r, 1),
+                           fmiGetNominalsOfContinuousStates(n, &r, 1),
+                           fmiSetRealInputDerivatives(n, &vr, 1, &i, &r),
+                           fmiGetRealOutputDerivatives(n, &vr, 1, &i, &r),
+                           fmiDoStep(n, 0, 0, 0),
+                           fmiCancelStep(n),
+                           fmiGetStatus(n, fmiDoStepStatus, &st),
+                           fmiGetRealStatus(n, fmiLastSuccessfulTime, &r),
+                           fmiGetIntegerStatus(n, fmiDoStepStatus, &i),
+                           fmiGetBooleanStatus(n, fmiTerminated, &b),
+                           fmiGetStringStatus(n, fmiDoStepStatus, &s)};
     for (size_t k = 0; k < sizeof results / sizeof results[0]; k++)
         EXPECT_EQ(results[k], fmiError) << "call " << k;
     fmiFreeInstance(n);

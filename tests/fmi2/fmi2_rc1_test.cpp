@@ -38,8 +38,9 @@ TEST(FirstCandidate, InvalidReferencesWarnWithoutTheErrorState) {
     fmiReal value = 0;
     EXPECT_EQ(fmiGetReal(instance, &category7, 1, &value), fmiWarning);
     EXPECT_EQ(fmiSetReal(instance, &category7, 1, &value), fmiWarning);
-    EXPECT_EQ(loggedProblems(), (std::vector<std::string>{"fmiGetReal: cannot get #r117440512#",
-                                                          "fmiSetReal: cannot set #r117440512#  "}));
+    EXPECT_EQ(loggedProblems(),
+              (std::vector<std::string>{"fmiGetReal: cannot get #r117440512#",
+                                        "fmiSetReal: cannot set #r117440512#  "}));
     EXPECT_EQ(instance->instanceState, stateInstantiated);
     fmiString text = nullptr;
     EXPECT_EQ(fmiGetString(instance, &P, 1, &text), fmiDiscard);
@@ -70,7 +71,7 @@ TEST(FirstCandidate, NoStateChecksAndSetsWithoutComparison) {
     EXPECT_EQ(instance->toleranceDefined, 1);
     EXPECT_EQ(fmiEnterInitializationMode(instance), fmiOK);
     EXPECT_EQ(loggedProblems(), std::vector<std::string>{});  // warning below the threshold
-    EXPECT_EQ(fmiReset(instance), fmiWarning);  // not for model exchange
+    EXPECT_EQ(fmiReset(instance), fmiWarning);                // not for model exchange
     EXPECT_EQ(instance->instanceState, stateInitializationMode);
     size_t size = 0;
     EXPECT_EQ(fmiSerializedFMUstateSize(instance, nullptr, &size), fmiDiscard);

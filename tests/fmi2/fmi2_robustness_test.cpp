@@ -25,14 +25,20 @@ struct Deliverable {
     std::vector<fmiValueReference> outputs;
 };
 
-const Deliverable trevanet = {"Trevanet", TREVANET_LIBRARY,
-                              "{247fb160-98be-4c9f-b257-5332f273370c}", 15, 6,
+const Deliverable trevanet = {"Trevanet",
+                              TREVANET_LIBRARY,
+                              "{247fb160-98be-4c9f-b257-5332f273370c}",
+                              15,
+                              6,
                               {0x14000000u, 0x14000001u, 0x14000002u, 0x14000003u}};
-const Deliverable quintarel = {"Quintarel", QUINTAREL_LIBRARY,
-                               "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", 3, 30,
+const Deliverable quintarel = {"Quintarel",
+                               QUINTAREL_LIBRARY,
+                               "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+                               3,
+                               30,
                                {0x14000000u, 0x14000001u, 0x14000002u, 0x14000003u}};
-const Deliverable brelmoor = {"Brelmoor", BRELMOOR_LIBRARY, brelmoorGUID, 0, 0,
-                              {0x14000000u, 0x14000001u}};
+const Deliverable brelmoor = {"Brelmoor", BRELMOOR_LIBRARY,          brelmoorGUID, 0,
+                              0,          {0x14000000u, 0x14000001u}};
 
 fmiValueReference parameter(uint32_t i) { return 0x01000000u + i; }
 fmiValueReference state(uint32_t i) { return 0x02000000u + i; }
@@ -87,9 +93,7 @@ struct Session {
         fmu.freeInstance(c);
         c = nullptr;
     }
-    fmiStatus setReal(fmiValueReference vr, double value) {
-        return fmu.setReal(c, &vr, 1, &value);
-    }
+    fmiStatus setReal(fmiValueReference vr, double value) { return fmu.setReal(c, &vr, 1, &value); }
 };
 
 // One call of a sequence: what it does, its answer and the messages it logs.
@@ -139,17 +143,21 @@ Call exitCall(fmiStatus status = fmiOK, std::vector<Message> messages = {}) {
 }
 Call setCall(fmiValueReference vr, double value) {
     return {"fmiSetReal " + std::to_string(vr) + " = " + std::to_string(value),
-            [vr, value](Session& s) { return s.setReal(vr, value); }, fmiOK, {}};
+            [vr, value](Session& s) { return s.setReal(vr, value); },
+            fmiOK,
+            {}};
 }
 Call resetCall() {
     return {"fmiReset", [](Session& s) { return s.fmu.reset(s.c); }, fmiOK, {}};
 }
 Call freeCall() {
-    return {"fmiFreeInstance", [](Session& s) {
+    return {"fmiFreeInstance",
+            [](Session& s) {
                 s.freeInstance();
                 return fmiOK;
             },
-            fmiOK, {}};
+            fmiOK,
+            {}};
 }
 
 // --- Runs to compare ---------------------------------------------------------
@@ -214,8 +222,7 @@ std::vector<double> runModelExchange(Session& s, double end, double h) {
         bool stateEvent = false;
         for (size_t i = 0; i < m.ni; ++i) stateEvent |= (before[i] > 0) != (z[i] > 0);
         fmiBoolean enterEventMode = fmiFalse, terminate = fmiFalse;
-        EXPECT_EQ(s.fmu.completedIntegratorStep(s.c, fmiTrue, &enterEventMode, &terminate),
-                  fmiOK);
+        EXPECT_EQ(s.fmu.completedIntegratorStep(s.c, fmiTrue, &enterEventMode, &terminate), fmiOK);
         if (timeEvent || stateEvent || enterEventMode) {
             EXPECT_EQ(s.fmu.enterEventMode(s.c), fmiOK);
             eventIteration(s, &info);
@@ -247,13 +254,18 @@ void expectSameRun(const std::vector<double>& first, const std::vector<double>& 
 TEST(CarelessHost, EventModeOnACoSimulationInstanceIsRefusedAndTheStepAdvances) {
     Session s;
     ASSERT_TRUE(s.open(quintarel));
-    runSequence(s, {instantiateCall(fmiCoSimulation), setupCall(), enterCall(), exitCall(),
+    runSequence(s, {instantiateCall(fmiCoSimulation),
+                    setupCall(),
+                    enterCall(),
+                    exitCall(),
                     {"fmiEnterEventMode",
                      [](Session& s) { return s.fmu.enterEventMode(s.c); },
                      fmiError,
                      {{fmiError, "fmiEnterEventMode: only allowed for fmuType fmiModelExchange"}}},
                     {"fmiDoStep(0, 0.09)",
-                     [](Session& s) { return s.fmu.doStep(s.c, 0.0, 0.09, fmiTrue); }, fmiOK, {}},
+                     [](Session& s) { return s.fmu.doStep(s.c, 0.0, 0.09, fmiTrue); },
+                     fmiOK,
+                     {}},
                     {"fmiGetRealStatus",
                      [](Session& s) {
                          fmiReal t = -1;
@@ -319,12 +331,14 @@ TEST(CarelessHost, EachFunctionRefusesTheOtherInstanceKind) {
         std::string needed = kind == 0 ? "fmiModelExchange" : "fmiCoSimulation";
         std::vector<Call> calls = {instantiateCall(type), setupCall(), enterCall(), exitCall()};
         for (const Row& row : rows)
-            calls.push_back({row.name, row.call, fmiError,
-                             {{fmiError, std::string(row.name) + ": only allowed for fmuType " +
-                                             needed}}});
+            calls.push_back(
+                {row.name,
+                 row.call,
+                 fmiError,
+                 {{fmiError, std::string(row.name) + ": only allowed for fmuType " + needed}}});
         // The refusals leave the instance as it was.
-        calls.push_back({"fmiTerminate", [](Session& s) { return s.fmu.terminate(s.c); }, fmiOK,
-                         {}});
+        calls.push_back(
+            {"fmiTerminate", [](Session& s) { return s.fmu.terminate(s.c); }, fmiOK, {}});
         calls.push_back(freeCall());
         runSequence(s, calls);
     }
@@ -340,11 +354,13 @@ TEST(CarelessHost, FailedInitializationThenFreeOrResetRunsLikeAFirstInstance) {
     EXPECT_EQ(s.fmu.terminate(s.c), fmiOK);
     s.freeInstance();
 
-    const std::vector<Message> failedEntry = {{fmiError, sqrtOfNaN},
-                                              {fmiError, "fmiInitialize: dsblock_ failed, QiErr = 1"},
-                                              {fmiError, initializeHint}};
-    runSequence(s, {instantiateCall(fmiCoSimulation), setCall(quintarelWindow, NAN), setupCall(),
-                    enterCall(fmiError, failedEntry), freeCall(), instantiateCall(fmiCoSimulation)});
+    const std::vector<Message> failedEntry = {
+        {fmiError, sqrtOfNaN},
+        {fmiError, "fmiInitialize: dsblock_ failed, QiErr = 1"},
+        {fmiError, initializeHint}};
+    runSequence(s,
+                {instantiateCall(fmiCoSimulation), setCall(quintarelWindow, NAN), setupCall(),
+                 enterCall(fmiError, failedEntry), freeCall(), instantiateCall(fmiCoSimulation)});
     expectSameRun(first, runCoSimulation(s, 0.3));
     s.freeInstance();
 
@@ -363,8 +379,7 @@ TEST(CarelessHost, FailedModelExchangeInitializationThenFreeRunsLikeAFirstInstan
     setQuintarelInputs(s);
     std::vector<double> first = runModelExchange(s, 0.7, 1e-3);
     s.freeInstance();
-    runSequence(s, {instantiateCall(fmiModelExchange), setCall(quintarelWindow, NAN),
-                    setupCall(),
+    runSequence(s, {instantiateCall(fmiModelExchange), setCall(quintarelWindow, NAN), setupCall(),
                     enterCall(fmiError, {{fmiError, sqrtOfNaN},
                                          {fmiError, "fmiInitialize: dsblock_ failed, QiErr = 1"},
                                          {fmiError, initializeHint}}),
@@ -423,32 +438,31 @@ TEST(CarelessHost, GetsBeforeInitializationCheckReferencesAndDeliverStoredValues
         const char* names[4] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean", "fmiGetString"};
         const char escapes[4] = {'r', 'i', 'b', 's'};
         int kind = category % 4;
-        calls.push_back(
-            {std::string(names[kind]) + " of category " + std::to_string(category),
-             [vr, kind](Session& s) {
-                 const fmiValueReference refs[2] = {quintarelWindow, vr};
-                 fmiReal reals[2] = {-1, -1};
-                 fmiInteger integers[2] = {-1, -1};
-                 fmiString texts[2] = {nullptr, nullptr};
-                 fmiStatus status =
-                     kind == 0   ? s.fmu.getReal(s.c, refs, 2, reals)
-                     : kind == 1 ? s.fmu.getInteger(s.c, refs, 2, integers)
-                     : kind == 2 ? s.fmu.getBoolean(s.c, refs, 2, integers)
-                                 : s.fmu.getString(s.c, refs + 1, 1, texts);
-                 if (kind == 0) {
-                     EXPECT_EQ(reals[0], quintarelWindowDefault);
-                     EXPECT_EQ(reals[1], 0.0);
-                 } else if (kind < 3) {
-                     EXPECT_EQ(integers[0], 0);  // 0.02 read as an integer
-                     EXPECT_EQ(integers[1], 0);
-                 } else {
-                     EXPECT_STREQ(texts[0] != nullptr ? texts[0] : "(null)", "");
-                 }
-                 return status;
-             },
-             fmiError,
-             {{fmiError, std::string(names[kind]) + ": cannot get #" + escapes[kind] +
-                             std::to_string(vr) + "#"}}});
+        calls.push_back({std::string(names[kind]) + " of category " + std::to_string(category),
+                         [vr, kind](Session& s) {
+                             const fmiValueReference refs[2] = {quintarelWindow, vr};
+                             fmiReal reals[2] = {-1, -1};
+                             fmiInteger integers[2] = {-1, -1};
+                             fmiString texts[2] = {nullptr, nullptr};
+                             fmiStatus status =
+                                 kind == 0   ? s.fmu.getReal(s.c, refs, 2, reals)
+                                 : kind == 1 ? s.fmu.getInteger(s.c, refs, 2, integers)
+                                 : kind == 2 ? s.fmu.getBoolean(s.c, refs, 2, integers)
+                                             : s.fmu.getString(s.c, refs + 1, 1, texts);
+                             if (kind == 0) {
+                                 EXPECT_EQ(reals[0], quintarelWindowDefault);
+                                 EXPECT_EQ(reals[1], 0.0);
+                             } else if (kind < 3) {
+                                 EXPECT_EQ(integers[0], 0);  // 0.02 read as an integer
+                                 EXPECT_EQ(integers[1], 0);
+                             } else {
+                                 EXPECT_STREQ(texts[0] != nullptr ? texts[0] : "(null)", "");
+                             }
+                             return status;
+                         },
+                         fmiError,
+                         {{fmiError, std::string(names[kind]) + ": cannot get #" + escapes[kind] +
+                                         std::to_string(vr) + "#"}}});
         calls.push_back(resetCall());
     }
     calls.push_back(freeCall());
@@ -460,41 +474,49 @@ TEST(CarelessHost, FailedGetDeliversTheStoredValuesAndTheModelText) {
     ASSERT_TRUE(s.open(quintarel));
     std::vector<double> stored(4);
     runSequence(
-        s, {instantiateCall(fmiModelExchange),
-            {"inputs", [](Session& s) {
-                 setQuintarelInputs(s);
-                 return fmiOK;
-             }, fmiOK, {}},
-            setupCall(), enterCall(), exitCall(),
-            {"outputs", [&](Session& s) {
-                 return s.fmu.getReal(s.c, quintarel.outputs.data(), 4, stored.data());
-             }, fmiOK, {}},
-            setCall(quintarelWindow, NAN),
-            {"fmiGetReal after the model failed",
-             [&](Session& s) {
-                 std::vector<double> values(4, -1.0);
-                 fmiStatus status = s.fmu.getReal(s.c, quintarel.outputs.data(), 4, values.data());
-                 EXPECT_EQ(values, stored);
-                 return status;
-             },
-             fmiDiscard,
-             {{fmiDiscard, sqrtOfNaN}, {fmiDiscard, "fmiGetReal: dsblock_ failed, QiErr = 1"}}},
-            {"fmiGetDerivatives",
-             [](Session& s) {
-                 double xd[3];
-                 return s.fmu.getDerivatives(s.c, xd, 3);
-             },
-             fmiDiscard,
-             {{fmiError, "fmiGetDerivatives: dsblock_ failed, QiErr = 1"},
-              {fmiDiscard, sqrtOfNaN}}},
-            {"fmiNewDiscreteStates",
-             [](Session& s) {
-                 fmiEventInfo info;
-                 return s.fmu.newDiscreteStates(s.c, &info);
-             },
-             fmiError,
-             {{fmiError, sqrtOfNaN}, {fmiError, "fmiNewDiscreteStates: dsblock_ failed, QiErr = 1"}}},
-            freeCall()});
+        s,
+        {instantiateCall(fmiModelExchange),
+         {"inputs",
+          [](Session& s) {
+              setQuintarelInputs(s);
+              return fmiOK;
+          },
+          fmiOK,
+          {}},
+         setupCall(),
+         enterCall(),
+         exitCall(),
+         {"outputs",
+          [&](Session& s) {
+              return s.fmu.getReal(s.c, quintarel.outputs.data(), 4, stored.data());
+          },
+          fmiOK,
+          {}},
+         setCall(quintarelWindow, NAN),
+         {"fmiGetReal after the model failed",
+          [&](Session& s) {
+              std::vector<double> values(4, -1.0);
+              fmiStatus status = s.fmu.getReal(s.c, quintarel.outputs.data(), 4, values.data());
+              EXPECT_EQ(values, stored);
+              return status;
+          },
+          fmiDiscard,
+          {{fmiDiscard, sqrtOfNaN}, {fmiDiscard, "fmiGetReal: dsblock_ failed, QiErr = 1"}}},
+         {"fmiGetDerivatives",
+          [](Session& s) {
+              double xd[3];
+              return s.fmu.getDerivatives(s.c, xd, 3);
+          },
+          fmiDiscard,
+          {{fmiError, "fmiGetDerivatives: dsblock_ failed, QiErr = 1"}, {fmiDiscard, sqrtOfNaN}}},
+         {"fmiNewDiscreteStates",
+          [](Session& s) {
+              fmiEventInfo info;
+              return s.fmu.newDiscreteStates(s.c, &info);
+          },
+          fmiError,
+          {{fmiError, sqrtOfNaN}, {fmiError, "fmiNewDiscreteStates: dsblock_ failed, QiErr = 1"}}},
+         freeCall()});
 }
 
 // --- Item: failures carry the model's text also with logging off ------------
@@ -518,10 +540,11 @@ TEST(CarelessHost, FailedExitOfInitializationReportsTheModelText) {
         SCOPED_TRACE(e.exitName + " of " + e.model->name);
         Session s;
         ASSERT_TRUE(s.open(*e.model));
-        runSequence(s, {instantiateCall(e.type), setupCall(), enterCall(), setCall(e.vr, e.value),
-                        exitCall(fmiError, {{fmiError, e.text},
-                                            {fmiError, e.exitName + ": dsblock_ failed, QiErr = 1"}}),
-                        resetCall(), freeCall()});
+        runSequence(s,
+                    {instantiateCall(e.type), setupCall(), enterCall(), setCall(e.vr, e.value),
+                     exitCall(fmiError, {{fmiError, e.text},
+                                         {fmiError, e.exitName + ": dsblock_ failed, QiErr = 1"}}),
+                     resetCall(), freeCall()});
     }
 }
 

@@ -133,10 +133,10 @@ TEST(FmuState, RefusalsAndWarnings) {
     fmiFMUstate state = nullptr;
     EXPECT_EQ(fmiDeSerializeFMUstate(instance, nullptr, 0, &state), fmiWarning);
     EXPECT_EQ(size, 7u);
-    EXPECT_EQ(loggedProblems(), (std::vector<std::string>{
-                                    "fmiSerializedFMUstateSize: not supported",
-                                    "fmiSerializeFMUstate: not supported",
-                                    "fmiDeSerializeFMUstate: not supported"}));
+    EXPECT_EQ(loggedProblems(),
+              (std::vector<std::string>{"fmiSerializedFMUstateSize: not supported",
+                                        "fmiSerializeFMUstate: not supported",
+                                        "fmiDeSerializeFMUstate: not supported"}));
     clearLog();
     outputAfterStepTo(instance, 1.0, 25.0);
     ASSERT_EQ(fmiGetFMUstate(instance, &state), fmiOK);

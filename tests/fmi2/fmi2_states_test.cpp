@@ -38,8 +38,8 @@ FmuInstance* instanceIn(int type, int state) {
 }
 
 struct Outcome {
-    int status;     // -1: this state is not part of the table
-    int newState;   // -1: unchanged
+    int status;           // -1: this state is not part of the table
+    int newState;         // -1: unchanged
     std::string message;  // the one message that is not fmiOK, "" for none
 };
 
@@ -78,55 +78,83 @@ Outcome notInit(int state) {
 }
 
 TEST(StateMachine, ModelExchangeTable) {
-    const std::string exitText = "fmiExitModelInitializationMode: may only called in initialization mode";
+    const std::string exitText =
+        "fmiExitModelInitializationMode: may only called in initialization mode";
     const Outcome discrete = warn("fmiNewDiscreteStates: may only be called in event mode");
-    const Outcome continuous = warn("fmiEnterContinuousTimeMode: may only be called when exited event mode");
+    const Outcome continuous =
+        warn("fmiEnterContinuousTimeMode: may only be called when exited event mode");
     const Outcome event = warn("fmiEnterEventMode: may only be called in continuous time mode");
     const Outcome time = warn("fmiSetTime: not allowed in this state");
-    const Outcome derivatives = warn("fmiGetDerivatives: fmiEnterInitializationMode must be called before calling fmiGetDerivatives");
-    const Outcome states = warn("fmiGetContinuousStates: fmiEnterInitializationMode must be called before calling fmiGetContinuousStates");
-    const Outcome indicators = warn("fmiGetEventIndicators: fmiExitInitializationMode must be called before calling fmiGetEventIndicators");
-    const Outcome getReal = warn("fmiGetReal: Not allowed before call of fmiEnterInitializationMode");
-    const Outcome early = warn("fmiDoStep: Initialization must be finished before calling fmiDoStep");
-    const Outcome noIntegrator = {fmiError, -1, "fmiDoStep: no integrator, instance is not initialized for co-simulation"};
+    const Outcome derivatives = warn(
+        "fmiGetDerivatives: fmiEnterInitializationMode must be called before calling fmiGetDerivatives");
+    const Outcome states = warn(
+        "fmiGetContinuousStates: fmiEnterInitializationMode must be called before calling fmiGetContinuousStates");
+    const Outcome indicators = warn(
+        "fmiGetEventIndicators: fmiExitInitializationMode must be called before calling fmiGetEventIndicators");
+    const Outcome getReal =
+        warn("fmiGetReal: Not allowed before call of fmiEnterInitializationMode");
+    const Outcome early =
+        warn("fmiDoStep: Initialization must be finished before calling fmiDoStep");
+    const Outcome noIntegrator = {
+        fmiError, -1, "fmiDoStep: no integrator, instance is not initialized for co-simulation"};
     fmiEventInfo info;
     fmiReal value;
     fmiBoolean a, b;
     std::vector<Row> rows = {
-        {"fmiEnterInitializationMode", [](FmuInstance* i) { return fmiEnterInitializationMode(i); },
+        {"fmiEnterInitializationMode",
+         [](FmuInstance* i) { return fmiEnterInitializationMode(i); },
          {okTo(1), notInit(1), notInit(2), notInit(3), notInit(4), notInit(5), notInit(6)}},
-        {"fmiExitInitializationMode", [](FmuInstance* i) { return fmiExitInitializationMode(i); },
-         {warn(exitText), okTo(2), warn(exitText), warn(exitText), warn(exitText), warn(exitText), warn(exitText)}},
-        {"fmiNewDiscreteStates", [&](FmuInstance* i) { return fmiNewDiscreteStates(i, &info); },
+        {"fmiExitInitializationMode",
+         [](FmuInstance* i) { return fmiExitInitializationMode(i); },
+         {warn(exitText), okTo(2), warn(exitText), warn(exitText), warn(exitText), warn(exitText),
+          warn(exitText)}},
+        {"fmiNewDiscreteStates",
+         [&](FmuInstance* i) { return fmiNewDiscreteStates(i, &info); },
          {discrete, discrete, okTo(4), okTo(4), okTo(4), discrete, discrete}},
-        {"fmiEnterContinuousTimeMode", [](FmuInstance* i) { return fmiEnterContinuousTimeMode(i); },
+        {"fmiEnterContinuousTimeMode",
+         [](FmuInstance* i) { return fmiEnterContinuousTimeMode(i); },
          {continuous, continuous, continuous, continuous, okTo(5), continuous, continuous}},
-        {"fmiEnterEventMode", [](FmuInstance* i) { return fmiEnterEventMode(i); },
+        {"fmiEnterEventMode",
+         [](FmuInstance* i) { return fmiEnterEventMode(i); },
          {event, event, event, event, event, okTo(2), event}},
-        {"fmiSetTime", [](FmuInstance* i) { return fmiSetTime(i, 0.5); },
+        {"fmiSetTime",
+         [](FmuInstance* i) { return fmiSetTime(i, 0.5); },
          {ok, time, time, time, okTo(5), ok, time}},
-        {"fmiGetDerivatives", [&](FmuInstance* i) { return fmiGetDerivatives(i, &value, 0); },
+        {"fmiGetDerivatives",
+         [&](FmuInstance* i) { return fmiGetDerivatives(i, &value, 0); },
          {derivatives, ok, ok, ok, ok, ok, ok}},
-        {"fmiGetContinuousStates", [&](FmuInstance* i) { return fmiGetContinuousStates(i, &value, 0); },
+        {"fmiGetContinuousStates",
+         [&](FmuInstance* i) { return fmiGetContinuousStates(i, &value, 0); },
          {states, ok, ok, ok, ok, ok, ok}},
-        {"fmiGetEventIndicators", [&](FmuInstance* i) { return fmiGetEventIndicators(i, &value, 0); },
+        {"fmiGetEventIndicators",
+         [&](FmuInstance* i) { return fmiGetEventIndicators(i, &value, 0); },
          {indicators, indicators, ok, ok, ok, ok, ok}},
         {"fmiGetNominalsOfContinuousStates",
          [&](FmuInstance* i) { return fmiGetNominalsOfContinuousStates(i, &value, 0); },
          {ok, ok, ok, ok, ok, ok, ok}},
-        {"fmiGetReal", [&](FmuInstance* i) { return fmiGetReal(i, &parameterP, 1, &value); },
+        {"fmiGetReal",
+         [&](FmuInstance* i) { return fmiGetReal(i, &parameterP, 1, &value); },
          {getReal, ok, ok, ok, ok, ok, ok}},
         {"fmiCompletedIntegratorStep",
          [&](FmuInstance* i) { return fmiCompletedIntegratorStep(i, fmiTrue, &a, &b); },
          {ok, ok, ok, ok, ok, ok, ok}},
-        {"fmiSetupExperiment", [](FmuInstance* i) { return fmiSetupExperiment(i, 0, 0, 0, 1, 2); },
+        {"fmiSetupExperiment",
+         [](FmuInstance* i) { return fmiSetupExperiment(i, 0, 0, 0, 1, 2); },
          {ok, ok, ok, ok, ok, ok, ok}},
-        {"fmiTerminate", [](FmuInstance* i) { return fmiTerminate(i); },
+        {"fmiTerminate",
+         [](FmuInstance* i) { return fmiTerminate(i); },
          {okTo(6), okTo(6), okTo(6), okTo(6), okTo(6), okTo(6), okTo(6)}},
-        {"fmiDoStep", [](FmuInstance* i) { return fmiDoStep(i, i->time, 0.1, fmiTrue); },
-         {early, early, noIntegrator, noIntegrator, noIntegrator, noIntegrator,
+        {"fmiDoStep",
+         [](FmuInstance* i) { return fmiDoStep(i, i->time, 0.1, fmiTrue); },
+         {early,
+          early,
+          noIntegrator,
+          noIntegrator,
+          noIntegrator,
+          noIntegrator,
           {fmiError, -1, "fmiDoStep: model terminated in previous step"}}},
-        {"fmiReset", [](FmuInstance* i) { return fmiReset(i); },
+        {"fmiReset",
+         [](FmuInstance* i) { return fmiReset(i); },
          {ok, okTo(0), okTo(0), okTo(0), okTo(0), okTo(0), okTo(0)}},
     };
     checkRows(fmiModelExchange, rows);
@@ -134,20 +162,32 @@ TEST(StateMachine, ModelExchangeTable) {
 
 TEST(StateMachine, CoSimulationTable) {
     const Outcome none = {-1, -1, ""};
-    const std::string exitText = "fmiExitSlaveInitializationMode: may only called in initialization mode";
-    const Outcome early = warn("fmiDoStep: Initialization must be finished before calling fmiDoStep");
+    const std::string exitText =
+        "fmiExitSlaveInitializationMode: may only called in initialization mode";
+    const Outcome early =
+        warn("fmiDoStep: Initialization must be finished before calling fmiDoStep");
     std::vector<Row> rows = {
-        {"fmiEnterInitializationMode", [](FmuInstance* i) { return fmiEnterInitializationMode(i); },
+        {"fmiEnterInitializationMode",
+         [](FmuInstance* i) { return fmiEnterInitializationMode(i); },
          {okTo(1), notInit(1), none, none, none, notInit(5), notInit(6)}},
-        {"fmiExitInitializationMode", [](FmuInstance* i) { return fmiExitInitializationMode(i); },
+        {"fmiExitInitializationMode",
+         [](FmuInstance* i) { return fmiExitInitializationMode(i); },
          {warn(exitText), okTo(5), none, none, none, warn(exitText), warn(exitText)}},
-        {"fmiDoStep", [](FmuInstance* i) { return fmiDoStep(i, i->time, 0.25, fmiTrue); },
-         {early, early, none, none, none, ok,
+        {"fmiDoStep",
+         [](FmuInstance* i) { return fmiDoStep(i, i->time, 0.25, fmiTrue); },
+         {early,
+          early,
+          none,
+          none,
+          none,
+          ok,
           {fmiError, -1, "fmiDoStep: model terminated in previous step"}}},
-        {"fmiTerminate", [](FmuInstance* i) { return fmiTerminate(i); },
+        {"fmiTerminate",
+         [](FmuInstance* i) { return fmiTerminate(i); },
          {okTo(6), okTo(6), none, none, none, okTo(6),
           warn("fmiTerminateSlave: already terminated, ignoring call")}},
-        {"fmiReset", [](FmuInstance* i) { return fmiReset(i); },
+        {"fmiReset",
+         [](FmuInstance* i) { return fmiReset(i); },
          {ok, okTo(0), none, none, none, okTo(0), okTo(0)}},
     };
     checkRows(fmiCoSimulation, rows);
@@ -266,8 +306,9 @@ TEST(StatusQueries, KindsWithoutValueAreRefusedWithTheirTexts) {
     fmiInteger n;
     fmiBoolean b = fmiTrue;
     fmiString s;
-    const std::string async = "not supported since asynchronous execution of fmiDoStep is "
-                              "not supported";
+    const std::string async =
+        "not supported since asynchronous execution of fmiDoStep is "
+        "not supported";
     const struct {
         std::function<fmiStatus()> call;
         fmiStatus status;

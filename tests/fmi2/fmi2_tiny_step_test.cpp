@@ -24,13 +24,25 @@ struct Library {
 };
 
 const Library libraries[] = {
-    {"Trevanet", TREVANET_LIBRARY, "{247fb160-98be-4c9f-b257-5332f273370c}", false,
+    {"Trevanet",
+     TREVANET_LIBRARY,
+     "{247fb160-98be-4c9f-b257-5332f273370c}",
+     false,
      {0x02000000u, 0x02000001u, 0x02000002u, 0x02000003u, 0x02000004u, 0x14000000u}},
-    {"Quintarel", QUINTAREL_LIBRARY, "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", false,
+    {"Quintarel",
+     QUINTAREL_LIBRARY,
+     "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+     false,
      {0x02000000u, 0x02000001u, 0x02000002u, 0x14000000u}},
-    {"Brelmoor", BRELMOOR_LIBRARY, "{c922011c-cc1b-4328-b319-d7432d2a0c37}", false,
+    {"Brelmoor",
+     BRELMOOR_LIBRARY,
+     "{c922011c-cc1b-4328-b319-d7432d2a0c37}",
+     false,
      {0x14000000u, 0x14000001u}},
-    {"Oskaril", OSKARIL_LIBRARY, "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", true,
+    {"Oskaril",
+     OSKARIL_LIBRARY,
+     "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}",
+     true,
      {0x16000000u, 0x16000001u}},
 };
 
@@ -167,12 +179,18 @@ TEST(TinyStepReplay, QuintarelFuzzedStepOf1em300Returns) {
     EXPECT_EQ(s.setupExperiment(s.c, fmiTrue, 1e-8, 0.0, fmiTrue, 4.3516001674677005), fmiOK);
     set({{16777217, 1.0000000000000001e+300}});
     EXPECT_EQ(s.reset(s.c), fmiOK);
-    set({{16777217, 1e-300}, {16777224, -5.1818117162221577}, {16777225, 1e-300},
+    set({{16777217, 1e-300},
+         {16777224, -5.1818117162221577},
+         {16777225, 1e-300},
          {16777226, 2.2310378963751702}});
-    set({{16777218, 1.4030993993572771}, {16777220, 3.7200740957012535},
-         {16777222, 2.7860959681598167}, {16777218, -2.680200129986579},
-         {16777216, 7.1377600524097566}, {16777216, 8.3867751631024277},
-         {16777221, 4.7690300227986189}, {83886080, 2.7704093610530975}});
+    set({{16777218, 1.4030993993572771},
+         {16777220, 3.7200740957012535},
+         {16777222, 2.7860959681598167},
+         {16777218, -2.680200129986579},
+         {16777216, 7.1377600524097566},
+         {16777216, 8.3867751631024277},
+         {16777221, 4.7690300227986189},
+         {83886080, 2.7704093610530975}});
     EXPECT_EQ(s.setupExperiment(s.c, fmiTrue, 0.01, 0.0, fmiTrue, 3.8306117770613692), fmiOK);
     EXPECT_EQ(s.enterInitializationMode(s.c), fmiOK);
     EXPECT_EQ(s.exitInitializationMode(s.c), fmiOK);
@@ -180,12 +198,16 @@ TEST(TinyStepReplay, QuintarelFuzzedStepOf1em300Returns) {
     set({{16777226, -4.9061360872196484}});
     set({{16777226, -3.0885210769175364}, {16777226, 4.385183345580403}});
     EXPECT_EQ(s.setupExperiment(s.c, fmiFalse, 0.01, 0.0, fmiTrue, 5.1650919346308077), fmiOK);
-    set({{16777218, 1.1970673034209049}, {16777217, 4.608880899775551},
+    set({{16777218, 1.1970673034209049},
+         {16777217, 4.608880899775551},
          {16777224, -0.068656192987027964}});
     EXPECT_EQ(s.enterInitializationMode(s.c), fmiOK);
     set({{16777222, 1e-300}, {16777226, -1.0000000000000001e+300}});
-    set({{83886081, 8.199511299531828}, {16777216, 1e-300}, {16777216, 2.2328792715454249},
-         {16777219, -0.0}, {16777220, 6.4780961564834918}});
+    set({{83886081, 8.199511299531828},
+         {16777216, 1e-300},
+         {16777216, 2.2328792715454249},
+         {16777219, -0.0},
+         {16777220, 6.4780961564834918}});
     EXPECT_EQ(s.exitInitializationMode(s.c), fmiOK);
     double seconds = 0.0;
     EXPECT_EQ(timedStep(s, 0.0, 1e-300, &seconds), fmiOK);

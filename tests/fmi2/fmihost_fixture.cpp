@@ -16,9 +16,8 @@ static void captureLogger(fmiComponentEnvironment environment, fmiString instanc
     va_start(args, message);
     vsnprintf(text, sizeof text, message, args);
     va_end(args);
-    target->messages.push_back(
-        LoggedMessage{instanceName ? instanceName : "(null)", (int)status,
-                      category ? category : "(null)", text});
+    target->messages.push_back(LoggedMessage{instanceName ? instanceName : "(null)", (int)status,
+                                             category ? category : "(null)", text});
 }
 
 static void* countingAllocate(size_t count, size_t size) {

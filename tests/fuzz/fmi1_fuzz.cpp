@@ -44,8 +44,14 @@ struct Model {
 };
 
 const Model models[] = {
-    {"pelmarest", "Pelmarest", "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}",
-     {0, 78, 5, 5, 0, 0, 199}, 5, 6, 0, 0},
+    {"pelmarest",
+     "Pelmarest",
+     "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}",
+     {0, 78, 5, 5, 0, 0, 199},
+     5,
+     6,
+     0,
+     0},
 };
 
 unsigned hugeStepPercent = 0;
@@ -270,10 +276,10 @@ struct Run {
     double stepSize() {
         if (r.chance(hugeStepPercent)) return r.chance(50) ? 1e300 : 50.0 + r.below(1000);
         switch (r.below(10)) {
-        case 0: return 0.0;
-        case 1: return randomReal(r);
-        case 2: return tinyStep(r, time);
-        default: return 1e-3 * (1 + r.below(300));
+            case 0: return 0.0;
+            case 1: return randomReal(r);
+            case 2: return tinyStep(r, time);
+            default: return 1e-3 * (1 + r.below(300));
         }
     }
 
@@ -288,196 +294,200 @@ struct Run {
         fmiEventInfo info;
         uint32_t which = r.below(40);
         switch (which) {
-        case 0:
-            trace("  fmiSetDebugLogging\n");
-            fmu.setDebugLogging(t, r.chance(50));
-            break;
-        case 1:
-        case 2:
-        case 3:
-        case 4: {
-            int kind = which - 1;
-            const char* names[4] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean", "fmiGetString"};
-            trace("  %s(n %zu, first vr %u)\n", names[kind], a.n, a.refs[0]);
-            for (size_t i = 0; i < arraySize; ++i) {
-                memcpy(&out[i], &poison, sizeof poison);
-                outIntegers[i] = INT32_MIN + 7;
-                outBooleans[i] = 77;
-                outTexts[i] = nullptr;
-            }
-            const fmiValueReference* refs = maybeNull(r, a.refs);
-            bool nullValues = r.chance(8);
-            if (kind == 0) fmu.getReal(t, refs, a.n, nullValues ? nullptr : out);
-            if (kind == 1) fmu.getInteger(t, refs, a.n, nullValues ? nullptr : outIntegers);
-            if (kind == 2) fmu.getBoolean(t, refs, a.n, nullValues ? nullptr : outBooleans);
-            if (kind == 3) fmu.getString(t, refs, a.n, nullValues ? nullptr : outTexts);
-            // Every get that reached the instance leaves defined values.
-            if (t == nullptr || refs == nullptr || nullValues) break;
-            for (size_t i = 0; i < a.n; ++i) {
-                if ((kind == 0 && poisoned(&out[i], 1)) ||
-                    (kind == 1 && outIntegers[i] == INT32_MIN + 7) ||
-                    (kind == 2 && outBooleans[i] == 77) || (kind == 3 && outTexts[i] == nullptr)) {
-                    fail(names[kind]);
-                    break;
+            case 0:
+                trace("  fmiSetDebugLogging\n");
+                fmu.setDebugLogging(t, r.chance(50));
+                break;
+            case 1:
+            case 2:
+            case 3:
+            case 4: {
+                int kind = which - 1;
+                const char* names[4] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean",
+                                        "fmiGetString"};
+                trace("  %s(n %zu, first vr %u)\n", names[kind], a.n, a.refs[0]);
+                for (size_t i = 0; i < arraySize; ++i) {
+                    memcpy(&out[i], &poison, sizeof poison);
+                    outIntegers[i] = INT32_MIN + 7;
+                    outBooleans[i] = 77;
+                    outTexts[i] = nullptr;
                 }
-                if (kind == 3) {
-                    volatile size_t length = strlen(outTexts[i]);
-                    (void)length;
+                const fmiValueReference* refs = maybeNull(r, a.refs);
+                bool nullValues = r.chance(8);
+                if (kind == 0) fmu.getReal(t, refs, a.n, nullValues ? nullptr : out);
+                if (kind == 1) fmu.getInteger(t, refs, a.n, nullValues ? nullptr : outIntegers);
+                if (kind == 2) fmu.getBoolean(t, refs, a.n, nullValues ? nullptr : outBooleans);
+                if (kind == 3) fmu.getString(t, refs, a.n, nullValues ? nullptr : outTexts);
+                // Every get that reached the instance leaves defined values.
+                if (t == nullptr || refs == nullptr || nullValues) break;
+                for (size_t i = 0; i < a.n; ++i) {
+                    if ((kind == 0 && poisoned(&out[i], 1)) ||
+                        (kind == 1 && outIntegers[i] == INT32_MIN + 7) ||
+                        (kind == 2 && outBooleans[i] == 77) ||
+                        (kind == 3 && outTexts[i] == nullptr)) {
+                        fail(names[kind]);
+                        break;
+                    }
+                    if (kind == 3) {
+                        volatile size_t length = strlen(outTexts[i]);
+                        (void)length;
+                    }
                 }
+                break;
             }
-            break;
-        }
-        case 5:
-        case 6:
-        case 7:
-        case 8: {
-            int kind = which - 5;
-            trace("  set kind %d (n %zu, first vr %u, value %g)\n", kind, a.n, a.refs[0],
-                  a.reals[0]);
-            const fmiValueReference* refs = maybeNull(r, a.refs);
-            if (kind == 0) fmu.setReal(t, refs, a.n, maybeNull(r, a.reals));
-            if (kind == 1) fmu.setInteger(t, refs, a.n, maybeNull(r, a.integers));
-            if (kind == 2) fmu.setBoolean(t, refs, a.n, maybeNull(r, a.booleans));
-            if (kind == 3) fmu.setString(t, refs, a.n, maybeNull(r, a.texts));
-            break;
-        }
-        case 9: {
-            double next = r.chance(70) ? time + 1e-3 * (1 + r.below(10)) : randomReal(r);
-            trace("  fmiSetTime(%g)\n", next);
-            if (fmu.setTime(t, next) == fmiOK) time = next;
-            break;
-        }
-        case 10: {
-            size_t n = randomCount(r, m.nx);
-            trace("  fmiSetContinuousStates(%zu)\n", n);
-            fmu.setContinuousStates(t, maybeNull(r, a.reals), n);
-            break;
-        }
-        case 11:
-        case 12:
-            trace("  fmiInitialize\n");
-            fmu.initialize(t, (fmiBoolean)r.below(3), 1e-6, maybeNull(r, &info));
-            break;
-        case 13:
-            trace("  fmiEventUpdate\n");
-            fmu.eventUpdate(t, r.chance(50), maybeNull(r, &info));
-            break;
-        case 14: {
-            fmiBoolean callEventUpdate = 0;
-            trace("  fmiCompletedIntegratorStep\n");
-            fmu.completedIntegratorStep(t, maybeNull(r, &callEventUpdate));
-            break;
-        }
-        case 15:
-            trace("  fmiTerminate\n");
-            fmu.terminate(t);
-            break;
-        case 16:
-        case 17:
-        case 18:
-        case 19: {
-            size_t n = randomCount(r, which == 17 ? m.ni : m.nx);
-            trace("  array query %u (%zu)\n", which, n);
-            Reals query = which == 16   ? fmu.getDerivatives
-                          : which == 17 ? fmu.getEventIndicators
-                          : which == 18 ? fmu.getContinuousStates
-                                        : fmu.getNominalContinuousStates;
-            query(t, maybeNull(r, out), n);
-            break;
-        }
-        case 20: {
-            size_t n = randomCount(r, m.nx);
-            trace("  fmiGetStateValueReferences(%zu)\n", n);
-            fmu.getStateValueReferences(t, maybeNull(r, a.refs), n);
-            break;
-        }
-        case 21:
-        case 22: {
-            double start = r.chance(80) ? 0.0 : randomReal(r);
-            fmiBoolean stopDefined = r.chance(40);
-            double stop = r.chance(70) ? 1.0 : randomReal(r);
-            trace("  fmiInitializeSlave(%g, %d, %g)\n", start, (int)stopDefined, stop);
-            if (fmu.initializeSlave(t, start, stopDefined, stop) == fmiOK) time = start;
-            break;
-        }
-        case 23:
-            trace("  fmiTerminateSlave\n");
-            fmu.terminateSlave(t);
-            break;
-        case 24:
-            trace("  fmiResetSlave\n");
-            if (fmu.resetSlave(t) == fmiOK) time = 0.0;
-            break;
-        case 25:
-        case 26: {
-            fmiInteger order[arraySize];
-            for (size_t i = 0; i < arraySize; ++i) order[i] = r.chance(80) ? 1 : randomInteger(r);
-            trace("  %s(n %zu)\n", which == 25 ? "fmiSetRealInputDerivatives"
-                                              : "fmiGetRealOutputDerivatives", a.n);
-            if (which == 25)
-                fmu.setRealInputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, order),
-                                            maybeNull(r, a.reals));
-            else
-                fmu.getRealOutputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, order),
-                                             maybeNull(r, out));
-            break;
-        }
-        case 27:
-        case 28:
-        case 29:
-        case 30:
-        case 31: {
-            double h = stepSize();
-            double point = r.chance(90) ? time : randomReal(r);
-            fmiBoolean newStep = r.chance(95);
-            trace("  fmiDoStep(%g, %g, %d)\n", point, h, (int)newStep);
-            fmiStatus s = fmu.doStep(t, point, h, newStep);
-            double now = time;
-            if (t != nullptr && fmu.getRealStatus(t, fmiLastSuccessfulTime, &now) == fmiOK)
-                time = now;
-            (void)s;
-            break;
-        }
-        case 32:
-            trace("  fmiCancelStep\n");
-            fmu.cancelStep(t);
-            break;
-        case 33:
-        case 34: {
-            fmiStatusKind kind = (fmiStatusKind)r.below(4);
-            fmiStatus status;
-            fmiReal real;
-            fmiInteger integer;
-            fmiBoolean boolean;
-            fmiString text;
-            trace("  status queries (%d)\n", (int)kind);
-            fmu.getStatus(t, kind, maybeNull(r, &status));
-            fmu.getRealStatus(t, kind, maybeNull(r, &real));
-            fmu.getIntegerStatus(t, kind, maybeNull(r, &integer));
-            fmu.getBooleanStatus(t, kind, maybeNull(r, &boolean));
-            fmu.getStringStatus(t, kind, maybeNull(r, &text));
-            break;
-        }
-        case 35: {
-            // A second instance in the process is refused.
-            bool asSlave = r.chance(50);
-            fmiComponent second = instantiate(asSlave);
-            if (second != nullptr) {
-                fprintf(stderr, "    a second instance was created\n");
-                failures += 1;
-                if (asSlave)
-                    fmu.freeSlaveInstance(second);
+            case 5:
+            case 6:
+            case 7:
+            case 8: {
+                int kind = which - 5;
+                trace("  set kind %d (n %zu, first vr %u, value %g)\n", kind, a.n, a.refs[0],
+                      a.reals[0]);
+                const fmiValueReference* refs = maybeNull(r, a.refs);
+                if (kind == 0) fmu.setReal(t, refs, a.n, maybeNull(r, a.reals));
+                if (kind == 1) fmu.setInteger(t, refs, a.n, maybeNull(r, a.integers));
+                if (kind == 2) fmu.setBoolean(t, refs, a.n, maybeNull(r, a.booleans));
+                if (kind == 3) fmu.setString(t, refs, a.n, maybeNull(r, a.texts));
+                break;
+            }
+            case 9: {
+                double next = r.chance(70) ? time + 1e-3 * (1 + r.below(10)) : randomReal(r);
+                trace("  fmiSetTime(%g)\n", next);
+                if (fmu.setTime(t, next) == fmiOK) time = next;
+                break;
+            }
+            case 10: {
+                size_t n = randomCount(r, m.nx);
+                trace("  fmiSetContinuousStates(%zu)\n", n);
+                fmu.setContinuousStates(t, maybeNull(r, a.reals), n);
+                break;
+            }
+            case 11:
+            case 12:
+                trace("  fmiInitialize\n");
+                fmu.initialize(t, (fmiBoolean)r.below(3), 1e-6, maybeNull(r, &info));
+                break;
+            case 13:
+                trace("  fmiEventUpdate\n");
+                fmu.eventUpdate(t, r.chance(50), maybeNull(r, &info));
+                break;
+            case 14: {
+                fmiBoolean callEventUpdate = 0;
+                trace("  fmiCompletedIntegratorStep\n");
+                fmu.completedIntegratorStep(t, maybeNull(r, &callEventUpdate));
+                break;
+            }
+            case 15:
+                trace("  fmiTerminate\n");
+                fmu.terminate(t);
+                break;
+            case 16:
+            case 17:
+            case 18:
+            case 19: {
+                size_t n = randomCount(r, which == 17 ? m.ni : m.nx);
+                trace("  array query %u (%zu)\n", which, n);
+                Reals query = which == 16   ? fmu.getDerivatives
+                              : which == 17 ? fmu.getEventIndicators
+                              : which == 18 ? fmu.getContinuousStates
+                                            : fmu.getNominalContinuousStates;
+                query(t, maybeNull(r, out), n);
+                break;
+            }
+            case 20: {
+                size_t n = randomCount(r, m.nx);
+                trace("  fmiGetStateValueReferences(%zu)\n", n);
+                fmu.getStateValueReferences(t, maybeNull(r, a.refs), n);
+                break;
+            }
+            case 21:
+            case 22: {
+                double start = r.chance(80) ? 0.0 : randomReal(r);
+                fmiBoolean stopDefined = r.chance(40);
+                double stop = r.chance(70) ? 1.0 : randomReal(r);
+                trace("  fmiInitializeSlave(%g, %d, %g)\n", start, (int)stopDefined, stop);
+                if (fmu.initializeSlave(t, start, stopDefined, stop) == fmiOK) time = start;
+                break;
+            }
+            case 23:
+                trace("  fmiTerminateSlave\n");
+                fmu.terminateSlave(t);
+                break;
+            case 24:
+                trace("  fmiResetSlave\n");
+                if (fmu.resetSlave(t) == fmiOK) time = 0.0;
+                break;
+            case 25:
+            case 26: {
+                fmiInteger order[arraySize];
+                for (size_t i = 0; i < arraySize; ++i)
+                    order[i] = r.chance(80) ? 1 : randomInteger(r);
+                trace("  %s(n %zu)\n",
+                      which == 25 ? "fmiSetRealInputDerivatives" : "fmiGetRealOutputDerivatives",
+                      a.n);
+                if (which == 25)
+                    fmu.setRealInputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, order),
+                                                maybeNull(r, a.reals));
                 else
-                    fmu.freeModelInstance(second);
+                    fmu.getRealOutputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, order),
+                                                 maybeNull(r, out));
+                break;
             }
-            break;
-        }
-        default:
-            // Freeing, and a new instance of either kind.
-            freeInstance();
-            slave = r.chance(50);
-            c = instantiate(slave);
-            break;
+            case 27:
+            case 28:
+            case 29:
+            case 30:
+            case 31: {
+                double h = stepSize();
+                double point = r.chance(90) ? time : randomReal(r);
+                fmiBoolean newStep = r.chance(95);
+                trace("  fmiDoStep(%g, %g, %d)\n", point, h, (int)newStep);
+                fmiStatus s = fmu.doStep(t, point, h, newStep);
+                double now = time;
+                if (t != nullptr && fmu.getRealStatus(t, fmiLastSuccessfulTime, &now) == fmiOK)
+                    time = now;
+                (void)s;
+                break;
+            }
+            case 32:
+                trace("  fmiCancelStep\n");
+                fmu.cancelStep(t);
+                break;
+            case 33:
+            case 34: {
+                fmiStatusKind kind = (fmiStatusKind)r.below(4);
+                fmiStatus status;
+                fmiReal real;
+                fmiInteger integer;
+                fmiBoolean boolean;
+                fmiString text;
+                trace("  status queries (%d)\n", (int)kind);
+                fmu.getStatus(t, kind, maybeNull(r, &status));
+                fmu.getRealStatus(t, kind, maybeNull(r, &real));
+                fmu.getIntegerStatus(t, kind, maybeNull(r, &integer));
+                fmu.getBooleanStatus(t, kind, maybeNull(r, &boolean));
+                fmu.getStringStatus(t, kind, maybeNull(r, &text));
+                break;
+            }
+            case 35: {
+                // A second instance in the process is refused.
+                bool asSlave = r.chance(50);
+                fmiComponent second = instantiate(asSlave);
+                if (second != nullptr) {
+                    fprintf(stderr, "    a second instance was created\n");
+                    failures += 1;
+                    if (asSlave)
+                        fmu.freeSlaveInstance(second);
+                    else
+                        fmu.freeModelInstance(second);
+                }
+                break;
+            }
+            default:
+                // Freeing, and a new instance of either kind.
+                freeInstance();
+                slave = r.chance(50);
+                c = instantiate(slave);
+                break;
         }
     }
 

@@ -44,12 +44,21 @@ struct Model {
 // Counts as the models declare them (parameters, states, derivatives,
 // outputs, inputs, auxiliaries, string parameters).
 const Model models[] = {
-    {"trevanet", "{247fb160-98be-4c9f-b257-5332f273370c}",
-     {0, 30, 15, 15, 4, 2, 150, 0, 0}, 15, 6, 2, 4},
-    {"quintarel", "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
-     {0, 11, 3, 3, 4, 2, 29, 0, 0}, 3, 30, 2, 4},
-    {"brelmoor", "{c922011c-cc1b-4328-b319-d7432d2a0c37}",
-     {0, 1, 0, 0, 2, 2, 3, 0, 0}, 0, 0, 2, 2},
+    {"trevanet",
+     "{247fb160-98be-4c9f-b257-5332f273370c}",
+     {0, 30, 15, 15, 4, 2, 150, 0, 0},
+     15,
+     6,
+     2,
+     4},
+    {"quintarel",
+     "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}",
+     {0, 11, 3, 3, 4, 2, 29, 0, 0},
+     3,
+     30,
+     2,
+     4},
+    {"brelmoor", "{c922011c-cc1b-4328-b319-d7432d2a0c37}", {0, 1, 0, 0, 2, 2, 3, 0, 0}, 0, 0, 2, 2},
 };
 
 // Percentage of steps beyond a second (up to 1e300, the "no time event"
@@ -195,284 +204,289 @@ struct Run {
         fmiString outTexts[arraySize];
         uint32_t which = r.below(46);
         switch (which) {
-        case 0:
-            trace("  fmiSetDebugLogging\n");
-            s = fmu.setDebugLogging(t, r.chance(50), 0, nullptr);
-            break;
-        case 1: {
-            double start = r.chance(80) ? 0.0 : randomReal(r);
-            double stop = r.chance(50) ? 1.0 : randomReal(r);
-            fmiBoolean stopDefined = r.chance(30);
-            trace("  fmiSetupExperiment(start %g, stop %d %g)\n", start, stopDefined, stop);
-            s = fmu.setupExperiment(t, r.chance(50), r.chance(70) ? 1e-6 : randomReal(r), start,
-                                    stopDefined, stop);
-            if (s == fmiOK && isfinite(start)) time = start;
-            break;
-        }
-        case 2:
-        case 3:
-            trace("  fmiEnterInitializationMode\n");
-            s = fmu.enterInitializationMode(t);
-            break;
-        case 4:
-        case 5:
-            trace("  fmiExitInitializationMode\n");
-            s = fmu.exitInitializationMode(t);
-            break;
-        case 6:
-            trace("  fmiTerminate\n");
-            s = fmu.terminate(t);
-            break;
-        case 7:
-            trace("  fmiReset\n");
-            s = fmu.reset(t);
-            break;
-        case 8:
-        case 9:
-        case 10:
-        case 11: {
-            int kind = which - 8;
-            const char* names[4] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean", "fmiGetString"};
-            trace("  %s(n %zu, first vr %u)\n", names[kind], a.n, a.refs[0]);
-            poisonReals(out);
-            for (size_t i = 0; i < arraySize; ++i) outIntegers[i] = INT32_MIN + 7;
-            for (size_t i = 0; i < arraySize; ++i) outTexts[i] = nullptr;
-            const fmiValueReference* refs = maybeNull(r, a.refs);
-            bool nullValues = r.chance(8);
-            if (kind == 0) s = fmu.getReal(t, refs, a.n, nullValues ? nullptr : out);
-            if (kind == 1) s = fmu.getInteger(t, refs, a.n, nullValues ? nullptr : outIntegers);
-            if (kind == 2) s = fmu.getBoolean(t, refs, a.n, nullValues ? nullptr : outIntegers);
-            if (kind == 3) s = fmu.getString(t, refs, a.n, nullValues ? nullptr : outTexts);
-            // Every answer of a call that reached the instance leaves defined
-            // values (references and arrays present).
-            if (t != nullptr && refs != nullptr && !nullValues) {
-                if (kind == 0 && poisoned(out, a.n)) fail("fmiGetReal left an element unwritten");
-                if (kind == 1 || kind == 2)
-                    for (size_t i = 0; i < a.n; ++i)
-                        if (outIntegers[i] == INT32_MIN + 7) {
-                            fail("integer get left an element unwritten");
-                            break;
-                        }
-                if (kind == 3)
-                    for (size_t i = 0; i < a.n; ++i) {
-                        if (outTexts[i] == nullptr) {
-                            fail("fmiGetString left an element null");
-                            break;
-                        }
-                        volatile size_t length = strlen(outTexts[i]);
-                        (void)length;
-                    }
-            }
-            break;
-        }
-        case 12:
-        case 13:
-        case 14:
-        case 15: {
-            int kind = which - 12;
-            trace("  set kind %d (n %zu, first vr %u, value %g)\n", kind, a.n, a.refs[0],
-                  a.reals[0]);
-            const fmiValueReference* refs = maybeNull(r, a.refs);
-            if (kind == 0) s = fmu.setReal(t, refs, a.n, maybeNull(r, a.reals));
-            if (kind == 1) s = fmu.setInteger(t, refs, a.n, maybeNull(r, a.integers));
-            if (kind == 2) s = fmu.setBoolean(t, refs, a.n, maybeNull(r, a.integers));
-            if (kind == 3) s = fmu.setString(t, refs, a.n, maybeNull(r, a.texts));
-            break;
-        }
-        case 16:
-        case 17: {
-            // Take a new state, or overwrite a held one.
-            fmiFMUstate state = nullptr;
-            size_t slot = states.size();
-            if (!states.empty() && r.chance(40)) {
-                slot = r.below((uint32_t)states.size());
-                state = states[slot];
-            }
-            trace("  fmiGetFMUstate(%s)\n", state ? "held" : "new");
-            if (r.chance(5)) {
-                s = fmu.getFMUstate(t, nullptr);
+            case 0:
+                trace("  fmiSetDebugLogging\n");
+                s = fmu.setDebugLogging(t, r.chance(50), 0, nullptr);
+                break;
+            case 1: {
+                double start = r.chance(80) ? 0.0 : randomReal(r);
+                double stop = r.chance(50) ? 1.0 : randomReal(r);
+                fmiBoolean stopDefined = r.chance(30);
+                trace("  fmiSetupExperiment(start %g, stop %d %g)\n", start, stopDefined, stop);
+                s = fmu.setupExperiment(t, r.chance(50), r.chance(70) ? 1e-6 : randomReal(r), start,
+                                        stopDefined, stop);
+                if (s == fmiOK && isfinite(start)) time = start;
                 break;
             }
-            s = fmu.getFMUstate(t, &state);
-            if (t == nullptr) break;
-            if (slot == states.size()) {
-                if (state != nullptr) states.push_back(state);
-            } else if (state == nullptr) {
+            case 2:
+            case 3:
+                trace("  fmiEnterInitializationMode\n");
+                s = fmu.enterInitializationMode(t);
+                break;
+            case 4:
+            case 5:
+                trace("  fmiExitInitializationMode\n");
+                s = fmu.exitInitializationMode(t);
+                break;
+            case 6:
+                trace("  fmiTerminate\n");
+                s = fmu.terminate(t);
+                break;
+            case 7:
+                trace("  fmiReset\n");
+                s = fmu.reset(t);
+                break;
+            case 8:
+            case 9:
+            case 10:
+            case 11: {
+                int kind = which - 8;
+                const char* names[4] = {"fmiGetReal", "fmiGetInteger", "fmiGetBoolean",
+                                        "fmiGetString"};
+                trace("  %s(n %zu, first vr %u)\n", names[kind], a.n, a.refs[0]);
+                poisonReals(out);
+                for (size_t i = 0; i < arraySize; ++i) outIntegers[i] = INT32_MIN + 7;
+                for (size_t i = 0; i < arraySize; ++i) outTexts[i] = nullptr;
+                const fmiValueReference* refs = maybeNull(r, a.refs);
+                bool nullValues = r.chance(8);
+                if (kind == 0) s = fmu.getReal(t, refs, a.n, nullValues ? nullptr : out);
+                if (kind == 1) s = fmu.getInteger(t, refs, a.n, nullValues ? nullptr : outIntegers);
+                if (kind == 2) s = fmu.getBoolean(t, refs, a.n, nullValues ? nullptr : outIntegers);
+                if (kind == 3) s = fmu.getString(t, refs, a.n, nullValues ? nullptr : outTexts);
+                // Every answer of a call that reached the instance leaves defined
+                // values (references and arrays present).
+                if (t != nullptr && refs != nullptr && !nullValues) {
+                    if (kind == 0 && poisoned(out, a.n))
+                        fail("fmiGetReal left an element unwritten");
+                    if (kind == 1 || kind == 2)
+                        for (size_t i = 0; i < a.n; ++i)
+                            if (outIntegers[i] == INT32_MIN + 7) {
+                                fail("integer get left an element unwritten");
+                                break;
+                            }
+                    if (kind == 3)
+                        for (size_t i = 0; i < a.n; ++i) {
+                            if (outTexts[i] == nullptr) {
+                                fail("fmiGetString left an element null");
+                                break;
+                            }
+                            volatile size_t length = strlen(outTexts[i]);
+                            (void)length;
+                        }
+                }
+                break;
+            }
+            case 12:
+            case 13:
+            case 14:
+            case 15: {
+                int kind = which - 12;
+                trace("  set kind %d (n %zu, first vr %u, value %g)\n", kind, a.n, a.refs[0],
+                      a.reals[0]);
+                const fmiValueReference* refs = maybeNull(r, a.refs);
+                if (kind == 0) s = fmu.setReal(t, refs, a.n, maybeNull(r, a.reals));
+                if (kind == 1) s = fmu.setInteger(t, refs, a.n, maybeNull(r, a.integers));
+                if (kind == 2) s = fmu.setBoolean(t, refs, a.n, maybeNull(r, a.integers));
+                if (kind == 3) s = fmu.setString(t, refs, a.n, maybeNull(r, a.texts));
+                break;
+            }
+            case 16:
+            case 17: {
+                // Take a new state, or overwrite a held one.
+                fmiFMUstate state = nullptr;
+                size_t slot = states.size();
+                if (!states.empty() && r.chance(40)) {
+                    slot = r.below((uint32_t)states.size());
+                    state = states[slot];
+                }
+                trace("  fmiGetFMUstate(%s)\n", state ? "held" : "new");
+                if (r.chance(5)) {
+                    s = fmu.getFMUstate(t, nullptr);
+                    break;
+                }
+                s = fmu.getFMUstate(t, &state);
+                if (t == nullptr) break;
+                if (slot == states.size()) {
+                    if (state != nullptr) states.push_back(state);
+                } else if (state == nullptr) {
+                    states.erase(states.begin() + (long)slot);
+                }
+                break;
+            }
+            case 18:
+            case 19: {
+                fmiFMUstate state = states.empty() || r.chance(10)
+                                        ? nullptr
+                                        : states[r.below((uint32_t)states.size())];
+                trace("  fmiSetFMUstate(%s)\n", state ? "held" : "null");
+                s = fmu.setFMUstate(t, state);
+                break;
+            }
+            case 20: {
+                if (t == nullptr) break;
+                if (states.empty() || r.chance(20)) {
+                    fmiFMUstate none = nullptr;
+                    trace("  fmiFreeFMUstate(null)\n");
+                    s = fmu.freeFMUstate(t, r.chance(50) ? nullptr : &none);
+                    break;
+                }
+                size_t slot = r.below((uint32_t)states.size());
+                trace("  fmiFreeFMUstate(held)\n");
+                s = fmu.freeFMUstate(t, &states[slot]);
                 states.erase(states.begin() + (long)slot);
-            }
-            break;
-        }
-        case 18:
-        case 19: {
-            fmiFMUstate state = states.empty() || r.chance(10)
-                                    ? nullptr
-                                    : states[r.below((uint32_t)states.size())];
-            trace("  fmiSetFMUstate(%s)\n", state ? "held" : "null");
-            s = fmu.setFMUstate(t, state);
-            break;
-        }
-        case 20: {
-            if (t == nullptr) break;
-            if (states.empty() || r.chance(20)) {
-                fmiFMUstate none = nullptr;
-                trace("  fmiFreeFMUstate(null)\n");
-                s = fmu.freeFMUstate(t, r.chance(50) ? nullptr : &none);
                 break;
             }
-            size_t slot = r.below((uint32_t)states.size());
-            trace("  fmiFreeFMUstate(held)\n");
-            s = fmu.freeFMUstate(t, &states[slot]);
-            states.erase(states.begin() + (long)slot);
-            break;
-        }
-        case 21: {
-            size_t size = 0;
-            fmiByte bytes[16];
-            fmiFMUstate state = nullptr;
-            trace("  serialization\n");
-            fmu.serializedFMUstateSize(t, nullptr, &size);
-            fmu.serializeFMUstate(t, nullptr, bytes, sizeof bytes);
-            s = fmu.deSerializeFMUstate(t, bytes, sizeof bytes, &state);
-            break;
-        }
-        case 22:
-        case 23: {
-            size_t nz = r.below(5), nv = r.below(5);
-            if (r.chance(50)) {
-                // Derivatives by states, or outputs by inputs.
-                for (size_t i = 0; i < nz; ++i)
-                    a.refs[i] = (3u << 24) | r.below(m.nx > 0 ? (uint32_t)m.nx : 1);
-                for (size_t j = 0; j < nv; ++j)
-                    a.refs[8 + j] = (2u << 24) | r.below(m.nx > 0 ? (uint32_t)m.nx : 1);
+            case 21: {
+                size_t size = 0;
+                fmiByte bytes[16];
+                fmiFMUstate state = nullptr;
+                trace("  serialization\n");
+                fmu.serializedFMUstateSize(t, nullptr, &size);
+                fmu.serializeFMUstate(t, nullptr, bytes, sizeof bytes);
+                s = fmu.deSerializeFMUstate(t, bytes, sizeof bytes, &state);
+                break;
             }
-            trace("  fmiGetDirectionalDerivative(nz %zu, nv %zu)\n", nz, nv);
-            s = fmu.getDirectionalDerivative(t, maybeNull(r, a.refs), nz,
-                                             maybeNull(r, a.refs + 8), nv,
-                                             maybeNull(r, a.reals), maybeNull(r, out));
-            break;
-        }
-        case 24:
-        case 25:
-            trace("  fmiEnterEventMode\n");
-            s = fmu.enterEventMode(t);
-            break;
-        case 26:
-        case 27: {
-            fmiEventInfo info;
-            trace("  fmiNewDiscreteStates\n");
-            s = fmu.newDiscreteStates(t, maybeNull(r, &info));
-            break;
-        }
-        case 28:
-            trace("  fmiEnterContinuousTimeMode\n");
-            s = fmu.enterContinuousTimeMode(t);
-            break;
-        case 29: {
-            fmiBoolean enter = 0, terminate = 0;
-            trace("  fmiCompletedIntegratorStep\n");
-            s = fmu.completedIntegratorStep(t, r.chance(50), maybeNull(r, &enter),
-                                            maybeNull(r, &terminate));
-            break;
-        }
-        case 30: {
-            double next = r.chance(70) ? time + 1e-3 * (1 + r.below(10)) : randomReal(r);
-            trace("  fmiSetTime(%g)\n", next);
-            s = fmu.setTime(t, next);
-            if (s == fmiOK) time = next;
-            break;
-        }
-        case 31: {
-            size_t n = randomCount(r, m.nx);
-            trace("  fmiSetContinuousStates(%zu)\n", n);
-            s = fmu.setContinuousStates(t, maybeNull(r, a.reals), n);
-            break;
-        }
-        case 32:
-        case 33:
-        case 34:
-        case 35: {
-            size_t right = which == 33 ? m.ni : m.nx;
-            size_t n = randomCount(r, right);
-            double* target = maybeNull(r, out);
-            trace("  array query %u (%zu)\n", which, n);
-            if (which == 32) s = fmu.getDerivatives(t, target, n);
-            if (which == 33) s = fmu.getEventIndicators(t, target, n);
-            if (which == 34) s = fmu.getContinuousStates(t, target, n);
-            if (which == 35) s = fmu.getNominalsOfContinuousStates(t, target, n);
-            break;
-        }
-        case 36: {
-            int32_t orders[arraySize];
-            for (size_t i = 0; i < arraySize; ++i) orders[i] = r.chance(70) ? 1 : (int32_t)r.below(5) - 1;
-            if (r.chance(60))
-                for (size_t i = 0; i < a.n; ++i) a.refs[i] = (5u << 24) | r.below((uint32_t)m.nu + 1);
-            trace("  fmiSetRealInputDerivatives(%zu)\n", a.n);
-            s = fmu.setRealInputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, orders),
-                                            maybeNull(r, a.reals));
-            break;
-        }
-        case 37: {
-            int32_t orders[arraySize];
-            for (size_t i = 0; i < arraySize; ++i) orders[i] = r.chance(70) ? 1 : (int32_t)r.below(5) - 1;
-            if (r.chance(60))
-                for (size_t i = 0; i < a.n; ++i)
-                    a.refs[i] = (1u << 28) | (4u << 24) | r.below((uint32_t)m.ny + 1);
-            trace("  fmiGetRealOutputDerivatives(%zu)\n", a.n);
-            s = fmu.getRealOutputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, orders),
-                                             maybeNull(r, out));
-            break;
-        }
-        case 38:
-        case 39:
-        case 40:
-        case 41: {
-            double point = r.chance(85) ? time : randomReal(r);
-            double h;
-            uint32_t k = r.below(100);
-            if (k < hugeStepPercent) {
-                h = pow(10.0, (double)r.below(309));
-            } else if (k < 76) {
-                h = 1e-4 * (1 + r.below(200));
-            } else if (k < 80) {
-                h = tinyStep(r, time);
-            } else if (k < 88) {
-                h = 0.0;
-            } else {
-                h = randomReal(r);
-                // A long finite step is a huge one.
-                if (fabs(h) > 1.0 && isfinite(h)) h = h > 0 ? 0.5 : -0.5;
+            case 22:
+            case 23: {
+                size_t nz = r.below(5), nv = r.below(5);
+                if (r.chance(50)) {
+                    // Derivatives by states, or outputs by inputs.
+                    for (size_t i = 0; i < nz; ++i)
+                        a.refs[i] = (3u << 24) | r.below(m.nx > 0 ? (uint32_t)m.nx : 1);
+                    for (size_t j = 0; j < nv; ++j)
+                        a.refs[8 + j] = (2u << 24) | r.below(m.nx > 0 ? (uint32_t)m.nx : 1);
+                }
+                trace("  fmiGetDirectionalDerivative(nz %zu, nv %zu)\n", nz, nv);
+                s = fmu.getDirectionalDerivative(t, maybeNull(r, a.refs), nz,
+                                                 maybeNull(r, a.refs + 8), nv,
+                                                 maybeNull(r, a.reals), maybeNull(r, out));
+                break;
             }
-            trace("  fmiDoStep(%.17g, %g)\n", point, h);
-            s = fmu.doStep(t, point, h, r.chance(50));
-            if (s == fmiOK && isfinite(h) && h >= 0) time = point + h;
-            break;
-        }
-        case 42:
-            trace("  fmiCancelStep\n");
-            s = fmu.cancelStep(t);
-            break;
-        case 43: {
-            fmiStatus value;
-            s = fmu.getStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
-            fmiInteger integer;
-            fmu.getIntegerStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &integer));
-            fmiString text;
-            fmu.getStringStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &text));
-            trace("  status queries\n");
-            break;
-        }
-        case 44: {
-            double value;
-            s = fmu.getRealStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
-            trace("  fmiGetRealStatus\n");
-            break;
-        }
-        case 45: {
-            fmiBoolean value;
-            s = fmu.getBooleanStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
-            trace("  fmiGetBooleanStatus\n");
-            break;
-        }
+            case 24:
+            case 25:
+                trace("  fmiEnterEventMode\n");
+                s = fmu.enterEventMode(t);
+                break;
+            case 26:
+            case 27: {
+                fmiEventInfo info;
+                trace("  fmiNewDiscreteStates\n");
+                s = fmu.newDiscreteStates(t, maybeNull(r, &info));
+                break;
+            }
+            case 28:
+                trace("  fmiEnterContinuousTimeMode\n");
+                s = fmu.enterContinuousTimeMode(t);
+                break;
+            case 29: {
+                fmiBoolean enter = 0, terminate = 0;
+                trace("  fmiCompletedIntegratorStep\n");
+                s = fmu.completedIntegratorStep(t, r.chance(50), maybeNull(r, &enter),
+                                                maybeNull(r, &terminate));
+                break;
+            }
+            case 30: {
+                double next = r.chance(70) ? time + 1e-3 * (1 + r.below(10)) : randomReal(r);
+                trace("  fmiSetTime(%g)\n", next);
+                s = fmu.setTime(t, next);
+                if (s == fmiOK) time = next;
+                break;
+            }
+            case 31: {
+                size_t n = randomCount(r, m.nx);
+                trace("  fmiSetContinuousStates(%zu)\n", n);
+                s = fmu.setContinuousStates(t, maybeNull(r, a.reals), n);
+                break;
+            }
+            case 32:
+            case 33:
+            case 34:
+            case 35: {
+                size_t right = which == 33 ? m.ni : m.nx;
+                size_t n = randomCount(r, right);
+                double* target = maybeNull(r, out);
+                trace("  array query %u (%zu)\n", which, n);
+                if (which == 32) s = fmu.getDerivatives(t, target, n);
+                if (which == 33) s = fmu.getEventIndicators(t, target, n);
+                if (which == 34) s = fmu.getContinuousStates(t, target, n);
+                if (which == 35) s = fmu.getNominalsOfContinuousStates(t, target, n);
+                break;
+            }
+            case 36: {
+                int32_t orders[arraySize];
+                for (size_t i = 0; i < arraySize; ++i)
+                    orders[i] = r.chance(70) ? 1 : (int32_t)r.below(5) - 1;
+                if (r.chance(60))
+                    for (size_t i = 0; i < a.n; ++i)
+                        a.refs[i] = (5u << 24) | r.below((uint32_t)m.nu + 1);
+                trace("  fmiSetRealInputDerivatives(%zu)\n", a.n);
+                s = fmu.setRealInputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, orders),
+                                                maybeNull(r, a.reals));
+                break;
+            }
+            case 37: {
+                int32_t orders[arraySize];
+                for (size_t i = 0; i < arraySize; ++i)
+                    orders[i] = r.chance(70) ? 1 : (int32_t)r.below(5) - 1;
+                if (r.chance(60))
+                    for (size_t i = 0; i < a.n; ++i)
+                        a.refs[i] = (1u << 28) | (4u << 24) | r.below((uint32_t)m.ny + 1);
+                trace("  fmiGetRealOutputDerivatives(%zu)\n", a.n);
+                s = fmu.getRealOutputDerivatives(t, maybeNull(r, a.refs), a.n, maybeNull(r, orders),
+                                                 maybeNull(r, out));
+                break;
+            }
+            case 38:
+            case 39:
+            case 40:
+            case 41: {
+                double point = r.chance(85) ? time : randomReal(r);
+                double h;
+                uint32_t k = r.below(100);
+                if (k < hugeStepPercent) {
+                    h = pow(10.0, (double)r.below(309));
+                } else if (k < 76) {
+                    h = 1e-4 * (1 + r.below(200));
+                } else if (k < 80) {
+                    h = tinyStep(r, time);
+                } else if (k < 88) {
+                    h = 0.0;
+                } else {
+                    h = randomReal(r);
+                    // A long finite step is a huge one.
+                    if (fabs(h) > 1.0 && isfinite(h)) h = h > 0 ? 0.5 : -0.5;
+                }
+                trace("  fmiDoStep(%.17g, %g)\n", point, h);
+                s = fmu.doStep(t, point, h, r.chance(50));
+                if (s == fmiOK && isfinite(h) && h >= 0) time = point + h;
+                break;
+            }
+            case 42:
+                trace("  fmiCancelStep\n");
+                s = fmu.cancelStep(t);
+                break;
+            case 43: {
+                fmiStatus value;
+                s = fmu.getStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
+                fmiInteger integer;
+                fmu.getIntegerStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &integer));
+                fmiString text;
+                fmu.getStringStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &text));
+                trace("  status queries\n");
+                break;
+            }
+            case 44: {
+                double value;
+                s = fmu.getRealStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
+                trace("  fmiGetRealStatus\n");
+                break;
+            }
+            case 45: {
+                fmiBoolean value;
+                s = fmu.getBooleanStatus(t, (fmiStatusKind)r.below(5), maybeNull(r, &value));
+                trace("  fmiGetBooleanStatus\n");
+                break;
+            }
         }
         trace("    -> %d\n", (int)s);
     }
@@ -500,8 +514,8 @@ struct Run {
         for (int k = 0; k < 3 && c == nullptr; ++k) c = instantiate();
         if (c == nullptr) {
             callbacks.stepFinished = nullptr;
-            c = fmu.instantiate("fuzz", r.chance(50) ? fmiModelExchange : fmiCoSimulation,
-                                m.guid, "", &callbacks, fmiFalse, r.chance(25));
+            c = fmu.instantiate("fuzz", r.chance(50) ? fmiModelExchange : fmiCoSimulation, m.guid,
+                                "", &callbacks, fmiFalse, r.chance(25));
         }
         if (c == nullptr) {
             fprintf(stderr, "    instantiation failed\n");

@@ -40,10 +40,10 @@ enum { arraySize = 64 };
 // Mostly special values (signed zeros, extremes, NaN, infinities, a
 // subnormal, just beyond 32-bit integers), else a number of any scale.
 static double randomReal(Random& r) {
-    static const double specials[] = {0.0,      -0.0,      1.0,      -1.0,   0.5,     1e-300,
-                                      -1e-300,  1e300,     -1e300,   NAN,    INFINITY, -INFINITY,
-                                      4.9e-324, 2.3,       -5000.0,  1e100,  0.02,    2147483648.0,
-                                      -2147483649.0};
+    static const double specials[] = {0.0,      -0.0,      1.0,          -1.0,         0.5,
+                                      1e-300,   -1e-300,   1e300,        -1e300,       NAN,
+                                      INFINITY, -INFINITY, 4.9e-324,     2.3,          -5000.0,
+                                      1e100,    0.02,      2147483648.0, -2147483649.0};
     if (r.chance(60)) return specials[r.below(sizeof specials / sizeof specials[0])];
     return (r.uniform() - 0.5) * pow(10.0, (double)r.below(12) - 4.0);
 }
@@ -53,12 +53,12 @@ static double randomReal(Random& r) {
 static double tinyStep(Random& r, double time) {
     double ulp = nextafter(fabs(time), INFINITY) - fabs(time);
     switch (r.below(6)) {
-    case 0: return 1e-300;
-    case 1: return 4.9e-324;
-    case 2: return ldexp(1.0, -1023 - (int)r.below(51));
-    case 3: return ulp * 0.25;
-    case 4: return ulp * (double)(1 + r.below(4));
-    default: return ldexp(1.0, -(int)r.below(1074));
+        case 0: return 1e-300;
+        case 1: return 4.9e-324;
+        case 2: return ldexp(1.0, -1023 - (int)r.below(51));
+        case 3: return ulp * 0.25;
+        case 4: return ulp * (double)(1 + r.below(4));
+        default: return ldexp(1.0, -(int)r.below(1074));
     }
 }
 
@@ -71,11 +71,11 @@ static int32_t randomInteger(Random& r) {
 // A count for an array argument: mostly what the model has, sometimes not.
 static size_t randomCount(Random& r, size_t right) {
     switch (r.below(6)) {
-    case 0: return 0;
-    case 1: return right + 1;
-    case 2: return right > 0 ? right - 1 : 1;
-    case 3: return r.below(arraySize + 1);
-    default: return right;
+        case 0: return 0;
+        case 1: return right + 1;
+        case 2: return right > 0 ? right - 1 : 1;
+        case 3: return r.below(arraySize + 1);
+        default: return right;
     }
 }
 
@@ -148,13 +148,16 @@ static bool readFuzzOptions(int argc, char** argv, FuzzOptions* o) {
     o->leakCheckEvery = 10;
     o->forking = true;
     for (int i = 5; i < argc; ++i) {
-        if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc) o->timeout = (unsigned)atoi(argv[++i]);
+        if (strcmp(argv[i], "--timeout") == 0 && i + 1 < argc)
+            o->timeout = (unsigned)atoi(argv[++i]);
         else if (strcmp(argv[i], "--huge-steps") == 0 && i + 1 < argc)
             o->hugeStepPercent = (unsigned)atoi(argv[++i]);
         else if (strcmp(argv[i], "--leak-check-every") == 0 && i + 1 < argc)
             o->leakCheckEvery = (unsigned)atoi(argv[++i]);
-        else if (strcmp(argv[i], "--no-fork") == 0) o->forking = false;
-        else if (strcmp(argv[i], "--trace") == 0) tracing = true;
+        else if (strcmp(argv[i], "--no-fork") == 0)
+            o->forking = false;
+        else if (strcmp(argv[i], "--trace") == 0)
+            tracing = true;
     }
     return true;
 }

@@ -17,8 +17,7 @@ const std::string brelmoorFmu = std::string(HOST_BUILD_DIR) + "/deliverables/bre
 
 class HostBrelmoor : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         if (!std::filesystem::exists(brelmoorFmu)) {
             GTEST_SKIP() << brelmoorFmu << " is not built";
         }
@@ -29,15 +28,13 @@ protected:
         dir_ = name.data();
         out_ = dir_ + "/out.csv";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!dir_.empty()) {
             std::filesystem::remove_all(dir_);
         }
     }
 
-    fmuhost::CsvTable run(std::vector<std::string> args)
-    {
+    fmuhost::CsvTable run(std::vector<std::string> args) {
         args.insert(args.begin(), brelmoorFmu);
         args.push_back("--interface-type");
         args.push_back(GetParam());
@@ -54,8 +51,7 @@ protected:
     std::string out_;
 };
 
-TEST_P(HostBrelmoor, DefaultsGiveNoHeatFlow)
-{
+TEST_P(HostBrelmoor, DefaultsGiveNoHeatFlow) {
     const fmuhost::CsvTable table = run({});
     EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "Q", "Q_neg"}));
     ASSERT_EQ(table.rows.size(), 501u);
@@ -63,8 +59,7 @@ TEST_P(HostBrelmoor, DefaultsGiveNoHeatFlow)
     EXPECT_EQ(table.rows.back()[1], 0.0);
 }
 
-TEST_P(HostBrelmoor, BoundaryTemperaturesGiveTheHeatFlow)
-{
+TEST_P(HostBrelmoor, BoundaryTemperaturesGiveTheHeatFlow) {
     const fmuhost::CsvTable table = run({"--start-value", "T1=20", "--start-value", "T2=25"});
     for (const std::vector<double>& row : table.rows) {
         EXPECT_DOUBLE_EQ(row[1], 1.5) << "t = " << row[0];
@@ -72,8 +67,7 @@ TEST_P(HostBrelmoor, BoundaryTemperaturesGiveTheHeatFlow)
     }
 }
 
-TEST_P(HostBrelmoor, ChangedParameterChangesTheConductance)
-{
+TEST_P(HostBrelmoor, ChangedParameterChangesTheConductance) {
     const fmuhost::CsvTable table =
         run({"--start-value", "T1=20", "--start-value", "T2=25", "--start-value", "p=2",
              "--output-variables", "Q,Q_neg,G,dT"});
@@ -84,12 +78,10 @@ TEST_P(HostBrelmoor, ChangedParameterChangesTheConductance)
     EXPECT_DOUBLE_EQ(table.rows.back()[4], 5.0);
 }
 
-TEST_P(HostBrelmoor, InputFileRampsTheTemperature)
-{
+TEST_P(HostBrelmoor, InputFileRampsTheTemperature) {
     const std::string inputs = dir_ + "/in.csv";
     std::ofstream(inputs) << "time,T1,T2\n0,20,20\n1,20,30\n";
-    const fmuhost::CsvTable table =
-        run({"--input-file", inputs, "--output-interval", "0.25"});
+    const fmuhost::CsvTable table = run({"--input-file", inputs, "--output-interval", "0.25"});
     ASSERT_EQ(table.rows.size(), 5u);
     for (const std::vector<double>& row : table.rows) {
         // dT = 10 t, Q = 0.3 dT, with the inputs set at each output point.

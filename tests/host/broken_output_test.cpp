@@ -23,17 +23,15 @@ namespace {
 const std::string trevanetFmu = std::string(HOST_BUILD_DIR) + "/deliverables/trevanet/Trevanet.fmu";
 
 // A fresh, empty folder for TMPDIR.
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder =
-        std::filesystem::temp_directory_path().string() + "/" + name + "-" + std::to_string(getpid());
+std::string freshFolder(const std::string& name) {
+    const std::string folder = std::filesystem::temp_directory_path().string() + "/" + name + "-" +
+                               std::to_string(getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
 }
 
-TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder)
-{
+TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder) {
     struct Case {
         const char* name;
         int brokenDescriptor;  // the one whose reader is gone
@@ -56,8 +54,8 @@ TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder)
         std::fflush(stderr);
         const pid_t pid = fork();
         if (pid == 0) {
-            if (std::freopen("/dev/null", "w", k.brokenDescriptor == 1 ? stderr : stdout)
-                == nullptr) {
+            if (std::freopen("/dev/null", "w", k.brokenDescriptor == 1 ? stderr : stdout) ==
+                nullptr) {
                 _exit(99);
             }
             dup2(ends[1], k.brokenDescriptor);
@@ -83,20 +81,20 @@ TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder)
     }
 }
 
-TEST(HostBrokenOutput, HostileInputLinesAreRefusedWithTheirLineAndShownEscaped)
-{
+TEST(HostBrokenOutput, HostileInputLinesAreRefusedWithTheirLineAndShownEscaped) {
     const std::string limit = std::to_string(fmuhost::maxCsvLineBytes);
     const std::string longest(fmuhost::maxCsvLineBytes - 2, '1');
     struct Case {
         std::string text;
         std::string error;
     } cases[] = {
-        {"time,a\n0," + longest + "1\n", "line 2: longer than " + limit
-                                             + " bytes, the limit of an input line"},
+        {"time,a\n0," + longest + "1\n",
+         "line 2: longer than " + limit + " bytes, the limit of an input line"},
         {"# note\ntime,a\n" + std::string(fmuhost::maxCsvLineBytes + 1, ' ') + "\n",
          "line 3: longer than " + limit + " bytes, the limit of an input line"},
-        {"time,a\n0,1\n1," + longest + "\n", "line 3: '1111111111111111111111111111111111111...'"
-                                             " is not a finite number"},
+        {"time,a\n0,1\n1," + longest + "\n",
+         "line 3: '1111111111111111111111111111111111111...'"
+         " is not a finite number"},
         {std::string("time,a\n0,1\0x\n", 13), "line 2: '1\\x00x' is not a finite number"},
         {std::string("time,a\0b,a\0b\n0,1,2\n", 20), "line 1: column a\\x00b appears twice"},
         {"time,a\n0,\x7f\x1b[2J\n", "line 2: '\\x7f\\x1b[2J' is not a finite number"},
@@ -111,8 +109,7 @@ TEST(HostBrokenOutput, HostileInputLinesAreRefusedWithTheirLineAndShownEscaped)
 
 // A line of 64 MiB from a file costs the reader no more than a little
 // beyond the limit.
-TEST(HostBrokenOutput, AnOverlongLineIsRefusedInBoundedMemory)
-{
+TEST(HostBrokenOutput, AnOverlongLineIsRefusedInBoundedMemory) {
     const std::string folder = freshFolder("long-line");
     const std::string path = folder + "/input.csv";
     {
@@ -131,9 +128,9 @@ TEST(HostBrokenOutput, AnOverlongLineIsRefusedInBoundedMemory)
         fmuhost::CsvTable table;
         std::string error;
         const bool read = fmuhost::readCsvFile(path, table, error);
-        _exit(!read && error == path + ": line 2: longer than "
-                                   + std::to_string(fmuhost::maxCsvLineBytes)
-                                   + " bytes, the limit of an input line"
+        _exit(!read && error == path + ": line 2: longer than " +
+                                    std::to_string(fmuhost::maxCsvLineBytes) +
+                                    " bytes, the limit of an input line"
                   ? 0
                   : 1);
     }

@@ -14,8 +14,7 @@ using fmuhost::CsvTable;
 
 namespace {
 
-TEST(HostCsv, WriterFormatsHeaderAndRows)
-{
+TEST(HostCsv, WriterFormatsHeaderAndRows) {
     const std::string path = ::testing::TempDir() + "host_csv_writer.csv";
     fmuhost::CsvWriter writer;
     std::string error;
@@ -38,8 +37,7 @@ TEST(HostCsv, WriterFormatsHeaderAndRows)
     std::remove(path.c_str());
 }
 
-TEST(HostCsv, WriterSaysWhyAWriteFailed)
-{
+TEST(HostCsv, WriterSaysWhyAWriteFailed) {
     if (access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full";
     }
@@ -51,16 +49,16 @@ TEST(HostCsv, WriterSaysWhyAWriteFailed)
     EXPECT_EQ(error, "writing /dev/full failed: No space left on device");
 }
 
-TEST(HostCsv, ReaderParsesNamesAndNumbers)
-{
+TEST(HostCsv, ReaderParsesNamesAndNumbers) {
     CsvTable table;
     std::string error;
-    ASSERT_TRUE(fmuhost::parseCsv("# comment\n"
-                                  "time, T1 ,\"b[1,2]\"\r\n"
-                                  "0,20,1\n"
-                                  "\n"
-                                  "1.5,2.5e1,-1\n",
-                                  table, error))
+    ASSERT_TRUE(
+        fmuhost::parseCsv("# comment\n"
+                          "time, T1 ,\"b[1,2]\"\r\n"
+                          "0,20,1\n"
+                          "\n"
+                          "1.5,2.5e1,-1\n",
+                          table, error))
         << error;
     EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "T1", "b[1,2]"}));
     ASSERT_EQ(table.rows.size(), 2u);
@@ -69,8 +67,7 @@ TEST(HostCsv, ReaderParsesNamesAndNumbers)
     EXPECT_EQ(table.columnIndex("nope"), -1);
 }
 
-TEST(HostCsv, ReaderSplitsQuotedAndBlankFields)
-{
+TEST(HostCsv, ReaderSplitsQuotedAndBlankFields) {
     const struct {
         const char* header;
         std::vector<std::string> columns;
@@ -103,8 +100,7 @@ TEST(HostCsv, ReaderSplitsQuotedAndBlankFields)
     EXPECT_EQ(error, "line 2: '1x' is not a finite number");
 }
 
-TEST(HostCsv, ReaderRefusesBadFiles)
-{
+TEST(HostCsv, ReaderRefusesBadFiles) {
     const char* cases[] = {
         "",
         "time,a\n",
@@ -126,8 +122,7 @@ TEST(HostCsv, ReaderRefusesBadFiles)
     }
 }
 
-TEST(HostCsv, InterpolationAndJumps)
-{
+TEST(HostCsv, InterpolationAndJumps) {
     CsvTable table;
     std::string error;
     ASSERT_TRUE(fmuhost::parseCsv("time,u\n0,0\n1,10\n1,20\n3,40\n", table, error)) << error;

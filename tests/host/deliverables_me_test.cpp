@@ -18,15 +18,13 @@
 
 namespace {
 
-std::string deliverable(const std::string& folder, const std::string& name)
-{
+std::string deliverable(const std::string& folder, const std::string& name) {
     return std::string(HOST_BUILD_DIR) + "/deliverables/" + folder + "/" + name + ".fmu";
 }
 
 class HostDeliverables : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_deliverables_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -39,8 +37,7 @@ protected:
     bool require(const std::string& fmu) { return std::filesystem::exists(fmu); }
 
     fmuhost::CsvTable run(const std::string& fmu, const char* interface,
-                          std::vector<std::string> args)
-    {
+                          std::vector<std::string> args) {
         args.insert(args.begin(), {fmu, "--interface-type", interface});
         args.insert(args.end(), {"--output-file", out_});
         const auto start = std::chrono::steady_clock::now();
@@ -55,8 +52,7 @@ protected:
         return table;
     }
 
-    std::string writeFile(const std::string& name, const std::string& text)
-    {
+    std::string writeFile(const std::string& name, const std::string& text) {
         const std::string path = dir_ + "/" + name;
         std::ofstream(path) << text;
         return path;
@@ -71,8 +67,7 @@ protected:
 // in skip are left out (at an event on an output point co-simulation gives
 // the value before the event, model exchange the one after it).
 void expectAgreement(const fmuhost::CsvTable& me, const fmuhost::CsvTable& cs, double bound,
-                     const std::vector<double>& skip = {})
-{
+                     const std::vector<double>& skip = {}) {
     ASSERT_EQ(me.columns, cs.columns);
     ASSERT_EQ(me.rows.size(), cs.rows.size());
     for (std::size_t j = 1; j < me.columns.size(); ++j) {
@@ -103,8 +98,7 @@ void expectAgreement(const fmuhost::CsvTable& me, const fmuhost::CsvTable& cs, d
 const char* const tightTolerance = "1e-8";
 const double agreement = 1e-5;
 
-TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime)
-{
+TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime) {
     const std::string fmu = deliverable("trevanet", "Trevanet");
     if (!require(fmu)) {
         GTEST_SKIP() << fmu << " is not built";
@@ -132,8 +126,7 @@ TEST_F(HostDeliverables, TrevanetModelExchangeRunsToItsStopTime)
 // CVODE driver with rtol = atol = 1e-7 ends there too: it is no fault of
 // the host, and it keeps this bound above the 1e-5 that holds for the other
 // deliverables at their tolerances.
-TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
-{
+TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun) {
     const std::string fmu = deliverable("trevanet", "Trevanet");
     if (!require(fmu)) {
         GTEST_SKIP() << fmu << " is not built";
@@ -147,15 +140,13 @@ TEST_F(HostDeliverables, TrevanetModelExchangeAtItsToleranceAgreesWithATightRun)
     expectAgreement(loose, tight, 2e-3, {0.3});
 }
 
-TEST_F(HostDeliverables, BrelmoorModelExchangeAgreesWithCoSimulation)
-{
+TEST_F(HostDeliverables, BrelmoorModelExchangeAgreesWithCoSimulation) {
     const std::string fmu = deliverable("brelmoor", "Brelmoor");
     if (!require(fmu)) {
         GTEST_SKIP() << fmu << " is not built";
     }
     const std::string inputs = writeFile("in.csv", "time,T1,T2\n0,20,20\n1,20,30\n");
-    const std::vector<std::string> args = {"--input-file", inputs, "--tolerance",
-                                           tightTolerance};
+    const std::vector<std::string> args = {"--input-file", inputs, "--tolerance", tightTolerance};
     const fmuhost::CsvTable me = run(fmu, "me", args);
     const fmuhost::CsvTable cs = run(fmu, "cs", args);
     ASSERT_EQ(me.rows.size(), 501u);
@@ -168,15 +159,15 @@ const char* const quintarelInputs = "time,u1,u2\n0,2.3,-5000\n";
 const char* const quintarelColumns =
     "y1,y2,y3,y4,zEK.multiplicateur1.Y1,zEK.multiplicateur1.Y3,zEK.multiplicateur1.Y5";
 
-TEST_F(HostDeliverables, QuintarelModelExchangeAgreesWithCoSimulation)
-{
+TEST_F(HostDeliverables, QuintarelModelExchangeAgreesWithCoSimulation) {
     const std::string fmu = deliverable("quintarel", "Quintarel");
     if (!require(fmu)) {
         GTEST_SKIP() << fmu << " is not built";
     }
-    const std::vector<std::string> args = {"--input-file", writeFile("in.csv", quintarelInputs),
-                                           "--tolerance", tightTolerance, "--output-variables",
-                                           quintarelColumns};
+    const std::vector<std::string> args = {
+        "--input-file",       writeFile("in.csv", quintarelInputs),
+        "--tolerance",        tightTolerance,
+        "--output-variables", quintarelColumns};
     const fmuhost::CsvTable me = run(fmu, "me", args);
     const fmuhost::CsvTable cs = run(fmu, "cs", args);
     ASSERT_EQ(me.rows.size(), 501u);
@@ -194,15 +185,14 @@ TEST_F(HostDeliverables, QuintarelModelExchangeAgreesWithCoSimulation)
 
 // Outputs y1..y4 at the end of a run that stops at stopTime.
 std::vector<double> outputsAt(const std::string& fmu, const char* interface,
-                              const std::string& inputs, const std::string& out, double stopTime)
-{
+                              const std::string& inputs, const std::string& out, double stopTime) {
     char stop[32];
     std::snprintf(stop, sizeof stop, "%.17g", stopTime);
     ::testing::internal::CaptureStdout();
-    const int status = fmuhost::runHost(
-        {fmu, "--interface-type", interface, "--input-file", inputs, "--tolerance",
-         tightTolerance, "--output-interval", "1e-3", "--stop-time", stop, "--output-variables",
-         "y1,y2,y3,y4", "--output-file", out});
+    const int status =
+        fmuhost::runHost({fmu, "--interface-type", interface, "--input-file", inputs, "--tolerance",
+                          tightTolerance, "--output-interval", "1e-3", "--stop-time", stop,
+                          "--output-variables", "y1,y2,y3,y4", "--output-file", out});
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, 0);
     fmuhost::CsvTable table;
@@ -217,8 +207,7 @@ std::vector<double> outputsAt(const std::string& fmu, const char* interface,
 // The instant in (low, high] at which the outputs change from their values
 // at low to those at high, by bisection on the stop time down to 1e-7.
 double switchingTime(const std::string& fmu, const char* interface, const std::string& inputs,
-                     const std::string& out, double low, double high)
-{
+                     const std::string& out, double low, double high) {
     const std::vector<double> before = outputsAt(fmu, interface, inputs, out, low);
     const std::vector<double> after = outputsAt(fmu, interface, inputs, out, high);
     while (high - low > 1e-7) {
@@ -229,16 +218,15 @@ double switchingTime(const std::string& fmu, const char* interface, const std::s
         } else if (values == after) {
             high = middle;
         } else {
-            ADD_FAILURE() << "outputs switch at more than one instant in (" << low << ", "
-                          << high << "]";
+            ADD_FAILURE() << "outputs switch at more than one instant in (" << low << ", " << high
+                          << "]";
             break;
         }
     }
     return 0.5 * (low + high);
 }
 
-TEST_F(HostDeliverables, QuintarelSwitchingTimesAgreeWithCoSimulation)
-{
+TEST_F(HostDeliverables, QuintarelSwitchingTimesAgreeWithCoSimulation) {
     const std::string fmu = deliverable("quintarel", "Quintarel");
     if (!require(fmu)) {
         GTEST_SKIP() << fmu << " is not built";
@@ -247,9 +235,9 @@ TEST_F(HostDeliverables, QuintarelSwitchingTimesAgreeWithCoSimulation)
     // The output intervals in which the outputs switch, from a run of
     // model exchange with one row per millisecond.
     const fmuhost::CsvTable coarse =
-        run(fmu, "me", {"--input-file", inputs, "--tolerance", tightTolerance,
-                        "--output-interval", "1e-3", "--stop-time", "0.7",
-                        "--output-variables", "y1,y2,y3,y4"});
+        run(fmu, "me",
+            {"--input-file", inputs, "--tolerance", tightTolerance, "--output-interval", "1e-3",
+             "--stop-time", "0.7", "--output-variables", "y1,y2,y3,y4"});
     std::vector<std::pair<double, double>> brackets;
     for (std::size_t i = 1; i < coarse.rows.size(); ++i) {
         if (!std::equal(coarse.rows[i].begin() + 1, coarse.rows[i].end(),
@@ -261,15 +249,15 @@ TEST_F(HostDeliverables, QuintarelSwitchingTimesAgreeWithCoSimulation)
     // TMII hold ends after DPN; y2 and y4 on Tempo after DPN.
     const double window = 0.02, Sw = 8000.0, Sv = 2309.4, u1 = 2.3, u2 = -5000.0;
     const double dpn = window * Sw / std::fabs(u1 * u2);
-    const double expected[] = {window * (Sv / std::fabs(u2)) * (Sv / std::fabs(u2)),
-                               dpn + 0.55, dpn + 0.6};
+    const double expected[] = {window * (Sv / std::fabs(u2)) * (Sv / std::fabs(u2)), dpn + 0.55,
+                               dpn + 0.6};
     ASSERT_EQ(brackets.size(), 3u);
     const std::string out = dir_ + "/bisect.csv";
     for (std::size_t k = 0; k < brackets.size(); ++k) {
-        const double me = switchingTime(fmu, "me", inputs, out, brackets[k].first,
-                                        brackets[k].second);
-        const double cs = switchingTime(fmu, "cs", inputs, out, brackets[k].first,
-                                        brackets[k].second);
+        const double me =
+            switchingTime(fmu, "me", inputs, out, brackets[k].first, brackets[k].second);
+        const double cs =
+            switchingTime(fmu, "cs", inputs, out, brackets[k].first, brackets[k].second);
         std::printf("  switching %zu: model exchange %.9f, co-simulation %.9f, equations %.9f\n",
                     k + 1, me, cs, expected[k]);
         EXPECT_NEAR(me, cs, 1e-6);
@@ -290,14 +278,15 @@ struct ToleranceCase {
     std::vector<double> eventTimes;
 };
 
-TEST_F(HostDeliverables, ModelExchangeAtTheDefaultToleranceAgreesWithATightRun)
-{
+TEST_F(HostDeliverables, ModelExchangeAtTheDefaultToleranceAgreesWithATightRun) {
     const std::vector<ToleranceCase> cases = {
-        {"quintarel", "Quintarel",
+        {"quintarel",
+         "Quintarel",
          {"--input-file", writeFile("in.csv", quintarelInputs), "--output-variables",
           quintarelColumns},
          {}},
-        {"pelmarest", "Pelmarest_me",
+        {"pelmarest",
+         "Pelmarest_me",
          {"--start-value", "pQ_Load.var_time_deltaPQ=1", "--stop-time", "5", "--output-variables",
           "Generator_ex3.w,Generator_ex3.theta,Generator_ex3.Eqp,"
           "regulation_vitesse.transferFunction.x_scaled[1],regulation_vitesse.limIntegrator.y"},

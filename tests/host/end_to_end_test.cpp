@@ -18,8 +18,7 @@ namespace {
 
 class HostRun : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_run_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -31,16 +30,14 @@ protected:
 
     int run(std::vector<std::string> args) { return fmuhost::runHost(args); }
 
-    fmuhost::CsvTable result()
-    {
+    fmuhost::CsvTable result() {
         fmuhost::CsvTable table;
         std::string error;
         EXPECT_TRUE(fmuhost::readCsvFile(out_, table, error)) << error;
         return table;
     }
 
-    double last(const fmuhost::CsvTable& table, const std::string& column)
-    {
+    double last(const fmuhost::CsvTable& table, const std::string& column) {
         const long index = table.columnIndex(column);
         EXPECT_GE(index, 0) << column;
         if (index < 0 || table.rows.empty()) {
@@ -53,8 +50,7 @@ protected:
     std::string out_;
 };
 
-TEST_F(HostRun, CoSimulationOfTheFolderWithDefaults)
-{
+TEST_F(HostRun, CoSimulationOfTheFolderWithDefaults) {
     ASSERT_EQ(run({HOST_FAKE_DIR, "--output-file", out_}), 0);
     const fmuhost::CsvTable table = result();
     EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "y", "events", "low"}));
@@ -66,8 +62,7 @@ TEST_F(HostRun, CoSimulationOfTheFolderWithDefaults)
     EXPECT_EQ(last(table, "low"), 1.0);
 }
 
-TEST_F(HostRun, ModelExchangeOfTheArchiveHandlesEvents)
-{
+TEST_F(HostRun, ModelExchangeOfTheArchiveHandlesEvents) {
     ASSERT_EQ(run({HOST_FAKE_FMU, "--interface-type", "me", "--output-file", out_}), 0);
     const fmuhost::CsvTable table = result();
     ASSERT_EQ(table.rows.size(), 501u);
@@ -83,8 +78,7 @@ TEST_F(HostRun, ModelExchangeOfTheArchiveHandlesEvents)
     }
 }
 
-TEST_F(HostRun, StartValuesTimesAndChosenColumns)
-{
+TEST_F(HostRun, StartValuesTimesAndChosenColumns) {
     ASSERT_EQ(run({HOST_FAKE_DIR, "--start-value", "k=2", "--start-value", "label=wall",
                    "--start-time", "1", "--stop-time", "3", "--output-interval", "0.5",
                    "--output-variables", "y,k", "--output-file", out_}),
@@ -97,21 +91,19 @@ TEST_F(HostRun, StartValuesTimesAndChosenColumns)
     EXPECT_EQ(last(table, "k"), 2.0);
 }
 
-TEST_F(HostRun, InputFileDrivesTheInput)
-{
+TEST_F(HostRun, InputFileDrivesTheInput) {
     const std::string inputs = dir_ + "/in.csv";
     std::ofstream(inputs) << "time,u\n0,3\n10,3\n";
     ASSERT_EQ(run({HOST_FAKE_DIR, "--input-file", inputs, "--output-file", out_}), 0);
     EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-12);
 
-    ASSERT_EQ(run({HOST_FAKE_DIR, "--interface-type", "me", "--input-file", inputs,
-                   "--output-file", out_}),
+    ASSERT_EQ(run({HOST_FAKE_DIR, "--interface-type", "me", "--input-file", inputs, "--output-file",
+                   out_}),
               0);
     EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-2);
 }
 
-TEST_F(HostRun, DefaultOutputFileIsNamedAfterTheModel)
-{
+TEST_F(HostRun, DefaultOutputFileIsNamedAfterTheModel) {
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     const int status = run({HOST_FAKE_DIR, "--stop-time", "0.1"});
@@ -120,8 +112,7 @@ TEST_F(HostRun, DefaultOutputFileIsNamedAfterTheModel)
     EXPECT_TRUE(std::filesystem::exists(dir_ + "/HostFake_out.csv"));
 }
 
-TEST_F(HostRun, FirstVersionModelExchangeWithPrefixedCalls)
-{
+TEST_F(HostRun, FirstVersionModelExchangeWithPrefixedCalls) {
     ASSERT_EQ(run({HOST_FAKE1_DIR, "--output-file", out_}), 0);
     const fmuhost::CsvTable table = result();
     EXPECT_EQ(table.columns, (std::vector<std::string>{"time", "y", "events", "low"}));
@@ -132,8 +123,7 @@ TEST_F(HostRun, FirstVersionModelExchangeWithPrefixedCalls)
     EXPECT_EQ(run({HOST_FAKE1_DIR, "--interface-type", "cs", "--output-file", out_}), 1);
 }
 
-TEST_F(HostRun, FirstVersionCoSimulation)
-{
+TEST_F(HostRun, FirstVersionCoSimulation) {
     const std::string inputs = dir_ + "/in.csv";
     std::ofstream(inputs) << "time,u\n0,3\n";
     ASSERT_EQ(run({HOST_FAKE1_CS_DIR, "--input-file", inputs, "--start-value", "k=1",
@@ -142,29 +132,27 @@ TEST_F(HostRun, FirstVersionCoSimulation)
     EXPECT_NEAR(last(result(), "y"), 2.0 * (3.0 - 2.0 * std::exp(-2.0)), 1e-12);
 }
 
-TEST_F(HostRun, LoggerFormatsMessagesAndHoldsBackOkWithoutLogging)
-{
+TEST_F(HostRun, LoggerFormatsMessagesAndHoldsBackOkWithoutLogging) {
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(run({HOST_FAKE_DIR, "--stop-time", "0.1", "--output-file", out_}), 0);
     EXPECT_EQ(::testing::internal::GetCapturedStderr().find("instantiated"), std::string::npos);
 
     ::testing::internal::CaptureStderr();
     ASSERT_EQ(run({HOST_FAKE_DIR, "--stop-time", "0.1", "--log", "--output-file", out_}), 0);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("[ok] HostFake: instantiated; k is (1)"),
-              std::string::npos);
+    EXPECT_NE(
+        ::testing::internal::GetCapturedStderr().find("[ok] HostFake: instantiated; k is (1)"),
+        std::string::npos);
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "failTime=0.5", "--output-file", out_}), 1);
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("[error] HostFake: fake failure at t (0.5)"), std::string::npos)
         << errors;
-    EXPECT_NE(errors.find("fmuhost: error: fmiDoStep answered error at t = 0.5"),
-              std::string::npos)
+    EXPECT_NE(errors.find("fmuhost: error: fmiDoStep answered error at t = 0.5"), std::string::npos)
         << errors;
 }
 
-TEST_F(HostRun, UnpackedArchiveIsRemovedAfterTheRun)
-{
+TEST_F(HostRun, UnpackedArchiveIsRemovedAfterTheRun) {
     const std::string tmp = dir_ + "/tmp";
     std::filesystem::create_directory(tmp);
     const char* saved = std::getenv("TMPDIR");
@@ -180,8 +168,7 @@ TEST_F(HostRun, UnpackedArchiveIsRemovedAfterTheRun)
     EXPECT_TRUE(std::filesystem::is_empty(tmp));
 }
 
-TEST_F(HostRun, WrongGuidIsRefusedByTheFmu)
-{
+TEST_F(HostRun, WrongGuidIsRefusedByTheFmu) {
     const std::string copy = dir_ + "/fmu";
     std::filesystem::copy(HOST_FAKE_DIR, copy, std::filesystem::copy_options::recursive);
     std::ifstream in(copy + "/modelDescription.xml");
@@ -203,8 +190,7 @@ TEST_F(HostRun, WrongGuidIsRefusedByTheFmu)
     EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
-TEST_F(HostRun, FailuresGiveNonZeroExitStatus)
-{
+TEST_F(HostRun, FailuresGiveNonZeroExitStatus) {
     // The FMU answers fmiError once t reaches failTime; the rows before stay.
     EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "failTime=1", "--output-file", out_}), 1);
     const fmuhost::CsvTable table = result();
@@ -218,8 +204,8 @@ TEST_F(HostRun, FailuresGiveNonZeroExitStatus)
     EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "label", "--output-file", out_}), 1);
     EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "nothing", "--output-file", out_}), 1);
     EXPECT_EQ(run({dir_ + "/missing.fmu", "--output-file", out_}), 1);
-    EXPECT_EQ(run({HOST_FAKE_DIR, "--stop-time", "1", "--output-interval", "1e-9",
-                   "--output-file", out_}),
+    EXPECT_EQ(run({HOST_FAKE_DIR, "--stop-time", "1", "--output-interval", "1e-9", "--output-file",
+                   out_}),
               1);
     EXPECT_EQ(run({HOST_FAKE_DIR, "--bogus"}), 2);
 

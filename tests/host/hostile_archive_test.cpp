@@ -32,8 +32,7 @@ using ziptest::RawEntry;
 // What a run may take beyond what the test process already holds.
 const long memoryBoundKiB = 96 * 1024;
 
-long residentKiB()
-{
+long residentKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -44,8 +43,7 @@ long residentKiB()
     return 0;
 }
 
-long addressSpaceKiB()
-{
+long addressSpaceKiB() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
@@ -67,8 +65,7 @@ struct ChildRun {
 // runHost in a child with the given limits; fileLimit bounds the size of
 // any file it writes (0: none).
 ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdir,
-                  rlim_t fileLimit)
-{
+                  rlim_t fileLimit) {
     ChildRun result;
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
@@ -90,8 +87,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdi
         setenv("TMPDIR", tmpdir.c_str(), 1);
 #if !defined(__SANITIZE_ADDRESS__)
         struct rlimit memory;
-        memory.rlim_cur = memory.rlim_max =
-            static_cast<rlim_t>(space + memoryBoundKiB) * 1024;
+        memory.rlim_cur = memory.rlim_max = static_cast<rlim_t>(space + memoryBoundKiB) * 1024;
         setrlimit(RLIMIT_AS, &memory);
 #else
         (void)space;
@@ -129,8 +125,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdi
 
 // A deflate stream of count MiB of zeros, about a KiB per MiB: one
 // flushed block of a MiB repeated, then an empty last block.
-std::string zeroBomb(std::size_t count, double& ratio)
-{
+std::string zeroBomb(std::size_t count, double& ratio) {
     const std::string block = ziptest::deflateRaw(std::string(1 << 20, '\0'), false);
     ratio = static_cast<double>(1 << 20) / static_cast<double>(block.size());
     std::string stream;
@@ -142,8 +137,7 @@ std::string zeroBomb(std::size_t count, double& ratio)
     return stream;
 }
 
-RawEntry deflated(const std::string& name, const std::string& packed, std::uint32_t size)
-{
+RawEntry deflated(const std::string& name, const std::string& packed, std::uint32_t size) {
     RawEntry entry;
     entry.name = name;
     entry.packed = packed;
@@ -162,8 +156,7 @@ struct HostileCase {
 
 class HostileArchives : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_hostile_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -178,8 +171,7 @@ protected:
     std::string tmp_;
 };
 
-TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
-{
+TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
     double ratio = 0.0;
     const std::string bomb3GiB = zeroBomb(3072, ratio);
     const std::string bomb512MiB = zeroBomb(512, ratio);
@@ -216,12 +208,12 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
     truncated.erase(10, 20);
 
     std::vector<HostileCase> cases = {
-        {"zip bomb of 3 GiB", ziptest::makeRawZip({deflated("resources/zeros", bomb3GiB,
-                                                            3072u << 20)}),
+        {"zip bomb of 3 GiB",
+         ziptest::makeRawZip({deflated("resources/zeros", bomb3GiB, 3072u << 20)}),
          "fmuhost: error: @ is refused: with entry 'resources/zeros' it unpacks to more than "
          "1024 MiB (--max-unpacked-size raises the limit)"},
-        {"zip bomb of 512 MiB", ziptest::makeRawZip({deflated("resources/zeros", bomb512MiB,
-                                                              512u << 20)}),
+        {"zip bomb of 512 MiB",
+         ziptest::makeRawZip({deflated("resources/zeros", bomb512MiB, 512u << 20)}),
          "fmuhost: error: @ is refused: entry 'resources/zeros' expands " +
              std::to_string((512u << 20) / bomb512MiB.size()) +
              "-fold (more than 1000-fold is taken for a zip bomb)"},
@@ -246,8 +238,8 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
         std::ofstream(path, std::ios::binary) << c.archive;
         const ChildRun run =
             runChild({path, "--output-file", dir_ + "/out.csv"}, tmp_, c.fileLimit);
-        std::printf("  %-34s %8zu bytes on disk, peak resident %6ld KiB (test %ld KiB)\n",
-                    c.label, c.archive.size(), run.peakKiB, run.startKiB);
+        std::printf("  %-34s %8zu bytes on disk, peak resident %6ld KiB (test %ld KiB)\n", c.label,
+                    c.archive.size(), run.peakKiB, run.startKiB);
         EXPECT_EQ(run.status, 1) << c.label << "\n" << run.errors;
         std::string expected = c.line;
         const std::string::size_type archive = expected.find('@');
@@ -271,19 +263,17 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory)
 
 // A long line of an input file (as long as a line may be) is read in
 // memory of about its own size; its faulty field is quoted shortened.
-TEST_F(HostileArchives, LongInputLineTakesMemoryOfItsOwnSize)
-{
+TEST_F(HostileArchives, LongInputLineTakesMemoryOfItsOwnSize) {
     const std::string inputs = dir_ + "/in.csv";
     std::ofstream(inputs) << "time,u\n0," << std::string(fmuhost::maxCsvLineBytes - 3, ' ')
                           << "1\n1," << std::string(60, '7') << "x\n";
-    const ChildRun run = runChild({HOST_FAKE_DIR, "--input-file", inputs, "--output-file",
-                                   dir_ + "/out.csv"},
-                                  tmp_, 0);
+    const ChildRun run = runChild(
+        {HOST_FAKE_DIR, "--input-file", inputs, "--output-file", dir_ + "/out.csv"}, tmp_, 0);
     std::printf("  line of 1 MiB: peak resident %ld KiB (test %ld KiB)\n", run.peakKiB,
                 run.startKiB);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "fmuhost: error: " + inputs + ": line 3: '"
-                              + std::string(37, '7') + "...' is not a finite number\n");
+    EXPECT_EQ(run.errors, "fmuhost: error: " + inputs + ": line 3: '" + std::string(37, '7') +
+                              "...' is not a finite number\n");
     EXPECT_LE(run.peakKiB, run.startKiB + memoryBoundKiB);
 }
 

@@ -38,8 +38,7 @@ const char* const wallXml = R"xml(<?xml version="1.0" encoding="UTF-8"?>
 </fmiModelDescription>
 )xml";
 
-TEST(HostModelDescription, ReadsTheSecondForm)
-{
+TEST(HostModelDescription, ReadsTheSecondForm) {
     ModelDescription md;
     std::string error;
     ASSERT_TRUE(fmuhost::parseModelDescription(wallXml, md, error)) << error;
@@ -73,8 +72,7 @@ TEST(HostModelDescription, ReadsTheSecondForm)
     EXPECT_EQ(md.find("nothing"), nullptr);
 }
 
-TEST(HostModelDescription, ReadsTheFirstVersionWithItsPrefix)
-{
+TEST(HostModelDescription, ReadsTheFirstVersionWithItsPrefix) {
     const char* xml = R"(<fmiModelDescription fmiVersion="1.0" modelName="Gen"
         modelIdentifier="Pelmarest" guid="{x}" numberOfContinuousStates="5"
         numberOfEventIndicators="0">
@@ -94,8 +92,7 @@ TEST(HostModelDescription, ReadsTheFirstVersionWithItsPrefix)
     EXPECT_EQ(md.numberOfContinuousStates, 5u);
 }
 
-TEST(HostModelDescription, SecondVersionCountsStatesFromTheDerivativesOnly)
-{
+TEST(HostModelDescription, SecondVersionCountsStatesFromTheDerivativesOnly) {
     struct Case {
         const char* attributes;
         const char* structure;
@@ -113,9 +110,9 @@ TEST(HostModelDescription, SecondVersionCountsStatesFromTheDerivativesOnly)
         {R"( numberOfContinuousStates="1")", "", 0, 0},
     };
     for (const Case& c : cases) {
-        const std::string xml = std::string(R"(<fmiModelDescription fmiVersion="2.0" guid="g")")
-            + c.attributes + "><ModelExchange modelIdentifier=\"a\"/>" + c.structure
-            + "</fmiModelDescription>";
+        const std::string xml = std::string(R"(<fmiModelDescription fmiVersion="2.0" guid="g")") +
+                                c.attributes + "><ModelExchange modelIdentifier=\"a\"/>" +
+                                c.structure + "</fmiModelDescription>";
         ModelDescription md;
         std::string error;
         ASSERT_TRUE(fmuhost::parseModelDescription(xml, md, error)) << xml << ": " << error;
@@ -124,8 +121,7 @@ TEST(HostModelDescription, SecondVersionCountsStatesFromTheDerivativesOnly)
     }
 }
 
-TEST(HostModelDescription, RefusesBrokenDescriptions)
-{
+TEST(HostModelDescription, RefusesBrokenDescriptions) {
     const char* cases[] = {
         "<fmiModelDescription",
         "<other/>",

@@ -17,8 +17,7 @@ namespace {
 
 class HostModelExchange : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_me_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -28,16 +27,14 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
-    int run(const std::string& fmu, std::vector<std::string> args)
-    {
+    int run(const std::string& fmu, std::vector<std::string> args) {
         args.insert(args.begin(), fmu);
         args.push_back("--output-file");
         args.push_back(out_);
         return fmuhost::runHost(args);
     }
 
-    fmuhost::CsvTable result()
-    {
+    fmuhost::CsvTable result() {
         fmuhost::CsvTable table;
         std::string error;
         EXPECT_TRUE(fmuhost::readCsvFile(out_, table, error)) << error;
@@ -58,14 +55,12 @@ const Version versions[] = {
     {HOST_FAKE1_DIR, {}},
 };
 
-std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b)
-{
+std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
 
-TEST_F(HostModelExchange, CvodeLocatesTheStateEventAndHitsTheTimeEvent)
-{
+TEST_F(HostModelExchange, CvodeLocatesTheStateEventAndHitsTheTimeEvent) {
     // With a jump of x by 1 at the time event, x rises above 0.5 again and
     // crosses it a second time at 0.75 + ln(2 (e^-0.75 + 1)).
     const double afterJump = std::exp(-0.75) + 1.0;
@@ -81,11 +76,10 @@ TEST_F(HostModelExchange, CvodeLocatesTheStateEventAndHitsTheTimeEvent)
     for (const Version& version : versions) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(version.fmu) + " jump " + c.jump);
-            ASSERT_EQ(run(version.fmu,
-                          joined(version.interface,
-                                 {"--tolerance", "1e-10", "--start-value",
-                                  std::string("jump=") + c.jump, "--output-variables",
-                                  "y,events,tState,tTimeEvent"})),
+            ASSERT_EQ(run(version.fmu, joined(version.interface,
+                                              {"--tolerance", "1e-10", "--start-value",
+                                               std::string("jump=") + c.jump, "--output-variables",
+                                               "y,events,tState,tTimeEvent"})),
                       0);
             const fmuhost::CsvTable table = result();
             ASSERT_EQ(table.rows.size(), 501u);
@@ -101,16 +95,15 @@ TEST_F(HostModelExchange, CvodeLocatesTheStateEventAndHitsTheTimeEvent)
     }
 }
 
-TEST_F(HostModelExchange, EulerStaysAvailable)
-{
+TEST_F(HostModelExchange, EulerStaysAvailable) {
     // h = 0.004, with the steps around the time event at 0.75 cut in halves.
     const double y = 2.0 * std::pow(1.0 - 0.004, 499) * std::pow(1.0 - 0.002, 2);
     for (const Version& version : versions) {
         SCOPED_TRACE(version.fmu);
-        ASSERT_EQ(run(version.fmu, joined(version.interface,
-                                          {"--solver", "euler", "--output-variables",
-                                           "y,events,tTimeEvent"})),
-                  0);
+        ASSERT_EQ(
+            run(version.fmu, joined(version.interface, {"--solver", "euler", "--output-variables",
+                                                        "y,events,tTimeEvent"})),
+            0);
         const fmuhost::CsvTable table = result();
         ASSERT_EQ(table.rows.size(), 501u);
         EXPECT_NEAR(table.rows.back()[1], y, 1e-14);
@@ -119,13 +112,11 @@ TEST_F(HostModelExchange, EulerStaysAvailable)
     }
 }
 
-TEST_F(HostModelExchange, StepEventAndTerminationFromTheStep)
-{
+TEST_F(HostModelExchange, StepEventAndTerminationFromTheStep) {
     ::testing::internal::CaptureStdout();
     const int status = run(HOST_FAKE_FMU, {"--interface-type", "me", "--tolerance", "1e-10",
-                                           "--start-value", "stepEventTime=1.01",
-                                           "--start-value", "endTime=1.5",
-                                           "--output-variables", "y,events"});
+                                           "--start-value", "stepEventTime=1.01", "--start-value",
+                                           "endTime=1.5", "--output-variables", "y,events"});
     const std::string printed = ::testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, 0);
     EXPECT_NE(printed.find("fmuhost: the model ended the simulation at t = 1.5\n"),
@@ -142,11 +133,10 @@ TEST_F(HostModelExchange, StepEventAndTerminationFromTheStep)
     EXPECT_EQ(table.rows[253][2], 3.0);  // t = 1.012
 }
 
-TEST_F(HostModelExchange, FailingModelEndsTheRunWithTheCause)
-{
+TEST_F(HostModelExchange, FailingModelEndsTheRunWithTheCause) {
     ::testing::internal::CaptureStderr();
-    const int status = run(HOST_FAKE_FMU, {"--interface-type", "me", "--start-value",
-                                           "failTime=1"});
+    const int status =
+        run(HOST_FAKE_FMU, {"--interface-type", "me", "--start-value", "failTime=1"});
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     // CVODE steps past the output points: the failing evaluation lies at or
@@ -156,8 +146,9 @@ TEST_F(HostModelExchange, FailingModelEndsTheRunWithTheCause)
     const std::string::size_type at = errors.find(model);
     ASSERT_NE(at, std::string::npos) << errors;
     EXPECT_GE(std::atof(errors.c_str() + at + model.size()), 1.0) << errors;
-    const std::string host = "fmuhost: error: fmiGetDerivatives answered error (CVODE: CVode "
-                             "failed with CV_RHSFUNC_FAIL at t = ";
+    const std::string host =
+        "fmuhost: error: fmiGetDerivatives answered error (CVODE: CVode "
+        "failed with CV_RHSFUNC_FAIL at t = ";
     const std::string::size_type hostAt = errors.find(host);
     ASSERT_NE(hostAt, std::string::npos) << errors;
     const double reached = std::atof(errors.c_str() + hostAt + host.size());
@@ -168,11 +159,9 @@ TEST_F(HostModelExchange, FailingModelEndsTheRunWithTheCause)
     EXPECT_NEAR(table.rows.back()[0], std::floor(reached / 0.004) * 0.004, 1e-12) << errors;
 }
 
-TEST_F(HostModelExchange, FailingIntegratorEndsTheRunWithItsMessage)
-{
+TEST_F(HostModelExchange, FailingIntegratorEndsTheRunWithItsMessage) {
     ::testing::internal::CaptureStderr();
-    const int status = run(HOST_FAKE_FMU, {"--interface-type", "me", "--start-value",
-                                           "nanTime=1"});
+    const int status = run(HOST_FAKE_FMU, {"--interface-type", "me", "--start-value", "nanTime=1"});
     const std::string errors = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(status, 1);
     // CVODE's flag and then its own explanation; the step size reaches its

@@ -14,8 +14,7 @@ struct GoodCase {
     void (*check)(const Options&);
 };
 
-TEST(HostOptions, AcceptedCommandLines)
-{
+TEST(HostOptions, AcceptedCommandLines) {
     const GoodCase cases[] = {
         {{"m.fmu"},
          [](const Options& o) {
@@ -78,8 +77,7 @@ TEST(HostOptions, AcceptedCommandLines)
     }
 }
 
-TEST(HostOptions, RefusedCommandLines)
-{
+TEST(HostOptions, RefusedCommandLines) {
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"--stop-time", "1"},
@@ -114,8 +112,7 @@ TEST(HostOptions, RefusedCommandLines)
     }
 }
 
-TEST(HostOptions, SolverMessage)
-{
+TEST(HostOptions, SolverMessage) {
     Options options;
     std::string error;
     EXPECT_FALSE(parseOptions({"m", "--solver", "rk4"}, options, error));
@@ -124,19 +121,18 @@ TEST(HostOptions, SolverMessage)
     EXPECT_EQ(error, "missing value for --solver");
 }
 
-TEST(HostOptions, UnpackLimitMessage)
-{
+TEST(HostOptions, UnpackLimitMessage) {
     Options options;
     std::string error;
     for (const char* value : {"0", "-1", "1.5", "2G", "3000000000"}) {
         EXPECT_FALSE(parseOptions({"m", "--max-unpacked-size", value}, options, error));
-        EXPECT_EQ(error, std::string("--max-unpacked-size must be a positive number of MiB, got '")
-                             + value + "'");
+        EXPECT_EQ(error,
+                  std::string("--max-unpacked-size must be a positive number of MiB, got '") +
+                      value + "'");
     }
 }
 
-TEST(HostOptions, StrictNumbers)
-{
+TEST(HostOptions, StrictNumbers) {
     double d = 0.0;
     EXPECT_TRUE(fmuhost::parseDouble("0.1", d));
     EXPECT_EQ(d, 0.1);

@@ -28,54 +28,36 @@ std::atomic<long> allocations{0};
 namespace {
 
 // Out of line, so that the compiler pairs no free with a new it sees.
-__attribute__((noinline)) void* take(std::size_t size)
-{
+__attribute__((noinline)) void* take(std::size_t size) {
     allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size == 0 ? 1 : size);
 }
 
-__attribute__((noinline)) void release(void* block)
-{
-    std::free(block);
-}
+__attribute__((noinline)) void release(void* block) { std::free(block); }
 
 }  // namespace
 
-void* operator new(std::size_t size)
-{
+void* operator new(std::size_t size) {
     if (void* block = take(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
 
-void* operator new[](std::size_t size)
-{
+void* operator new[](std::size_t size) {
     if (void* block = take(size)) {
         return block;
     }
     throw std::bad_alloc();
 }
 
-void operator delete(void* block) noexcept
-{
-    release(block);
-}
+void operator delete(void* block) noexcept { release(block); }
 
-void operator delete[](void* block) noexcept
-{
-    release(block);
-}
+void operator delete[](void* block) noexcept { release(block); }
 
-void operator delete(void* block, std::size_t) noexcept
-{
-    release(block);
-}
+void operator delete(void* block, std::size_t) noexcept { release(block); }
 
-void operator delete[](void* block, std::size_t) noexcept
-{
-    release(block);
-}
+void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 #endif
 
@@ -83,8 +65,7 @@ namespace {
 
 class HostRowAllocations : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_alloc_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -94,11 +75,10 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // Allocations of one run with the given number of output intervals.
-    long allocationsOfRun(std::vector<std::string> args, int intervals)
-    {
+    long allocationsOfRun(std::vector<std::string> args, int intervals) {
         const std::string interval = std::to_string(2.0 / intervals);
-        args.insert(args.end(), {"--output-interval", interval, "--output-file",
-                                 dir_ + "/out.csv"});
+        args.insert(args.end(),
+                    {"--output-interval", interval, "--output-file", dir_ + "/out.csv"});
         std::fflush(stdout);
         const long before = allocations.load();
         const int status = fmuhost::runHost(args);
@@ -110,8 +90,7 @@ protected:
     std::string dir_;
 };
 
-TEST_F(HostRowAllocations, MoreRowsAllocateNothingMore)
-{
+TEST_F(HostRowAllocations, MoreRowsAllocateNothingMore) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer keeps its own operator new";
 #endif
@@ -121,8 +100,8 @@ TEST_F(HostRowAllocations, MoreRowsAllocateNothingMore)
     };
     const std::vector<Case> cases = {
         {"FMI 2.0 co-simulation", {HOST_FAKE_DIR}},
-        {"FMI 2.0 model exchange, Euler", {HOST_FAKE_DIR, "--interface-type", "me", "--solver",
-                                           "euler"}},
+        {"FMI 2.0 model exchange, Euler",
+         {HOST_FAKE_DIR, "--interface-type", "me", "--solver", "euler"}},
         {"FMI 2.0 model exchange, CVODE", {HOST_FAKE_DIR, "--interface-type", "me"}},
         {"FMI 1.0 co-simulation", {HOST_FAKE1_CS_DIR}},
         {"FMI 1.0 model exchange, Euler", {HOST_FAKE1_DIR, "--solver", "euler"}},

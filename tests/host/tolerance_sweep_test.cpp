@@ -43,8 +43,7 @@ struct Error {
 
 // Worst error of run against reference, per output relative to its peak in
 // the reference.
-Error runError(const fmuhost::CsvTable& run, const fmuhost::CsvTable& reference)
-{
+Error runError(const fmuhost::CsvTable& run, const fmuhost::CsvTable& reference) {
     Error e;
     EXPECT_EQ(run.columns, reference.columns);
     EXPECT_EQ(run.rows.size(), reference.rows.size());
@@ -75,8 +74,7 @@ Error runError(const fmuhost::CsvTable& run, const fmuhost::CsvTable& reference)
 
 class TrevanetTolerance : public ::testing::TestWithParam<Sweep> {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         fmu_ = std::string(HOST_BUILD_DIR) + "/deliverables/trevanet/Trevanet.fmu";
         if (!std::filesystem::exists(fmu_)) {
             GTEST_SKIP() << fmu_ << " is not built";
@@ -86,22 +84,19 @@ protected:
         std::filesystem::remove_all(dir_);
         ASSERT_TRUE(std::filesystem::create_directory(dir_)) << dir_;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (!dir_.empty()) {
             std::filesystem::remove_all(dir_);
         }
     }
 
-    fmuhost::CsvTable run(const char* interface, const char* interval, const char* tolerance)
-    {
+    fmuhost::CsvTable run(const char* interface, const char* interval, const char* tolerance) {
         const std::string out = dir_ + "/" + interface + "-" + tolerance + ".csv";
         const std::string what = std::string(interface) + " at " + interval + " s, " + tolerance;
         fmuhost::CsvTable table;
         std::string error;
         if (fmuhost::runHost({fmu_, "--interface-type", interface, "--output-interval", interval,
-                              "--tolerance", tolerance, "--output-file", out})
-            != 0) {
+                              "--tolerance", tolerance, "--output-file", out}) != 0) {
             ADD_FAILURE() << "the host failed: " << what;
         } else if (!fmuhost::readCsvFile(out, table, error)) {
             ADD_FAILURE() << what << ": " << error;
@@ -113,8 +108,7 @@ protected:
     std::string dir_;
 };
 
-TEST_P(TrevanetTolerance, ErrorFallsWithTheTolerance)
-{
+TEST_P(TrevanetTolerance, ErrorFallsWithTheTolerance) {
     const Sweep& s = GetParam();
     const fmuhost::CsvTable reference = run(s.interface, s.interval, referenceTolerance);
     ASSERT_EQ(reference.rows.back()[0], 0.6);
@@ -124,8 +118,7 @@ TEST_P(TrevanetTolerance, ErrorFallsWithTheTolerance)
         const double tol = std::atof(tolerance);
         const Error e = runError(run(s.interface, s.interval, tolerance), reference);
         std::printf("  %s %s tolerance %-5s error %.3g (%.0f x tolerance), before the fault %.3g\n",
-                    s.interface, s.interval, tolerance, e.overall, e.overall / tol,
-                    e.beforeFault);
+                    s.interface, s.interval, tolerance, e.overall, e.overall / tol, e.beforeFault);
         EXPECT_LE(e.overall, 1500.0 * tol);
         EXPECT_LE(e.overall, 2.0 * looser);
         if (s.atDefault > 0.0) {
@@ -143,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, TrevanetTolerance,
                                            Sweep{"me", "1e-3", 1.5 * 3.63e-5},
                                            Sweep{"me", "1e-4", 1.5 * 5.04e-5}),
                          [](const ::testing::TestParamInfo<Sweep>& info) {
-                             std::string name = std::string(info.param.interface) + "_"
-                                 + info.param.interval;
+                             std::string name =
+                                 std::string(info.param.interface) + "_" + info.param.interval;
                              for (char& c : name) {
                                  if (c == '-') {
                                      c = 'm';
@@ -156,12 +149,11 @@ INSTANTIATE_TEST_SUITE_P(Runs, TrevanetTolerance,
 // One FMU, two interfaces, one answer: at the default tolerance the two agree
 // within 1e-4 of each output's peak (they disagreed by 3e-3 while the
 // co-simulation's Jacobian was rounding noise).
-TEST_F(TrevanetTolerance, CoSimulationAndModelExchangeAgree)
-{
+TEST_F(TrevanetTolerance, CoSimulationAndModelExchangeAgree) {
     for (const char* interval : {"1e-3", "1e-4"}) {
         SCOPED_TRACE(interval);
-        const Error e = runError(run("me", interval, defaultTolerance),
-                                 run("cs", interval, defaultTolerance));
+        const Error e =
+            runError(run("me", interval, defaultTolerance), run("cs", interval, defaultTolerance));
         std::printf("  interval %s: largest difference %.3g of peak\n", interval, e.overall);
         EXPECT_LE(e.overall, 1e-4);
     }

@@ -14,22 +14,19 @@
 
 namespace ziptest {
 
-inline void put16(std::string& out, std::uint32_t v)
-{
+inline void put16(std::string& out, std::uint32_t v) {
     out += static_cast<char>(v & 0xff);
     out += static_cast<char>((v >> 8) & 0xff);
 }
 
-inline void put32(std::string& out, std::uint32_t v)
-{
+inline void put32(std::string& out, std::uint32_t v) {
     put16(out, v & 0xffff);
     put16(out, v >> 16);
 }
 
 // Raw deflate of in; with a full flush instead of the end the result can be
 // repeated and still continue one stream.
-inline std::string deflateRaw(const std::string& in, bool finish = true)
-{
+inline std::string deflateRaw(const std::string& in, bool finish = true) {
     z_stream s;
     std::memset(&s, 0, sizeof s);
     EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
@@ -44,8 +41,7 @@ inline std::string deflateRaw(const std::string& in, bool finish = true)
     return out;
 }
 
-inline std::uint32_t crcOf(const std::string& content)
-{
+inline std::uint32_t crcOf(const std::string& content) {
     return static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(content.data()),
                                             static_cast<uInt>(content.size())));
 }
@@ -65,8 +61,7 @@ struct RawEntry {
 // The fields a local header and its central directory record share: the
 // version needed, no flags, the method, a zero time and date, the checksum,
 // both sizes, the name's length and no extra field.
-inline void putEntryFields(std::string& out, const RawEntry& e)
-{
+inline void putEntryFields(std::string& out, const RawEntry& e) {
     put16(out, 20);
     put16(out, 0);
     put16(out, e.method);
@@ -78,8 +73,7 @@ inline void putEntryFields(std::string& out, const RawEntry& e)
     put16(out, 0);
 }
 
-inline std::string makeRawZip(const std::vector<RawEntry>& entries)
-{
+inline std::string makeRawZip(const std::vector<RawEntry>& entries) {
     std::string data;
     std::string directory;
     std::vector<std::uint32_t> offsets;
@@ -127,8 +121,7 @@ struct TestEntry {
     bool badCrc = false;
 };
 
-inline std::string makeZip(const std::vector<TestEntry>& entries)
-{
+inline std::string makeZip(const std::vector<TestEntry>& entries) {
     std::vector<RawEntry> raw;
     for (const TestEntry& e : entries) {
         RawEntry r;

@@ -24,8 +24,7 @@ using ziptest::makeZip;
 
 class HostZip : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         std::string pattern = ::testing::TempDir() + "host_zip_XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
@@ -36,15 +35,13 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(base_); }
 
-    bool unpack(const std::string& archive, std::string& error)
-    {
+    bool unpack(const std::string& archive, std::string& error) {
         const std::string path = base_ + "/a.zip";
         std::ofstream(path, std::ios::binary) << archive;
         return fmuhost::unpackZip(path, target_, error);
     }
 
-    std::string read(const std::string& relative)
-    {
+    std::string read(const std::string& relative) {
         std::ifstream file(target_ + "/" + relative, std::ios::binary);
         std::stringstream text;
         text << file.rdbuf();
@@ -55,8 +52,7 @@ protected:
     std::string target_;
 };
 
-TEST_F(HostZip, UnpacksStoredAndDeflatedEntries)
-{
+TEST_F(HostZip, UnpacksStoredAndDeflatedEntries) {
     const std::string big(100000, 'q');
     std::string error;
     ASSERT_TRUE(unpack(makeZip({{"modelDescription.xml", "<x/>"},
@@ -70,10 +66,9 @@ TEST_F(HostZip, UnpacksStoredAndDeflatedEntries)
     EXPECT_EQ(read("resources/empty.txt"), "");
 }
 
-TEST_F(HostZip, RefusesEntriesThatLeaveTheFolder)
-{
-    const char* names[] = {"../evil", "a/../../evil", "/etc/evil", "a\\..\\evil", "a//b",
-                           "./a", "C:evil", "a/./b"};
+TEST_F(HostZip, RefusesEntriesThatLeaveTheFolder) {
+    const char* names[] = {"../evil", "a/../../evil", "/etc/evil", "a\\..\\evil",
+                           "a//b",    "./a",          "C:evil",    "a/./b"};
     for (const char* name : names) {
         std::string error;
         EXPECT_FALSE(unpack(makeZip({{name, "x"}}), error)) << name;
@@ -82,8 +77,7 @@ TEST_F(HostZip, RefusesEntriesThatLeaveTheFolder)
     EXPECT_FALSE(std::filesystem::exists(base_ + "/evil"));
 }
 
-TEST_F(HostZip, RefusesLinksDuplicatesAndDamage)
-{
+TEST_F(HostZip, RefusesLinksDuplicatesAndDamage) {
     std::string error;
     EXPECT_FALSE(unpack(makeZip({{"link", "/etc", false, 0120777}}), error));
     EXPECT_NE(error.find("link"), std::string::npos) << error;
@@ -102,8 +96,7 @@ TEST_F(HostZip, RefusesLinksDuplicatesAndDamage)
     EXPECT_FALSE(unpack(truncated, error));
 }
 
-TEST_F(HostZip, TheUnpackLimitCountsAllEntriesAndCanBeRaised)
-{
+TEST_F(HostZip, TheUnpackLimitCountsAllEntriesAndCanBeRaised) {
     // Two entries of 0.75 MiB that deflate poorly: 1.5 MiB in total.
     std::string noise(768 * 1024, '\0');
     unsigned state = 1;
@@ -116,16 +109,16 @@ TEST_F(HostZip, TheUnpackLimitCountsAllEntriesAndCanBeRaised)
     std::ofstream(path, std::ios::binary) << archive;
     std::string error;
     EXPECT_FALSE(fmuhost::unpackZip(path, target_, error, 1));
-    EXPECT_EQ(error, path + " is refused: with entry 'b/c' it unpacks to more than 1 MiB "
-                           "(--max-unpacked-size raises the limit)");
+    EXPECT_EQ(error, path +
+                         " is refused: with entry 'b/c' it unpacks to more than 1 MiB "
+                         "(--max-unpacked-size raises the limit)");
     EXPECT_TRUE(std::filesystem::is_empty(target_)) << "nothing is written before the check";
     ASSERT_TRUE(fmuhost::unpackZip(path, target_, error, 2)) << error;
     EXPECT_EQ(read("a"), noise);
     EXPECT_EQ(read("b/c"), noise);
 }
 
-TEST(HostZipNames, SafeNames)
-{
+TEST(HostZipNames, SafeNames) {
     EXPECT_TRUE(fmuhost::isSafeEntryName("a"));
     EXPECT_TRUE(fmuhost::isSafeEntryName("a/b/c.so"));
     EXPECT_TRUE(fmuhost::isSafeEntryName("dir/"));

@@ -17,8 +17,8 @@ PROBE_EXPORT int32_t probeLeadingPivot(void) {
     int32_t iwork[2 * 2 + 1];
     int32_t state = 0, failure = 0;
     double time = 0.0;
-    solveLinearSystem(&system, &mode, a, &n, &n, b, &time, &eventFlag, &level, work, iwork,
-                      &state, NULL, &failure);
+    solveLinearSystem(&system, &mode, a, &n, &n, b, &time, &eventFlag, &level, work, iwork, &state,
+                      NULL, &failure);
     return iwork[0];
 }
 
@@ -31,7 +31,7 @@ PROBE_EXPORT double probeSolve(void) {
     int32_t iwork[2 * 2 + 1];
     int32_t state = 0, failure = 0;
     double time = 0.0;
-    solveLinearSystem(&system, &mode, a, &n, &n, b, &time, &eventFlag, &level, work, iwork,
-                      &state, NULL, &failure);
+    solveLinearSystem(&system, &mode, a, &n, &n, b, &time, &eventFlag, &level, work, iwork, &state,
+                      NULL, &failure);
     return b[0] + 10.0 * b[1];
 }

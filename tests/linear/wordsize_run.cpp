@@ -94,8 +94,8 @@ int main(int argc, char** argv) {
         typedef int (*Initialize)(void*, double, char, double);
         Instantiate instantiate = (Instantiate)bind(library, prefix + "fmiInstantiateSlave");
         Initialize initialize = (Initialize)bind(library, prefix + "fmiInitializeSlave");
-        component = instantiate("Pelmarest", "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", "", "",
-                                0.0, 0, 0, callbacks1, 0);
+        component = instantiate("Pelmarest", "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}", "", "", 0.0,
+                                0, 0, callbacks1, 0);
         if (!component || initialize(component, 0.0, 0, 0.0) != 0) fail("initialization");
     } else {
         typedef void* (*Instantiate)(const char*, const char*, const char*, const Callbacks2*,
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
         Setup setup = (Setup)bind(library, "fmiSetupExperiment");
         Simple enter = (Simple)bind(library, "fmiEnterInitializationMode");
         Simple exitInit = (Simple)bind(library, "fmiExitSlaveInitializationMode");
-        component = instantiate("Oskaril", "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", "",
-                                &callbacks2, 0, 0);
+        component =
+            instantiate("Oskaril", "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", "", &callbacks2, 0, 0);
         if (!component || setup(component, 0, 0.0, 0.0, 0, 0.0) != 0 || enter(component) != 0 ||
             exitInit(component) != 0)
             fail("initialization");
@@ -116,8 +116,8 @@ int main(int argc, char** argv) {
         int count;
         double size;
     };
-    const std::vector<Steps> steps = pelmarest ? std::vector<Steps>{{30, 1e-2}, {20, 1e-3}}
-                                               : std::vector<Steps>{{3, 1e-2}};
+    const std::vector<Steps> steps =
+        pelmarest ? std::vector<Steps>{{30, 1e-2}, {20, 1e-3}} : std::vector<Steps>{{3, 1e-2}};
     std::vector<double> values(refs.size());
     int point = 0;
     auto print = [&]() {
@@ -136,8 +136,10 @@ int main(int argc, char** argv) {
         }
     typedef int (*Simple)(void*);
     typedef void (*Release)(void*);
-    Simple terminate = (Simple)bind(library, prefix + (pelmarest ? "fmiTerminateSlave" : "fmiTerminate"));
-    Release release = (Release)bind(library, prefix + (pelmarest ? "fmiFreeSlaveInstance" : "fmiFreeInstance"));
+    Simple terminate =
+        (Simple)bind(library, prefix + (pelmarest ? "fmiTerminateSlave" : "fmiTerminate"));
+    Release release =
+        (Release)bind(library, prefix + (pelmarest ? "fmiFreeSlaveInstance" : "fmiFreeInstance"));
     terminate(component);
     release(component);
     dlclose(library);

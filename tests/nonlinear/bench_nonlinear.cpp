@@ -48,7 +48,10 @@ struct Solver {
     int32_t status = -1, info = 0, QiErr = 0;
     int32_t evalCounts[1] = {0}, jacobianCounts[1] = {0};
     Solver()
-        : x(size, 0.0), f(size), fjac((size_t)size * size), work(nonlinearWorkLength(size), 0.0),
+        : x(size, 0.0),
+          f(size),
+          fjac((size_t)size * size),
+          work(nonlinearWorkLength(size), 0.0),
           iwork(nonlinearIntegerWorkLength(size), 0) {}
     void call() {
         solveNonlinearSystem(&status, 1, size, x.data(), f.data(), fjac.data(), 1e-5, 5e-11, &info,

@@ -38,8 +38,10 @@ TEST(Printers, LongNameLinesAreCutAfterTheComma) {
     };
     const std::string v = " -1.23457E+06";
     std::vector<Case> cases = {
-        {115, 7, {std::string(115, 'n') + "{" + v + "," + v + "," + v + "," + v + "," + v + ",",
-                  " " + v + "," + v + " }"}},
+        {115,
+         7,
+         {std::string(115, 'n') + "{" + v + "," + v + "," + v + "," + v + "," + v + ",",
+          " " + v + "," + v + " }"}},
         {170, 2, {std::string(170, 'n') + "{" + v + ", }"}},
     };
     for (const Case& c : cases) {
@@ -78,9 +80,8 @@ TEST(PivotReport, SmallPivotAfterElimination) {
                         0x100);
         EXPECT_EQ(ipvt[0], 3);
         char line[200];
-        snprintf(line, sizeof line,
-                 "Variable %d(%s)=%g has small pivot %g and is hard to solve.", ipvt[2],
-                 named ? names[ipvt[2] - 1] : "?", x[ipvt[2] - 1], fabs(rdiag[2]));
+        snprintf(line, sizeof line, "Variable %d(%s)=%g has small pivot %g and is hard to solve.",
+                 ipvt[2], named ? names[ipvt[2] - 1] : "?", x[ipvt[2] - 1], fabs(rdiag[2]));
         std::vector<std::string> expected = {
             "The non-linear system is difficult to solve, this could either be\n"
             "due to a dependency between equations, or due to bad start-values.",
@@ -114,8 +115,8 @@ TEST(PivotReport, LongNamesAreBounded) {
         double x[2] = {1, 1};
         qrPivotDiagnose(2, 2, a, 2, 1, ipvt, 2, rdiag, acnorm, wa, names, x, 0x100);
         ASSERT_EQ(capturedTexts().size(), 3u);
-        EXPECT_EQ(capturedTexts()[2],
-                  "Variable 1(" + std::string(400, 'v') + ")=1 has small pivot 0 and is hard to solve.");
+        EXPECT_EQ(capturedTexts()[2], "Variable 1(" + std::string(400, 'v') +
+                                          ")=1 has small pivot 0 and is hard to solve.");
     }
 }
 
@@ -204,12 +205,21 @@ TEST(FailureReport, TextsByResultCode) {
         std::vector<std::string> middle;
     };
     std::vector<Case> cases = {
-        {2, 3, 1, {"   Number of calls to nonlinear solver VexNL has reached or exceeded",
-                   "   the maximum allowed number of function calls= 400"}},
-        {2, 3, 2, {"   Number of calls to nonlinear solver VexNL has reached or exceeded",
-                   "   the maximum allowed number of function calls= 800"}},
-        {3, 1, 1, {"   The tolerance of 1E-05", "   is too small. No further improvement",
-                   "   in the approximate solution is possible."}},
+        {2,
+         3,
+         1,
+         {"   Number of calls to nonlinear solver VexNL has reached or exceeded",
+          "   the maximum allowed number of function calls= 400"}},
+        {2,
+         3,
+         2,
+         {"   Number of calls to nonlinear solver VexNL has reached or exceeded",
+          "   the maximum allowed number of function calls= 800"}},
+        {3,
+         1,
+         1,
+         {"   The tolerance of 1E-05", "   is too small. No further improvement",
+          "   in the approximate solution is possible."}},
         {4, 1, 1, {"   Iteration is not making good progress."}},
         {7, 1, 1, {"   Argument INFO = 7", "   of solver VexNL is wrong."}},
     };
@@ -220,8 +230,7 @@ TEST(FailureReport, TextsByResultCode) {
             "ERROR: Failed to solve non-linear system using Newton solver.",
             "To get more information: Turn on Simulation/Setup/Debug/Nonlinear solver diagnostics/Details",
             "Solution to systems of equations not found at time = 1.5",
-            "   Nonlinear system of equations number = 1",
-            "   Infinity-norm of residue = 0.25"};
+            "   Nonlinear system of equations number = 1", "   Infinity-norm of residue = 0.25"};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         expected.push_back("   Accumulated number of residue calculations: 12");
         expected.push_back("   Last values of solution vector:");

@@ -63,8 +63,8 @@ TEST(CheckedPower, DomainErrorsNameTheExpression) {
         startCapture();
         EXPECT_TRUE(raises([&] { checkedPower("u.v", c.a, "n", c.b); }));
         EXPECT_EQ(errorStatus, 1);
-        EXPECT_EQ(capturedTexts(),
-                  (std::vector<std::string>{"The following error was detected at time: 0", c.text}));
+        EXPECT_EQ(capturedTexts(), (std::vector<std::string>{
+                                       "The following error was detected at time: 0", c.text}));
     }
 }
 
@@ -102,7 +102,8 @@ TEST(RealArrays, SubtractAndScale) {
     EXPECT_EQ(fresh.dims[0], 2);
     EXPECT_EQ(fresh.dims[1], 3);
     EXPECT_NE(fresh.dims, d23.data());
-    EXPECT_EQ(std::vector<Real>(fresh.data, fresh.data + 6), (std::vector<Real>{2, 4, 6, 8, 10, 12}));
+    EXPECT_EQ(std::vector<Real>(fresh.data, fresh.data + 6),
+              (std::vector<Real>{2, 4, 6, 8, 10, 12}));
     restoreMark(mark);
 }
 
@@ -124,13 +125,16 @@ TEST(RealArrays, MismatchedSizesAreModelErrors) {
         const char* message;
     };
     std::vector<Case> cases = {
-        {&d32, &d23, "RealMatchingSizes(res,a)", "Subtract of arrays require result of matching size"},
-        {&d32, &d22, "RealMatchingSizes(a,b)", "Subtract of arrays require arguments of matching size"},
+        {&d32, &d23, "RealMatchingSizes(res,a)",
+         "Subtract of arrays require result of matching size"},
+        {&d32, &d22, "RealMatchingSizes(a,b)",
+         "Subtract of arrays require arguments of matching size"},
     };
     for (const Case& c : cases) {
         startCapture();
         EXPECT_TRUE(raises([&] {
-            RealSubtract(array(*c.res, r), array(d23, a), array(*c.second, c.second == &d22 ? s : b));
+            RealSubtract(array(*c.res, r), array(d23, a),
+                         array(*c.second, c.second == &d22 ? s : b));
         }));
         std::vector<std::string> texts = capturedTexts();
         ASSERT_EQ(texts.size(), 3u);

@@ -38,8 +38,8 @@ void freudensteinJacobian(const double* x, double* J) {
     J[2] = (10.0 - 3.0 * x[1]) * x[1] - 2.0;
     J[3] = (3.0 * x[1] + 2.0) * x[1] - 14.0;
 }
-const TestSystem freudenstein = {"freudenstein", 2, freudensteinResiduals,
-                                 freudensteinJacobian, {0.5, -2.0}, {}, {}};
+const TestSystem freudenstein = {
+    "freudenstein", 2, freudensteinResiduals, freudensteinJacobian, {0.5, -2.0}, {}, {}};
 
 // x^101 from 1: progress in every step, but slow enough to reach the
 // evaluation limit.
@@ -109,8 +109,8 @@ TEST(Protocol, NonPositiveNominalIsImproperInput) {
     squareJacobian(m.x.data(), m.fjac.data());
     double nominal = 0.0;
     solveNonlinearSystem(&m.status, 1, 1, m.x.data(), m.f.data(), m.fjac.data(), 1e-5, 5e-11,
-                         &m.info, m.work.data(), 0, m.iwork.data(), 0x400, 0, 1, 0.0,
-                         m.evalCounts, m.jacobianCounts, 2, nullptr, &nominal, &m.QiErr);
+                         &m.info, m.work.data(), 0, m.iwork.data(), 0x400, 0, 1, 0.0, m.evalCounts,
+                         m.jacobianCounts, 2, nullptr, &nominal, &m.QiErr);
     EXPECT_EQ(m.status, 0);
     EXPECT_EQ(m.info, 0);
     EXPECT_EQ(m.QiErr, 1);
@@ -145,8 +145,9 @@ TEST(Protocol, FailureReportFollowsTheFlagWord) {
         SolveResult r = solveSystem(freudenstein, options);
         EXPECT_EQ(r.info, 4);
         EXPECT_EQ(r.QiErr, 1);
-        bool printed = !legacyTexts().empty() &&
-                       legacyTexts()[0] == "ERROR: Failed to solve non-linear system using Newton solver.";
+        bool printed =
+            !legacyTexts().empty() &&
+            legacyTexts()[0] == "ERROR: Failed to solve non-linear system using Newton solver.";
         EXPECT_EQ(printed, c.report) << c.flags;
     }
 }
@@ -167,7 +168,8 @@ TEST(Protocol, EvaluationLimitEndsWithItsReport) {
     ASSERT_GE(legacyTexts().size(), 12u);
     for (size_t k = 0; k < expected.size(); ++k) EXPECT_EQ(legacyTexts()[k], expected[k]);
     EXPECT_EQ(legacyTexts()[4].rfind("   Infinity-norm of residue = ", 0), 0u);
-    EXPECT_EQ(legacyTexts()[5], "   Number of calls to nonlinear solver VexNL has reached or exceeded");
+    EXPECT_EQ(legacyTexts()[5],
+              "   Number of calls to nonlinear solver VexNL has reached or exceeded");
     EXPECT_EQ(legacyTexts()[6], "   the maximum allowed number of function calls= 200");
     EXPECT_EQ(legacyTexts()[7],
               "   Accumulated number of residue       calc.: " + std::to_string(r.evalCount));

@@ -105,9 +105,9 @@ TEST(SingularSearch, PerturbsOneVariableAtATimeThenGivesUp) {
         }
         next = call(m, 1, 0x100);
     }
-    const double schedule[] = {1e-5,   -1e-5,  1e-4,   -1e-4,  1e-3,   -1e-3,  2e-3,
-                               -2e-3,  4e-3,   -4e-3,  8e-3,   -8e-3,  0.016,  -0.016,
-                               0.032,  -0.032, 0.064,  -0.064, 0.128,  -0.128};
+    const double schedule[] = {1e-5,  -1e-5,  1e-4,  -1e-4,  1e-3,  -1e-3, 2e-3,
+                               -2e-3, 4e-3,   -4e-3, 8e-3,   -8e-3, 0.016, -0.016,
+                               0.032, -0.032, 0.064, -0.064, 0.128, -0.128};
     ASSERT_EQ(asked.size(), 3 * 20 + 1u);
     for (size_t s = 0; s < 20; ++s) {
         for (int k = 0; k < 3; ++k) {
@@ -335,7 +335,7 @@ TEST(FailedEvaluations, FailedTrialStepCountsAsAFailure) {
     m.status += 100;
     call(m);
     EXPECT_EQ(m.work[1], 0.5 * delta);
-    EXPECT_EQ(m.iwork[8], 1);  // ncfail
+    EXPECT_EQ(m.iwork[8], 1);        // ncfail
     EXPECT_EQ(m.work[20 + 4], 0.1);  // the next trial starts from the base point
     EXPECT_LT(m.x[0], 0.1 + 0.5 * (33.4 - 0.1));
 }
@@ -364,13 +364,14 @@ TEST(FailedEvaluations, FailuresAtTheStartPointEndTheSolve) {
     const std::string header = "The following error was detected at time: 0";
     const std::string power = "\nModel error - power: (x[0]) ** (0.5) = (-1) ** (0.5)\n";
     std::vector<std::string> expected = {
-        header, power, "First evaluation failed for non-linear solver.\n",
-        header, power, "Non-linear solver will attempt to handle this problem.\n",
-        header, power, "Non-linear solver will attempt to handle this problem.\n",
+        header,  power, "First evaluation failed for non-linear solver.\n",
+        header,  power, "Non-linear solver will attempt to handle this problem.\n",
+        header,  power, "Non-linear solver will attempt to handle this problem.\n",
         "{ -1 }"};
     EXPECT_EQ(capturedTexts(), expected);
     ASSERT_GE(legacyTexts().size(), 7u);
-    EXPECT_EQ(legacyTexts()[4], "   Failed to evaluate any residual. Try to give better start-values.");
+    EXPECT_EQ(legacyTexts()[4],
+              "   Failed to evaluate any residual. Try to give better start-values.");
     EXPECT_EQ(legacyTexts()[5], "   Iteration is not making good progress.");
     EXPECT_EQ(legacyTexts().back(), "   Last values of solution vector:");
 }
@@ -433,9 +434,9 @@ TEST(Frame, OverCapacityGivesUpTheSystem) {
     c.systemNumber = 3;
     EXPECT_EQ(nonlinearSystemLoop(&c, evaluate, &e), nlLoopOverCapacity);
     EXPECT_EQ(e.evaluations, 0);
-    EXPECT_EQ(capturedTexts(),
-              (std::vector<std::string>{"Internal error: The capacity for solving nonlinear systems "
-                                        "of equations, QNLmax, needs to be increased"}));
+    EXPECT_EQ(capturedTexts(), (std::vector<std::string>{
+                                   "Internal error: The capacity for solving nonlinear systems "
+                                   "of equations, QNLmax, needs to be increased"}));
 }
 
 namespace {

@@ -149,7 +149,8 @@ std::vector<double> scrambled(size_t count, uint32_t seed) {
     return out;
 }
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+    return a.size() == b.size() &&
+           (a.empty() || memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 // The kernel's definition, column after column.
 void plainReflection(int32_t len, const double* v, double divisor, double* first, size_t stride,
@@ -187,7 +188,8 @@ TEST(ReflectColumns, EveryFormEqualsThePlainLoopsBitForBit) {
                     std::vector<double> v = scrambled((size_t)len, 7u + (uint32_t)len);
                     if (len > 0) v[0] += 1.0;
                     const double divisor = len > 0 ? v[0] : 1.0;
-                    std::vector<double> expected = scrambled(size, 11u * (uint32_t)count + (uint32_t)len);
+                    std::vector<double> expected =
+                        scrambled(size, 11u * (uint32_t)count + (uint32_t)len);
                     std::vector<double> got(expected);
                     plainReflection(len, v.data(), divisor, expected.data(), stride, count);
                     reflectColumns(len, v.data(), divisor, got.data(), stride, count);
@@ -264,7 +266,8 @@ Factored definedFactorization(int32_t m, int32_t n, std::vector<double> a, int32
             if (at(i, i) < 0.0) s = -s;
             for (int32_t r = i; r < m; ++r) at(r, i) /= s;
             at(i, i) += 1.0;
-            if (i + 1 < n) plainReflection(m - i, &at(i, i), at(i, i), &at(i, i + 1), (size_t)m, n - i - 1);
+            if (i + 1 < n)
+                plainReflection(m - i, &at(i, i), at(i, i), &at(i, i + 1), (size_t)m, n - i - 1);
             for (int32_t j = i + 1; j < n; ++j) {
                 if (!pivot || f.rdiag[j] == 0.0) continue;
                 double q = at(i, j) / f.rdiag[j];
@@ -308,7 +311,9 @@ TEST(Factorization, EveryFormEqualsItsDefinitionBitForBit) {
                 if (c.copies[j] == (int32_t)j) continue;
                 for (int32_t r = 0; r < c.m; ++r) {
                     double& x = a[(size_t)r + (size_t)c.m * j];
-                    x = c.copies[j] < 0 ? 0.0 : a[(size_t)r + (size_t)c.m * (size_t)c.copies[j]] + c.nudge * x;
+                    x = c.copies[j] < 0
+                            ? 0.0
+                            : a[(size_t)r + (size_t)c.m * (size_t)c.copies[j]] + c.nudge * x;
                 }
             }
             const Factored expected = definedFactorization(c.m, c.n, a, c.pivot);
@@ -317,8 +322,8 @@ TEST(Factorization, EveryFormEqualsItsDefinitionBitForBit) {
             got.acnorm.assign((size_t)c.n, 0.0);
             got.ipvt.assign((size_t)c.n, 0);
             std::vector<double> wa((size_t)c.n);
-            qrPivotDiagnose(c.m, c.n, a.data(), c.m, c.pivot, got.ipvt.data(), c.n, got.rdiag.data(),
-                            got.acnorm.data(), wa.data(), nullptr, nullptr, 0);
+            qrPivotDiagnose(c.m, c.n, a.data(), c.m, c.pivot, got.ipvt.data(), c.n,
+                            got.rdiag.data(), got.acnorm.data(), wa.data(), nullptr, nullptr, 0);
             EXPECT_TRUE(sameBits(a, expected.a)) << form.name << " " << c.name;
             EXPECT_TRUE(sameBits(got.rdiag, expected.rdiag)) << form.name << " " << c.name;
             EXPECT_TRUE(sameBits(got.acnorm, expected.acnorm)) << form.name << " " << c.name;
@@ -340,9 +345,11 @@ TEST(ColumnNorms, EveryFormEqualsScaledNormOfEachColumnBitForBit) {
         for (int32_t len : {0, 1, 2, 3, 4, 5, 7, 8, 9, 35}) {
             for (int32_t count : {1, 2, 3, 4, 5, 7, 8, 9}) {
                 const size_t stride = (size_t)len + 1;
-                std::vector<double> a = scrambled(stride * (size_t)count, 3u * (uint32_t)len + (uint32_t)count);
+                std::vector<double> a =
+                    scrambled(stride * (size_t)count, 3u * (uint32_t)len + (uint32_t)count);
                 // Column j gets special value j % 8 at row j % len.
-                for (int32_t j = 0; j < count && len > 0; ++j) a[stride * (size_t)j + (size_t)(j % len)] = specials[j % 8];
+                for (int32_t j = 0; j < count && len > 0; ++j)
+                    a[stride * (size_t)j + (size_t)(j % len)] = specials[j % 8];
                 std::vector<double> norms((size_t)count + 1, -1.0);
                 columnNorms(len, a.data(), stride, count, norms.data());
                 for (int32_t j = 0; j < count; ++j) {

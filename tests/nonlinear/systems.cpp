@@ -30,10 +30,10 @@ SolveResult solveSystem(const TestSystem& system, const SolveOptions& options) {
         }
         if (m.status == 0) break;
         solveNonlinearSystem(&m.status, options.mode, n, m.x.data(), m.f.data(), m.fjac.data(),
-                             options.tolerance, options.strictTolerance, &m.info,
-                             m.work.data(), (int32_t)m.work.size(), m.iwork.data(),
-                             options.flags, options.newtonOnly, 1, 0.0, m.evalCounts,
-                             m.jacobianCounts, 2, options.names, nominals, &m.QiErr);
+                             options.tolerance, options.strictTolerance, &m.info, m.work.data(),
+                             (int32_t)m.work.size(), m.iwork.data(), options.flags,
+                             options.newtonOnly, 1, 0.0, m.evalCounts, m.jacobianCounts, 2,
+                             options.names, nominals, &m.QiErr);
         result.calls += 1;
         result.statuses.push_back(m.status);
         if (m.QiErr != 0) break;
@@ -147,8 +147,10 @@ static std::vector<double> diodeReference() {
     for (int k = 0; k < 200; ++k) {
         double v = 0.5 * (lo + hi);
         double g = (5.0 - v) / 1000.0 - diodeSaturation * (exp(v / thermalVoltage) - 1.0);
-        if (g > 0) lo = v;
-        else hi = v;
+        if (g > 0)
+            lo = v;
+        else
+            hi = v;
     }
     double v = 0.5 * (lo + hi);
     return {v, (5.0 - v) / 1000.0};
@@ -158,13 +160,28 @@ const std::vector<TestSystem>& testSystems() {
     static const std::vector<TestSystem> systems = {
         {"square", 1, squareResiduals, squareJacobian, {1.0}, {sqrt(2.0)}, {}},
         {"rosenbrock", 2, rosenbrockResiduals, rosenbrockJacobian, {-1.2, 1.0}, {1.0, 1.0}, {}},
-        {"badlyScaled", 2, badlyScaledResiduals, badlyScaledJacobian, {0.0, 1.0},
-         {1.098159329699759e-05, 9.106146739867318}, {}},
-        {"powellSingular", 4, powellSingularResiduals, powellSingularJacobian,
-         {3.0, -1.0, 0.0, 1.0}, {0.0, 0.0, 0.0, 0.0}, {}},
+        {"badlyScaled",
+         2,
+         badlyScaledResiduals,
+         badlyScaledJacobian,
+         {0.0, 1.0},
+         {1.098159329699759e-05, 9.106146739867318},
+         {}},
+        {"powellSingular",
+         4,
+         powellSingularResiduals,
+         powellSingularJacobian,
+         {3.0, -1.0, 0.0, 1.0},
+         {0.0, 0.0, 0.0, 0.0},
+         {}},
         {"diode", 2, diodeResiduals, diodeJacobian, {0.0, 0.0}, diodeReference(), {1.0, 1e-3}},
-        {"powerFlow", 2, powerFlowResiduals, powerFlowJacobian, {1.0, 0.0},
-         powerFlowReference(), {}},
+        {"powerFlow",
+         2,
+         powerFlowResiduals,
+         powerFlowJacobian,
+         {1.0, 0.0},
+         powerFlowReference(),
+         {}},
     };
     return systems;
 }

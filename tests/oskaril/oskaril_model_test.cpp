@@ -39,13 +39,20 @@ TEST(OskarilModel, StartConstantCensus) {
     for (int i = 0; i < oskarilAuxiliaries; ++i) {
         double v = m.w[i];
         if (isnan(v)) continue;
-        if (v == -0.4999999999999998) a++;
-        else if (v == 0.8660254037844387) b++;
-        else if (v == 1.0) ones++;
-        else if (v == 1E-100) tiny++;
-        else if (v == -1E-100) negativeTiny++;
-        else if (v == 0.0 && !signbit(v)) zeros++;
-        else other++;
+        if (v == -0.4999999999999998)
+            a++;
+        else if (v == 0.8660254037844387)
+            b++;
+        else if (v == 1.0)
+            ones++;
+        else if (v == 1E-100)
+            tiny++;
+        else if (v == -1E-100)
+            negativeTiny++;
+        else if (v == 0.0 && !signbit(v))
+            zeros++;
+        else
+            other++;
     }
     EXPECT_EQ(a, 56);
     EXPECT_EQ(b, 56);
@@ -85,7 +92,7 @@ TEST(OskarilModel, SectionCensusAndDisjointSlots) {
     OskarilCall m;
     m.fillNaN();
     m.simulationInfo[simSkipInitialization] = 1;  // the initialization section stays closed
-    ++initializationCount;  // as the driver counts an initialization request
+    ++initializationCount;                        // as the driver counts an initialization request
     ASSERT_EQ(m.equations(1, 0, 0), 0);
     std::vector<double> constants(m.w, m.w + oskarilAuxiliaries);
     ASSERT_EQ(m.equations(0, 0, 1), 0);
@@ -165,9 +172,12 @@ TEST(OskarilModel, Atan3AndTruncatedDivision) {
     const double pi = 3.141592653589793;
     struct Case {
         double u1, u2, y0, expected;
-    } cases[] = {{1, 1, 0, 0.7853981633974483}, {1, -1, 0, 2.356194490192345},
-                 {0, -1, 0, -pi},                {-0.0, -1, 0, pi},
-                 {0, 1, 7, 6.283185307179586},   {0, 1, 0, 0.0}};
+    } cases[] = {{1, 1, 0, 0.7853981633974483},
+                 {1, -1, 0, 2.356194490192345},
+                 {0, -1, 0, -pi},
+                 {-0.0, -1, 0, pi},
+                 {0, 1, 7, 6.283185307179586},
+                 {0, 1, 0, 0.0}};
     FunctionNameEntry outer = {"outer", nullptr};
     functionStack = &outer;
     for (const Case& c : cases) {
@@ -198,12 +208,31 @@ TEST(OskarilModel, ParameterDefaults) {
     struct Spot {
         int index;
         double value;
-    } spots[] = {{0, 0},      {1, 100},      {2, 1},         {3, 63},     {5, 0.19845},
-                 {11, 92.8},  {266, 0.39690000000000003},    {267, 1.1906999999999999},
-                 {269, 0.003969}, {270, 0.011907}, {271, 3.20796e-08}, {338, 6.3999999999999995},
-                 {343, 10000000}, {347, 51.02}, {348, -56}, {349, 1e8}, {416, -3.1999999999999993},
-                 {448, 4.700000000000001}, {498, 0.40000000000000213}, {519, 63}, {521, 0},
-                 {526, 1},    {527, 1e8},    {549, -0.2999999999999994}, {559, -4.35},
+    } spots[] = {{0, 0},
+                 {1, 100},
+                 {2, 1},
+                 {3, 63},
+                 {5, 0.19845},
+                 {11, 92.8},
+                 {266, 0.39690000000000003},
+                 {267, 1.1906999999999999},
+                 {269, 0.003969},
+                 {270, 0.011907},
+                 {271, 3.20796e-08},
+                 {338, 6.3999999999999995},
+                 {343, 10000000},
+                 {347, 51.02},
+                 {348, -56},
+                 {349, 1e8},
+                 {416, -3.1999999999999993},
+                 {448, 4.700000000000001},
+                 {498, 0.40000000000000213},
+                 {519, 63},
+                 {521, 0},
+                 {526, 1},
+                 {527, 1e8},
+                 {549, -0.2999999999999994},
+                 {559, -4.35},
                  {560, 1e8}};
     for (const Spot& s : spots) EXPECT_EQ(dp[s.index], s.value) << s.index;
 }
@@ -376,7 +405,7 @@ TEST(OskarilModel, InertiaDoesNotEnterTheFrequencyReference) {
 
 struct Failure {
     const char* what;
-    int index;       // dp entry changed
+    int index;  // dp entry changed
     double value;
     double unitSelector;
     const char* text;

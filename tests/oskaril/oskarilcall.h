@@ -8,8 +8,8 @@
 #include "modelcall.h"
 #include "oskaril.h"
 
-struct OskarilCall : ModelCall<1, 1, 1, oskarilAuxiliaries + 1, oskarilParameters + 1,
-                               2 * oskarilRelations + 1> {
+struct OskarilCall
+    : ModelCall<1, 1, 1, oskarilAuxiliaries + 1, oskarilParameters + 1, 2 * oskarilRelations + 1> {
     // equations_ alone, with the flags the driver would set.
     int32_t equations(int32_t initial, int32_t state, int32_t changed, int32_t QiErr = 0) {
         int32_t request = initial ? 0 : 1;

@@ -36,35 +36,59 @@ struct BusSystemCase {
 const int32_t tacBase = 2254, hespBase = 2787;
 
 const BusSystemCase busCases[8] = {
-    {1, tacBase, formA, {2272, 2271, 2269},
+    {1,
+     tacBase,
+     formA,
+     {2272, 2271, 2269},
      {"fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im", "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re",
       "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].re"},
      {0, 1, 2}},
-    {2, tacBase, formB, {2267, 2270, 2268},
+    {2,
+     tacBase,
+     formB,
+     {2267, 2270, 2268},
      {"fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].re", "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].im",
       "fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].im"},
      {3, 4, -1}},
-    {3, hespBase, formA, {2805, 2804, 2802},
+    {3,
+     hespBase,
+     formA,
+     {2805, 2804, 2802},
      {"hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].im", "hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].re",
       "hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].re"},
      {6, 7, 8}},
-    {4, hespBase, formB, {2800, 2803, 2801},
+    {4,
+     hespBase,
+     formB,
+     {2800, 2803, 2801},
      {"hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].re", "hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].im",
       "hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].im"},
      {9, 10, -1}},
-    {6, tacBase, formA, {2272, 2271, 2269},
+    {6,
+     tacBase,
+     formA,
+     {2272, 2271, 2269},
      {"fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im", "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re",
       "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].re"},
      {19730, 19731, 19732}},
-    {7, tacBase, formC, {2268, 2267, 2270},
+    {7,
+     tacBase,
+     formC,
+     {2268, 2267, 2270},
      {"fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].im", "fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].re",
       "fIMRAS3.TAC_SM.pV_bus.p.V[2, 1].im"},
      {19733, 19734, -1}},
-    {8, hespBase, formA, {2805, 2804, 2802},
+    {8,
+     hespBase,
+     formA,
+     {2805, 2804, 2802},
      {"hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].im", "hESPOS3.HESPSC_SM.pV_bus.p.V[3, 1].re",
       "hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].re"},
      {19735, 19736, 19737}},
-    {9, hespBase, formC, {2801, 2800, 2803},
+    {9,
+     hespBase,
+     formC,
+     {2801, 2800, 2803},
      {"hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].im", "hESPOS3.HESPSC_SM.pV_bus.p.V[1, 1].re",
       "hESPOS3.HESPSC_SM.pV_bus.p.V[2, 1].im"},
      {19738, 19739, -1}},
@@ -74,8 +98,17 @@ const BusSystemCase busCases[8] = {
 struct BusMachineSlots {
     int32_t vph1, vph2, vph3, uv, po, v1r, v1i, v2r, v2i, v3r, v3i;
     explicit BusMachineSlots(int32_t b)
-        : vph1(b + 5), vph2(b + 7), vph3(b + 9), uv(b + 11), po(b + 12), v1r(b + 13),
-          v1i(b + 14), v2r(b + 15), v2i(b + 16), v3r(b + 17), v3i(b + 18) {}
+        : vph1(b + 5),
+          vph2(b + 7),
+          vph3(b + 9),
+          uv(b + 11),
+          po(b + 12),
+          v1r(b + 13),
+          v1i(b + 14),
+          v2r(b + 15),
+          v2i(b + 16),
+          v3r(b + 17),
+          v3i(b + 18) {}
 };
 
 struct SolverCall {
@@ -107,18 +140,17 @@ solverScript() {
     return script;
 }
 
-extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
-                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
-                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
-                            const double*, int32_t*);
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double, double,
+                            int32_t*, double*, int32_t, int32_t*, int32_t, int32_t, int32_t, double,
+                            int32_t*, int32_t*, int32_t, const char* const*, const double*,
+                            int32_t*);
 
 extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
                                double* fjac, double tolerance, double strictTolerance,
                                int32_t* info, double* work, int32_t workLength, int32_t* iwork,
-                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
-                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
-                               int32_t systemCount, const char* const* names,
-                               const double* nominals, int32_t* QiErr) {
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber, double time,
+                               int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                               const char* const* names, const double* nominals, int32_t* QiErr) {
     // Recorded in place: a script may leave through a model error, and no
     // object with a destructor may live in this frame then.
     solverCalls().emplace_back();
@@ -194,22 +226,20 @@ struct BusFixture : ::testing::Test {
 
     // One call of system `number` as the sequence makes it.
     int32_t callSystem(int32_t number, int32_t QiErr = 0) {
-        static void (*const systems[10])(OSKARIL_BLOCK_PARAMETERS) = {
-            nullptr,
-            oskarilNonlinearSystem1,
-            oskarilNonlinearSystem2,
-            oskarilNonlinearSystem3,
-            oskarilNonlinearSystem4,
-            oskarilNonlinearSystem5,
-            oskarilNonlinearSystem6,
-            oskarilNonlinearSystem7,
-            oskarilNonlinearSystem8,
-            oskarilNonlinearSystem9};
+        static void (*const systems[10])(OSKARIL_BLOCK_PARAMETERS) = {nullptr,
+                                                                      oskarilNonlinearSystem1,
+                                                                      oskarilNonlinearSystem2,
+                                                                      oskarilNonlinearSystem3,
+                                                                      oskarilNonlinearSystem4,
+                                                                      oskarilNonlinearSystem5,
+                                                                      oskarilNonlinearSystem6,
+                                                                      oskarilNonlinearSystem7,
+                                                                      oskarilNonlinearSystem8,
+                                                                      oskarilNonlinearSystem9};
         sectionActive = 1;
         errorStatus = 0;
-        systems[number](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                        nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
-                        &QiErr);
+        systems[number](&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                        m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr);
         return QiErr;
     }
 };

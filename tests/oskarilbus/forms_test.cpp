@@ -30,8 +30,8 @@ std::vector<double> expectedResiduals(const OskarilCall& m, const BusSystemCase&
     const bool zeroPower = w[s.po] == 0;
     if (c.form == formA) {
         if (zeroPower) return {w[s.v2r] + 1e-94, w[s.v3r] + 1e-94, w[s.v3i]};
-        return {fabs(w[s.vph3]) - hypot(w[s.v3r], w[s.v3i]),
-                w[s.po] / 3.0 - 1e-100 * w[s.v2r], w[s.po] / 3.0 - 1e-100 * w[s.v3r]};
+        return {fabs(w[s.vph3]) - hypot(w[s.v3r], w[s.v3i]), w[s.po] / 3.0 - 1e-100 * w[s.v2r],
+                w[s.po] / 3.0 - 1e-100 * w[s.v3r]};
     }
     if (zeroPower) return {w[s.v1r] + 1e-94, w[s.v1i], w[s.v2i]};
     return {fabs(w[s.vph1]) - hypot(w[s.v1r], w[s.v1i]),
@@ -86,8 +86,7 @@ TEST_P(Forms, ResidualsAndJacobianAgainstCentralDifferences) {
         double rowScale = 0;
         for (int j = 0; j < 3; ++j) rowScale = fmax(rowScale, fabs(atPoint.fjac[i + 3 * j]));
         for (int j = 0; j < 3; ++j) {
-            const double difference =
-                (calls[2 + 2 * j].f[i] - calls[3 + 2 * j].f[i]) / (2 * h);
+            const double difference = (calls[2 + 2 * j].f[i] - calls[3 + 2 * j].f[i]) / (2 * h);
             EXPECT_NEAR(atPoint.fjac[i + 3 * j], difference, 1e-6 * rowScale + 1e-300)
                 << "J(" << i << "," << j << ")";
         }
@@ -218,10 +217,11 @@ TEST_F(BusFixture, FirstEvaluationFailureHandsStatusMinusOne) {
     EXPECT_EQ(countOf("First evaluation failed for non-linear solver.\n"), 1);
     bool reported = false;
     for (const std::string& t : capturedTexts())
-        reported = reported ||
-                   t.find("\nModel error - power: (fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re^2+"
-                          "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im^2) ** (-0.5) = (0) ** (-0.5)\n") !=
-                       std::string::npos;
+        reported =
+            reported || t.find(
+                            "\nModel error - power: (fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].re^2+"
+                            "fIMRAS3.TAC_SM.pV_bus.p.V[3, 1].im^2) ** (-0.5) = (0) ** (-0.5)\n") !=
+                            std::string::npos;
     EXPECT_TRUE(reported);
 }
 
@@ -341,8 +341,8 @@ TEST_P(DefaultData, AllSystemsConvergeWithTheRealSolver) {
     sectionActive = 1;
     int32_t QiErr = 0;
     for (auto block : blocks)
-        block(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd,
-              m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr);
+        block(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd, m.y,
+              m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr);
     initialCall = 0;
     ASSERT_EQ(QiErr, 0);
     for (int32_t number : {1, 2, 3, 4, 6, 7, 8, 9}) ASSERT_EQ(callSystem(number), 0) << number;

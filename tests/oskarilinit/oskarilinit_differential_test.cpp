@@ -185,8 +185,8 @@ namespace {
 // The slots of each initialization chunk, built from the instance tables:
 // lines by the slot I of R1, loads by the slot B of UB, machines by the slot
 // b of Pset.
-const int lineR1[37] = {5,   43,  81,  119, 157, 195, 233, 271, 309, 341, 385, 423, 455,
-                        493, 531, 569, 607, 645, 683, 721, 759, 797, 835, 873, 911, 949,
+const int lineR1[37] = {5,   43,   81,   119,  157,  195,  233,  271,  309,  341,  385, 423, 455,
+                        493, 531,  569,  607,  645,  683,  721,  759,  797,  835,  873, 911, 949,
                         987, 1025, 1063, 1101, 1139, 1177, 1215, 1253, 1291, 1329, 1373};
 const int loadOffsets[25] = {0,  1,  2,  9,  3,  10, 4,  5,  6,  7,  8,  11, 12,
                              15, 16, 17, 18, 22, 23, 24, 25, 26, 27, 28, 36};

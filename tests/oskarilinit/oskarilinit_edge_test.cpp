@@ -66,9 +66,9 @@ TEST_P(OskarilInitGuard, OpensOnInitialCallAndEntryTenOnly) {
 // 1, eventState below 3 or 5); the opening resets it when it opens, which
 // does not look at eventState.
 const GuardCase guardCases[] = {
-    {0, 0, 0, 7, false}, {0, 5, 0, 7, false}, {2, 0, 0, 7, false}, {1, 0, 1, 0, false},
-    {1, 5, 1, 0, false}, {1, 3, 1, 7, false}, {1, 4, 1, 7, false}, {1, 0, 0, 0, true},
-    {1, 2, 0, 0, true},  {1, 5, 0, 0, true},  {1, 3, 0, 0, true},  {1, 4, 0, 0, true},
+    {0, 0, 0, 7, false},  {0, 5, 0, 7, false}, {2, 0, 0, 7, false}, {1, 0, 1, 0, false},
+    {1, 5, 1, 0, false},  {1, 3, 1, 7, false}, {1, 4, 1, 7, false}, {1, 0, 0, 0, true},
+    {1, 2, 0, 0, true},   {1, 5, 0, 0, true},  {1, 3, 0, 0, true},  {1, 4, 0, 0, true},
     {1, 0, -1, 0, false},
 };
 
@@ -252,69 +252,139 @@ TEST_P(OskarilInitFailure, ReportsTheDivisionAndStops) {
 }
 
 const Failure failures[] = {
-    {"LineBaseVoltagePerUnit", 1, {3, -1}, 0.0,
+    {"LineBaseVoltagePerUnit",
+     1,
+     {3, -1},
+     0.0,
      "\nModel error - division by zero: (network_QBX.MIRTOKS3_M_OKUS3_0.R*network_QBX.MIRTOKS3_M_"
      "OKUS3_0.l*SB) / (network_QBX.MIRTOKS3_M_OKUS3_0.UB^2) = (19.845) / (0)\n",
-     0, 5, 1},
-    {"LineBaseVoltageNegativeZero", 2.5, {3, -1}, -0.0,
+     0,
+     5,
+     1},
+    {"LineBaseVoltageNegativeZero",
+     2.5,
+     {3, -1},
+     -0.0,
      "\nModel error - division by zero: (network_QBX.MIRTOKS3_M_OKUS3_0.R*network_QBX.MIRTOKS3_M_"
      "OKUS3_0.l*SB) / (network_QBX.MIRTOKS3_M_OKUS3_0.UB^2) = (19.845) / (0)\n",
-     0, 5, 1},
-    {"BasePowerPerUnit", nan(""), {1, -1}, 0.0,
+     0,
+     5,
+     1},
+    {"BasePowerPerUnit",
+     nan(""),
+     {1, -1},
+     0.0,
      "\nModel error - division by zero: (1E-100*network_QBX.MIRTOKS3_M_OKUS3_0.UB^2) / (SB) = "
      "(3.969e-97) / (0)\n",
-     8, 9, 1},
-    {"LineOfChunkTwo", 1, {246, -1}, 0.0,
+     8,
+     9,
+     1},
+    {"LineOfChunkTwo",
+     1,
+     {246, -1},
+     0.0,
      "\nModel error - division by zero: (network_QBX.VOKUS3_ZAVUNS3_0.R*network_QBX.VOKUS3_ZAVUNS3_"
      "0.l*SB) / (network_QBX.VOKUS3_ZAVUNS3_0.UB^2) = (23.814) / (0)\n",
-     997, 1025, 1},
-    {"LoadBaseVoltage", 0, {336, -1}, 0.0,
+     997,
+     1025,
+     1},
+    {"LoadBaseVoltage",
+     0,
+     {336, -1},
+     0.0,
      "\nModel error - division by zero: (t_GILS3.T_GILD.pQ_Load_base.UB^2*t_GILS3.T_GILD.pQ_Load_"
      "base.UB^2*t_GILS3.T_GILD.pQ_Load_base.UB^2/t_GILS3.T_GILD.pQ_Load_base.P/t_GILS3.T_GILD.pQ_"
      "Load_base.Q/t_GILS3.T_GILD.pQ_Load_base.Q) / (t_GILS3.T_GILD.pQ_Load_base.UB^2*t_GILS3.T_"
      "GILD.pQ_Load_base.UB^2/t_GILS3.T_GILD.pQ_Load_base.P/t_GILS3.T_GILD.pQ_Load_base.P+t_GILS3."
      "T_GILD.pQ_Load_base.UB^2*t_GILS3.T_GILD.pQ_Load_base.UB^2/t_GILS3.T_GILD.pQ_Load_base.Q/t_"
      "GILS3.T_GILD.pQ_Load_base.Q) = (0) / (0)\n",
-     1776, 1783, 2},
-    {"LoadWithoutPowerPhysical", 0, {336, 337, -1}, 0.0,
+     1776,
+     1783,
+     2},
+    {"LoadWithoutPowerPhysical",
+     0,
+     {336, 337, -1},
+     0.0,
      "\nModel error - division by zero: (t_GILS3.T_GILD.pQ_Load_base.Po) / (1.7320508075688776*t_"
      "GILS3.T_GILD.pQ_Load_base.UN) = (0) / (0)\n",
-     1796, 1797, 2},
-    {"LoadWithoutPowerPerUnit", 1, {336, 337, -1}, 0.0,
+     1796,
+     1797,
+     2},
+    {"LoadWithoutPowerPerUnit",
+     1,
+     {336, 337, -1},
+     0.0,
      "\nModel error - division by zero: (t_GILS3.T_GILD.pQ_Load_base.Z2.re*SB) / (t_GILS3.T_GILD."
      "pQ_Load_base.UB^2) = (1e+15) / (0)\n",
-     1786, 1789, 2},
-    {"MachineOfChunkTwo", 1, {345, -1}, 0.0,
+     1786,
+     1789,
+     2},
+    {"MachineOfChunkTwo",
+     1,
+     {345, -1},
+     0.0,
      "\nModel error - division by zero: (zAVUNS3.VURDELI_SM.pV_bus.U) / (zAVUNS3.VURDELI_SM.pV_bus."
      "UB*1.7320508075688772) = (63) / (0)\n",
-     1816, 1817, 2},
-    {"MachineOfChunkThree", 1, {432, -1}, 0.0,
+     1816,
+     1817,
+     2},
+    {"MachineOfChunkThree",
+     1,
+     {432, -1},
+     0.0,
      "\nModel error - division by zero: (fIMRAS3.TAC_SM.pV_bus.U) / (fIMRAS3.TAC_SM.pV_bus."
      "UB*1.7320508075688772) = (63) / (0)\n",
-     2258, 2259, 3},
-    {"LoadOfChunkFourPerUnit", 1, {496, -1}, 0.0,
+     2258,
+     2259,
+     3},
+    {"LoadOfChunkFourPerUnit",
+     1,
+     {496, -1},
+     0.0,
      "\nModel error - division by zero: (dWEKAS3.DWEKAD.pQ_Load_base.UB^2*dWEKAS3.DWEKAD.pQ_Load_"
      "base.UB^2*dWEKAS3.DWEKAD.pQ_Load_base.UB^2/dWEKAS3.DWEKAD.pQ_Load_base.P/dWEKAS3.DWEKAD.pQ_"
      "Load_base.Q/dWEKAS3.DWEKAD.pQ_Load_base.Q) / (dWEKAS3.DWEKAD.pQ_Load_base.UB^2*dWEKAS3."
      "DWEKAD.pQ_Load_base.UB^2/dWEKAS3.DWEKAD.pQ_Load_base.P/dWEKAS3.DWEKAD.pQ_Load_base.P+dWEKAS3."
      "DWEKAD.pQ_Load_base.UB^2*dWEKAS3.DWEKAD.pQ_Load_base.UB^2/dWEKAS3.DWEKAD.pQ_Load_base.Q/"
      "dWEKAS3.DWEKAD.pQ_Load_base.Q) = (0) / (0)\n",
-     2585, 2592, 4},
-    {"MachineOfChunkFour", 1, {514, -1}, 0.0,
+     2585,
+     2592,
+     4},
+    {"MachineOfChunkFour",
+     1,
+     {514, -1},
+     0.0,
      "\nModel error - division by zero: (nOLKAS3.NOLAKSC_SM.pV_bus.U) / (nOLKAS3.NOLAKSC_SM.pV_"
      "bus.UB*1.7320508075688772) = (63) / (0)\n",
-     2666, 2667, 4},
-    {"SlackBaseVoltagePerUnit", 1, {519, -1}, 0.0,
+     2666,
+     2667,
+     4},
+    {"SlackBaseVoltagePerUnit",
+     1,
+     {519, -1},
+     0.0,
      "\nModel error - division by zero: (vOKUS3.VOKUC_SM.R*SB) / (vOKUS3.VOKUC_SM.UB^2) = (0) / "
      "(0)\n",
-     2687, 2688, 4},
-    {"InertiaSumPhysical", 0, {349, 381, 404, 436, 486, 518, 527, 532, 546, 560}, 0.0,
+     2687,
+     2688,
+     4},
+    {"InertiaSumPhysical",
+     0,
+     {349, 381, 404, 436, 486, 518, 527, 532, 546, 560},
+     0.0,
      "\nModel error - division by zero: (wrsys.wr.Hwsum) / (wrsys.wr.Hsum) = (-3.14159e+11) / "
      "(-0)\n",
-     3, 1, 4},
-    {"InertiaSumPerUnit", 1, {349, 381, 404, 436, 486, 518, 527, 532, 546, 560}, 0.0,
+     3,
+     1,
+     4},
+    {"InertiaSumPerUnit",
+     1,
+     {349, 381, 404, 436, 486, 518, 527, 532, 546, 560},
+     0.0,
      "\nModel error - division by zero: (wrsys.wr.Hwsum) / (wrsys.wr.Hsum) = (-1e+09) / (-0)\n",
-     3, 1, 4},
+     3,
+     1,
+     4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, OskarilInitFailure, ::testing::ValuesIn(failures),
@@ -375,11 +445,11 @@ TEST(OskarilInitEdge, DeferredRunPrecedesTheFrequencyReference) {
     ASSERT_TRUE(runWithRecovery(m));
     errorStatus = 0;
     for (int s : {4, 42, 1372}) EXPECT_EQ(m.w[s], 0.25) << s;
-    EXPECT_EQ(m.w[1811], 1.0);   // t_GILS3.T_GILD copy of its start constant
-    EXPECT_EQ(m.w[1813], 1.0);   // zAVUNS3.VURDELI_SM, Pset 68.4
-    EXPECT_EQ(m.w[2255], 0.0);   // fIMRAS3.TAC_SM, Pset 0
-    EXPECT_EQ(m.w[2290], 0.0);   // its copy, long layout
-    EXPECT_EQ(m.w[2910], 1.0);   // pELDUS3.PELDSC_SM copy
+    EXPECT_EQ(m.w[1811], 1.0);  // t_GILS3.T_GILD copy of its start constant
+    EXPECT_EQ(m.w[1813], 1.0);  // zAVUNS3.VURDELI_SM, Pset 68.4
+    EXPECT_EQ(m.w[2255], 0.0);  // fIMRAS3.TAC_SM, Pset 0
+    EXPECT_EQ(m.w[2290], 0.0);  // its copy, long layout
+    EXPECT_EQ(m.w[2910], 1.0);  // pELDUS3.PELDSC_SM copy
     EXPECT_EQ(m.w[3], -0.0);
     EXPECT_TRUE(signbit(m.w[3]));
     for (int s : {1, 2707, 1124, 2226, 2704}) EXPECT_FALSE(isWritten(m, s)) << s;

@@ -40,8 +40,8 @@ const Machine machines[] = {
 };
 
 // Line flags (the first slot of each line record).
-const int lineFlags[] = {4,   42,  80,  118, 156, 194, 232, 270, 308,  340,  384,  422,  454,
-                         492, 530, 568, 606, 644, 682, 720, 758, 796,  834,  872,  910,  948,
+const int lineFlags[] = {4,   42,   80,   118,  156,  194,  232,  270,  308,  340,  384, 422, 454,
+                         492, 530,  568,  606,  644,  682,  720,  758,  796,  834,  872, 910, 948,
                          986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328, 1372};
 
 // The slack source's gated impedance temporaries of the chain.
@@ -59,7 +59,8 @@ struct Assembly {
     // machines in their high-impedance mode, every line in the shunt form.
     void fill(unsigned seed) {
         for (int s = 0; s < oskarilAuxiliaries; ++s)
-            m.w[s] = ((s * 7919u + seed) % 2 ? -1.0 : 1.0) * (0.25 + 0.001 * ((s * 7919u + seed) % 997));
+            m.w[s] =
+                ((s * 7919u + seed) % 2 ? -1.0 : 1.0) * (0.25 + 0.001 * ((s * 7919u + seed) % 997));
         for (int k = 12; k < 19624; ++k) modelTemps[k] = 0.5 - 0.0007 * ((k * 31u + seed) % 1409);
         for (const Machine& mc : machines) modelTemps[mc.mode] = 1.0;
         setFlags(1.0);
@@ -103,7 +104,8 @@ TEST(JacobianAssembly, WrittenPatternDoesNotDependOnFlagsOrModes) {
         double flag;
         double mode;
     };
-    for (Setting s : {Setting{0.0, 1.0}, Setting{0.0, 0.0}, Setting{-0.0, 3.0}, Setting{2.0, 0.0}}) {
+    for (Setting s :
+         {Setting{0.0, 1.0}, Setting{0.0, 0.0}, Setting{-0.0, 3.0}, Setting{2.0, 0.0}}) {
         Assembly a;
         a.fill(2);
         a.setFlags(s.flag);
@@ -166,7 +168,8 @@ TEST(JacobianAssembly, ZeroPhaseVoltageOfAVoltageControlledMachineStopsWithThePo
         startCapture();
         a.run();
         EXPECT_TRUE(a.failed);
-        const std::string v = std::string("network_QBX.") + mc.bus + ".V[" + std::to_string(c.phase) + ", 1]";
+        const std::string v =
+            std::string("network_QBX.") + mc.bus + ".V[" + std::to_string(c.phase) + ", 1]";
         EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + v + ".re^2+" + v +
                                         ".im^2) ** (-0.5) = (0) ** (-0.5)\n");
         // The rows before the failing one are written, its first entry
@@ -263,8 +266,10 @@ TEST(JacobianAssembly, PlainLineInSeriesFormIsItsImpedanceAndTheVoltageDifferenc
                 // Real row: (Re Z, -Im Z); imaginary row: (Im Z, Re Z).
                 const double want = !im ? (m % 2 ? -xi : re) : (m % 2 ? re : xi);
                 EXPECT_EQ(a.at(i, in[m]), want) << shunt << " row " << i << " col " << in[m];
-                EXPECT_EQ(a.at(i, vp[m]), m == k ? 1.0 : 0.0) << shunt << " row " << i << " col " << vp[m];
-                EXPECT_EQ(a.at(i, vn[m]), m == k ? -1.0 : 0.0) << shunt << " row " << i << " col " << vn[m];
+                EXPECT_EQ(a.at(i, vp[m]), m == k ? 1.0 : 0.0)
+                    << shunt << " row " << i << " col " << vp[m];
+                EXPECT_EQ(a.at(i, vn[m]), m == k ? -1.0 : 0.0)
+                    << shunt << " row " << i << " col " << vn[m];
             }
         }
     }
@@ -364,7 +369,8 @@ TEST(JacobianAssembly, LoadAndBalanceConstants) {
 // chain's sums of flagged admittance elements) are zero, and with the flags
 // at 1 they are the negated admittance elements of the lines at the bus.
 TEST(JacobianAssembly, BalanceShuntEntriesFollowTheFlags) {
-    const int nkV[18] = {104, 119, 113, 96, 97, 95, 111, 120, 112, 121, 110, 101, 116, 118, 114, 117, 115, 108};
+    const int nkV[18] = {104, 119, 113, 96,  97,  95,  111, 120, 112,
+                         121, 110, 101, 116, 118, 114, 117, 115, 108};
     const int peldus[6] = {275, 277, 276, 278, 249, 250};
     ChainRun off;
     for (int b : lineFlags) off.m.w[b] = 0.0;

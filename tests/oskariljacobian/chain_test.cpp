@@ -68,7 +68,8 @@ TEST(OskarilJacobianChain, LinksPassOnlyOneAndTwoUp) {
     const struct {
         int32_t successor, result;
     } table[] = {{0, 0}, {1, 1}, {2, 2}, {3, 0}, {7, 0}, {-1, 0}, {-2, 0}, {INT32_MIN, 0}};
-    for (const auto& row : table) EXPECT_EQ(chainResult(row.successor), row.result) << row.successor;
+    for (const auto& row : table)
+        EXPECT_EQ(chainResult(row.successor), row.result) << row.successor;
 }
 
 // The chain returns 0 from whichever link it is entered, the assembly too.
@@ -83,9 +84,9 @@ TEST(OskarilJacobianChain, WholeChainAndItsTailReturnZero) {
     const Link tail[] = {oskarilJacobianChunk60, oskarilJacobianChunk74, oskarilJacobianChunk75,
                          oskarilJacobianAssembly};
     for (Link link : tail) {
-        EXPECT_EQ(link(&request, &c.m.levelDone, &c.m.time, c.m.x, nullptr, c.m.u, c.m.dp,
-                       nullptr, nullptr, c.m.xd, c.m.y, c.m.w, c.m.z, c.m.timeEvents,
-                       c.m.simulationInfo, c.m.sp, &QiErr, c.jac.data(), N),
+        EXPECT_EQ(link(&request, &c.m.levelDone, &c.m.time, c.m.x, nullptr, c.m.u, c.m.dp, nullptr,
+                       nullptr, c.m.xd, c.m.y, c.m.w, c.m.z, c.m.timeEvents, c.m.simulationInfo,
+                       c.m.sp, &QiErr, c.jac.data(), N),
                   0);
     }
     EXPECT_EQ(QiErr, 0);

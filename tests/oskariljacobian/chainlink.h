@@ -29,9 +29,9 @@ inline bool callChainLink(ChainLink link, OskarilCall& m, int32_t request, doubl
         return false;
     }
     errorJump = &recovery;
-    const int32_t r = link(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                           nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
-                           &QiErr, jac, ldjac);
+    const int32_t r =
+        link(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd, m.y,
+             m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, jac, ldjac);
     errorJump = previous;
     if (result != nullptr) *result = r;
     return true;

@@ -21,14 +21,14 @@ namespace chunks01to18 {
 
 typedef std::complex<double> Complex;
 
-inline const Load mOkud = {77, 80, 81, 82, 83, 84, 85, 87, 88, 90, 93, 94, 104,
-                    2629, 2630, 2637, 2638, 2653};
-inline const Load tirkod = {14, 17, 18, 19, 20, 23, 24, 26, 27, 29, 32, 33, 43,
-                     2481, 2482, 2489, 2490, 2505};
-inline const Load veltud = {47, 50, 51, 52, 53, 54, 55, 57, 58, 60, 63, 64, 74,
-                     2547, 2548, 2555, 2556, 2571};
-inline const Load hespod = {107, 110, 111, 115, 116, 117, 118, 120, 121, 190, 126, 127, 123,
-                     2850, 2851, 2858, 2859, 2874};
+inline const Load mOkud = {77, 80, 81, 82,  83,   84,   85,   87,   88,
+                           90, 93, 94, 104, 2629, 2630, 2637, 2638, 2653};
+inline const Load tirkod = {14, 17, 18, 19, 20,   23,   24,   26,   27,
+                            29, 32, 33, 43, 2481, 2482, 2489, 2490, 2505};
+inline const Load veltud = {47, 50, 51, 52, 53,   54,   55,   57,   58,
+                            60, 63, 64, 74, 2547, 2548, 2555, 2556, 2571};
+inline const Load hespod = {107, 110, 111, 115, 116,  117,  118,  120,  121,
+                            190, 126, 127, 123, 2850, 2851, 2858, 2859, 2874};
 
 // Link c and the rest of the chain behind it (run(c)) on the slots filled
 // below; a model error ends at the recovery point of the run.

@@ -22,7 +22,8 @@ struct ChainCall {
     double timeEvents[4] = {0};
     char* sp[1] = {nullptr};
     std::vector<double> w, dp, jac;
-    ChainCall() : w(oskarilAuxiliaries + 1, 0.0), dp(oskarilParameters + 1, 0.0), jac(354 * 354, 0.0) {
+    ChainCall()
+        : w(oskarilAuxiliaries + 1, 0.0), dp(oskarilParameters + 1, 0.0), jac(354 * 354, 0.0) {
         simulationInfo[1] = 0x400;  // later links may meet zeros: keep them quiet
         setSimulationRecords(timeEvents, simulationInfo);
     }

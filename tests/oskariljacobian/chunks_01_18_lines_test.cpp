@@ -37,7 +37,8 @@ TEST(JacobianChunks01to18, LoadShareDerivativesMatchFiniteDifferences) {
                            c.setLoad(veltud, xv, 1.02, 0.97), c.setLoad(hespod, xh, 1.01, 0.99)};
     const double* voltages[4] = {xm, xt, xv, xh};
     c.run(2);
-    std::vector<LoadColumn> columns(loadColumns, loadColumns + sizeof loadColumns / sizeof *loadColumns);
+    std::vector<LoadColumn> columns(loadColumns,
+                                    loadColumns + sizeof loadColumns / sizeof *loadColumns);
     columns.insert(columns.end(), hespodColumns, hespodColumns + 6);
     for (const LoadColumn& col : columns) {
         int which = col.load == &mOkud ? 0 : col.load == &tirkod ? 1 : col.load == &veltud ? 2 : 3;
@@ -65,9 +66,9 @@ struct JunctionEntry {
     bool plusOne;
 };
 const JunctionEntry junctionEntries[] = {
-    {1561, 0, 2, false, -1, false}, {1563, 0, 2, true, 1, false}, {1565, 2, 2, false, 1, true},
-    {1566, 2, 2, true, 1, false},   {1635, 0, 0, false, 1, true}, {1637, 0, 0, true, 1, false},
-    {1639, 1, 0, false, -1, false}, {1640, 1, 0, true, 1, false}, {1641, 2, 0, false, -1, false},
+    {1561, 0, 2, false, -1, false}, {1563, 0, 2, true, 1, false},  {1565, 2, 2, false, 1, true},
+    {1566, 2, 2, true, 1, false},   {1635, 0, 0, false, 1, true},  {1637, 0, 0, true, 1, false},
+    {1639, 1, 0, false, -1, false}, {1640, 1, 0, true, 1, false},  {1641, 2, 0, false, -1, false},
     {1643, 2, 0, true, 1, false},   {1679, 0, 2, true, -1, false}, {1682, 2, 2, true, -1, false},
     {1742, 0, 1, true, -1, false},  {1745, 1, 1, true, -1, false}, {1746, 2, 1, true, -1, false},
 };
@@ -82,8 +83,7 @@ TEST(JacobianChunks01to18, JunctionLineProductsMatchComplexArithmetic) {
         Complex zs(w[440], w[441]), zm(w[442], w[443]), ys(w[444], w[445]), ym(w[446], w[447]);
         for (const JunctionEntry& e : junctionEntries) {
             Complex zy = 0;
-            for (int k = 0; k < 3; ++k)
-                zy += (e.row == k ? zs : zm) * (k == e.column ? ys : ym);
+            for (int k = 0; k < 3; ++k) zy += (e.row == k ? zs : zm) * (k == e.column ? ys : ym);
             double part = e.imaginary ? zy.imag() : zy.real();
             double want = (flag == 0.0 ? 0.0 : e.sign * part) + (e.plusOne ? 1.0 : 0.0);
             if (flag == 0.0)
@@ -130,7 +130,8 @@ TEST(JacobianChunks01to18, JunctionVoltageWeightsMatchComplexArithmetic) {
     off.fillSlots(19);
     for (int f : {340, 384, 422}) off.m.w[f] = -0.0;
     off.run(1);
-    for (int k : {1102, 1125, 1142, 1159, 1163, 1168}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
+    for (int k : {1102, 1125, 1142, 1159, 1163, 1168})
+        EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
 }
 
 // Rows 54 to 59 (line VELTUS3_VIRP_S3_1): the junction
@@ -152,10 +153,10 @@ TEST(JacobianChunks01to18, JunctionSensitivitiesOfLineAMatchComplexArithmetic) {
     }
     Complex zs(w[370], w[371]), zm(w[372], w[373]);
     // holders (1.re, 1.im, 2.re, 2.im, 3.re, 3.im) of rows 54 to 59
-    const int holders[6][6] = {{3738, 3755, 3789, 3772, 3798, 3793},
-                               {3876, 3887, 3911, 3899, 3923, 3918}, {3984, 3989, 3998, 3993, 4007, 4002},
-                               {4060, 4066, 4076, 4070, 4085, 4080}, {4137, 4141, 4149, 4145, 4158, 4153},
-                               {4217, 4221, 4229, 4225, 4238, 4233}};
+    const int holders[6][6] = {
+        {3738, 3755, 3789, 3772, 3798, 3793}, {3876, 3887, 3911, 3899, 3923, 3918},
+        {3984, 3989, 3998, 3993, 4007, 4002}, {4060, 4066, 4076, 4070, 4085, 4080},
+        {4137, 4141, 4149, 4145, 4158, 4153}, {4217, 4221, 4229, 4225, 4238, 4233}};
     double n[6][6];
     for (int r = 0; r < 6; ++r)
         for (int q = 0; q < 3; ++q) {
@@ -277,7 +278,9 @@ TEST(JacobianChunks01to18, PlainLineSumsMatchComplexArithmetic) {
         EXPECT_NEAR(modelTemps[4697], want, 1e-14);
         EXPECT_NEAR(modelTemps[4698], want, 1e-14);
         EXPECT_TRUE(sameBits(modelTemps[4684], -1.0 * w[479]));
-        if (flag == 0.0) { EXPECT_TRUE(sameBits(modelTemps[4698], 0.0)); }
+        if (flag == 0.0) {
+            EXPECT_TRUE(sameBits(modelTemps[4698], 0.0));
+        }
     }
 }
 
@@ -365,8 +368,8 @@ TEST(JacobianChunks01to18, ZeroPositiveSequenceReportsThePowerWithItsTexts) {
     startCapture();
     c.run(3);
     EXPECT_TRUE(c.failed);
-    EXPECT_EQ(modelErrorText(),
-              "\nModel error - power: (" + std::string(mOkusRootText) + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + std::string(mOkusRootText) +
+                                    ") ** (-0.5) = (0) ** (-0.5)\n");
     EXPECT_EQ(strlen(mOkusRootText), 400u);
 }
 
@@ -459,12 +462,14 @@ TEST(JacobianChunks01to18, SharedPartialGroupsMatchComplexArithmetic) {
                           : g.direct  ? directSum(w, g.z0, g.y0, g.row, g.component)
                                       : chainSum(w, g.z0, g.y0, g.row, g.component);
             EXPECT_NEAR(modelTemps[g.index], want, 1e-14) << g.index << " flag " << flag;
-            if (flag == 0.0) { EXPECT_EQ(modelTemps[g.index], 0.0) << g.index; }
+            if (flag == 0.0) {
+                EXPECT_EQ(modelTemps[g.index], 0.0) << g.index;
+            }
         }
         EXPECT_TRUE(sameBits(modelTemps[4884], -1.0 * w[555]));
         EXPECT_TRUE(sameBits(modelTemps[4986], -1.0 * w[593]));
         // the switched values the bus rows read elsewhere
-        const Switched kfn[] = {{4886, 558, false}, {4888, 559, true}, {4891, 561, true},
+        const Switched kfn[] = {{4886, 558, false}, {4888, 559, true},  {4891, 561, true},
                                 {4893, 560, false}, {4899, 559, false}, {4904, 561, false},
                                 {4987, 597, false}, {4989, 598, false}, {4991, 596, false},
                                 {4994, 599, false}, {5000, 599, true},  {5006, 597, true}};
@@ -486,8 +491,11 @@ TEST(JacobianChunks01to18, RowNinetyFarEndTermsMatchComplexArithmetic) {
         c.run(16);
         const double* w = c.m.w;
         const double* T = modelTemps;
-        double got[6] = {T[5114] - T[5115] + T[5107] + T[5107], T[5111] - T[5112] + T[5098] + T[5098],
-                         T[5108], T[5109], T[5104] - T[5105] - T[5106] + T[5107],
+        double got[6] = {T[5114] - T[5115] + T[5107] + T[5107],
+                         T[5111] - T[5112] + T[5098] + T[5098],
+                         T[5108],
+                         T[5109],
+                         T[5104] - T[5105] - T[5106] + T[5107],
                          T[5094] - T[5095] - T[5097] + T[5098]};
         for (int comp = 0; comp < 6; ++comp) {
             double want = flag == 0.0 ? 0.0 : chainSum(w, 630, 1362, 0, comp);
@@ -566,7 +574,8 @@ TEST(JacobianChunks01to18, LineRdRowsTwentyOneToTwentyThreeMatchComplexArithmeti
                                 {2914, 22, 5}, {2919, 22, 2}, {2931, 22, 1}, {2941, 23, 5},
                                 {2950, 23, 0}, {2956, 23, 1}};
         for (const auto& f : fours)
-            EXPECT_NEAR(T[f[0]], rdFourTerms(w, flag, f[1], f[2]), 1e-14) << f[0] << " flag " << flag;
+            EXPECT_NEAR(T[f[0]], rdFourTerms(w, flag, f[1], f[2]), 1e-14)
+                << f[0] << " flag " << flag;
         const int directs[][3] = {{2934, 4, 3}, {2935, 4, 1}, {2936, 4, 4}, {2958, 5, 4}};
         for (const auto& d : directs) {
             double want = flag == 0.0 ? 0.0 : directSum(w, 142, 146, d[1], d[2]);
@@ -582,8 +591,10 @@ TEST(JacobianChunks01to18, LineRdRowsTwentyOneToTwentyThreeMatchComplexArithmeti
         EXPECT_NEAR(T[2880], a21, 1e-15);
         EXPECT_NEAR(T[2913], a22, 1e-15);
         EXPECT_NEAR(T[2937], a23, 1e-15);
-        EXPECT_NEAR(T[2886], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a21, 1e-14);
-        EXPECT_NEAR(T[2939], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a23, 1e-14);
+        EXPECT_NEAR(T[2886], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a21,
+                    1e-14);
+        EXPECT_NEAR(T[2939], -0.3333333333333333 * pf * w[144] - 0.6666666666666671 * qf * a23,
+                    1e-14);
         EXPECT_NEAR(T[2887], T[392] * T[2688] * 0.5 * T[2886] * T[2686], 1e-14);
         EXPECT_NEAR(T[2908], 3.0 * w[144] * T[2789], 1e-14);
     }
@@ -632,10 +643,10 @@ TEST(JacobianChunks01to18, MurvesLineSumsMatchComplexArithmetic) {
     }
 }
 
-const Load bevrod = {229, 232, 233, 234, 235, 236, 237, 239, 240, 242, 245, 246, 256,
-                     1939, 1940, 1947, 1948, 1963};
-const Load wopmad = {259, 262, 263, 264, 265, 266, 267, 269, 270, 272, 275, 276, 286,
-                     1898, 1899, 1906, 1907, 1922};
+const Load bevrod = {229, 232, 233, 234, 235,  236,  237,  239,  240,
+                     242, 245, 246, 256, 1939, 1940, 1947, 1948, 1963};
+const Load wopmad = {259, 262, 263, 264, 265,  266,  267,  269,  270,
+                     272, 275, 276, 286, 1898, 1899, 1906, 1907, 1922};
 
 // Row 90's load factors: G and H of each voltage column of BEVROS3 and
 // WOPMAS3 are the derivatives of the load's shares of I[2].re and I[1].im.
@@ -689,7 +700,8 @@ TEST(JacobianChunks01to18, RowNinetyPortEntriesMatchComplexArithmetic) {
     const double* w = c.m.w;
     const double* T = modelTemps;
     // component: (value of -K, direct sum), phases 1.re, 1.im, 2.re, 2.im, 3.re
-    const double chain[5] = {T[5355] - T[5356] + T[5170], T[5349], T[5352], T[5344] - T[5345] + T[5346], T[5339]};
+    const double chain[5] = {T[5355] - T[5356] + T[5170], T[5349], T[5352],
+                             T[5344] - T[5345] + T[5346], T[5339]};
     const int direct[5] = {5357, 5350, 5353, 5347, 5340};
     const int comps[5] = {0, 1, 2, 3, 4};
     for (int i = 0; i < 5; ++i) {

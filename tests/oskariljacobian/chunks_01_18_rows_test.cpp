@@ -42,26 +42,134 @@ struct Row17Column {
 };
 
 const Row17Column row17Columns[] = {
-    {339, 2627, 1, true, true, 0.5, 1646, 1657, 1662, 0,
-     {{1, 107, 422, 447}, {-1, 106, 422, 444}, {1, 107, 422, 445}, {-1, 104, 422, 446}, {1, 105, 422, 447}}},
-    {340, 2631, 2, false, true, 0.5, 1666, 1675, 1678, 0,
-     {{-1, 107, 422, 446}, {-1, 106, 422, 447}, {-1, 107, 422, 446}, {-1, 104, 422, 445}, {-1, 105, 422, 444}}},
-    {343, 2636, 2, false, false, 0.5, 1687, 1696, 1700, 2354,
-     {{-1, 105, 270, 298}, {-1, 106, 340, 377}, {-1, 107, 340, 376}, {-1, 106, 340, 377}, {-1, 107, 340, 376},
-      {-1, 104, 340, 375}, {-1, 105, 340, 374}}},
-    {344, 2641, 1, false, false, 0.5, 1707, 1718, 1724, 2361,
-     {{-1, 105, 270, 300}, {-1, 106, 340, 377}, {-1, 107, 340, 376}, {-1, 106, 340, 375}, {-1, 107, 340, 374},
-      {-1, 104, 340, 377}, {-1, 105, 340, 376}}},
-    {345, 2647, 1, false, true, 0.5, 1729, 1738, 1741, 0,
-     {{-1, 107, 422, 446}, {-1, 106, 422, 445}, {-1, 107, 422, 444}, {-1, 104, 422, 447}, {-1, 105, 422, 446}}},
-    {346, 2651, 0, false, true, 0.1111111111111111, 1750, 1757, 1760, 0,
-     {{-1, 107, 422, 444}, {-1, 106, 422, 447}, {-1, 107, 422, 446}, {-1, 104, 422, 447}, {-1, 105, 422, 446}}},
-    {349, 2656, 0, false, false, 0.1111111111111111, 1765, 1772, 1776, 2378,
-     {{-1, 105, 270, 300}, {-1, 106, 340, 375}, {-1, 107, 340, 374}, {-1, 106, 340, 377}, {-1, 107, 340, 376},
-      {-1, 104, 340, 377}, {-1, 105, 340, 376}}},
-    {350, 2661, 1, true, false, 0.5, 1783, 1792, 1796, 2383,
-     {{1, 105, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377}, {-1, 106, 340, 374}, {1, 107, 340, 375},
-      {-1, 104, 340, 376}, {1, 105, 340, 377}}},
+    {339,
+     2627,
+     1,
+     true,
+     true,
+     0.5,
+     1646,
+     1657,
+     1662,
+     0,
+     {{1, 107, 422, 447},
+      {-1, 106, 422, 444},
+      {1, 107, 422, 445},
+      {-1, 104, 422, 446},
+      {1, 105, 422, 447}}},
+    {340,
+     2631,
+     2,
+     false,
+     true,
+     0.5,
+     1666,
+     1675,
+     1678,
+     0,
+     {{-1, 107, 422, 446},
+      {-1, 106, 422, 447},
+      {-1, 107, 422, 446},
+      {-1, 104, 422, 445},
+      {-1, 105, 422, 444}}},
+    {343,
+     2636,
+     2,
+     false,
+     false,
+     0.5,
+     1687,
+     1696,
+     1700,
+     2354,
+     {{-1, 105, 270, 298},
+      {-1, 106, 340, 377},
+      {-1, 107, 340, 376},
+      {-1, 106, 340, 377},
+      {-1, 107, 340, 376},
+      {-1, 104, 340, 375},
+      {-1, 105, 340, 374}}},
+    {344,
+     2641,
+     1,
+     false,
+     false,
+     0.5,
+     1707,
+     1718,
+     1724,
+     2361,
+     {{-1, 105, 270, 300},
+      {-1, 106, 340, 377},
+      {-1, 107, 340, 376},
+      {-1, 106, 340, 375},
+      {-1, 107, 340, 374},
+      {-1, 104, 340, 377},
+      {-1, 105, 340, 376}}},
+    {345,
+     2647,
+     1,
+     false,
+     true,
+     0.5,
+     1729,
+     1738,
+     1741,
+     0,
+     {{-1, 107, 422, 446},
+      {-1, 106, 422, 445},
+      {-1, 107, 422, 444},
+      {-1, 104, 422, 447},
+      {-1, 105, 422, 446}}},
+    {346,
+     2651,
+     0,
+     false,
+     true,
+     0.1111111111111111,
+     1750,
+     1757,
+     1760,
+     0,
+     {{-1, 107, 422, 444},
+      {-1, 106, 422, 447},
+      {-1, 107, 422, 446},
+      {-1, 104, 422, 447},
+      {-1, 105, 422, 446}}},
+    {349,
+     2656,
+     0,
+     false,
+     false,
+     0.1111111111111111,
+     1765,
+     1772,
+     1776,
+     2378,
+     {{-1, 105, 270, 300},
+      {-1, 106, 340, 375},
+      {-1, 107, 340, 374},
+      {-1, 106, 340, 377},
+      {-1, 107, 340, 376},
+      {-1, 104, 340, 377},
+      {-1, 105, 340, 376}}},
+    {350,
+     2661,
+     1,
+     true,
+     false,
+     0.5,
+     1783,
+     1792,
+     1796,
+     2383,
+     {{1, 105, 270, 301},
+      {-1, 106, 340, 376},
+      {1, 107, 340, 377},
+      {-1, 106, 340, 374},
+      {1, 107, 340, 375},
+      {-1, 104, 340, 376},
+      {1, 105, 340, 377}}},
 };
 
 typedef std::vector<std::vector<Complex>> Matrix3;
@@ -98,7 +206,8 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
         c.run(1);  // links 1 to 7: shunt products, load factors, y and 3 Xm products
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)
-                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+                               : lineMatrix(Complex(w[first], w[first + 1]),
+                                            Complex(w[first + 2], w[first + 3]));
         };
         Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
         Matrix3 zT = lineMatrix(Complex(w[440], w[441]), Complex(w[442], w[443]));
@@ -125,22 +234,25 @@ TEST(JacobianChunks01to18, RowSeventeenVoltageColumnsMatchComplexArithmetic) {
             Complex e = col.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
             double load;
             if (col.tirkos)
-                load = T[33] * T[1543] * col.c * (T[2603] * T[col.F]) + 6.0000000000000036 * T[2561] * T[col.G] +
-                       3.0 * T[2555] * T[col.H];
+                load = T[33] * T[1543] * col.c * (T[2603] * T[col.F]) +
+                       6.0000000000000036 * T[2561] * T[col.G] + 3.0 * T[2555] * T[col.H];
             else
-                load = T[64] * T[1584] * col.c * T[2608] * T[col.F] + 6.0000000000000036 * T[2571] * T[col.G] +
-                       T[col.threeXH];
+                load = T[64] * T[1584] * col.c * T[2608] * T[col.F] +
+                       6.0000000000000036 * T[2571] * T[col.G] + T[col.threeXH];
             double want = -(d[2][col.phase] * e).imag() + load;
             double rest = 0.0;
-            for (const auto& r : col.rest) rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
-            EXPECT_NEAR(T[col.last] + rest, want, 1e-13) << "column " << col.col << " flag " << flag;
+            for (const auto& r : col.rest)
+                rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
+            EXPECT_NEAR(T[col.last] + rest, want, 1e-13)
+                << "column " << col.col << " flag " << flag;
             if (flag == 0.0) {
                 // no shunt anywhere: the entry is the load term alone, bit for bit
-                double bits = col.tirkos ? T[33] * T[1543] * col.c * (T[2603] * T[col.F]) +
-                                               6.0000000000000036 * T[2561] * T[col.G] +
-                                               3.0 * T[2555] * T[col.H]
-                                         : T[64] * T[1584] * col.c * T[2608] * T[col.F] +
-                                               6.0000000000000036 * T[2571] * T[col.G] + T[col.threeXH];
+                double bits = col.tirkos
+                                  ? T[33] * T[1543] * col.c * (T[2603] * T[col.F]) +
+                                        6.0000000000000036 * T[2561] * T[col.G] +
+                                        3.0 * T[2555] * T[col.H]
+                                  : T[64] * T[1584] * col.c * T[2608] * T[col.F] +
+                                        6.0000000000000036 * T[2571] * T[col.G] + T[col.threeXH];
                 EXPECT_TRUE(sameBits(T[col.last], bits)) << "column " << col.col;
             }
         }
@@ -175,12 +287,18 @@ struct Row42 {
             s2[l] = Po[l] * B - Qo[l] * A;
         }
         double i1re = x[24], i2im = x[25], i3re = x[26], i3im = x[27];
-        double i2re = 6 * (s1[0] / m9[0] / 9 - (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
-        double i1im = (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) - s2[0] / m9[0] / 3;
+        double i2re =
+            6 * (s1[0] / m9[0] / 9 -
+                 (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
+        double i1im =
+            (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) -
+            s2[0] / m9[0] / 3;
         Complex iM[3] = {Complex(i1re, i1im), Complex(i2re, i2im), Complex(i3re, i3im)};
         double n1 = x[28], n2 = x[29], n3 = x[30], l3 = x[31];
-        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) / 0.8660254037844387;
-        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 + 0.8660254037844384 * n3 + 0.5 * l3;
+        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) /
+                    0.8660254037844387;
+        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 +
+                    0.8660254037844384 * n3 + 0.5 * l3;
         Complex iH[3] = {Complex(-l1, n1), Complex(-l2, n2), Complex(-l3, n3)};
         Complex drop = 0.0;
         for (int j = 0; j < 3; ++j) {
@@ -202,18 +320,21 @@ TEST(JacobianChunks01to18, LineVmRowFortyTwoMatchesFiniteDifferences) {
     c.run(1);
     const double* T = modelTemps;
     const double* w = c.m.w;
-    Row42 r{w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
-    double x[32] = {0.3, -0.2, 0.1, 0.4, -0.5, 0.2, 1.02, -0.11, -0.58, -0.83, -0.47, 0.91,
-                    0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+    Row42 r{
+        w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
+    double x[32] = {0.3,   -0.2,  0.1,  0.4,  -0.5,  0.2,   1.02,  -0.11, -0.58,
+                    -0.83, -0.47, 0.91, 0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
     for (int k = 18; k < 32; ++k) x[k] = 0.1 * (k - 25);
     // (variable, entry as the positions table forms it)
     const std::pair<int, double> entries[] = {
-        {5, T[3370] - T[3371]},                                                          // VELTUS3 3.im
-        {0, T[3361] - T[3360] + 1.0},                                                    // VELTUS3 1.re
-        {10, T[3325] - T[3328] - T[3327] + T[3326] - T[3301] - T[3300]},                 // M_OKUS3 3.re
-        {6, T[3357] - T[3358] - T[3324] + T[3318] - T[3314] - T[3298] - 1.0},            // M_OKUS3 1.re
-        {17, T[3288] - T[3292] - T[3291] - T[3289] + T[3290] - 3.0 * w[294] * T[1293]},  // HESPOS3 3.im
-        {12, T[3313] - T[3314] - T[3298] - T[3298] + T[3294] - 3.0 * w[294] * T[1387]},  // HESPOS3 1.re
+        {5, T[3370] - T[3371]},                                                // VELTUS3 3.im
+        {0, T[3361] - T[3360] + 1.0},                                          // VELTUS3 1.re
+        {10, T[3325] - T[3328] - T[3327] + T[3326] - T[3301] - T[3300]},       // M_OKUS3 3.re
+        {6, T[3357] - T[3358] - T[3324] + T[3318] - T[3314] - T[3298] - 1.0},  // M_OKUS3 1.re
+        {17,
+         T[3288] - T[3292] - T[3291] - T[3289] + T[3290] - 3.0 * w[294] * T[1293]},  // HESPOS3 3.im
+        {12,
+         T[3313] - T[3314] - T[3298] - T[3298] + T[3294] - 3.0 * w[294] * T[1387]},  // HESPOS3 1.re
         {24, w[294] + 2.0 * T[3281]},
         {28, 1.1547005383792515 * (T[3278] - T[3302]) - w[295]},
         {31, T[3279] + 2.0 * T[3278]},
@@ -268,26 +389,123 @@ struct Row16Column {
 };
 
 const Row16Column link7Columns[] = {
-    {16, 314, 2458, 1, false, false, 0.5, 1439, 1449, 1455, 2119,
-     {{-1, 106, 270, 298}, {1, 107, 270, 299}, {-1, 104, 308, 332}, {1, 105, 308, 333}, {-1, 104, 270, 300},
+    {16,
+     314,
+     2458,
+     1,
+     false,
+     false,
+     0.5,
+     1439,
+     1449,
+     1455,
+     2119,
+     {{-1, 106, 270, 298},
+      {1, 107, 270, 299},
+      {-1, 104, 308, 332},
+      {1, 105, 308, 333},
+      {-1, 104, 270, 300},
       {1, 105, 270, 301}}},
-    {16, 315, 2460, 0, true, false, 0.1111111111111111, 1460, 1467, 1471, 2123,
-     {{1, 106, 270, 301}, {1, 107, 270, 300}, {1, 104, 308, 333}, {1, 105, 308, 332}, {1, 104, 270, 301},
+    {16,
+     315,
+     2460,
+     0,
+     true,
+     false,
+     0.1111111111111111,
+     1460,
+     1467,
+     1471,
+     2123,
+     {{1, 106, 270, 301},
+      {1, 107, 270, 300},
+      {1, 104, 308, 333},
+      {1, 105, 308, 332},
+      {1, 104, 270, 301},
       {1, 105, 270, 300}}},
-    {17, 311, 2591, 2, false, false, 0.5, 1405, 1419, 1425, 2294,
-     {{-1, 106, 270, 301}, {-1, 107, 270, 300}, {-1, 104, 308, 331}, {-1, 105, 308, 330}, {-1, 104, 270, 299},
+    {17,
+     311,
+     2591,
+     2,
+     false,
+     false,
+     0.5,
+     1405,
+     1419,
+     1425,
+     2294,
+     {{-1, 106, 270, 301},
+      {-1, 107, 270, 300},
+      {-1, 104, 308, 331},
+      {-1, 105, 308, 330},
+      {-1, 104, 270, 299},
       {-1, 105, 270, 298}}},
-    {16, 337, 2484, 0, true, true, 0.1111111111111111, 1608, 1615, 1619, 2153,
-     {{1, 105, 80, 110}, {1, 104, 42, 73}, {1, 105, 42, 72}, {1, 104, 270, 301}, {1, 105, 270, 300},
-      {1, 104, 340, 377}, {1, 105, 340, 376}}},
-    {16, 343, 2502, 2, false, true, 0.5, 1687, 1696, 1700, 2175,
-     {{1, 107, 42, 73}, {-1, 106, 270, 300}, {1, 107, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377},
-      {-1, 104, 80, 108}, {1, 105, 80, 109}, {-1, 104, 42, 70}, {1, 105, 42, 71}, {-1, 104, 270, 298},
-      {1, 105, 270, 299}, {-1, 104, 340, 374}, {1, 105, 340, 375}}},
-    {17, 330, 2612, 2, true, true, 0.5, 1582, 1597, 1603, 2325,
-     {{1, 107, 42, 73}, {-1, 106, 270, 300}, {1, 107, 270, 301}, {-1, 106, 340, 376}, {1, 107, 340, 377},
-      {-1, 104, 80, 108}, {1, 105, 80, 109}, {-1, 104, 42, 70}, {1, 105, 42, 71}, {-1, 104, 270, 298},
-      {1, 105, 270, 299}, {-1, 104, 340, 374}, {1, 105, 340, 375}}},
+    {16,
+     337,
+     2484,
+     0,
+     true,
+     true,
+     0.1111111111111111,
+     1608,
+     1615,
+     1619,
+     2153,
+     {{1, 105, 80, 110},
+      {1, 104, 42, 73},
+      {1, 105, 42, 72},
+      {1, 104, 270, 301},
+      {1, 105, 270, 300},
+      {1, 104, 340, 377},
+      {1, 105, 340, 376}}},
+    {16,
+     343,
+     2502,
+     2,
+     false,
+     true,
+     0.5,
+     1687,
+     1696,
+     1700,
+     2175,
+     {{1, 107, 42, 73},
+      {-1, 106, 270, 300},
+      {1, 107, 270, 301},
+      {-1, 106, 340, 376},
+      {1, 107, 340, 377},
+      {-1, 104, 80, 108},
+      {1, 105, 80, 109},
+      {-1, 104, 42, 70},
+      {1, 105, 42, 71},
+      {-1, 104, 270, 298},
+      {1, 105, 270, 299},
+      {-1, 104, 340, 374},
+      {1, 105, 340, 375}}},
+    {17,
+     330,
+     2612,
+     2,
+     true,
+     true,
+     0.5,
+     1582,
+     1597,
+     1603,
+     2325,
+     {{1, 107, 42, 73},
+      {-1, 106, 270, 300},
+      {1, 107, 270, 301},
+      {-1, 106, 340, 376},
+      {1, 107, 340, 377},
+      {-1, 104, 80, 108},
+      {1, 105, 80, 109},
+      {-1, 104, 42, 70},
+      {1, 105, 42, 71},
+      {-1, 104, 270, 298},
+      {1, 105, 270, 299},
+      {-1, 104, 340, 374},
+      {1, 105, 340, 375}}},
 };
 
 TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexArithmetic) {
@@ -304,7 +522,8 @@ TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexA
         c.run(7);
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)
-                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+                               : lineMatrix(Complex(w[first], w[first + 1]),
+                                            Complex(w[first + 2], w[first + 3]));
         };
         Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
         Matrix3 mokus = times(zVd, plus(y(298), y(330)));
@@ -329,12 +548,14 @@ TEST(JacobianChunks01to18, RowsSixteenAndSeventeenBusVoltageColumnsMatchComplexA
             load = load + threeXH;
             double want = (col.row == 16 ? entry.real() : entry.imag()) + load;
             double rest = 0.0;
-            for (const auto& r : col.rest) rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
+            for (const auto& r : col.rest)
+                rest += r[0] * w[r[1]] * (w[r[2]] == 0.0 ? 0.0 : w[r[3]]);
             EXPECT_NEAR(T[col.last] + rest, want, 1e-13)
                 << "row " << col.row << " column " << col.col << " flag " << flag;
             if (flag == 0.0) {
                 // no shunt anywhere: the last temporary is the load term alone, bit for bit
-                EXPECT_TRUE(sameBits(T[col.last], load)) << "row " << col.row << " column " << col.col;
+                EXPECT_TRUE(sameBits(T[col.last], load))
+                    << "row " << col.row << " column " << col.col;
             }
         }
     }
@@ -395,7 +616,8 @@ TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenToFifteenCancel) {
             if (flag == 0.0) {
                 EXPECT_EQ(got, e.own) << "row " << e.row << " column " << e.col;
             } else {
-                EXPECT_NEAR(got, e.own, 1e-14) << "row " << e.row << " column " << e.col << " flag " << flag;
+                EXPECT_NEAR(got, e.own, 1e-14)
+                    << "row " << e.row << " column " << e.col << " flag " << flag;
             }
         }
         for (int k : {1897, 1902, 1906, 1894, 1904, 1907}) {
@@ -411,7 +633,7 @@ TEST(JacobianChunks01to18, LineOwnShuntColumnsOfRowsThirteenToFifteenCancel) {
 struct BusColumn {
     int row, col, phase;  // the column's component of the bus voltage
     bool imag;
-    int bus;         // 0: M_OKUS3 (lines VM, HM), 1: HESPOS3 (HM), 2: VELTUS3 (VD, VR, VM, VJ)
+    int bus;  // 0: M_OKUS3 (lines VM, HM), 1: HESPOS3 (HM), 2: VELTUS3 (VD, VR, VM, VJ)
     int last;
     std::vector<int> rest;  // signed indices the assembly adds (negative: subtracted)
 };
@@ -460,7 +682,8 @@ void loadDerivative(const Load& l, const double* w, const double* x, int k, doub
     }
 }
 
-TEST(JacobianChunks01to18, RowsThirteenToFifteenBusVoltageColumnsMatchComplexArithmeticAndTheLoads) {
+TEST(JacobianChunks01to18,
+     RowsThirteenToFifteenBusVoltageColumnsMatchComplexArithmeticAndTheLoads) {
     const int flags[] = {80, 42, 270, 308, 340, 384, 422};
     const double xm[6] = {1.02, -0.11, -0.58, -0.83, -0.47, 0.91};
     const double xv[6] = {1.01, -0.07, -0.55, -0.85, -0.49, 0.89};
@@ -476,7 +699,8 @@ TEST(JacobianChunks01to18, RowsThirteenToFifteenBusVoltageColumnsMatchComplexAri
         const double* T = modelTemps;
         auto y = [&](int first) {
             return flag == 0.0 ? lineMatrix(0.0, 0.0)
-                               : lineMatrix(Complex(w[first], w[first + 1]), Complex(w[first + 2], w[first + 3]));
+                               : lineMatrix(Complex(w[first], w[first + 1]),
+                                            Complex(w[first + 2], w[first + 3]));
         };
         Matrix3 zVd = lineMatrix(Complex(w[104], w[105]), Complex(w[106], w[107]));
         Matrix3 shunts[3] = {times(zVd, plus(y(298), y(330))), times(zVd, y(330)),
@@ -490,11 +714,12 @@ TEST(JacobianChunks01to18, RowsThirteenToFifteenBusVoltageColumnsMatchComplexAri
             Complex e = b.imag ? Complex(0.0, 1.0) : Complex(1.0, 0.0);
             Complex shunt = -(shunts[b.bus][p][b.phase] * e);
             double d1, d2;
-            loadDerivative(*loads[b.bus], w, volts[b.bus], 2 * b.phase + (b.imag ? 1 : 0), wg[b.bus],
-                           wd[b.bus], &d1, &d2);
+            loadDerivative(*loads[b.bus], w, volts[b.bus], 2 * b.phase + (b.imag ? 1 : 0),
+                           wg[b.bus], wd[b.bus], &d1, &d2);
             // dI = (i d1, d2, 0) at M_OKUS3 and VELTUS3, (-d1, -d2, 0) at HESPOS3
             // (its real parts are minus the pin current)
-            Complex dI[2] = {b.bus == 1 ? Complex(-d1, 0.0) : Complex(0.0, d1), b.bus == 1 ? -d2 : d2};
+            Complex dI[2] = {b.bus == 1 ? Complex(-d1, 0.0) : Complex(0.0, d1),
+                             b.bus == 1 ? -d2 : d2};
             Complex load = zVd[p][0] * dI[0] + zVd[p][1] * dI[1];
             double want = imagRow ? shunt.imag() + load.imag() : shunt.real() + load.real();
             double got = T[b.last];
@@ -532,12 +757,18 @@ struct LineVmRows {
             s2[l] = Po[l] * B - Qo[l] * A;
         }
         double i1re = x[24], i2im = x[25], i3re = x[26], i3im = x[27];
-        double i2re = 6 * (s1[0] / m9[0] / 9 - (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
-        double i1im = (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) - s2[0] / m9[0] / 3;
+        double i2re =
+            6 * (s1[0] / m9[0] / 9 -
+                 (0.8660254037844387 * i2im - i1re + 0.5 * i3re - 0.8660254037844384 * i3im) / 3);
+        double i1im =
+            (0.5 * i2im - 0.8660254037844387 * i2re + 0.5 * i3im + 0.8660254037844384 * i3re) -
+            s2[0] / m9[0] / 3;
         Complex iM[3] = {Complex(i1re, i1im), Complex(i2re, i2im), Complex(i3re, i3im)};
         double n1 = x[28], n2 = x[29], n3 = x[30], l3 = x[31];
-        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) / 0.8660254037844387;
-        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 + 0.8660254037844384 * n3 + 0.5 * l3;
+        double l2 = (s2[1] / m9[1] / 3 + n1 - 0.5 * n2 + 0.8660254037844384 * l3 - 0.5 * n3) /
+                    0.8660254037844387;
+        double l1 = s1[1] / m9[1] / 3 - 0.8660254037844387 * n2 + 0.5 * l2 +
+                    0.8660254037844384 * n3 + 0.5 * l3;
         Complex iH[3] = {Complex(-l1, n1), Complex(-l2, n2), Complex(-l3, n3)};
         Complex ip8[3], ip7[3];
         for (int j = 0; j < 3; ++j) {
@@ -545,7 +776,8 @@ struct LineVmRows {
             for (int k = 0; k < 3; ++k) ip8[j] += M(330, j, k) * (V(6, k) + V(12, k));
             Complex in7 = -(ip8[j] - iM[j] + V(18, j));
             ip7[j] = -in7;
-            for (int k = 0; k < 3; ++k) ip7[j] += M(298, j, k) * (V(0, k) + V(6, k)) - M(298, j, k) * V(0, k);
+            for (int k = 0; k < 3; ++k)
+                ip7[j] += M(298, j, k) * (V(0, k) + V(6, k)) - M(298, j, k) * V(0, k);
         }
         Complex drop = 0.0;
         if (row == 48) {
@@ -569,9 +801,10 @@ TEST(JacobianChunks01to18, LineVmRowsFortyThreeToFortyEightMatchFiniteDifference
     c.run(1);
     const double* T = modelTemps;
     const double* w = c.m.w;
-    LineVmRows r{w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
-    double x[32] = {0.3, -0.2, 0.1, 0.4, -0.5, 0.2, 1.02, -0.11, -0.58, -0.83, -0.47, 0.91,
-                    0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
+    LineVmRows r{
+        w, {w[mOkud.Po] * 1.01, w[hespod.Po] * 1.01}, {w[mOkud.Qo] * 0.98, w[hespod.Qo] * 0.99}};
+    double x[32] = {0.3,   -0.2,  0.1,  0.4,  -0.5,  0.2,   1.02,  -0.11, -0.58,
+                    -0.83, -0.47, 0.91, 0.99, -0.09, -0.51, -0.86, -0.48, 0.87};
     for (int k = 18; k < 32; ++k) x[k] = 0.1 * (k - 25);
     // (row, variable, entry as the positions table forms it): a HESPOS3 and
     // an M_OKUS3 voltage column and a current column of each row
@@ -589,14 +822,18 @@ TEST(JacobianChunks01to18, LineVmRowsFortyThreeToFortyEightMatchFiniteDifference
         {44, 10, T[3461] - T[3327]},
         {44, 27, T[3315] + 1.7320508075688776 * T[3436] - (0.5000000000000003 * w[297])},
         {45, 12, T[3501] - T[3381] - T[3282] - T[3290] - T[3283] - T[3502]},
-        {45, 9, T[3517] - T[3324] - T[3358] - T[3411] - T[3407] - T[3298] - T[3314] - T[3378] - 1.0},
+        {45, 9,
+         T[3517] - T[3324] - T[3358] - T[3411] - T[3407] - T[3298] - T[3314] - T[3378] - 1.0},
         {45, 29, w[294] + T[3490] - 0.5773502691896255 * T[3485]},
         {46, 17, T[3529] - T[3289] - T[3289] - T[3310] + T[3307] - T[3442]},
         {46, 11, T[3544] - T[3342] + T[3335] + T[3339] - T[3310] + T[3307]},
-        {46, 31, T[3279] - T[3446] + 0.9999999999999997 * ((-1.0 * w[296]) - (0.4999999999999997 * w[296]))},
+        {46, 31,
+         T[3279] - T[3446] +
+             0.9999999999999997 * ((-1.0 * w[296]) - (0.4999999999999997 * w[296]))},
         {47, 16, T[3561] - T[3393] - T[3282] - T[3282] - T[3307] - T[3492]},
         {47, 6, T[3577] - T[3401] - T[3335] - T[3345] - T[3382] - T[3283]},
-        {47, 30, w[294] - T[3435] - 0.5773502691896262 * ((-1.0 * w[297]) - (0.4999999999999997 * w[297]))},
+        {47, 30,
+         w[294] - T[3435] - 0.5773502691896262 * ((-1.0 * w[297]) - (0.4999999999999997 * w[297]))},
         {48, 12, T[3614] - T[3599] - T[3599] - T[3615] + T[3595] - 3.0 * w[326] * T[1387] - 1.0},
         {48, 8, -T[3599] - T[3601] - T[3602] + T[3595] + T[3600] + T[3596] - T[3618]},
         {48, 28, (-1.0 * w[327]) + 1.1547005383792515 * T[3588]},
@@ -609,7 +846,8 @@ TEST(JacobianChunks01to18, LineVmRowsFortyThreeToFortyEightMatchFiniteDifference
         up[e.variable] += 1e-6;
         down[e.variable] -= 1e-6;
         double want = (r(e.row, up) - r(e.row, down)) / 2e-6;
-        EXPECT_NEAR(e.value, want, 1e-7 * (1.0 + fabs(want))) << "row " << e.row << " variable " << e.variable;
+        EXPECT_NEAR(e.value, want, 1e-7 * (1.0 + fabs(want)))
+            << "row " << e.row << " variable " << e.variable;
     }
 }
 
@@ -621,12 +859,13 @@ TEST(JacobianChunks01to18, LineVmRowsFortyThreeToFortyEightMatchFiniteDifference
 // +Im of (Z7 Y7)(1,1), and row 48's of its M_OKUS3 1.re column -Re and -Re of
 // (Z8 Y8)(1,1).
 TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic) {
-    const int direct[] = {3428, 3430, 3432, 3553, 3555, 3557, 3583, 3617, 3618, 3619, 3620, 3621, 3623};
+    const int direct[] = {3428, 3430, 3432, 3553, 3555, 3557, 3583,
+                          3617, 3618, 3619, 3620, 3621, 3623};
     const int chainSums[] = {3426, 3427, 3429, 3431, 3433, 3434, 3477, 3478, 3479, 3480, 3481,
                              3482, 3521, 3522, 3523, 3524, 3525, 3526, 3549, 3550, 3551, 3552,
                              3554, 3556, 3578, 3579, 3580, 3581, 3582, 3584, 3622};
-    const int line8Products[] = {3585, 3586, 3591, 3592, 3593, 3594, 3595, 3596, 3599, 3600, 3601, 3602,
-                                 3607, 3610, 3611, 3615};
+    const int line8Products[] = {3585, 3586, 3591, 3592, 3593, 3594, 3595, 3596,
+                                 3599, 3600, 3601, 3602, 3607, 3610, 3611, 3615};
     for (double flag : {0.0, -0.0, nan("")}) {
         Chain c;
         c.fillSlots(67);
@@ -675,9 +914,10 @@ TEST(JacobianChunks01to18, LineVmLinkElevenSwitchesAndSumsMatchComplexArithmetic
 
 namespace {
 
-const int everyLineFlag[37] = {4,   42,  80,  118, 156, 194, 232, 270, 308,  340,  384,  422,  454,
-                               492, 530, 568, 606, 644, 682, 720, 758, 796,  834,  872,  910,  948,
-                               986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328, 1372};
+const int everyLineFlag[37] = {4,    42,   80,   118,  156,  194,  232, 270,  308,  340,
+                               384,  422,  454,  492,  530,  568,  606, 644,  682,  720,
+                               758,  796,  834,  872,  910,  948,  986, 1024, 1062, 1100,
+                               1138, 1176, 1214, 1252, 1290, 1328, 1372};
 
 // Every entry of rows 13 to 15 that links 5 and 6 serve and whose terms the
 // assembly adds are known: row, column, constant, signed temporaries.
@@ -729,11 +969,19 @@ const RowEntry rowEntries[] = {
     {13, 316, 0.0, {1953}},
     {13, 320, 0.0, {1957, -1946}},
     {13, 321, 0.0, {1961, -1458}},
-    {13, 330, 0.0, {1976, -1429, -1098, 1079, -1232, -1892, -1202, -1881, -1434, 1432, -1156, 1146}},
-    {13, 337, -1.0, {1981, -1529, -1101, 1087, -1235, -1893, -1204, -1880, -1429, 1393, -1098, 1079, -1235, -1893, -1204, -1880, -1429, 1393, -1098, 1079}},
+    {13,
+     330,
+     0.0,
+     {1976, -1429, -1098, 1079, -1232, -1892, -1202, -1881, -1434, 1432, -1156, 1146}},
+    {13, 337, -1.0, {1981,  -1529, -1101, 1087,  -1235, -1893, -1204, -1880, -1429, 1393,
+                     -1098, 1079,  -1235, -1893, -1204, -1880, -1429, 1393,  -1098, 1079}},
     {13, 343, 0.0, {2002, -1224, 1197, -1196, 1496, -1495, -1843, -1128}},
     {13, 344, 0.0, {2009, -1215, 1195, -1192, -1937, -1458, -1806, -1105}},
-    {13, 349, 0.0, {2025, -1192, -1937, -1458, -1806, -1105, 1219, -1215, 1195, -1192, -1937, -1458, -1806, -1105}},
+    {13,
+     349,
+     0.0,
+     {2025, -1192, -1937, -1458, -1806, -1105, 1219, -1215, 1195, -1192, -1937, -1458, -1806,
+      -1105}},
     {13, 350, 0.0, {2032, -1893, -1204, -1880, -1429, 1393, -1098, 1079}},
     {15, 343, 0.0, {2357, -1196, 1496, -1495, -1843, -1128}},
     {13, 329, 0.0, {1966, 1149, -1089, 1077, -1155, 1145}},
@@ -766,7 +1014,8 @@ const RowEntry rowEntries[] = {
     {15, 321, 0.0, {2312, 1497, -1493, 1282, -1250, 1475, -1458}},
     {14, 330, 0.0, {2149, 1196, -1496, 1495, 1843, 1128}},
     {14, 337, 0.0, {2156, 1215, -1195, 1192, -1475, 1458, 1806, 1105}},
-    {14, 344, -1.0, {2183, 1393, -1098, 1079, -1240, 1242, -1209, -1890, -1529, 1527, -1101, 1087, -1235, 1237, -1204, -1880, -1429, 1393, -1098, 1079}},
+    {14, 344, -1.0, {2183,  1393, -1098, 1079, -1240, 1242,  -1209, -1890, -1529, 1527,
+                     -1101, 1087, -1235, 1237, -1204, -1880, -1429, 1393,  -1098, 1079}},
     {14, 349, 0.0, {2200, 1237, -1204, -1880, -1429, 1393, -1098, 1079}},
     {14, 350, 0.0, {2207, 1215, -1195, 1192, -1475, 1458, 1806, 1105}},
     {15, 330, 0.0, {2328, -1881, -1434, 1432, -1156, 1146}},
@@ -790,7 +1039,8 @@ TEST(JacobianChunks01to18, RowsThirteenToFifteenAgreeWithTheModelsDualNumbers) {
             // shunt admittances of every line the rows meet, conductances and
             // mutual values included, so each of their products shows
             for (int first : {70, 108, 298, 330, 374, 412, 444})
-                for (int k = 0; k < 4; ++k) m.w[first + k] = 1e-4 * (1.0 + 0.37 * k + 0.011 * first);
+                for (int k = 0; k < 4; ++k)
+                    m.w[first + k] = 1e-4 * (1.0 + 0.37 * k + 0.011 * first);
             // and mutual resistances of the line and of TIRKOS3_VIRP_S3_1
             m.w[106] += 0.02;
             m.w[442] += 0.01;
@@ -805,7 +1055,8 @@ TEST(JacobianChunks01to18, RowsThirteenToFifteenAgreeWithTheModelsDualNumbers) {
             auto near = [&](int row, int col, double got) {
                 double want = exact[row + (size_t)networkSize * col];
                 EXPECT_NEAR(got, want, 1e-14 * (1.0 + fabs(want)))
-                    << "row " << row << " column " << col << " shunts " << shunts << " solved " << solved;
+                    << "row " << row << " column " << col << " shunts " << shunts << " solved "
+                    << solved;
             };
             for (const RowEntry& e : rowEntries) {
                 double got = e.constant;

@@ -25,18 +25,18 @@ typedef std::complex<double> Complex;
 
 // The loads' torn-part temporaries and w slots (Load's fields: A, B, V2, U,
 // iVo, Wg, P, Wd, Q, S1, M9, iM9, S2; alpha, beta, Po, Qo, Vo).
-const Load tGild = {199, 202, 203, 204, 205, 206, 207, 209, 210, 212, 215, 216, 226,
-                    1779, 1780, 1787, 1788, 1803};
-const Load kFnd = {498, 501, 502, 507, 508, 509, 510, 512, 513, 560, 518, 519, 515,
-                   2058, 2059, 2066, 2067, 2082};
-const Load dWekad = {405, 408, 409, 410, 411, 412, 413, 415, 416, 418, 421, 422, 432,
-                     2588, 2589, 2596, 2597, 2612};
-const Load gUrted = {314, 317, 318, 319, 320, 321, 322, 324, 325, 327, 330, 331, 341,
-                     2399, 2400, 2407, 2408, 2423};
-const Load mIrtokd = {445, 448, 449, 450, 451, 452, 453, 455, 456, 458, 461, 462, 472,
-                      2136, 2137, 2144, 2145, 2160};
-const Load dOlvekd = {475, 478, 479, 480, 481, 482, 483, 485, 486, 488, 491, 492, 526,
-                      2177, 2178, 2185, 2186, 2201};
+const Load tGild = {199, 202, 203, 204, 205,  206,  207,  209,  210,
+                    212, 215, 216, 226, 1779, 1780, 1787, 1788, 1803};
+const Load kFnd = {498, 501, 502, 507, 508,  509,  510,  512,  513,
+                   560, 518, 519, 515, 2058, 2059, 2066, 2067, 2082};
+const Load dWekad = {405, 408, 409, 410, 411,  412,  413,  415,  416,
+                     418, 421, 422, 432, 2588, 2589, 2596, 2597, 2612};
+const Load gUrted = {314, 317, 318, 319, 320,  321,  322,  324,  325,
+                     327, 330, 331, 341, 2399, 2400, 2407, 2408, 2423};
+const Load mIrtokd = {445, 448, 449, 450, 451,  452,  453,  455,  456,
+                      458, 461, 462, 472, 2136, 2137, 2144, 2145, 2160};
+const Load dOlvekd = {475, 478, 479, 480, 481,  482,  483,  485,  486,
+                      488, 491, 492, 526, 2177, 2178, 2185, 2186, 2201};
 
 // Per voltage column: its component (1.re, 1.im, 2.re, 2.im, 3.re, 3.im),
 // d(N/(9D)) and the negated d(M/(9D)).
@@ -103,8 +103,10 @@ void checkLoad(const LoadModel& model, const double* x, const Column* columns, c
         model.shares(up, &n1, &m1);
         model.shares(down, &n0, &m0);
         double dn = (n1 - n0) / (2 * h), dm = (m1 - m0) / (2 * h);
-        EXPECT_NEAR(modelTemps[col.dIN], dn, 1e-7 * (1 + fabs(dn))) << name << " T[" << col.dIN << "]";
-        EXPECT_NEAR(modelTemps[col.dIM], dm, 1e-7 * (1 + fabs(dm))) << name << " T[" << col.dIM << "]";
+        EXPECT_NEAR(modelTemps[col.dIN], dn, 1e-7 * (1 + fabs(dn)))
+            << name << " T[" << col.dIN << "]";
+        EXPECT_NEAR(modelTemps[col.dIM], dm, 1e-7 * (1 + fabs(dm)))
+            << name << " T[" << col.dIM << "]";
     }
 }
 
@@ -152,7 +154,8 @@ TEST(JacobianChunks19to36, DolvekdCurrentDerivativesOfLink28MatchFiniteDifferenc
     EXPECT_DOUBLE_EQ(modelTemps[7676], 1.0 / (modelTemps[491] * modelTemps[491]));
     // The Vo-path sums with r = 1: pa = alpha, pb = beta.
     const double* w = c.m.w;
-    double Pv = (modelTemps[482] * w[2185]) * w[2177] * w[2201], Qv = (modelTemps[485] * w[2186]) * w[2178] * w[2201];
+    double Pv = (modelTemps[482] * w[2185]) * w[2177] * w[2201],
+           Qv = (modelTemps[485] * w[2186]) * w[2178] * w[2201];
     EXPECT_NEAR(modelTemps[7658], modelTemps[475] * Qv - modelTemps[478] * Pv, 1e-12);
     EXPECT_NEAR(modelTemps[7659], modelTemps[475] * Pv + modelTemps[478] * Qv, 1e-12);
 }
@@ -199,7 +202,8 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows96And97AreMinusZTimesTheJunctionAdm
     c.fillSlots(25);
     Complex Y[3][3];
     for (const JunctionLine& l : junctionLines) {
-        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs], bm = modelTemps[l.bm];
+        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs],
+               bm = modelTemps[l.bm];
         modelTemps[l.minusBs] = -bs;
         modelTemps[l.minusBm] = -bm;
         for (int i = 0; i < 3; ++i)
@@ -218,7 +222,8 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows96And97AreMinusZTimesTheJunctionAdm
     double s96[6];
     for (int q = 0; q < 6; ++q) {
         Complex drop = 0.0;
-        for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
+        for (int m = 0; m < 3; ++m)
+            drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
         s96[q] = -drop.real();
         EXPECT_NEAR(modelTemps[row96[q]], -drop.real(), 1e-12) << row96[q];
         EXPECT_NEAR(modelTemps[row97[q]], -drop.imag(), 1e-12) << row97[q];
@@ -258,8 +263,10 @@ double busCurrentEntry(const double* c, int unknown) {
     // I = (1.re, 1.im, 2.re, 2.im, 3.re, 3.im); 1.im and 2.re are solved.
     double I[6] = {0, 0, 0, 0, 0, 0};
     I[unknown] = 1.0;
-    double i2re = 6.0000000000000036 * (0.0 - (0.8660254037844387 * I[3] - I[0] + 0.5000000000000003 * I[4] -
-                                               0.8660254037844384 * I[5]) * 0.3333333333333333);
+    double i2re =
+        6.0000000000000036 * (0.0 - (0.8660254037844387 * I[3] - I[0] + 0.5000000000000003 * I[4] -
+                                     0.8660254037844384 * I[5]) *
+                                        0.3333333333333333);
     double i1im = 3.0 * ((0.4999999999999998 * I[3] - 0.8660254037844387 * i2re +
                           0.5000000000000003 * I[5] + 0.8660254037844384 * I[4]) *
                          0.3333333333333333);
@@ -305,9 +312,9 @@ const ShuntLine kVN = {1090, 1094, 1081, 1074, 1113, 1117};  // VIRP_S3_NOLAKS3_
 
 struct LineEntry {
     int row, column;
-    int phase;       // of the voltage component (0 to 2)
-    bool real;       // V[k, 1].re or .im
-    double direct;   // the row's own component of V_A (+1) or V_B (-1)
+    int phase;                     // of the voltage component (0 to 2)
+    bool real;                     // V[k, 1].re or .im
+    double direct;                 // the row's own component of V_A (+1) or V_B (-1)
     std::vector<ShuntLine> lines;  // whose shunt currents the column reaches
     double (*entry)(const double* T, const double* w);  // as the assembly forms it
 };
@@ -320,79 +327,587 @@ struct LineEntry {
 // and leaves I_s again.
 TEST(JacobianChunks19to36, Rows97To101GatherMinusZTimesTheShuntCurrentsOfTheSubtree) {
     const LineEntry entries[] = {
-        {97, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878]; }},
-        {97, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double* w) { return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] - T[6420] - T[5935]; }},
-        {97, 208, 0, false, 1, {}, [](const double* T, const double*) { return 1.0 - (T[6028] + T[6478] + T[6023] + T[6479] + T[6479]); }},
-        {97, 210, 0, true, 0, {}, [](const double* T, const double*) { return -(T[6483] + T[6485] + T[6484] + T[6486] + T[6006] + T[6006]); }},
-        {97, 211, 2, true, 0, {}, [](const double* T, const double*) { return -(T[6487] + T[6489] + T[6484] + T[6490] + T[6006] + T[6017]); }},
-        {97, 216, 0, false, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6505] - T[6027] - T[6023] - T[6479] - T[6479] - 1.0; }},
-        {97, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6530] - T[6427] - T[6488] - T[6490] - T[6017] - T[6006]; }},
-        {97, 300, 0, false, 0, {kHM}, [](const double* T, const double* w) { return T[6547] - T[6535] - T[6179] - T[6535] - 3.0 * w[669] * T[1371] - T[6548]; }},
-        {97, 316, 2, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[6571] - T[6206] - T[6536] - T[6572] - T[6537] - T[6573]; }},
-        {97, 343, 2, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6623] - T[6507] - T[6041] - T[6037] - T[6509] - T[6510]; }},
-        {97, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6653] - T[6093] - T[6493] - T[6494] - T[6092] - T[6089]; }},
-        {98, 111, 0, true, 0, {kDG}, [](const double* T, const double*) { return T[6731] + T[6732] - T[6734] - T[5890] - T[5878] + T[5880]; }},
-        {98, 117, 1, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[6755] + T[6756] + 6.0000000000000036 * T[6757] - T[6758] - T[5967] + T[5857]; }},
-        {98, 209, 1, false, 0, {}, [](const double* T, const double*) { return T[6773] + T[6011] + T[6006] - T[6008] - T[6013] - T[6014]; }},
-        {98, 219, 2, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6806] + T[5825] + T[6018] + T[6006] - T[6015] - T[6019]; }},
-        {98, 224, 1, true, 1, {}, [](const double* T, const double*) { return 1.0 + T[6808] + T[6022] - T[6023] - T[6027] - T[6028]; }},
-        {98, 225, 1, true, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[6814] + T[6026] + T[6022] - T[6023] - T[6027] - 1.0; }},
-        {98, 302, 0, true, 0, {kHM}, [](const double* T, const double*) { return T[6831] - T[6182] + T[6175] - T[6179] - T[6832] - T[6181]; }},
-        {98, 314, 1, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[6842] + T[6197] - T[6179] - T[6203] - T[6179] - T[6203]; }},
-        {98, 330, 2, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6871] + T[6041] - T[6039] - T[6035] + T[6042] + T[6037]; }},
-        {98, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6878] + T[6037] - T[6038] - T[6035] + T[6042] + T[6041]; }},
-        {98, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6907] + T[6095] - T[6093] - T[6114] + T[6117] + T[6095]; }},
-        {98, 349, 0, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[6924] + T[6095] - T[6093] - T[6089] + T[6096] + T[6091]; }},
-        {99, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[6993] + T[6994] + T[6996] - T[6405] - T[6397] - T[5890]; }},
-        {99, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[6999] + T[7004] + 6.0000000000000036 * T[7005] + T[7006] - T[6411] - T[5939]; }},
-        {99, 116, 0, true, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7033] + T[7034] + 6.0000000000000036 * T[7035] + T[7036] - T[5866] - T[6442]; }},
-        {99, 209, 1, false, 1, {}, [](const double* T, const double*) { return 1.0 - (T[6028] + T[7057] + T[6027] + T[6477] + T[6479]); }},
-        {99, 215, 1, false, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7068] - T[6023] - T[6027] - T[6477] - T[6479] - 1.0; }},
-        {99, 218, 0, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7086] - T[6422] - T[6490] - T[6488] - T[6018] - T[6006]; }},
-        {99, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7098] - T[6423] - T[6486] - T[6484] - T[6011] - T[6006]; }},
-        {99, 296, 2, true, 0, {kHM}, [](const double* T, const double*) { return T[7106] - T[6164] - T[6542] - T[6171] - T[7107] - T[6163]; }},
-        {99, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7123] - T[6558] - T[6171] - T[6224] - T[6163] - T[6212]; }},
-        {99, 341, 2, true, 0, {kVN}, [](const double* T, const double*) { return T[6932] - T[6315] - T[5711] - T[5732] - T[6352] - T[5728]; }},
-        {99, 351, 1, false, 0, {kVN}, [](const double* T, const double*) { return T[6944] - T[5705] - T[6333] - T[6331] - T[5705] - T[6333]; }},
-        {99, 314, 1, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7126] - T[6551] - T[6163] - T[6212] - T[6163] - T[6212]; }},
-        {99, 320, 1, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7136] - T[6203] - T[6535] - T[6566] - T[6535] - T[6566]; }},
-        {99, 330, 2, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7155] - T[6092] - T[6494] - T[6491] - T[6089] - T[6093]; }},
-        {99, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7191] - T[6509] - T[6037] - T[6075] - T[6516] - T[6509]; }},
-        {99, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7215] - T[6093] - T[6493] - T[6500] - T[6114] - T[6093]; }},
-        {100, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[7265] + T[7268] - T[6717] - T[5980] - T[5845] + T[5825]; }},
-        {100, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7270] + T[7273] + 6.0000000000000036 * T[7274] - T[6726] - T[5865] + T[5857]; }},
-        {100, 116, 0, true, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7291] + T[7292] + 6.0000000000000036 * T[7293] - T[6753] - T[5939] + T[5938]; }},
-        {100, 208, 0, false, 0, {}, [](const double* T, const double*) { return T[7307] + T[6006] + T[6017] - T[6013] - T[6015] - T[7308]; }},
-        {100, 211, 2, true, 1, {}, [](const double* T, const double*) { return 1.0 + T[7312] + T[6022] - T[6027] - T[6023] - T[7313]; }},
-        {100, 215, 1, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7318] + T[5825] + T[6017] + T[6006] - T[6019] - T[6015]; }},
-        {100, 217, 2, true, -1, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7327] + T[6022] + T[6022] - T[6027] - T[6023] - 1.0; }},
-        {100, 225, 1, true, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7341] + T[5882] + T[6029] + T[6022] - T[6033] - T[6030]; }},
-        {100, 294, 2, false, 0, {kHM}, [](const double* T, const double*) { return T[7343] - T[6170] + T[6188] - T[6191] - T[6820] - T[6170]; }},
-        {100, 299, 1, false, 0, {kHM}, [](const double* T, const double*) { return T[7348] - T[6172] + T[6164] - T[6173] - T[6828] - T[6170]; }},
-        {100, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7353] + T[6233] - T[6195] - T[6235] - T[6179] - T[6203]; }},
-        {100, 316, 2, false, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7359] + T[6216] - T[6191] - T[6219] - T[6170] - T[6217]; }},
-        {100, 328, 1, true, 0, {kVN}, [](const double* T, const double*) { return T[7364] - T[5705] - T[5756] + T[5750] - T[5753]; }},
-        {100, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7381] - T[6217] + T[6222] + T[6224] - T[6225] - T[6226]; }},
-        {100, 344, 1, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7405] + T[6197] + T[6202] - T[6203] - T[6206] - T[6207]; }},
-        {101, 101, 2, false, 0, {kDG}, [](const double* T, const double*) { return T[7479] - T[5890] - T[6406] - T[6469] + T[7480] + T[6996]; }},
-        {101, 108, 2, false, 0, {kVR, kRD}, [](const double* T, const double*) { return T[7482] - T[6464] - T[6465] + T[7485] + 6.0000000000000036 * T[7486] + T[7006]; }},
-        {101, 216, 0, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7530] - T[6420] - T[6479] - T[6480] - T[6491] - T[6493]; }},
-        {101, 219, 2, false, 0, {kFD, kVD, kRD, kDG}, [](const double* T, const double*) { return T[7543] - T[6469] - T[6477] - T[6479] - T[6493] - T[6500]; }},
-        {101, 296, 2, true, 0, {kHM}, [](const double* T, const double*) { return T[7552] - T[6163] - T[6163] - T[6188] - T[6549] - T[7107]; }},
-        {101, 311, 2, true, 0, {kVM, kHM}, [](const double* T, const double*) { return T[7559] - T[6216] - T[6538] - T[6549] - T[6551] - T[6580]; }},
-        {101, 337, 0, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7586] - T[6491] - T[6493] - T[6494] - T[6572] - T[6573]; }},
-        {101, 343, 2, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7605] - T[6509] - T[6509] - T[6516] - T[6551] - T[6580]; }},
-        {101, 349, 0, true, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7625] - T[6507] - T[6509] - T[6510] - T[6556] - T[6558]; }},
-        {101, 350, 1, false, 0, {kVR, kVD, kVM, kVV}, [](const double* T, const double*) { return T[7630] - T[6493] - T[6494] - T[6566] - T[6572] - T[6573]; }},
+        {97,
+         101,
+         2,
+         false,
+         0,
+         {kDG},
+         [](const double* T, const double*) {
+             return T[6402] + T[6403] + 3.0 * T[6404] - T[6405] - T[6406] - T[5878];
+         }},
+        {97,
+         108,
+         2,
+         false,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double* w) {
+             return T[6414] + T[6418] + 6.0000000000000036 * T[6419] + 3.0 * w[668] * T[2707] -
+                    T[6420] - T[5935];
+         }},
+        {97,
+         208,
+         0,
+         false,
+         1,
+         {},
+         [](const double* T, const double*) {
+             return 1.0 - (T[6028] + T[6478] + T[6023] + T[6479] + T[6479]);
+         }},
+        {97,
+         210,
+         0,
+         true,
+         0,
+         {},
+         [](const double* T, const double*) {
+             return -(T[6483] + T[6485] + T[6484] + T[6486] + T[6006] + T[6006]);
+         }},
+        {97,
+         211,
+         2,
+         true,
+         0,
+         {},
+         [](const double* T, const double*) {
+             return -(T[6487] + T[6489] + T[6484] + T[6490] + T[6006] + T[6017]);
+         }},
+        {97,
+         216,
+         0,
+         false,
+         -1,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[6505] - T[6027] - T[6023] - T[6479] - T[6479] - 1.0;
+         }},
+        {97,
+         225,
+         1,
+         true,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[6530] - T[6427] - T[6488] - T[6490] - T[6017] - T[6006];
+         }},
+        {97,
+         300,
+         0,
+         false,
+         0,
+         {kHM},
+         [](const double* T, const double* w) {
+             return T[6547] - T[6535] - T[6179] - T[6535] - 3.0 * w[669] * T[1371] - T[6548];
+         }},
+        {97,
+         316,
+         2,
+         false,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[6571] - T[6206] - T[6536] - T[6572] - T[6537] - T[6573];
+         }},
+        {97,
+         343,
+         2,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6623] - T[6507] - T[6041] - T[6037] - T[6509] - T[6510];
+         }},
+        {97,
+         350,
+         1,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6653] - T[6093] - T[6493] - T[6494] - T[6092] - T[6089];
+         }},
+        {98,
+         111,
+         0,
+         true,
+         0,
+         {kDG},
+         [](const double* T, const double*) {
+             return T[6731] + T[6732] - T[6734] - T[5890] - T[5878] + T[5880];
+         }},
+        {98,
+         117,
+         1,
+         false,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[6755] + T[6756] + 6.0000000000000036 * T[6757] - T[6758] - T[5967] + T[5857];
+         }},
+        {98,
+         209,
+         1,
+         false,
+         0,
+         {},
+         [](const double* T, const double*) {
+             return T[6773] + T[6011] + T[6006] - T[6008] - T[6013] - T[6014];
+         }},
+        {98,
+         219,
+         2,
+         false,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[6806] + T[5825] + T[6018] + T[6006] - T[6015] - T[6019];
+         }},
+        {98,
+         224,
+         1,
+         true,
+         1,
+         {},
+         [](const double* T, const double*) {
+             return 1.0 + T[6808] + T[6022] - T[6023] - T[6027] - T[6028];
+         }},
+        {98,
+         225,
+         1,
+         true,
+         -1,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[6814] + T[6026] + T[6022] - T[6023] - T[6027] - 1.0;
+         }},
+        {98,
+         302,
+         0,
+         true,
+         0,
+         {kHM},
+         [](const double* T, const double*) {
+             return T[6831] - T[6182] + T[6175] - T[6179] - T[6832] - T[6181];
+         }},
+        {98,
+         314,
+         1,
+         true,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[6842] + T[6197] - T[6179] - T[6203] - T[6179] - T[6203];
+         }},
+        {98,
+         330,
+         2,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6871] + T[6041] - T[6039] - T[6035] + T[6042] + T[6037];
+         }},
+        {98,
+         337,
+         0,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6878] + T[6037] - T[6038] - T[6035] + T[6042] + T[6041];
+         }},
+        {98,
+         344,
+         1,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6907] + T[6095] - T[6093] - T[6114] + T[6117] + T[6095];
+         }},
+        {98,
+         349,
+         0,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[6924] + T[6095] - T[6093] - T[6089] + T[6096] + T[6091];
+         }},
+        {99,
+         101,
+         2,
+         false,
+         0,
+         {kDG},
+         [](const double* T, const double*) {
+             return T[6993] + T[6994] + T[6996] - T[6405] - T[6397] - T[5890];
+         }},
+        {99,
+         108,
+         2,
+         false,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[6999] + T[7004] + 6.0000000000000036 * T[7005] + T[7006] - T[6411] - T[5939];
+         }},
+        {99,
+         116,
+         0,
+         true,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[7033] + T[7034] + 6.0000000000000036 * T[7035] + T[7036] - T[5866] - T[6442];
+         }},
+        {99,
+         209,
+         1,
+         false,
+         1,
+         {},
+         [](const double* T, const double*) {
+             return 1.0 - (T[6028] + T[7057] + T[6027] + T[6477] + T[6479]);
+         }},
+        {99,
+         215,
+         1,
+         false,
+         -1,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7068] - T[6023] - T[6027] - T[6477] - T[6479] - 1.0;
+         }},
+        {99,
+         218,
+         0,
+         true,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7086] - T[6422] - T[6490] - T[6488] - T[6018] - T[6006];
+         }},
+        {99,
+         225,
+         1,
+         true,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7098] - T[6423] - T[6486] - T[6484] - T[6011] - T[6006];
+         }},
+        {99,
+         296,
+         2,
+         true,
+         0,
+         {kHM},
+         [](const double* T, const double*) {
+             return T[7106] - T[6164] - T[6542] - T[6171] - T[7107] - T[6163];
+         }},
+        {99,
+         311,
+         2,
+         true,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[7123] - T[6558] - T[6171] - T[6224] - T[6163] - T[6212];
+         }},
+        {99,
+         341,
+         2,
+         true,
+         0,
+         {kVN},
+         [](const double* T, const double*) {
+             return T[6932] - T[6315] - T[5711] - T[5732] - T[6352] - T[5728];
+         }},
+        {99,
+         351,
+         1,
+         false,
+         0,
+         {kVN},
+         [](const double* T, const double*) {
+             return T[6944] - T[5705] - T[6333] - T[6331] - T[5705] - T[6333];
+         }},
+        {99,
+         314,
+         1,
+         true,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[7126] - T[6551] - T[6163] - T[6212] - T[6163] - T[6212];
+         }},
+        {99,
+         320,
+         1,
+         false,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[7136] - T[6203] - T[6535] - T[6566] - T[6535] - T[6566];
+         }},
+        {99,
+         330,
+         2,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[7155] - T[6092] - T[6494] - T[6491] - T[6089] - T[6093];
+         }},
+        {99,
+         344,
+         1,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[7191] - T[6509] - T[6037] - T[6075] - T[6516] - T[6509];
+         }},
+        {99,
+         350,
+         1,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[7215] - T[6093] - T[6493] - T[6500] - T[6114] - T[6093];
+         }},
+        {100,
+         101,
+         2,
+         false,
+         0,
+         {kDG},
+         [](const double* T, const double*) {
+             return T[7265] + T[7268] - T[6717] - T[5980] - T[5845] + T[5825];
+         }},
+        {100,
+         108,
+         2,
+         false,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[7270] + T[7273] + 6.0000000000000036 * T[7274] - T[6726] - T[5865] + T[5857];
+         }},
+        {100,
+         116,
+         0,
+         true,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[7291] + T[7292] + 6.0000000000000036 * T[7293] - T[6753] - T[5939] + T[5938];
+         }},
+        {100,
+         208,
+         0,
+         false,
+         0,
+         {},
+         [](const double* T, const double*) {
+             return T[7307] + T[6006] + T[6017] - T[6013] - T[6015] - T[7308];
+         }},
+        {100,
+         211,
+         2,
+         true,
+         1,
+         {},
+         [](const double* T, const double*) {
+             return 1.0 + T[7312] + T[6022] - T[6027] - T[6023] - T[7313];
+         }},
+        {100,
+         215,
+         1,
+         false,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7318] + T[5825] + T[6017] + T[6006] - T[6019] - T[6015];
+         }},
+        {100,
+         217,
+         2,
+         true,
+         -1,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7327] + T[6022] + T[6022] - T[6027] - T[6023] - 1.0;
+         }},
+        {100,
+         225,
+         1,
+         true,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7341] + T[5882] + T[6029] + T[6022] - T[6033] - T[6030];
+         }},
+        {100,
+         294,
+         2,
+         false,
+         0,
+         {kHM},
+         [](const double* T, const double*) {
+             return T[7343] - T[6170] + T[6188] - T[6191] - T[6820] - T[6170];
+         }},
+        {100,
+         299,
+         1,
+         false,
+         0,
+         {kHM},
+         [](const double* T, const double*) {
+             return T[7348] - T[6172] + T[6164] - T[6173] - T[6828] - T[6170];
+         }},
+        {100,
+         311,
+         2,
+         true,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[7353] + T[6233] - T[6195] - T[6235] - T[6179] - T[6203];
+         }},
+        {100,
+         316,
+         2,
+         false,
+         0,
+         {kVM, kHM},
+         [](const double* T, const double*) {
+             return T[7359] + T[6216] - T[6191] - T[6219] - T[6170] - T[6217];
+         }},
+        {100,
+         328,
+         1,
+         true,
+         0,
+         {kVN},
+         [](const double* T, const double*) {
+             return T[7364] - T[5705] - T[5756] + T[5750] - T[5753];
+         }},
+        {100,
+         337,
+         0,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[7381] - T[6217] + T[6222] + T[6224] - T[6225] - T[6226];
+         }},
+        {100,
+         344,
+         1,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T, const double*) {
+             return T[7405] + T[6197] + T[6202] - T[6203] - T[6206] - T[6207];
+         }},
+        {101,
+         101,
+         2,
+         false,
+         0,
+         {kDG},
+         [](const double* T, const double*) {
+             return T[7479] - T[5890] - T[6406] - T[6469] + T[7480] + T[6996];
+         }},
+        {101,
+         108,
+         2,
+         false,
+         0,
+         {kVR, kRD},
+         [](const double* T, const double*) {
+             return T[7482] - T[6464] - T[6465] + T[7485] + 6.0000000000000036 * T[7486] + T[7006];
+         }},
+        {101,
+         216,
+         0,
+         false,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7530] - T[6420] - T[6479] - T[6480] - T[6491] - T[6493];
+         }},
+        {101,
+         219,
+         2,
+         false,
+         0,
+         {kFD, kVD, kRD, kDG},
+         [](const double* T, const double*) {
+             return T[7543] - T[6469] - T[6477] - T[6479] - T[6493] - T[6500];
+         }},
+        {101,
+         296,
+         2,
+         true,
+         0,
+         {kHM},
+         [](const double* T, const double*) {
+             return T[7552] - T[6163] - T[6163] - T[6188] - T[6549] - T[7107];
+         }},
+        {101,
+         311,
+         2,
+         true,
+         0,
+         {kVM, kHM},
+         [](const double* T,
+            const double*) { return T[7559] - T[6216] - T[6538] - T[6549] - T[6551] - T[6580]; }},
+        {101,
+         337,
+         0,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T,
+            const double*) { return T[7586] - T[6491] - T[6493] - T[6494] - T[6572] - T[6573]; }},
+        {101,
+         343,
+         2,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T,
+            const double*) { return T[7605] - T[6509] - T[6509] - T[6516] - T[6551] - T[6580]; }},
+        {101,
+         349,
+         0,
+         true,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T,
+            const double*) { return T[7625] - T[6507] - T[6509] - T[6510] - T[6556] - T[6558]; }},
+        {101,
+         350,
+         1,
+         false,
+         0,
+         {kVR, kVD, kVM, kVV},
+         [](const double* T,
+            const double*) { return T[7630] - T[6493] - T[6494] - T[6566] - T[6572] - T[6573]; }},
     };
     // magnitude, N and M derivatives of the load columns of R_VEMS3, M_OKUS3,
     // VELTUS3 and HESPOS3
-    const int loadTerms[] = {2686, 2701, 2707, 2720, 2731, 2737, 2743, 2752, 2756, 2759, 2766, 2770,
-                             2776, 2785, 2789, 2792, 2798, 2802, 1405, 1419, 1425, 1439, 1449, 1455,
-                             1460, 1467, 1471, 1479, 1487, 1491, 1499, 1507, 1511, 1514, 1521, 1525,
-                             1582, 1597, 1603, 1608, 1615, 1619, 1687, 1696, 1700, 1707, 1718, 1724,
-                             1765, 1772, 1776, 1783, 1792, 1796, 1265, 1293, 1279, 1300, 1318, 1308,
-                             1322, 1340, 1332, 1342, 1356, 1350, 1359, 1371, 1366, 1375, 1387, 1382};
+    const int loadTerms[] = {
+        2686, 2701, 2707, 2720, 2731, 2737, 2743, 2752, 2756, 2759, 2766, 2770, 2776, 2785, 2789,
+        2792, 2798, 2802, 1405, 1419, 1425, 1439, 1449, 1455, 1460, 1467, 1471, 1479, 1487, 1491,
+        1499, 1507, 1511, 1514, 1521, 1525, 1582, 1597, 1603, 1608, 1615, 1619, 1687, 1696, 1700,
+        1707, 1718, 1724, 1765, 1772, 1776, 1783, 1792, 1796, 1265, 1293, 1279, 1300, 1318, 1308,
+        1322, 1340, 1332, 1342, 1356, 1350, 1359, 1371, 1366, 1375, 1387, 1382};
     for (unsigned seed : {31u, 37u}) {
         Chain c;
         c.fillSlots(seed);
@@ -439,35 +954,41 @@ TEST(JacobianChunks19to36, BusCurrentEntriesOfRows97To100AndTirkos3WithoutJuncti
     c.fillSlots(41);
     double* w = c.m.w;
     for (int s = 440; s <= 443; ++s) w[s] = 0.0;  // TIRKOS3_VIRP_S3_1 without impedance
-    modelTemps[5692] = -1.0 * w[671];              // -Xm, as link 20 leaves it
+    modelTemps[5692] = -1.0 * w[671];             // -Xm, as link 20 leaves it
     const double sentinel = -4321.125;
     for (int k = 6374; k <= 7873; ++k) modelTemps[k] = sentinel;
     c.run(22);
-    for (int k = 6374; k <= 7873; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 28 wrote all
+    for (int k = 6374; k <= 7873; ++k)
+        ASSERT_NE(modelTemps[k], sentinel) << k;  // links 23 to 28 wrote all
     const double Rs = w[668], Xs = w[669], Rm = w[670], Xm = w[671];
     const double* T = modelTemps;
     struct Row {
         double coefficient[6];
-        int entry[5];     // I[1, 1].re, I[3, 1].re, I[3, 1].im (twice), I[2, 1].im
-        double tirkos[4];  // TIRKOS3's I[3, 1].re, I[1, 1].re, I[2, 1].im, I[3, 1].im as the assembly forms them
+        int entry[5];      // I[1, 1].re, I[3, 1].re, I[3, 1].im (twice), I[2, 1].im
+        double tirkos[4];  // TIRKOS3's I[3, 1].re, I[1, 1].re, I[2, 1].im, I[3, 1].im as the
+                           // assembly forms them
     };
     const Row rows[] = {
-        {{Xs, Rs, Xm, Rm, Xm, Rm}, {6393, 6395, 6391, 6394, 6396},
+        {{Xs, Rs, Xm, Rm, Xm, Rm},
+         {6393, 6395, 6391, 6394, 6396},
          {T[6380] - T[6381] - T[6382] - T[6366] * w[441] - T[6371] * w[440] + Xm,
           T[6383] - T[6381] - T[6382] - T[6376] - T[6378] + Xs,
           T[6386] - T[6387] + T[6362] * w[441] - T[6367] + T[6372] + Rm,
           T[6388] - T[6351] + T[6363] - T[6366] * w[440] + T[6371] * w[441] + Rm}},
-        {{Rm, -Xm, Rs, -Xs, Rm, -Xm}, {6705, 6707, 6703, 6706, 6709},
+        {{Rm, -Xm, Rs, -Xs, Rm, -Xm},
+         {6705, 6707, 6703, 6706, 6709},
          {T[6690] - T[6691] - T[6692] - T[6676] * w[441] - T[6681] * w[440] + Rm,
           T[6693] - T[6691] - T[6692] - T[6686] - T[6688] + Rm,
           T[6696] - T[6697] + T[6672] * w[441] - T[6677] + T[6682] - Xs,
           T[6698] - T[6668] + T[6673] - T[6676] * w[440] + T[6681] * w[441] - Xm}},
-        {{Xm, Rm, Xs, Rs, Xm, Rm}, {6985, 6987, 6983, 6986, 6988},
+        {{Xm, Rm, Xs, Rs, Xm, Rm},
+         {6985, 6987, 6983, 6986, 6988},
          {T[6972] - T[6973] - T[6974] - T[6958] * w[441] - T[6963] * w[440] + Xm,
           T[6975] - T[6973] - T[6974] - T[6968] - T[6970] + Xm,
           T[6978] - T[6979] + T[6954] * w[441] - T[6959] + T[6964] + Rs,
           T[6980] - T[6949] + T[6955] - T[6958] * w[440] + T[6963] * w[441] + Rm}},
-        {{Rm, -Xm, Rm, -Xm, Rs, -Xs}, {7261, 7263, 7260, 7262, 7264},
+        {{Rm, -Xm, Rm, -Xm, Rs, -Xs},
+         {7261, 7263, 7260, 7262, 7264},
          {T[7249] - T[7250] - T[7251] - T[7235] * w[441] - T[7240] * w[440] + Rs,
           T[7252] - T[7250] - T[7251] - T[7245] - T[7247] + Rm,
           T[7255] - T[7256] + T[7231] * w[441] - T[7236] + T[7241] - Xm,
@@ -499,7 +1020,8 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows98To100AreMinusZTimesTheJunctionAdm
     c.fillSlots(43);
     Complex Y[3][3];
     for (const JunctionLine& l : junctionLines) {
-        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs], bm = modelTemps[l.bm];
+        double gs = modelTemps[l.gs], gm = modelTemps[l.gm], bs = modelTemps[l.bs],
+               bm = modelTemps[l.bm];
         modelTemps[l.minusBs] = -bs;
         modelTemps[l.minusBm] = -bm;
         for (int i = 0; i < 3; ++i)
@@ -524,11 +1046,13 @@ TEST(JacobianChunks19to36, JunctionSumsOfRows98To100AreMinusZTimesTheJunctionAdm
     Complex Zs2(w[440], w[441]), Zm2(w[442], w[443]);
     for (const Row& r : rows) {
         Complex Z[3];  // the row's line of the impedance matrix
-        for (int m = 0; m < 3; ++m) Z[m] = m == r.linePhase ? Complex(w[668], w[669]) : Complex(w[670], w[671]);
+        for (int m = 0; m < 3; ++m)
+            Z[m] = m == r.linePhase ? Complex(w[668], w[669]) : Complex(w[670], w[671]);
         double s[6];
         for (int q = 0; q < 6; ++q) {
             Complex drop = 0.0;
-            for (int m = 0; m < 3; ++m) drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
+            for (int m = 0; m < 3; ++m)
+                drop += Z[m] * Y[m][phase[q]] * (imaginary[q] ? Complex(0, 1) : 1.0);
             s[q] = r.imaginaryPart ? -drop.imag() : -drop.real();
             EXPECT_NEAR(modelTemps[r.sums[q]], s[q], 1e-12) << r.sums[q];
         }
@@ -554,7 +1078,8 @@ TEST(JacobianChunks19to36, FimrasShuntTermsOfLinks23And26FollowTheSwitch) {
         c.m.w[644] = off;
         for (int s = 672; s <= 675; ++s) c.m.w[s] = nan("");
         c.run(23);
-        for (int k : {6483, 6487, 6525, 7308, 7311, 7313}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
+        for (int k : {6483, 6487, 6525, 7308, 7311, 7313})
+            EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         // the series products of the row keep their values
         EXPECT_TRUE(sameBits(modelTemps[6389], c.m.w[671] - modelTemps[6196]));
     }
@@ -605,7 +1130,7 @@ TEST(JacobianChunks19to36, SwitchedSumsAreTheLinesZTimesY) {
 
 TEST(JacobianChunks19to36, SwitchedOffLinesGivePositiveZeroWhateverTheirSlots) {
     const int kuvrasSums[] = {9441, 9449, 9451, 9766, 9768, 9770, 9837};
-    const int kfnMirtok[] = {9129, 9158, 9160, 9162, 9186, 9188,        // switched values
+    const int kfnMirtok[] = {9129, 9158, 9160, 9162, 9186, 9188,         // switched values
                              9130, 9159, 9165, 9174, 9187, 9189, 9498};  // their products
     const int zavun[] = {8216, 8218, 8221, 8224, 8246, 8251, 8325, 8336, 8223, 8255};
     for (double off : {0.0, -0.0}) {
@@ -674,11 +1199,14 @@ TEST(JacobianChunks19to36, UnderflowingDSquaredOfTGildReportsTheDivisionAndStops
     c.run(30);
     EXPECT_TRUE(c.failed);
     std::string x = xText("T_GILS3"), y = yText("T_GILS3");
-    std::string dText = cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
+    std::string dText =
+        cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
     EXPECT_EQ(dText.size(), 400u);
-    const std::string head = "(0.1111111111111111*((network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*";
+    const std::string head =
+        "(0.1111111111111111*((network_QBX.T_GILS3.V[1, 1].re+(-0.4999999999999998)*";
     EXPECT_EQ(dText.compare(0, head.size(), head), 0);
-    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (1.0) / (" + dText + ") = (1) / (0)\n");
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (1.0) / (" + dText + ") = (1) / (0)\n");
     EXPECT_TRUE(sameBits(modelTemps[8207], 0.0));
     EXPECT_NE(modelTemps[8206], sentinel);
     for (int k = 8208; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
@@ -699,11 +1227,14 @@ TEST(JacobianChunks19to36, UnderflowingDSquaredOfDolvekdReportsTheQuotientAndSto
     std::string x = xText("DOLVEKS3"), y = yText("DOLVEKS3");
     std::string b = "(0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2";
     std::string nText = cut("0.012345679012345678*((dOLVEKS3.DOLVEKD.pQ_Load_base.Po_eff*((" + b);
-    std::string dText = cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
+    std::string dText =
+        cut("(0.1111111111111111*((" + x + ")*(" + x + ")+(" + y + ")*(" + y + ")))");
     EXPECT_EQ(nText.size(), 400u);
     char values[128];
-    snprintf(values, sizeof values, " = (%g) / (%g)\n", (0.012345679012345678 * modelTemps[488]) * modelTemps[7673], 0.0);
-    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + nText + ") / (" + dText + ")" + values);
+    snprintf(values, sizeof values, " = (%g) / (%g)\n",
+             (0.012345679012345678 * modelTemps[488]) * modelTemps[7673], 0.0);
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - division by zero: (" + nText + ") / (" + dText + ")" + values);
     EXPECT_TRUE(sameBits(modelTemps[7674], 0.0));
     EXPECT_NE(modelTemps[7673], sentinel);
     for (int k = 7675; k <= 9873; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
@@ -737,10 +1268,12 @@ TEST(JacobianChunks19to36, NegativeRatioWithFractionalExponentReportsThePower) {
     c.run(34);
     EXPECT_TRUE(c.failed);
     std::string x = xText("KFN__S3"), y = yText("KFN__S3");
-    std::string rText = cut("((0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2");
+    std::string rText =
+        cut("((0.3333333333333333*(" + x + "))^2+(0.3333333333333333*(" + y + "))^2");
     EXPECT_EQ(rText.size(), 400u);
-    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + rText +
-                                    ") ** (kFN__S3.KFN__D.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n");
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - power: (" + rText +
+                  ") ** (kFN__S3.KFN__D.pQ_Load_base.beta-1.0) = (-1) ** (0.5)\n");
 }
 
 }  // namespace

@@ -20,8 +20,8 @@
 namespace {
 
 const int first37 = 9874, last37 = 10123, first38 = 10124, last38 = 10373, first39 = 10374,
-          last39 = 10623, first40 = 10624, last40 = 10873,
-          first41 = 10874, last41 = 11123, first42 = 11124, last42 = 11373;
+          last39 = 10623, first40 = 10624, last40 = 10873, first41 = 10874, last41 = 11123,
+          first42 = 11124, last42 = 11373;
 
 // Switched shunt values of the three lines, read again by later links.
 struct Switched {
@@ -29,12 +29,12 @@ struct Switched {
     bool negated;
 };
 const Switched switched37[] = {
-    {9887, 910, 940, false},  {9889, 910, 939, true},   {9891, 910, 941, true},
-    {9893, 910, 938, false},  {9899, 910, 939, false},  {9904, 910, 941, false},
-    {9990, 948, 976, false},  {9992, 948, 979, true},   {9994, 948, 977, true},
-    {9997, 948, 978, false},  {10003, 948, 977, false}, {10008, 948, 979, false},
-    {10095, 986, 1016, false}, {10097, 986, 1017, true}, {10100, 986, 1014, false},
-    {10102, 986, 1015, true}, {10111, 986, 1017, false}, {10118, 986, 1015, false},
+    {9887, 910, 940, false},   {9889, 910, 939, true},    {9891, 910, 941, true},
+    {9893, 910, 938, false},   {9899, 910, 939, false},   {9904, 910, 941, false},
+    {9990, 948, 976, false},   {9992, 948, 979, true},    {9994, 948, 977, true},
+    {9997, 948, 978, false},   {10003, 948, 977, false},  {10008, 948, 979, false},
+    {10095, 986, 1016, false}, {10097, 986, 1017, true},  {10100, 986, 1014, false},
+    {10102, 986, 1015, true},  {10111, 986, 1017, false}, {10118, 986, 1015, false},
 };
 
 // Link 37 and the rest of the chain behind it on the slots filled below; a
@@ -152,9 +152,9 @@ TEST(JacobianChunks37to44, Row156LoadTermsKeepTheirOrderAndConstants) {
 TEST(JacobianChunks37to44, Row156LineProductsFollowTheShuntValuesTheyRead) {
     Chain c;
     c.fillSlots(19);
-    const int shunts[] = {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096, 5099, 5101,
-                          5117, 5119, 5154, 5156, 5158, 5160, 5165, 5167, 5278, 5282, 5333, 5336,
-                          8216, 8218, 8221, 8224, 8246, 8251};
+    const int shunts[] = {4987, 4989, 4991, 4994, 5000, 5006, 5088, 5090, 5092, 5096,
+                          5099, 5101, 5117, 5119, 5154, 5156, 5158, 5160, 5165, 5167,
+                          5278, 5282, 5333, 5336, 8216, 8218, 8221, 8224, 8246, 8251};
     for (int k : shunts) modelTemps[k] = 0.0;
     c.run37();
     const double* T = modelTemps;
@@ -195,9 +195,12 @@ TEST(JacobianChunks37to44, LoadHeadUsesItsConstantsToTheLastDigit) {
 }
 
 // The ZAVUND block's operand texts, as the model stores them.
-const std::string textB = "(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].re-0.4999999999999998*network_QBX.ZAVUN...";
-const std::string numeratorText = "0.012345679012345678*((zAVUNS3.ZAVUND.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network...";
-const std::string d2Text = "(0.1111111111111111*((network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re)*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.866...";
+const std::string textB =
+    "(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].re-0.4999999999999998*network_QBX.ZAVUN...";
+const std::string numeratorText =
+    "0.012345679012345678*((zAVUNS3.ZAVUND.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.ZAVUNS3.V[1, 1].im+0.8660254037844387*network...";
+const std::string d2Text =
+    "(0.1111111111111111*((network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.8660254037844384*network_QBX.ZAVUNS3.V[3, 1].im-0.5000000000000003*network_QBX.ZAVUNS3.V[3, 1].re)*(network_QBX.ZAVUNS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.ZAVUNS3.V[2, 1].re-0.8660254037844387*network_QBX.ZAVUNS3.V[2, 1].im+0.866...";
 
 std::string modelErrorText() {
     for (const std::string& t : capturedTexts())
@@ -242,8 +245,9 @@ TEST(JacobianChunks37to44, ZeroVoOfZavundReportsTheDivisionAndStops) {
     startCapture();
     c.run37();
     EXPECT_TRUE(c.failed);
-    EXPECT_EQ(modelErrorText(),
-              "\nModel error - division by zero: (1.0) / (zAVUNS3.ZAVUND.pQ_Load_base.Vo^2) = (1) / (0)\n");
+    EXPECT_EQ(
+        modelErrorText(),
+        "\nModel error - division by zero: (1.0) / (zAVUNS3.ZAVUND.pQ_Load_base.Vo^2) = (1) / (0)\n");
     EXPECT_TRUE(sameBits(modelTemps[10395], 0.0));
     for (int k = 10396; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -260,7 +264,8 @@ TEST(JacobianChunks37to44, ZeroPositiveSequenceVoltageReportsThePowerBeforeAnyDi
     c.run37();
     EXPECT_TRUE(c.failed);
     EXPECT_EQ(textB.size(), 400u);
-    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + textB + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - power: (" + textB + ") ** (-0.5) = (0) ** (-0.5)\n");
     EXPECT_NE(modelTemps[10391], sentinel);
     for (int k = 10392; k <= last39; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -279,8 +284,8 @@ TEST(JacobianChunks37to44, ZeroD2OfZavundReportsTheNumeratorText) {
     snprintf(value, sizeof value, "%g", a);
     EXPECT_EQ(numeratorText.size(), 400u);
     EXPECT_EQ(d2Text.size(), 400u);
-    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + numeratorText + ") / (" + d2Text +
-                                    ") = (" + value + ") / (0)\n");
+    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + numeratorText + ") / (" +
+                                    d2Text + ") = (" + value + ") / (0)\n");
 }
 
 // Row 157's own shunt terms of the VOKUS3 columns: +0.0 with the switch
@@ -297,7 +302,8 @@ TEST(JacobianChunks37to44, Row157ShuntTermsOfTheLine) {
             for (int k : {10730, 10733, 10738}) EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
             continue;
         }
-        auto six = [&](int a, int b, int cc, int d, int e, int f, int g, int h, int i, int j, int l, int m) {
+        auto six = [&](int a, int b, int cc, int d, int e, int f, int g, int h, int i, int j, int l,
+                       int m) {
             double v = w[a] * w[b];
             v = v + w[cc] * w[d];
             v = v + w[e] * w[f];
@@ -306,9 +312,12 @@ TEST(JacobianChunks37to44, Row157ShuntTermsOfTheLine) {
             v = v + w[l] * w[m];
             return -v;
         };
-        EXPECT_TRUE(sameBits(modelTemps[10730], six(1048, 1055, 1049, 1054, 1050, 1055, 1051, 1054, 1050, 1053, 1051, 1052)));
-        EXPECT_TRUE(sameBits(modelTemps[10733], six(1048, 1053, 1049, 1052, 1050, 1055, 1051, 1054, 1050, 1055, 1051, 1054)));
-        EXPECT_TRUE(sameBits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052, 1050, 1055, 1051, 1054)));
+        EXPECT_TRUE(sameBits(modelTemps[10730], six(1048, 1055, 1049, 1054, 1050, 1055, 1051, 1054,
+                                                    1050, 1053, 1051, 1052)));
+        EXPECT_TRUE(sameBits(modelTemps[10733], six(1048, 1053, 1049, 1052, 1050, 1055, 1051, 1054,
+                                                    1050, 1055, 1051, 1054)));
+        EXPECT_TRUE(sameBits(modelTemps[10738], six(1048, 1055, 1049, 1054, 1050, 1053, 1051, 1052,
+                                                    1050, 1055, 1051, 1054)));
         EXPECT_NEAR(modelTemps[10730], modelTemps[10738], 1e-14 * (1.0 + fabs(modelTemps[10730])));
     }
 }
@@ -346,7 +355,8 @@ TEST(JacobianChunks37to44, LoadHeadsOfRows157And159) {
     EXPECT_TRUE(sameBits(T[10222], xm));
     const double rmBs606 = w[1050] * T[5119], rmBs1290 = w[1050] * T[5117];
     EXPECT_TRUE(sameBits(T[10580], -1.0 * rmBs1290 - rmBs606));
-    const double factor = -0.3333333333333333 * T[8192] * w[1048] - 0.6666666666666671 * T[8193] * xm;
+    const double factor =
+        -0.3333333333333333 * T[8192] * w[1048] - 0.6666666666666671 * T[8193] * xm;
     EXPECT_TRUE(sameBits(T[10627], factor));
     double head = 6.0000000000000036 * xm * T[8209] - rmBs606;
     head = head + T[216] * T[8199] * 0.5 * factor * T[8196];
@@ -384,7 +394,8 @@ TEST(JacobianChunks37to44, ZeroLineConstantsGiveZeroCurrentWeights) {
     c.fillSlots(59);
     for (int s = 1048; s <= 1051; ++s) c.m.w[s] = 0.0;
     c.run37();
-    for (int k : {10883, 10884, 10885, 10887, 10888, 10889, 11014, 11015, 11016, 11017, 11018, 11019})
+    for (int k :
+         {10883, 10884, 10885, 10887, 10888, 10889, 11014, 11015, 11016, 11017, 11018, 11019})
         EXPECT_EQ(modelTemps[k], 0.0) << k;
     EXPECT_TRUE(sameBits(modelTemps[10886], -0.0));
 }
@@ -411,9 +422,12 @@ TEST(JacobianChunks37to44, Link41LoadAndZavundProductsStandAtTheirPlaces) {
     EXPECT_TRUE(sameBits(t[10991], -0.16666666666666666 * basis * t[10510]));
     EXPECT_TRUE(sameBits(t[10996], 3.0 * rm * t[10526]));
     const double cA161 = xm - 0.8660254037844386 * rm;
-    EXPECT_TRUE(sameBits(t[11105], -0.3333333333333333 * t[5128] * rm - 0.6666666666666671 * t[5129] * cA161));
-    EXPECT_TRUE(sameBits(t[11108], -0.3333333333333333 * t[5178] * rm - 0.6666666666666671 * t[5179] * cA161));
-    const int dOf[][2] = {{11045, 8196}, {11049, 8227}, {11053, 8256}, {11057, 8271}, {11061, 8284}, {11071, 8311}};
+    EXPECT_TRUE(sameBits(
+        t[11105], -0.3333333333333333 * t[5128] * rm - 0.6666666666666671 * t[5129] * cA161));
+    EXPECT_TRUE(sameBits(
+        t[11108], -0.3333333333333333 * t[5178] * rm - 0.6666666666666671 * t[5179] * cA161));
+    const int dOf[][2] = {{11045, 8196}, {11049, 8227}, {11053, 8256},
+                          {11057, 8271}, {11061, 8284}, {11071, 8311}};
     for (const auto& kd : dOf) EXPECT_TRUE(sameBits(t[kd[0]], t[11044] * t[kd[1]])) << kd[0];
 }
 
@@ -470,14 +484,16 @@ TEST(JacobianChunks37to44, Link41WrittenSumsAndNegationsStandAsWritten) {
     const double* w = c.m.w;
     const double* t = modelTemps;
     // index, a, sign, b: t[index] = t[a] + sign * t[b]; a = 0 for -1.0 * t[b]
-    const int sums[][4] = {{11026, 10234, 1, 10254}, {11031, 10254, 1, 10255}, {11036, 10227, 1, 10287},
-                           {11041, 10287, 1, 10329}, {10965, 10684, 1, 10728}, {11094, 10459, -1, 10881},
-                           {11111, 11103, -1, 10584}, {11121, 11104, -1, 10258}, {11101, 0, -1, 10247},
-                           {11102, 0, -1, 10577}, {11103, 0, -1, 10572}, {11104, 0, -1, 10237},
-                           {11173, 10965, 1, 10457}, {11012, 10680, 1, 10687}, {10881, 10457, 1, 10509},
-                           {10882, 10508, -1, 10881}};
+    const int sums[][4] = {
+        {11026, 10234, 1, 10254},  {11031, 10254, 1, 10255},  {11036, 10227, 1, 10287},
+        {11041, 10287, 1, 10329},  {10965, 10684, 1, 10728},  {11094, 10459, -1, 10881},
+        {11111, 11103, -1, 10584}, {11121, 11104, -1, 10258}, {11101, 0, -1, 10247},
+        {11102, 0, -1, 10577},     {11103, 0, -1, 10572},     {11104, 0, -1, 10237},
+        {11173, 10965, 1, 10457},  {11012, 10680, 1, 10687},  {10881, 10457, 1, 10509},
+        {10882, 10508, -1, 10881}};
     for (const auto& e : sums) {
-        const double want = e[1] == 0 ? -1.0 * t[e[3]] : (e[2] > 0 ? t[e[1]] + t[e[3]] : t[e[1]] - t[e[3]]);
+        const double want =
+            e[1] == 0 ? -1.0 * t[e[3]] : (e[2] > 0 ? t[e[1]] + t[e[3]] : t[e[1]] - t[e[3]]);
         EXPECT_TRUE(sameBits(t[e[0]], want)) << e[0];
     }
     EXPECT_TRUE(sameBits(t[11116], -1.0 * t[10584] - t[10585]));
@@ -492,8 +508,8 @@ TEST(JacobianChunks37to44, Link41WrittenSumsAndNegationsStandAsWritten) {
     const double p = 6.0000000000000036 * t[10747] * t[8209] - t[10579] +
                      t[216] * t[8199] * 0.5 * t[10922] * t[8196] + t[10923];
     EXPECT_TRUE(sameBits(t[10924], p));
-    const double n = t[306] * t[10396] * -0.16666666666666666 * t[10957] - 3.0 * w[1051] * t[10408] -
-                     t[10683] - t[10643];
+    const double n = t[306] * t[10396] * -0.16666666666666666 * t[10957] -
+                     3.0 * w[1051] * t[10408] - t[10683] - t[10643];
     EXPECT_TRUE(sameBits(t[10958], n));
     EXPECT_TRUE(sameBits(t[10959], n - t[10644]));
 }
@@ -508,8 +524,8 @@ TEST(JacobianChunks37to44, Link42LineVokus3Zavuns3SwitchedOffLeavesZeros) {
         for (int k = first42; k <= last42; ++k) modelTemps[k] = sentinel;
         c.run37();
         for (int k = first42; k <= last42; ++k) EXPECT_NE(modelTemps[k], sentinel) << k;
-        for (int k : {11176, 11178, 11181, 11183, 11191, 11196, 11190, 11209, 11210, 11211, 11212, 11213,
-                      11232, 11233, 11234, 11251, 11258, 11259, 11269})
+        for (int k : {11176, 11178, 11181, 11183, 11191, 11196, 11190, 11209, 11210, 11211, 11212,
+                      11213, 11232, 11233, 11234, 11251, 11258, 11259, 11269})
             EXPECT_TRUE(sameBits(modelTemps[k], 0.0)) << k;
         EXPECT_TRUE(sameBits(modelTemps[11174], -c.m.w[1087]));
         EXPECT_TRUE(sameBits(modelTemps[11175], -c.m.w[1089]));
@@ -540,10 +556,10 @@ const int first43 = 11374, last43 = 11623;
 // The torn part's values of both loads that keep their powers and
 // divisions in their domains.
 void loadsOf43(Chain& c) {
-    modelTemps[134] = 0.64;   // GORPAS3 |V+|^2
-    modelTemps[135] = 1.0;    // V/Vo
-    modelTemps[146] = 0.58;   // D2
-    modelTemps[164] = 0.81;   // FIMRAS3 |V+|^2
+    modelTemps[134] = 0.64;  // GORPAS3 |V+|^2
+    modelTemps[135] = 1.0;   // V/Vo
+    modelTemps[146] = 0.58;  // D2
+    modelTemps[164] = 0.81;  // FIMRAS3 |V+|^2
     modelTemps[168] = 1.0;
     modelTemps[179] = 0.73;
     c.m.w[2341] = 0.8;
@@ -572,7 +588,8 @@ TEST(JacobianChunks37to44, Link43ZeroSAtGorpas3ReportsItsPowerBeforeAnyFimras3St
         ".re-0.8660254037844387*network_QBX.GORPAS3.V[2, 1].im+0.8660254037844384*network_QBX.GORPAS3.V[3, 1]"
         ".im-0.5000000000000003*network_QBX.GORPAS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.GORPAS3.V"
         "[1, 1].im+0.8660254037844387*network_QBX.GORPAS3.V[2, 1].re-0.4999999999999998*network_QBX.GORPA...";
-    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + gorpasB + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - power: (" + gorpasB + ") ** (-0.5) = (0) ** (-0.5)\n");
     EXPECT_NE(modelTemps[11520], sentinel);
     for (int k = 11521; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
@@ -599,17 +616,18 @@ TEST(JacobianChunks37to44, Link43ZeroD2AtFimras3ReportsTheKQuotient) {
         " 1].re))^2+(0.3333333333333333*(network_QBX.FIMRAS3.V[1, 1].im+0.8660254037844387*net...";
     const std::string d2 = replaced(d2Text, "ZAVUNS3", "FIMRAS3");
     EXPECT_EQ(numerator.size(), 400u);
-    EXPECT_EQ(modelErrorText(),
-              "\nModel error - division by zero: (" + numerator + ") / (" + d2 + ") = (" + value + ") / (0)\n");
+    EXPECT_EQ(modelErrorText(), "\nModel error - division by zero: (" + numerator + ") / (" + d2 +
+                                    ") = (" + value + ") / (0)\n");
     EXPECT_TRUE(sameBits(modelTemps[11618], 0.0));
     for (int k = first43; k <= 11618; ++k) ASSERT_NE(modelTemps[k], sentinel) << k;
     for (int k = 11619; k <= last43; ++k) ASSERT_EQ(modelTemps[k], sentinel) << k;
 }
 
 TEST(JacobianChunks37to44, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCancels) {
-    const int switched1100[] = {11482, 11484, 11487, 11490, 11498, 11503, 11493, 11497, 11507, 11511};
-    const int switchedGorpas[] = {11545, 11548, 11550, 11553, 11558, 11560, 11567, 11570,
-                                  11585, 11588, 11595, 11597};
+    const int switched1100[] = {11482, 11484, 11487, 11490, 11498,
+                                11503, 11493, 11497, 11507, 11511};
+    const int switchedGorpas[] = {11545, 11548, 11550, 11553, 11558, 11560,
+                                  11567, 11570, 11585, 11588, 11595, 11597};
     for (double off : {0.0, -0.0}) {
         Chain c;
         c.fillSlots(45);
@@ -617,7 +635,8 @@ TEST(JacobianChunks37to44, Link43SwitchedOffLinesGiveZerosAndOnTheVokus3EndCance
         c.m.w[1100] = off;
         c.m.w[1214] = off;
         c.m.w[1252] = off;
-        for (int s : {1128, 1129, 1130, 1131, 1242, 1243, 1244, 1245, 1280, 1281, 1282, 1283}) c.m.w[s] = NAN;
+        for (int s : {1128, 1129, 1130, 1131, 1242, 1243, 1244, 1245, 1280, 1281, 1282, 1283})
+            c.m.w[s] = NAN;
         for (int k = first43; k <= last43; ++k) modelTemps[k] = -98765.25;
         c.run37();
         for (int k = first43; k <= last43; ++k) ASSERT_NE(modelTemps[k], -98765.25) << k;
@@ -674,7 +693,7 @@ const Shunt dwekasShunts[] = {
 struct Row168Entry {
     int column, last;
     std::vector<int> plus, minus;
-    const char* kind;  // the part of -Z Y_bus it holds: "Im dg", "-Re dg", "Im od", "-Re od"
+    const char* kind;         // the part of -Z Y_bus it holds: "Im dg", "-Re dg", "Im od", "-Re od"
     std::vector<int> blocks;  // the lines that meet at the column's bus
 };
 
@@ -731,9 +750,12 @@ TEST(JacobianChunks37to44, Link44LinePartsOfRow168AreMinusZTimesTheBusShunts) {
         }
         const std::complex<double> dg = zs * ys + 2.0 * zm * ym, od = zs * ym + zm * ys + zm * ym;
         const std::string kind = entries[i].kind;
-        const double want = kind == "Im dg" ? dg.imag() : kind == "-Re dg" ? -dg.real()
-                            : kind == "Im od" ? od.imag() : -od.real();
-        EXPECT_NEAR(on[i] - off[i], want, 1e-12 * (1.0 + fabs(want))) << "column " << entries[i].column;
+        const double want = kind == "Im dg"    ? dg.imag()
+                            : kind == "-Re dg" ? -dg.real()
+                            : kind == "Im od"  ? od.imag()
+                                               : -od.real();
+        EXPECT_NEAR(on[i] - off[i], want, 1e-12 * (1.0 + fabs(want)))
+            << "column " << entries[i].column;
     }
 }
 
@@ -789,8 +811,9 @@ TEST(JacobianChunks37to44, Link44LoadWithoutPowerHasNoCurrentDerivatives) {
     modelTemps[last44] = -98765.25;
     c.run37();
     ASSERT_NE(modelTemps[last44], -98765.25);
-    const int derivatives[] = {11621, 11624, 11644, 11649, 11672, 11676, 11700, 11705, 11843, 11846,
-                               11864, 11867, 11730, 11725, 11744, 11741, 11762, 11759, 11830, 11827};
+    const int derivatives[] = {11621, 11624, 11644, 11649, 11672, 11676, 11700,
+                               11705, 11843, 11846, 11864, 11867, 11730, 11725,
+                               11744, 11741, 11762, 11759, 11830, 11827};
     for (int k : derivatives) EXPECT_EQ(modelTemps[k], 0.0) << k;
 }
 

@@ -27,7 +27,8 @@ TEST(JacobianChunk45, ZeroLineConstantsGiveMinusZeroCurrentFactor) {
     r.run(45);
     EXPECT_TRUE(sameBits(T(11881), -0.0));
     EXPECT_TRUE(sameBits(T(12025), -0.0));
-    for (int k : {11877, 11878, 11908, 11946, 12026, 12034, 12109, 12123}) EXPECT_EQ(T(k), 0.0) << k;
+    for (int k : {11877, 11878, 11908, 11946, 12026, 12034, 12109, 12123})
+        EXPECT_EQ(T(k), 0.0) << k;
 }
 
 }  // namespace

@@ -39,7 +39,6 @@ struct Chain : LinkRun {
         modelTemps[12585] = 0.8660254037844383 * m.w[1126];
         modelTemps[12586] = 0.8660254037844386 * m.w[1126];
     }
-
 };
 
 const int lineSwitches[] = {42, 80, 118, 270, 308, 340, 384, 422, 492, 644, 796, 1100, 1214, 1252};
@@ -55,7 +54,8 @@ TEST(JacobianChunks48to49, NoSwitchOfTheLinksChangesTheirTemporaries) {
     b.fill(5);
     for (int s : lineSwitches) b.m.w[s] = 0.0;
     b.run48();
-    for (int k = first48; k <= last48; ++k) EXPECT_TRUE(sameBits(on[k - first48], modelTemps[k])) << k;
+    for (int k = first48; k <= last48; ++k)
+        EXPECT_TRUE(sameBits(on[k - first48], modelTemps[k])) << k;
 }
 
 // Row 171 is Im of phase 2 of the line equation; a node-current variable x
@@ -73,13 +73,13 @@ TEST(JacobianChunks48to49, NodeCurrentTermsAreTheLineImpedanceTimesTheCurrentDer
     auto row171 = [&](C d1, C d2, C d3) { return (zm * d1 + zs * d2 + zm * d3).imag(); };
     const double i1re = row171(C(1.0, -s3), C(2.0, 0.0), C(0.0, 0.0));
     const double i3im = row171(C(0.0, -1.0), C(s3, 0.0), C(0.0, 1.0));
-    EXPECT_NEAR(modelTemps[12872], i1re, 1e-12);   // (171, 78) .. (171, 322)
-    EXPECT_NEAR(modelTemps[12870], i3im, 1e-12);   // (171, 21), (171, 202), (171, 312)
-    EXPECT_NEAR(modelTemps[12873], i3im, 1e-12);   // (171, 79), (171, 86), (171, 124)
+    EXPECT_NEAR(modelTemps[12872], i1re, 1e-12);  // (171, 78) .. (171, 322)
+    EXPECT_NEAR(modelTemps[12870], i3im, 1e-12);  // (171, 21), (171, 202), (171, 312)
+    EXPECT_NEAR(modelTemps[12873], i3im, 1e-12);  // (171, 79), (171, 86), (171, 124)
     const double i3re = row171(C(0.0, s3), C(-1.0, 0.0), C(1.0, 0.0));
     const double i2im = row171(C(0.0, 2.0), C(-s3, 1.0), C(0.0, 0.0));
-    EXPECT_NEAR(modelTemps[12874], i3re, 1e-12);   // (171, 87) .. (171, 323)
-    EXPECT_NEAR(modelTemps[12876], i2im, 1e-12);   // (171, 100) .. (171, 331)
+    EXPECT_NEAR(modelTemps[12874], i3re, 1e-12);  // (171, 87) .. (171, 323)
+    EXPECT_NEAR(modelTemps[12876], i2im, 1e-12);  // (171, 100) .. (171, 331)
 }
 
 TEST(JacobianChunks48to49, WithoutMutualImpedanceTheNodeCurrentTermsAreMultiplesOfXs) {

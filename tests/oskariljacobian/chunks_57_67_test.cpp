@@ -36,36 +36,84 @@ struct LoadIndices {
 };
 
 const LoadIndices loads[] = {
-    {60, 2409, 5829, 5831, {5805, 5869, 5892, 5909, 5973, 5990},
-     {false, false, true, false, true, false}, {true, false, false, false, true, true},
-     {15640, 15653, 15661, 15669}, {15646, 15654, 15662, 15670},
-     {{15647, 15648, 15649, 15650, 15651, 15652}, {15655, 15656, 15657, 15658, 15659, 15660},
-      {15663, 15664, 15665, 15666, 15667, 15668}, {15671, 15672, 15673, 15674, 15675, 15676}}},
-    {60, 2450, 2678, 2680, {2686, 2720, 2743, 2759, 2776, 2792},
-     {false, false, false, true, false, true}, {true, false, false, false, true, true},
-     {15681, 15693, 15701, 15709}, {15685, 15694, 15702, 15710},
-     {{15686, 15688, 15689, 15690, 15691, 15692}, {15695, 15696, 15697, 15698, 15699, 15700},
-      {15703, 15704, 15705, 15706, 15707, 15708}, {15711, 15712, 15713, 15714, 15715, 15716}}},
-    {60, 2491, 1536, 1537, {1540, 1624, 1646, 1666, 1729, 1750},
-     {false, true, false, false, false, true}, {true, true, true, false, false, false},
-     {15721, 15733, 15741, 15749}, {15726, 15734, 15742, 15750},
-     {{15727, 15728, 15729, 15730, 15731, 15732}, {15735, 15736, 15737, 15738, 15739, 15740},
-      {15743, 15744, 15745, 15746, 15747, 15748}, {15751, 15752, 15753, 15754, 15755, 15756}}},
-    {60, 2557, 1575, 1577, {1582, 1608, 1687, 1707, 1765, 1783},
-     {false, true, false, false, true, false}, {true, true, false, false, false, true},
-     {15800, 15811, 15819, 15827}, {15803, 15812, 15820, 15828},
-     {{15804, 15806, 15807, 15808, 15809, 15810}, {15813, 15814, 15815, 15816, 15817, 15818},
-      {15821, 15822, 15823, 15824, 15825, 15826}, {15829, 15830, 15831, 15832, 15833, 15834}}},
-    {60, 2598, 6048, 6049, {6052, 6077, 6098, 6119, 6133, 6151},
-     {false, true, false, true, false, false}, {true, true, false, false, true, false},
-     {15837, 15850, 15858, 15866}, {15843, 15851, 15859, 15867},
-     {{15844, 15845, 15846, 15847, 15848, 15849}, {15852, 15853, 15854, 15855, 15856, 15857},
-      {15860, 15861, 15862, 15863, 15864, 15865}, {15868, 15869, 15870, 15871, 15872, 15873}}},
-    {61, 2639, 1401, 1402, {1405, 1439, 1460, 1479, 1499, 1514},
-     {false, false, true, false, false, true}, {false, false, true, true, true, false},
-     {15876, 15889, 15897, 15905}, {15878, 15890, 15898, 15906},
-     {{15879, 15884, 15885, 15886, 15887, 15888}, {15891, 15892, 15893, 15894, 15895, 15896},
-      {15899, 15900, 15901, 15902, 15903, 15904}, {15907, 15908, 15909, 15910, 15911, 15912}}},
+    {60,
+     2409,
+     5829,
+     5831,
+     {5805, 5869, 5892, 5909, 5973, 5990},
+     {false, false, true, false, true, false},
+     {true, false, false, false, true, true},
+     {15640, 15653, 15661, 15669},
+     {15646, 15654, 15662, 15670},
+     {{15647, 15648, 15649, 15650, 15651, 15652},
+      {15655, 15656, 15657, 15658, 15659, 15660},
+      {15663, 15664, 15665, 15666, 15667, 15668},
+      {15671, 15672, 15673, 15674, 15675, 15676}}},
+    {60,
+     2450,
+     2678,
+     2680,
+     {2686, 2720, 2743, 2759, 2776, 2792},
+     {false, false, false, true, false, true},
+     {true, false, false, false, true, true},
+     {15681, 15693, 15701, 15709},
+     {15685, 15694, 15702, 15710},
+     {{15686, 15688, 15689, 15690, 15691, 15692},
+      {15695, 15696, 15697, 15698, 15699, 15700},
+      {15703, 15704, 15705, 15706, 15707, 15708},
+      {15711, 15712, 15713, 15714, 15715, 15716}}},
+    {60,
+     2491,
+     1536,
+     1537,
+     {1540, 1624, 1646, 1666, 1729, 1750},
+     {false, true, false, false, false, true},
+     {true, true, true, false, false, false},
+     {15721, 15733, 15741, 15749},
+     {15726, 15734, 15742, 15750},
+     {{15727, 15728, 15729, 15730, 15731, 15732},
+      {15735, 15736, 15737, 15738, 15739, 15740},
+      {15743, 15744, 15745, 15746, 15747, 15748},
+      {15751, 15752, 15753, 15754, 15755, 15756}}},
+    {60,
+     2557,
+     1575,
+     1577,
+     {1582, 1608, 1687, 1707, 1765, 1783},
+     {false, true, false, false, true, false},
+     {true, true, false, false, false, true},
+     {15800, 15811, 15819, 15827},
+     {15803, 15812, 15820, 15828},
+     {{15804, 15806, 15807, 15808, 15809, 15810},
+      {15813, 15814, 15815, 15816, 15817, 15818},
+      {15821, 15822, 15823, 15824, 15825, 15826},
+      {15829, 15830, 15831, 15832, 15833, 15834}}},
+    {60,
+     2598,
+     6048,
+     6049,
+     {6052, 6077, 6098, 6119, 6133, 6151},
+     {false, true, false, true, false, false},
+     {true, true, false, false, true, false},
+     {15837, 15850, 15858, 15866},
+     {15843, 15851, 15859, 15867},
+     {{15844, 15845, 15846, 15847, 15848, 15849},
+      {15852, 15853, 15854, 15855, 15856, 15857},
+      {15860, 15861, 15862, 15863, 15864, 15865},
+      {15868, 15869, 15870, 15871, 15872, 15873}}},
+    {61,
+     2639,
+     1401,
+     1402,
+     {1405, 1439, 1460, 1479, 1499, 1514},
+     {false, false, true, false, false, true},
+     {false, false, true, true, true, false},
+     {15876, 15889, 15897, 15905},
+     {15878, 15890, 15898, 15906},
+     {{15879, 15884, 15885, 15886, 15887, 15888},
+      {15891, 15892, 15893, 15894, 15895, 15896},
+      {15899, 15900, 15901, 15902, 15903, 15904},
+      {15907, 15908, 15909, 15910, 15911, 15912}}},
 };
 
 // The four rows of a load are Re and Im of W + Z2*C and of V0 + Zo*I0, with
@@ -97,8 +145,8 @@ TEST(OskarilJacobianLinks60To63, LoadRuleFollowsTheSequenceRelations) {
             for (int c = 0; c < 6; ++c) {
                 const double h = L.phase1[c] ? 1.0 / 9.0 : 0.5;
                 const bool bare = (r == 0 && L.phase1[c] && L.imag[c]) ||
-                                  (r == 1 && L.phase1[c] && !L.imag[c]) ||
-                                  (r == 2 && L.imag[c]) || (r == 3 && !L.imag[c]);
+                                  (r == 1 && L.phase1[c] && !L.imag[c]) || (r == 2 && L.imag[c]) ||
+                                  (r == 3 && !L.imag[c]);
                 const double want = (bare ? 1.0 : h) * k * modelTemps[L.d[c]];
                 near(want, modelTemps[L.products[r][c]], "product", L.products[r][c]);
             }
@@ -149,7 +197,8 @@ TEST(OskarilJacobianLinks60To63, ZeroSequenceShuntSumsOfMurvedAgree) {
     m.w[2370] = zore;
     m.w[2371] = zoim;
     double gs[2], gm[2], bs[2], bm[2];
-    for (int j = 0; j < 2; ++j) gs[j] = v.next(), gm[j] = v.next(), bs[j] = v.next(), bm[j] = v.next();
+    for (int j = 0; j < 2; ++j)
+        gs[j] = v.next(), gm[j] = v.next(), bs[j] = v.next(), bm[j] = v.next();
     modelTemps[2979] = -bm[0];
     modelTemps[3079] = -bm[1];
     modelTemps[15581] = zore * gm[1];
@@ -166,7 +215,8 @@ TEST(OskarilJacobianLinks60To63, ZeroSequenceShuntSumsOfMurvedAgree) {
     modelTemps[15619] = zore * bs[1];
     modelTemps[15621] = zoim * -bs[1];
     modelTemps[15622] = zoim * -bs[0];
-    modelTemps[15616] = modelTemps[15601] + modelTemps[15597] + modelTemps[15614] + modelTemps[15615];
+    modelTemps[15616] =
+        modelTemps[15601] + modelTemps[15597] + modelTemps[15614] + modelTemps[15615];
     modelTemps[15623] = modelTemps[15621] + modelTemps[15622];
     EXPECT_EQ(m.chunk(60), 0);
     const double g = gs[0] + gs[1] + 2.0 * gm[0] + 2.0 * gm[1];
@@ -251,9 +301,10 @@ TEST(OskarilJacobianLinks60To63, SourceRowSumsFollowTheLineProducts) {
                             {13831, 13834, 13829, 13836, 13845, 13842}};
     double col188 = 0;
     for (const Copies& c : vokus)
-        col188 += gXs * T[c.gm] + gnRs * T[c.nbm] + gXm * T[c.gs] + gnRm * T[c.nbs] + gXm * T[c.gm] +
-                  gnRm * T[c.nbm];
-    near(col188, T[16387] + T[16371] + T[16372] + T[16373] + T[16388] + T[16389], "column 188", 16387);
+        col188 += gXs * T[c.gm] + gnRs * T[c.nbm] + gXm * T[c.gs] + gnRm * T[c.nbs] +
+                  gXm * T[c.gm] + gnRm * T[c.nbm];
+    near(col188, T[16387] + T[16371] + T[16372] + T[16373] + T[16388] + T[16389], "column 188",
+         16387);
 }
 
 // Without shunt admittance on the lines at VIRP_S3, TIRKOS3's node current
@@ -264,8 +315,8 @@ TEST(OskarilJacobianLinks60To63, TirkosWithoutJunctionShuntsActsAsANodeCurrent) 
     fillTemps(12, 15873, v);
     for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
     m.dp[526] = 1.0;
-    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100, 1097,
-                  1086, 1078, 1123, 1120})
+    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100,
+                  1097, 1086, 1078, 1123, 1120})
         modelTemps[k] = 0.0;
     EXPECT_EQ(m.chunk(61), 0);
     EXPECT_EQ(modelTemps[16042], m.w[2693]);
@@ -296,8 +347,8 @@ TEST(OskarilJacobianLinks60To63, RowOf317WithoutJunctionImpedance) {
     // GURTES3's and BEVROS3's load coefficients in the place of gXs and S
     near(-T[5829] * gnRs / 3.0 - 2.0 * T[5831] * s / 3.0, T[16920], "K of GURTES3", 16920);
     near(-T[5128] * gnRs / 3.0 - 2.0 * T[5129] * s / 3.0, T[17029], "K of BEVROS3", 17029);
-    near(T[392] * T[2688] * 0.5 * (-T[2678] * gnRs / 3.0 - 2.0 * T[2680] * s / 3.0) * T[2686], T[16937],
-         "R_VEMS3 load term", 16937);
+    near(T[392] * T[2688] * 0.5 * (-T[2678] * gnRs / 3.0 - 2.0 * T[2680] * s / 3.0) * T[2686],
+         T[16937], "R_VEMS3 load term", 16937);
 }
 
 // An ideal source (dp[526] = 0.0) empties the source rows of links 61 to 67:
@@ -321,7 +372,8 @@ double lineProducts(const Copies& c, int l, bool imag) {
     auto g = [&](int k) { return T[k == l ? c.gs : c.gm]; };
     auto b = [&](int k) { return T[k == l ? c.bs : c.bm]; };
     auto nb = [&](int k) { return T[k == l ? c.nbs : c.nbm]; };
-    if (!imag) return gXs * b(1) + gnRs * g(1) + gXm * b(2) + gnRm * g(2) + gXm * b(3) + gnRm * g(3);
+    if (!imag)
+        return gXs * b(1) + gnRs * g(1) + gXm * b(2) + gnRm * g(2) + gXm * b(3) + gnRm * g(3);
     return gXs * g(1) + gnRs * nb(1) + gXm * g(2) + gnRm * nb(2) + gXm * g(3) + gnRm * nb(3);
 }
 
@@ -353,20 +405,24 @@ TEST(OskarilJacobianLinks60To63, ColumnsOfRow316HoldEveryLineProduct) {
     double want = -(lineProducts(dwekasGorpas, 1, false) + lineProducts(dwekasGurtes, 1, false) +
                     lineProducts(rvemsDwekas, 1, false) + lineProducts(veltusDwekas, 1, false) +
                     lineProducts(fimrasDwekas, 1, false)) +
-                  T[422] * T[6055] * (0.1111111111111111 * T[16609] * T[6119]) + 6.0000000000000036 * S * T[6126] +
-                  3.0 * gXs * T[6129];
-    near(want, T[16640] - T[16558] - T[16559] - T[16559] - T[16562] - T[16562], "column 218", 16640);
+                  T[422] * T[6055] * (0.1111111111111111 * T[16609] * T[6119]) +
+                  6.0000000000000036 * S * T[6126] + 3.0 * gXs * T[6129];
+    near(want, T[16640] - T[16558] - T[16559] - T[16559] - T[16562] - T[16562], "column 218",
+         16640);
     // VELTUS3 V[3, 1].im (330): four lines and the load VELTUD
     want = -(lineProducts(veltusMokus, 3, true) + lineProducts(veltusVirps, 3, true) +
              lineProducts(veltusRvems, 3, true) + lineProducts(veltusDwekas, 3, true)) +
-           T[64] * T[1584] * 0.5 * T[16753] * T[1582] + 6.0000000000000036 * S * T[1597] + 3.0 * gXs * T[1603];
-    near(want, T[16759] - T[16599] - T[16601] - T[16603] - T[16606] - T[16604], "column 330", 16759);
+           T[64] * T[1584] * 0.5 * T[16753] * T[1582] + 6.0000000000000036 * S * T[1597] +
+           3.0 * gXs * T[1603];
+    near(want, T[16759] - T[16599] - T[16601] - T[16603] - T[16606] - T[16604], "column 330",
+         16759);
     near(-T[1575] * gXs / 3.0 - 2.0 * T[1577] * S / 3.0, T[16753], "K of VELTUS3", 16753);
     // VOKUS3 V[2, 1].re (223): the source bus's five lines, added
     want = lineProducts(fimrasVokus, 2, false) + lineProducts(vokusTgils, 2, false) +
            lineProducts(vokusZavuns0, 2, false) + lineProducts(vokusFimras, 2, false) +
            lineProducts(vokusZavuns1, 2, false);
-    near(want, T[16664] + T[16412] + T[16406] + T[16395] + T[16408] + T[16407], "column 223", 16664);
+    near(want, T[16664] + T[16412] + T[16406] + T[16395] + T[16408] + T[16407], "column 223",
+         16664);
 }
 
 // With every line's shunt switch off the junction sums of row 318 vanish and
@@ -377,12 +433,13 @@ TEST(OskarilJacobianLinks60To63, Row318WithoutShuntsKeepsTheSourceReactance) {
     fillTemps(12, 15873, v);
     for (int i = 0; i < oskarilAuxiliaries; ++i) m.w[i] = v.next();
     m.dp[526] = 1.0;
-    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100, 1097,
-                  1086, 1078, 1123, 1120})
+    for (int k : {1090, 1094, 1081, 1074, 1113, 1117, 1092, 1088, 1083, 1076, 1115, 1111, 1100,
+                  1097, 1086, 1078, 1123, 1120})
         modelTemps[k] = 0.0;
     EXPECT_EQ(m.chunk(61), 0);
     const double* T = modelTemps;
-    for (int k : {17581, 17587, 17592, 17598, 17602, 17607}) EXPECT_EQ(T[k], 0.0) << "T[" << k << "]";
+    for (int k : {17581, 17587, 17592, 17598, 17602, 17607})
+        EXPECT_EQ(T[k], 0.0) << "T[" << k << "]";
     EXPECT_EQ(T[17609], m.w[2695]);
     EXPECT_EQ(T[17615], -0.8660254037844386 * m.w[2695] + T[15969]);
 }
@@ -391,10 +448,10 @@ TEST(OskarilJacobianLinks60To63, Row318WithoutShuntsKeepsTheSourceReactance) {
 // positive-sequence voltage, its squared magnitude, V/Vo = 1.
 void setKuvras(ChainCall& m, const double v[6]) {
     double* T = modelTemps;
-    T[529] = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] + 0.8660254037844384 * v[5] -
-             0.5000000000000003 * v[4];
-    T[532] = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] - 0.5000000000000003 * v[5] -
-             0.8660254037844384 * v[4];
+    T[529] = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] +
+             0.8660254037844384 * v[5] - 0.5000000000000003 * v[4];
+    T[532] = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] -
+             0.5000000000000003 * v[5] - 0.8660254037844384 * v[4];
     T[533] = (T[529] / 3.0) * (T[529] / 3.0) + (T[532] / 3.0) * (T[532] / 3.0);
     T[549] = (T[529] * T[529] + T[532] * T[532]) / 9.0;
     T[550] = 1.0 / T[549];
@@ -449,7 +506,8 @@ TEST(OskarilJacobianLinks57To58, KuvradFactorsAreTheMagnitudeDerivatives) {
         EXPECT_NEAR(want, h * T[factor[i]], 1e-8) << "D of component " << component[i];
     }
     // the exponent-law pair and the coupling coefficient of residual 244
-    const double psens = T[540] * m.w[2019] * 1.3 * m.w[2035], qsens = T[543] * m.w[2020] * 0.7 * m.w[2035];
+    const double psens = T[540] * m.w[2019] * 1.3 * m.w[2035],
+                 qsens = T[543] * m.w[2020] * 0.7 * m.w[2035];
     near(T[529] * qsens - T[532] * psens, T[15030], "P1", 15030);
     near(T[529] * psens + T[532] * qsens, T[15031], "P2", 15031);
     near(T[15030] * m.w[2022] + T[15031] * m.w[2021], T[15032], "K of 244", 15032);
@@ -470,8 +528,9 @@ TEST(OskarilJacobianLinks57To58, UnderflowingVoSquaredReportsTheDivision) {
     for (int k = 15037; k <= 17623; ++k) modelTemps[k] = sentinel;
     startCapture();
     EXPECT_EQ(m.guarded(57), -1);
-    EXPECT_EQ(modelErrorText(),
-              "\nModel error - division by zero: (1.0) / (kUVRAS3.KUVRAD.pQ_Load_base.Vo^2) = (1) / (0)\n");
+    EXPECT_EQ(
+        modelErrorText(),
+        "\nModel error - division by zero: (1.0) / (kUVRAS3.KUVRAD.pQ_Load_base.Vo^2) = (1) / (0)\n");
     EXPECT_EQ(modelTemps[15036], 0.0);
     for (int k = 15037; k <= 17623; ++k) ASSERT_EQ(modelTemps[k], sentinel) << "T[" << k << "]";
     for (double e : m.jac) ASSERT_EQ(e, 0.0);
@@ -495,7 +554,8 @@ TEST(OskarilJacobianLinks57To58, ZeroMagnitudeOfMurvedReportsThePower) {
         "-0.5000000000000003*network_QBX.MURVES3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.MURVES3.V[1, 1].im"
         "+0.8660254037844387*network_QBX.MURVES3.V[2, 1].re-0.4999999999999998*network_QBX.MURVE...";
     EXPECT_EQ(base.size(), 400u);
-    EXPECT_EQ(modelErrorText(), "\nModel error - power: (" + base + ") ** (-0.5) = (0) ** (-0.5)\n");
+    EXPECT_EQ(modelErrorText(),
+              "\nModel error - power: (" + base + ") ** (-0.5) = (0) ** (-0.5)\n");
 }
 
 // The switched machine relations: a zero-power flag of 1.0 gives the
@@ -511,7 +571,8 @@ TEST(OskarilJacobianLinks57To58, MachineFlagsGiveTheSwitchedCoefficients) {
         setKuvras(m, volts);
         modelTemps[655] = modelTemps[689] = modelTemps[712] = f;
         m.guarded(57);  // links behind may stop on the made-up values
-        for (int k : {14893, 15016, 15185}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : -1000000.0) << k;
+        for (int k : {14893, 15016, 15185})
+            EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : -1000000.0) << k;
         for (int k : {14894, 15017, 15186}) EXPECT_EQ(modelTemps[k], f == 0.0 ? 0.0 : 1.0) << k;
     }
 }
@@ -531,7 +592,8 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
     T[766] = 0.2;
     m.w[2382] = 0.4;
     // guarded copies of the two lines: Gs, Bs, Gm, Bm, -Bs, -Bm
-    const int copies[2][6] = {{2969, 2966, 2963, 2961, 2975, 2979}, {3067, 3071, 3064, 3062, 3076, 3079}};
+    const int copies[2][6] = {{2969, 2966, 2963, 2961, 2975, 2979},
+                              {3067, 3071, 3064, 3062, 3076, 3079}};
     std::complex<double> y[3][3];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) y[i][j] = 0.0;
@@ -540,7 +602,8 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
         T[c[5]] = -T[c[3]];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j)
-                y[i][j] += i == j ? std::complex<double>(T[c[0]], T[c[1]]) : std::complex<double>(T[c[2]], T[c[3]]);
+                y[i][j] += i == j ? std::complex<double>(T[c[0]], T[c[1]])
+                                  : std::complex<double>(T[c[2]], T[c[3]]);
     }
     m.guarded(58);  // links behind may stop on the made-up values
     const std::complex<double> a(-0.5, sqrt(3.0) / 2.0);
@@ -548,20 +611,26 @@ TEST(OskarilJacobianLinks57To59, MurvedSumsFollowTheLineAdmittances) {
     // component order V[2, 1].re, V[3, 1].im, V[1, 1].im, V[2, 1].im, V[1, 1].re, V[3, 1].re
     const int phase[6] = {1, 2, 0, 1, 0, 2};
     const bool imag[6] = {false, true, true, true, false, false};
-    const int last[6][6] = {{15364, 15389, 15400, 15416, 15431, 15445}, {15453, 15461, 15467, 15472, 15480, 15485},
-                            {15509, 15521, 15528, 15532, 15540, 15544}, {15555, 15563, 15569, 15571, 15575, 15579},
-                            {15592, 15602, 15605, 15607, 15609, 15612}, {15620, 0, 0, 0, 0, 0}};
+    const int last[6][6] = {
+        {15364, 15389, 15400, 15416, 15431, 15445}, {15453, 15461, 15467, 15472, 15480, 15485},
+        {15509, 15521, 15528, 15532, 15540, 15544}, {15555, 15563, 15569, 15571, 15575, 15579},
+        {15592, 15602, 15605, 15607, 15609, 15612}, {15620, 0, 0, 0, 0, 0}};
     for (int c = 0; c < 6; ++c) {
         std::complex<double> dI[3];
         for (int k = 0; k < 3; ++k)
-            dI[k] = y[k][phase[c]] * (imag[c] ? std::complex<double>(0.0, 1.0) : std::complex<double>(1.0, 0.0));
+            dI[k] = y[k][phase[c]] *
+                    (imag[c] ? std::complex<double>(0.0, 1.0) : std::complex<double>(1.0, 0.0));
         const std::complex<double> pos = (dI[0] + a * dI[1] + a * a * dI[2]) / 3.0;
         const std::complex<double> neg = z2 * (dI[0] + a * a * dI[1] + a * dI[2]);
         const std::complex<double> zero = zo * (dI[0] + dI[1] + dI[2]);
         // residuals 274 and 275 hold minus the positive-sequence current
-        const double want[6] = {-pos.real(), -pos.imag(), neg.real(), neg.imag(), zero.real(), zero.imag()};
+        const double want[6] = {-pos.real(), -pos.imag(), neg.real(),
+                                neg.imag(),  zero.real(), zero.imag()};
         for (int r = 0; r < 6; ++r)
-            if (last[r][c]) { EXPECT_NEAR(want[r], T[last[r][c]], 1e-12) << "residual " << 274 + r << " component " << c; }
+            if (last[r][c]) {
+                EXPECT_NEAR(want[r], T[last[r][c]], 1e-12)
+                    << "residual " << 274 + r << " component " << c;
+            }
     }
 }
 
@@ -584,14 +653,18 @@ TEST(OskarilJacobianLinks60To63, Row317IsRow316WithTheCoefficientsExchanged) {
         std::copy(modelTemps, modelTemps + 17624, run == 0 ? first.begin() : second.begin());
     }
     // last links of row 316 (second run) and of row 317 (first run)
-    const int pairs[][2] = {{16059, 16906}, {16042, 16890}, {16048, 16896}, {16313, 17124}, {16369, 17170},
-                            {16387, 17180}, {16611, 17380}, {16632, 17400}, {16640, 17408}, {16645, 17413},
-                            {16676, 17444}, {16683, 17448}, {16713, 17476}, {16749, 17508}, {16771, 17530},
-                            {16775, 17534}, {16779, 17538}, {16799, 17558}, {16803, 17562}, {16816, 17575}};
-    for (const auto& p : pairs) EXPECT_EQ(second[p[0]], first[p[1]]) << "T[" << p[0] << "] and T[" << p[1] << "]";
+    const int pairs[][2] = {{16059, 16906}, {16042, 16890}, {16048, 16896}, {16313, 17124},
+                            {16369, 17170}, {16387, 17180}, {16611, 17380}, {16632, 17400},
+                            {16640, 17408}, {16645, 17413}, {16676, 17444}, {16683, 17448},
+                            {16713, 17476}, {16749, 17508}, {16771, 17530}, {16775, 17534},
+                            {16779, 17538}, {16799, 17558}, {16803, 17562}, {16816, 17575}};
+    for (const auto& p : pairs)
+        EXPECT_EQ(second[p[0]], first[p[1]]) << "T[" << p[0] << "] and T[" << p[1] << "]";
     // the re-cut sums of VOKUS3's V[1, 1].im agree to rounding
-    near(second[16455] + second[16447] + second[16448] + second[16449] + second[16456] + second[16457],
-         first[17244] + first[17238] + first[17239] + first[17245] + first[17246], "column 194", 17244);
+    near(second[16455] + second[16447] + second[16448] + second[16449] + second[16456] +
+             second[16457],
+         first[17244] + first[17238] + first[17239] + first[17245] + first[17246], "column 194",
+         17244);
 }
 
 }  // namespace

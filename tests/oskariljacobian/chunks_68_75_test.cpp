@@ -87,7 +87,8 @@ TEST(OskarilJacobianLinks68To75, CoefficientCombinationsOfTheNodeCurrentColumns)
     ChainCall m;
     prepare(681u);
     m.guarded(68);
-    const double xm = modelTemps[Xm], xs = modelTemps[Xs], nrm = modelTemps[nRm], nrs = modelTemps[nRs];
+    const double xm = modelTemps[Xm], xs = modelTemps[Xs], nrm = modelTemps[nRm],
+                 nrs = modelTemps[nRs];
     const double s = nrs - sqrt(3.0) / 2.0 * xm;
     near(s, modelTemps[17626], "I[2, 1].re sensitivity", 17626);
     near(sqrt(3.0) * s + 1.5 * xm, modelTemps[17629], "I[3, 1].im", 17629);
@@ -114,7 +115,10 @@ TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
     prepare(682u);
     m.guarded(68);
     const double xm = modelTemps[Xm], s = modelTemps[17626];
-    struct Column { int k, u, mm, n, dV, dA, dB, t1, t0, p1, p2; double h; };
+    struct Column {
+        int k, u, mm, n, dV, dA, dB, t1, t0, p1, p2;
+        double h;
+    };
     // GURTES3 columns 101 and 111: T1 + T2 + T3 holds start, two lines and the load term.
     const Column columns[] = {
         {331, 5835, 5829, 5831, 5805, 5819, 5841, 17642, 17638, 16074, 16084, 0.5},
@@ -126,12 +130,14 @@ TEST(OskarilJacobianLinks68To75, PatternOneLoadTermsOfRow318) {
         const double load = 6.0 * s * modelTemps[c.dA] + 3.0 * xm * modelTemps[c.dB] +
                             K * U * c.h * G * modelTemps[c.dV];
         const double lines = modelTemps[c.t0] - modelTemps[c.p1] - modelTemps[c.p2];
-        near(lines + load, modelTemps[c.t1] + modelTemps[c.t1 + 1] + modelTemps[c.t1 + 3], "GURTES3", c.t1);
+        near(lines + load, modelTemps[c.t1] + modelTemps[c.t1 + 1] + modelTemps[c.t1 + 3],
+             "GURTES3", c.t1);
     }
     // FIMRAS3 (pattern 3), column 208: torn p.I[1, 1].re = 3 (A - ...) with
     // sensitivity -nRm and p.I[2, 1].re = -2 sqrt(3) (... + B) with rho.
     const double nrm = modelTemps[nRm], rho = modelTemps[17705];
-    const double G = 2.0 / (3.0 * sqrt(3.0)) * modelTemps[11606] * rho + modelTemps[11607] * nrm / 3.0;
+    const double G =
+        2.0 / (3.0 * sqrt(3.0)) * modelTemps[11606] * rho + modelTemps[11607] * nrm / 3.0;
     const double want = modelTemps[180] * modelTemps[11613] / 9.0 * G * modelTemps[11610] -
                         2.0 * sqrt(3.0) * rho * modelTemps[11621] - 3.0 * nrm * modelTemps[11624] -
                         modelTemps[16551];
@@ -152,7 +158,9 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
     m.guarded(68);
     const double* T = modelTemps;
     const double rs = m.w[440], xs = m.w[441], rm = m.w[442], xm = m.w[443];
-    struct Row { int v1re, v1im, v2im, v2re, v3im, v3re, a, b, directA, directB; };
+    struct Row {
+        int v1re, v1im, v2im, v2re, v3im, v3re, a, b, directA, directB;
+    };
     const Row rows[] = {
         {18108, 18114, 18119, 18125, 18129, 18134, 18136, 18142, nRm, nXs},  // 319
         {18628, 18632, 18636, 18640, 18644, 18649, 18651, 18657, Xm, nRm},   // 320
@@ -161,7 +169,8 @@ TEST(OskarilJacobianLinks68To75, JunctionWeightsOfTirkos) {
     for (const Row& r : rows) {
         const double v1re = T[r.v1re], v1im = T[r.v1im], v2im = T[r.v2im], v2re = T[r.v2re],
                      v3im = T[r.v3im], v3re = T[r.v3re];
-        const double a = v1re * xs - v1im * rs + v2re * xm - v2im * rm + v3re * xm - v3im * rm + T[r.directA];
+        const double a =
+            v1re * xs - v1im * rs + v2re * xm - v2im * rm + v3re * xm - v3im * rm + T[r.directA];
         near(a, T[r.a], "I[1, 1].im weight", r.a);
         const double b = -0.8660254037844386 * a - v1re * rm - v1im * xm - v2re * rs - v2im * xs -
                          v3re * rm - v3im * xm + T[r.directB];
@@ -185,7 +194,8 @@ TEST(OskarilJacobianLinks68To75, RepeatedProductsAreTakenOffTwice) {
     m.guarded(68);
     const double* T = modelTemps;
     EXPECT_EQ((((-1.0 * T[16145]) - T[16127]) - T[16148]) - T[16127], T[17670]);
-    EXPECT_EQ((((((T[17670] - T[16129]) - T[16134]) - T[16129]) - T[16132]) - T[16152]) - T[16134], T[17671]);
+    EXPECT_EQ((((((T[17670] - T[16129]) - T[16134]) - T[16129]) - T[16132]) - T[16152]) - T[16134],
+              T[17671]);
     EXPECT_EQ((((-1.0 * T[16158]) - T[16085]) - T[16161]) - T[16085], T[17686]);
 }
 
@@ -200,10 +210,10 @@ const double pref = 0.8, qref = 0.35, alpha = 1.7, beta = 2.3, fg = 1.01, fd = 0
 
 Keld keld(const double v[6], double vo) {
     Keld r;
-    r.sre = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] + 0.8660254037844384 * v[5] -
-            0.5000000000000003 * v[4];
-    r.sim = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] - 0.5000000000000003 * v[5] -
-            0.8660254037844384 * v[4];
+    r.sre = v[0] - 0.4999999999999998 * v[2] - 0.8660254037844387 * v[3] +
+            0.8660254037844384 * v[5] - 0.5000000000000003 * v[4];
+    r.sim = v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] -
+            0.5000000000000003 * v[5] - 0.8660254037844384 * v[4];
     r.d = (r.sre * r.sre + r.sim * r.sim) / 9.0;
     r.k = 1.0 / r.d;
     const double u = sqrt(r.d) / vo;
@@ -249,13 +259,17 @@ TEST(OskarilJacobianLinks68To75, KeldKernelDerivativesFollowDifferences) {
     prepareKeld(m, v);
     m.guarded(75);
     const double vo = m.w[2772];
-    struct Column { int component; int dA, dB, dV; double h; };
+    struct Column {
+        int component;
+        int dA, dB, dV;
+        double h;
+    };
     const Column columns[] = {
-        {5, 19422, 19415, 19402, 0.5},  // 95 V[3, 1].im
-        {3, 19439, 19432, 19423, 0.5},  // 96 V[2, 1].im
-        {4, 19452, 19447, 19440, 0.5},  // 97 V[3, 1].re
+        {5, 19422, 19415, 19402, 0.5},        // 95 V[3, 1].im
+        {3, 19439, 19432, 19423, 0.5},        // 96 V[2, 1].im
+        {4, 19452, 19447, 19440, 0.5},        // 97 V[3, 1].re
         {0, 19464, 19460, 19454, 1.0 / 9.0},  // 104 V[1, 1].re
-        {2, 19479, 19474, 19467, 0.5},  // 113 V[2, 1].re
+        {2, 19479, 19474, 19467, 0.5},        // 113 V[2, 1].re
         {1, 19490, 19487, 19480, 1.0 / 9.0},  // 119 V[1, 1].im
     };
     for (const Column& c : columns) {
@@ -286,7 +300,10 @@ TEST(OskarilJacobianLinks68To75, MachineSetPointsSwitchTheCoefficients) {
     prepareKeld(m, v);
     for (int s = 1651; s <= 1656; ++s) m.w[s] = 0.1 * (s - 1650);
     const double* T = modelTemps;
-    struct Case { double flag; bool zeroForm; };
+    struct Case {
+        double flag;
+        bool zeroForm;
+    };
     const Case cases[] = {{1.0, true}, {0.0, false}, {nan(""), true}};
     for (const Case& c : cases) {
         modelTemps[850] = modelTemps[873] = c.flag;
@@ -339,8 +356,9 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         startCapture();
         m.guarded(75);
         EXPECT_TRUE(m.unwound);
-        EXPECT_EQ("\nModel error - division by zero: (1.0) / (n_KELS3.N_KELD.pQ_Load_base.Vo^2) = (1) / (0)\n",
-                  modelErrorText());
+        EXPECT_EQ(
+            "\nModel error - division by zero: (1.0) / (n_KELS3.N_KELD.pQ_Load_base.Vo^2) = (1) / (0)\n",
+            modelErrorText());
         EXPECT_EQ(0.0, modelTemps[19404]);
         for (int k = 19405; k <= 19623; ++k) ASSERT_EQ(sentinel, modelTemps[k]) << k;
     }
@@ -354,7 +372,8 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         m.guarded(75);
         EXPECT_TRUE(m.unwound);
         EXPECT_EQ(400u, strlen(keldRootText));
-        EXPECT_EQ("\nModel error - power: (" + std::string(keldRootText) + ") ** (-0.5) = (0) ** (-0.5)\n",
+        EXPECT_EQ("\nModel error - power: (" + std::string(keldRootText) +
+                      ") ** (-0.5) = (0) ** (-0.5)\n",
                   modelErrorText());
     }
     {
@@ -376,8 +395,9 @@ TEST(OskarilJacobianLinks68To75, CheckedOperationsReportAndStopTheLink) {
         ASSERT_GT(text.size(), tail.size());
         EXPECT_EQ(tail, text.substr(text.size() - tail.size()));
         // "\nModel error - division by zero: (1.0) / (" + 400 characters + tail
-        EXPECT_EQ(strlen("\nModel error - division by zero: (1.0) / (") + 400 + strlen(") = (1) / (0)\n"),
-                  text.size());
+        EXPECT_EQ(
+            strlen("\nModel error - division by zero: (1.0) / (") + 400 + strlen(") = (1) / (0)\n"),
+            text.size());
     }
     {
         // a negative ratio to a fractional power

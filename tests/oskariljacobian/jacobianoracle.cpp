@@ -30,8 +30,8 @@ double unwritten() {
 // First admittance slot (Gs, Bs, Gm, Bm) of each line, in the order of
 // oracleLineFlags.
 const int lineAdmittances[oracleLineCount] = {
-      32,   70,  108,  146,  184,  222,  260,  298,  330,  374,  412,  444,  482,
-     520,  558,  596,  634,  672,  710,  748,  786,  824,  862,  900,  938,  976,
+    32,   70,   108,  146,  184,  222,  260,  298,  330,  374,  412, 444, 482,
+    520,  558,  596,  634,  672,  710,  748,  786,  824,  862,  900, 938, 976,
     1014, 1052, 1090, 1128, 1166, 1204, 1242, 1280, 1318, 1362, 1400};
 // Active power of the seven voltage-controlled machines; 0 selects their
 // zero-power relations.
@@ -40,8 +40,8 @@ const int machinePowers[7] = {1824, 1984, 2109, 2526, 2674, 2721, 2898};
 }  // namespace
 
 const int oracleLineFlags[oracleLineCount] = {
-    4,   42,  80,  118, 156, 194, 232, 270, 308,  340,  384,  422,  454,
-    492, 530, 568, 606, 644, 682, 720, 758, 796,  834,  872,  910,  948,
+    4,   42,   80,   118,  156,  194,  232,  270,  308,  340,  384, 422, 454,
+    492, 530,  568,  606,  644,  682,  720,  758,  796,  834,  872, 910, 948,
     986, 1024, 1062, 1100, 1138, 1176, 1214, 1252, 1290, 1328, 1372};
 
 const char* const oraclePointNames[5] = {"start", "solution", "perturbed 1", "perturbed 2",
@@ -109,7 +109,8 @@ std::string JacobianOracle::waitingLinks() {
         int waiting = 0;
         for (double v : jac) waiting += oracleMarked(v);
         if (waiting > 0)
-            list += "  link " + std::to_string(link) + ": " + std::to_string(waiting) + " entries\n";
+            list +=
+                "  link " + std::to_string(link) + ": " + std::to_string(waiting) + " entries\n";
     }
     return list;
 }
@@ -137,8 +138,8 @@ OracleComparison JacobianOracle::compare(const std::vector<double>& jac) {
             }
             if (c.mismatched++ < 12)
                 c.first += "\n  (" + std::to_string(i) + ", " + std::to_string(j) + ") " +
-                           oskarilNetworkNames[j] + ": chain " + std::to_string(value) +
-                           ", dual " + std::to_string(exact[e]) + (written ? "" : " (not written)");
+                           oskarilNetworkNames[j] + ": chain " + std::to_string(value) + ", dual " +
+                           std::to_string(exact[e]) + (written ? "" : " (not written)");
         }
     }
     return c;

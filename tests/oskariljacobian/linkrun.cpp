@@ -48,6 +48,4 @@ void LinkRun::fill(int link, unsigned seed) {
     for (int k = first; k <= lastTemporaryOf(link); ++k) modelTemps[k] = linkSentinel();
 }
 
-void LinkRun::run(int link) {
-    failed = !callChainLink(chainLink(link), m, 1, jac.data(), 354);
-}
+void LinkRun::run(int link) { failed = !callChainLink(chainLink(link), m, 1, jac.data(), 354); }

@@ -136,16 +136,17 @@ TEST(OskarilJacobianSwitch, ChainInitializesWithFewerEvaluationsThanDifferences)
     ASSERT_EQ(chain.exitStatus, 0);
     // Every difference Jacobian costs one evaluation per iteration variable.
     const int32_t differenceEvaluations = differences.calls + N * differences.jacobians;
-    printf("differences: %d solver calls, %d Jacobians, %d evaluations; chain: %d calls, %d "
-           "Jacobians\n",
-           differences.calls, differences.jacobians, differenceEvaluations, chain.calls,
-           chain.jacobians);
+    printf(
+        "differences: %d solver calls, %d Jacobians, %d evaluations; chain: %d calls, %d "
+        "Jacobians\n",
+        differences.calls, differences.jacobians, differenceEvaluations, chain.calls,
+        chain.jacobians);
     EXPECT_LT(chain.calls, differenceEvaluations);
     EXPECT_GT(chain.jacobians, 0);
     double largest[2] = {0.0, 0.0};
     for (int j = 0; j < N; ++j)
-        largest[voltageColumn(j)] = std::max(largest[voltageColumn(j)],
-                                             fabs(differences.w[oskarilNetworkSlots[j]]));
+        largest[voltageColumn(j)] =
+            std::max(largest[voltageColumn(j)], fabs(differences.w[oskarilNetworkSlots[j]]));
     for (int j = 0; j < N; ++j) {
         const int s = oskarilNetworkSlots[j];
         EXPECT_NEAR(chain.w[s], differences.w[s], 1e-9 * largest[voltageColumn(j)])

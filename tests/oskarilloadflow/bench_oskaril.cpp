@@ -75,7 +75,8 @@ void BM_IndependentLoadFlow(benchmark::State& state) {
     const OskarilGrid grid = buildOskarilGrid(oskarilDefaults);
     int iterations = 0;
     for (auto _ : state) {
-        const loadflow::Solution s = loadflow::solve(grid.network, loadflow::Options{30, 1e-3, 0.0});
+        const loadflow::Solution s =
+            loadflow::solve(grid.network, loadflow::Options{30, 1e-3, 0.0});
         if (!s.converged) state.SkipWithError("load flow");
         iterations = s.iterations;
         benchmark::DoNotOptimize(s.voltage.data());

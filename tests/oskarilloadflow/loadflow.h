@@ -19,7 +19,7 @@ enum class BusKind { PQ, PV, Slack };
 struct Bus {
     std::string name;
     BusKind kind = BusKind::PQ;
-    double loadP = 0.0;     // consumed
+    double loadP = 0.0;  // consumed
     double loadQ = 0.0;
     double generationP = 0.0;  // PV buses
     double magnitude = 0.0;    // set point of PV and slack buses
@@ -49,8 +49,8 @@ struct Network {
 
 struct Solution {
     bool converged = false;
-    int iterations = 0;           // Newton steps taken
-    double mismatch = 0.0;        // largest power mismatch at the end
+    int iterations = 0;     // Newton steps taken
+    double mismatch = 0.0;  // largest power mismatch at the end
     std::vector<Complex> voltage;
     std::vector<Complex> injection;  // V conj(I) into the network at each bus
 };

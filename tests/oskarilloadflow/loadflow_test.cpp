@@ -116,8 +116,7 @@ TEST(LoadFlow, LossyLineSatisfiesTheCircuit) {
     ASSERT_TRUE(s.converged);
     const Complex I = (s.voltage[0] - s.voltage[1]) / Z;
     expectNear(s.voltage[1] * std::conj(I), Complex(0.4, 0.15), 1e-13, "load power");
-    expectNear(generation(net, s, 0), Complex(0.4, 0.15) + Z * std::norm(I), 1e-13,
-               "source power");
+    expectNear(generation(net, s, 0), Complex(0.4, 0.15) + Z * std::norm(I), 1e-13, "source power");
     expectNear(losses(net, s.voltage), Z * std::norm(I), 1e-13, "losses");
 }
 

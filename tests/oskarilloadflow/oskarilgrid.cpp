@@ -11,10 +11,10 @@ namespace {
 const double pi = 3.141592653589793;
 const double nominalFrequency = 50.0;  // Hz: the reactances and capacitances are given at it
 
-const char* const busNames[] = {
-    "VOKUS3",  "FIMRAS3", "GORPAS3", "MURVES3", "N_KELS3",  "ZAVUNS3", "T_GILS3", "BEVROS3",
-    "KUVRAS3", "WOPMAS3", "KFN__S3", "MIRTOKS3", "DOLVEKS3", "PELDUS3", "M_OKUS3", "DWEKAS3",
-    "HESPOS3", "VELTUS3", "GURTES3", "NOLKAS3", "K_NAVU",   "R_VEMS3", "TIRKOS3"};
+const char* const busNames[] = {"VOKUS3",   "FIMRAS3", "GORPAS3", "MURVES3", "N_KELS3", "ZAVUNS3",
+                                "T_GILS3",  "BEVROS3", "KUVRAS3", "WOPMAS3", "KFN__S3", "MIRTOKS3",
+                                "DOLVEKS3", "PELDUS3", "M_OKUS3", "DWEKAS3", "HESPOS3", "VELTUS3",
+                                "GURTES3",  "NOLKAS3", "K_NAVU",  "R_VEMS3", "TIRKOS3"};
 
 // Lines in parameter order (each owns nine entries from 3 + 9k: UB, l, R,
 // X, C, Ro, Xo, Co and one unused). VIRP_S3 is a junction of three lines
@@ -54,15 +54,15 @@ struct LoadData {
     int dp;
 };
 const LoadData loadData[19] = {
-    {"t_GILS3.T_GILD", "T_GILS3", 336},   {"zAVUNS3.ZAVUND", "ZAVUNS3", 350},
-    {"wOPMAS3.WOPMAD", "WOPMAS3", 359},   {"bEVROS3.BEVROD", "BEVROS3", 368},
-    {"kUVRAS3.KUVRAD", "KUVRAS3", 382},   {"kFN__S3.KFN__D", "KFN__S3", 391},
+    {"t_GILS3.T_GILD", "T_GILS3", 336},    {"zAVUNS3.ZAVUND", "ZAVUNS3", 350},
+    {"wOPMAS3.WOPMAD", "WOPMAS3", 359},    {"bEVROS3.BEVROD", "BEVROS3", 368},
+    {"kUVRAS3.KUVRAD", "KUVRAS3", 382},    {"kFN__S3.KFN__D", "KFN__S3", 391},
     {"mIRTOKS3.MIRTOKD", "MIRTOKS3", 405}, {"dOLVEKS3.DOLVEKD", "DOLVEKS3", 414},
-    {"fIMRAS3.FIMRASD", "FIMRAS3", 423},  {"gORPAS3.GORPAD", "GORPAS3", 437},
-    {"mURVES3.MURVED", "MURVES3", 446},   {"gURTES3.GURTED", "GURTES3", 455},
-    {"r_VEMS3.R_VEMD", "R_VEMS3", 464},   {"tIRKOS3.TIRKOD", "TIRKOS3", 473},
-    {"vELTUS3.VELTUD", "VELTUS3", 487},   {"dWEKAS3.DWEKAD", "DWEKAS3", 496},
-    {"m_OKUS3.M_OKUD", "M_OKUS3", 505},   {"n_KELS3.N_KELD", "N_KELS3", 533},
+    {"fIMRAS3.FIMRASD", "FIMRAS3", 423},   {"gORPAS3.GORPAD", "GORPAS3", 437},
+    {"mURVES3.MURVED", "MURVES3", 446},    {"gURTES3.GURTED", "GURTES3", 455},
+    {"r_VEMS3.R_VEMD", "R_VEMS3", 464},    {"tIRKOS3.TIRKOD", "TIRKOS3", 473},
+    {"vELTUS3.VELTUD", "VELTUS3", 487},    {"dWEKAS3.DWEKAD", "DWEKAS3", 496},
+    {"m_OKUS3.M_OKUD", "M_OKUS3", 505},    {"n_KELS3.N_KELD", "N_KELS3", 533},
     {"hESPOS3.HESPOD", "HESPOS3", 547}};
 
 // Voltage-controlled machines: bus, parameter block (UB, U in kV, two

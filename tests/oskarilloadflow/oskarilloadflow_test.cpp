@@ -27,12 +27,11 @@ const double degree = 180.0 / pi;
 // Bus voltages of the network solution: the model's first w slot of each
 // bus's six phase-voltage components; VIRP_S3 is the junction's.
 const std::pair<const char*, int> busSlots[24] = {
-    {"VOKUS3", 1495},   {"FIMRAS3", 1507},  {"GORPAS3", 1519}, {"MURVES3", 1531},
-    {"N_KELS3", 1543},  {"ZAVUNS3", 1555},  {"T_GILS3", 1567}, {"BEVROS3", 1579},
-    {"KUVRAS3", 1591},  {"WOPMAS3", 1603},  {"KFN__S3", 1615}, {"MIRTOKS3", 1627},
-    {"DOLVEKS3", 1639}, {"PELDUS3", 1651},  {"M_OKUS3", 1663}, {"DWEKAS3", 1675},
-    {"HESPOS3", 1687},  {"VELTUS3", 1699},  {"GURTES3", 1711}, {"NOLKAS3", 1723},
-    {"K_NAVU", 1735},   {"R_VEMS3", 1747},  {"TIRKOS3", 1759}, {"VIRP_S3", 358}};
+    {"VOKUS3", 1495},  {"FIMRAS3", 1507},  {"GORPAS3", 1519},  {"MURVES3", 1531}, {"N_KELS3", 1543},
+    {"ZAVUNS3", 1555}, {"T_GILS3", 1567},  {"BEVROS3", 1579},  {"KUVRAS3", 1591}, {"WOPMAS3", 1603},
+    {"KFN__S3", 1615}, {"MIRTOKS3", 1627}, {"DOLVEKS3", 1639}, {"PELDUS3", 1651}, {"M_OKUS3", 1663},
+    {"DWEKAS3", 1675}, {"HESPOS3", 1687},  {"VELTUS3", 1699},  {"GURTES3", 1711}, {"NOLKAS3", 1723},
+    {"K_NAVU", 1735},  {"R_VEMS3", 1747},  {"TIRKOS3", 1759},  {"VIRP_S3", 358}};
 
 fmiValueReference auxiliary(int slot) { return 0x06000000u | (fmiValueReference)slot; }
 
@@ -97,7 +96,9 @@ struct OskarilInitialized : ::testing::Test {
         EXPECT_EQ(fmiGetReal(c, &vr, 1, &v), fmiOK);
         return v;
     }
-    Complex phase(int slot, int k) { return Complex(get(auxiliary(slot + 2 * k)), get(auxiliary(slot + 2 * k + 1))); }
+    Complex phase(int slot, int k) {
+        return Complex(get(auxiliary(slot + 2 * k)), get(auxiliary(slot + 2 * k + 1)));
+    }
     Complex voltageAt(const char* bus) { return flow.voltage[grid.network.find(bus)]; }
 };
 
@@ -155,8 +156,10 @@ TEST_F(OskarilInitialized, NamedOutputsAgreeWithTheLoadFlow) {
 TEST_F(OskarilInitialized, SlackPowerAndLossesAgreeWithTheLoadFlow) {
     const std::map<std::string, fmiValueReference> outputs = describedOutputs();
     auto output = [&](const std::string& name) { return get(outputs.at(name)); };
-    const Complex V(output("network_QBX.VOKUS3.V[1, 1].re"), output("network_QBX.VOKUS3.V[1, 1].im"));
-    const Complex I(output("network_QBX.VOKUS3.I[1, 1].re"), output("network_QBX.VOKUS3.I[1, 1].im"));
+    const Complex V(output("network_QBX.VOKUS3.V[1, 1].re"),
+                    output("network_QBX.VOKUS3.V[1, 1].im"));
+    const Complex I(output("network_QBX.VOKUS3.I[1, 1].re"),
+                    output("network_QBX.VOKUS3.I[1, 1].im"));
     const Complex slack = 3.0 * V * std::conj(I);
     const Complex expectedSlack = 3.0 * generation(grid.network, flow, grid.sourceBus);
     expectClose(slack.real(), expectedSlack.real(), 1e-7, 0.0, "slack P");

@@ -100,7 +100,9 @@ struct NetworkCall : OskarilCall {
     }
 };
 
-inline bool isVoltage(int j) { return std::string(oskarilNetworkNames[j]).find(".V[") != std::string::npos; }
+inline bool isVoltage(int j) {
+    return std::string(oskarilNetworkNames[j]).find(".V[") != std::string::npos;
+}
 
 // The largest magnitude of the voltages (kind 1) and of the currents (kind 0).
 inline void typicalMagnitudes(const NetworkCall& m, double largest[2]) {

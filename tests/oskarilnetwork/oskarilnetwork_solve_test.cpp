@@ -34,7 +34,7 @@ std::string capturedDump() {
 const int busBases[23] = {1495, 1507, 1519, 1531, 1543, 1555, 1567, 1579, 1591, 1603, 1615, 1627,
                           1639, 1651, 1663, 1675, 1687, 1699, 1711, 1723, 1735, 1747, 1759};
 // The slots of the voltages (1000 times the base kV) the start values use.
-const int voltageSets[19] = {53,  167, 243,  319,  351,  395,  433,  541,  693, 731,
+const int voltageSets[19] = {53,  167, 243, 319,  351,  395,  433,  541,  693, 731,
                              845, 959, 997, 1187, 1225, 1301, 1339, 1383, 2687};
 
 // Voltage-controlled machines: bus, current slots, own current (else the
@@ -187,7 +187,9 @@ const char capacityText[] =
 
 const char attemptText[] = "Non-linear solver will attempt to handle this problem.\n";
 
-bool startsWith(const std::string& s, const std::string& p) { return s.compare(0, p.size(), p) == 0; }
+bool startsWith(const std::string& s, const std::string& p) {
+    return s.compare(0, p.size(), p) == 0;
+}
 bool endsWith(const std::string& s, const std::string& e) {
     return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
 }

@@ -132,9 +132,12 @@ const Load loads[] = {
 // The current flowing into the load, phase by phase.
 void loadCurrent(const NetworkCall& m, const Load& l, Complex i[3]) {
     for (int k = 0; k < 3; ++k) {
-        if (l.form == busForm) i[k] = -m.at(l.bus + 6 + 2 * k);
-        else if (l.form == loadForm) i[k] = m.at(l.record + 37 + 2 * k);
-        else i[k] = Complex(m.w[l.record + 37 + k], -m.w[l.bus + 7 + 2 * k]);
+        if (l.form == busForm)
+            i[k] = -m.at(l.bus + 6 + 2 * k);
+        else if (l.form == loadForm)
+            i[k] = m.at(l.record + 37 + 2 * k);
+        else
+            i[k] = Complex(m.w[l.record + 37 + k], -m.w[l.bus + 7 + 2 * k]);
     }
 }
 
@@ -175,7 +178,8 @@ TEST(OskarilNetworkTorn, LoadCurrentsDrawTheLoadPower) {
                     << l.name << " trial " << trial << " unit selector " << unitSelector;
                 // Vo is the positive-sequence magnitude of the iterate.
                 EXPECT_NEAR(m.w[l.record + 28], std::abs(positiveSequence(v)),
-                            1e-15 * m.w[l.record + 28]) << l.name;
+                            1e-15 * m.w[l.record + 28])
+                    << l.name;
             }
         }
     }
@@ -393,8 +397,8 @@ TEST(OskarilNetworkTorn, DifferenceJacobianMatchesDualNumbers) {
             ASSERT_GT(rowLargest, 0.0) << "residual " << i;
             for (int j = 0; j < networkSize; ++j) {
                 const size_t e = i + (size_t)networkSize * j;
-                EXPECT_NEAR(jac[e], exact[e], 1e-7 * rowLargest) << "residual " << i << " variable "
-                                                                 << j;
+                EXPECT_NEAR(jac[e], exact[e], 1e-7 * rowLargest)
+                    << "residual " << i << " variable " << j;
             }
         }
     }
@@ -403,7 +407,8 @@ TEST(OskarilNetworkTorn, DifferenceJacobianMatchesDualNumbers) {
 // The symbolic Jacobian chain, once it serves the solver, against the
 // exact Jacobian of dual numbers at a generic point.
 TEST(OskarilNetworkTorn, SymbolicJacobianMatchesDualNumbers) {
-    if (!oskarilNetworkSymbolicJacobian) GTEST_SKIP() << "Jacobian requests are served by differences";
+    if (!oskarilNetworkSymbolicJacobian)
+        GTEST_SKIP() << "Jacobian requests are served by differences";
     std::mt19937 rng(29);
     for (double unitSelector : {0.0, 1.0}) {
         NetworkCall m(unitSelector);
@@ -421,8 +426,8 @@ TEST(OskarilNetworkTorn, SymbolicJacobianMatchesDualNumbers) {
                 rowLargest = std::max(rowLargest, fabs(exact[i + (size_t)networkSize * j]));
             for (int j = 0; j < networkSize; ++j) {
                 const size_t e = i + (size_t)networkSize * j;
-                ASSERT_NEAR(jac[e], exact[e], 1e-12 * rowLargest) << "residual " << i << " variable "
-                                                                  << j;
+                ASSERT_NEAR(jac[e], exact[e], 1e-12 * rowLargest)
+                    << "residual " << i << " variable " << j;
             }
         }
     }

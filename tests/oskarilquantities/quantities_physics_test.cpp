@@ -16,8 +16,8 @@
 
 namespace {
 
-const Section sections[4] = {oskarilBusQuantitiesTac, oskarilBusQuantities1,
-                             oskarilBusQuantities2, oskarilInitializationTail};
+const Section sections[4] = {oskarilBusQuantitiesTac, oskarilBusQuantities1, oskarilBusQuantities2,
+                             oskarilInitializationTail};
 
 double degrees(Complex c) { return atan2(c.imag(), c.real()) * 180.0 / pi; }
 
@@ -296,13 +296,14 @@ TEST(OskarilQuantities, RotationConstantsOfTheSums) {
     for (int i : {0, 1}) {  // a node and a pin load
         const Load& l = loads[i];
         double n[6];
-        for (int k = 0; k < 6; ++k) n[k] = l.kind == nodeKind ? -m.w[l.bus + 6 + k] : m.w[l.pin + k];
+        for (int k = 0; k < 6; ++k)
+            n[k] = l.kind == nodeKind ? -m.w[l.bus + 6 + k] : m.w[l.pin + k];
         for (const Rotation* r : {&model, &textbook}) {
             Complex v = sum(&m.w[l.bus], *r), c = sum(n, *r);
             double third = 0.3333333333333333;
-            double magnitude = pow((third * v.real()) * (third * v.real()) +
-                                       (third * v.imag()) * (third * v.imag()),
-                                   0.5);
+            double magnitude = pow(
+                (third * v.real()) * (third * v.real()) + (third * v.imag()) * (third * v.imag()),
+                0.5);
             double d = c.imag() * c.imag() + c.real() * c.real();
             double resistance = (c.imag() * v.imag() + c.real() * v.real()) / d;
             double reactance = (c.real() * v.imag() - c.imag() * v.real()) / d;

@@ -88,8 +88,7 @@ const ProtocolCase protocolCases[] = {
     {"HomotopyEndsAtOne", 0, 5, 1, 0, 1, 1, 1.0, 0, 3, 0, 0, 1.0, 0, 1, true},
     {"HomotopyEndsAboveOne", 0, 5, 1, 0, 1, 1, 1.5, 0, 3, 0, 0, 1.0, 0, 1, true},
     {"HomotopyEndsOnNaN", 0, 5, 1, 0, 1, 1, notANumber, 0, 3, 0, 0, 1.0, 0, 1, true},
-    {"HomotopyUntouchedOutsideInitialization", 1, 0, 0, 0, 0, 1, 0.3, 0, 1, 0, 1, 0.3, 0, 0,
-     true},
+    {"HomotopyUntouchedOutsideInitialization", 1, 0, 0, 0, 0, 1, 0.3, 0, 1, 0, 1, 0.3, 0, 0, true},
     {"ErrorStatusCopied", 1, 0, 0, 0, 0, 0, 1.0, -998, 1, 0, 0, 1.0, -998, 0, true},
 };
 
@@ -166,9 +165,9 @@ std::string currentFactor(const Load& l) {
         return "0.4999999999999998*" + at(node, 2, "re") + "+0.8660254037844387*" +
                at(node, 2, "im") + "-" + at(node, 1, "re") + "+0.5000000000000003*" +
                at(node, 3, "re") + "-0.8660254037844384*" + at(node, 3, "im");
-    return at(pin, 1, "re") + "+0.8660254037844387*" + at(node, 2, "im") +
-           "-0.4999999999999998*" + at(pin, 2, "re") + "+(-0.8660254037844384)*" +
-           at(node, 3, "im") + "-0.5000000000000003*" + at(pin, 3, "re");
+    return at(pin, 1, "re") + "+0.8660254037844387*" + at(node, 2, "im") + "-0.4999999999999998*" +
+           at(pin, 2, "re") + "+(-0.8660254037844384)*" + at(node, 3, "im") +
+           "-0.5000000000000003*" + at(pin, 3, "re");
 }
 
 std::string resistanceText(const Load& l) {

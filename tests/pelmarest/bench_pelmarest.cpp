@@ -18,18 +18,17 @@
 static double solverSeconds = 0.0;
 static long solverCalls = 0;
 
-extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
-                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
-                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
-                            const double*, int32_t*);
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double, double,
+                            int32_t*, double*, int32_t, int32_t*, int32_t, int32_t, int32_t, double,
+                            int32_t*, int32_t*, int32_t, const char* const*, const double*,
+                            int32_t*);
 
 extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
                                double* fjac, double tolerance, double strictTolerance,
                                int32_t* info, double* work, int32_t workLength, int32_t* iwork,
-                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
-                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
-                               int32_t systemCount, const char* const* names,
-                               const double* nominals, int32_t* QiErr) {
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber, double time,
+                               int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                               const char* const* names, const double* nominals, int32_t* QiErr) {
     double start = wallSeconds();
     REAL_SOLVER(status, mode, n, x, f, fjac, tolerance, strictTolerance, info, work, workLength,
                 iwork, flags, newtonOnly, systemNumber, time, evalCounts, jacobianCounts,
@@ -48,9 +47,8 @@ static void run(benchmark::State& state, int steps) {
     solverCalls = 0;
     for (auto _ : state) {
         fmiCoSimulationCallbackFunctions functions = {quiet, calloc, free, NULL};
-        fmiComponent c =
-            fmiInstantiateSlave("bench", pelmarestGUID, "", "", 0, fmiFalse, fmiFalse, functions,
-                                fmiFalse);
+        fmiComponent c = fmiInstantiateSlave("bench", pelmarestGUID, "", "", 0, fmiFalse, fmiFalse,
+                                             functions, fmiFalse);
         double start = wallSeconds();
         solverSeconds = 0.0;
         kernelSeconds = 0.0;

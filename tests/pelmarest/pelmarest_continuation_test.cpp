@@ -33,21 +33,20 @@ std::function<void(size_t call, int32_t* status, double* x, int32_t* QiErr)> scr
 
 }  // namespace
 
-extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
-                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
-                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
-                            const double*, int32_t*);
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double, double,
+                            int32_t*, double*, int32_t, int32_t*, int32_t, int32_t, int32_t, double,
+                            int32_t*, int32_t*, int32_t, const char* const*, const double*,
+                            int32_t*);
 
 extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
                                double* fjac, double tolerance, double strictTolerance,
                                int32_t* info, double* work, int32_t workLength, int32_t* iwork,
-                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
-                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
-                               int32_t systemCount, const char* const* names,
-                               const double* nominals, int32_t* QiErr) {
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber, double time,
+                               int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                               const char* const* names, const double* nominals, int32_t* QiErr) {
     if (script && systemNumber == 1) {
-        calls.push_back({*status, tolerance, std::vector<double>(x, x + n),
-                         std::vector<double>(f, f + n)});
+        calls.push_back(
+            {*status, tolerance, std::vector<double>(x, x + n), std::vector<double>(f, f + n)});
         script(calls.size(), status, x, QiErr);
         return;
     }
@@ -58,7 +57,8 @@ extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double*
 
 namespace {
 
-const char* const continuationText = "Trying to solve non-linear system using global homotopy-method.";
+const char* const continuationText =
+    "Trying to solve non-linear system using global homotopy-method.";
 
 int countOf(const std::string& text) {
     int n = 0;
@@ -86,9 +86,8 @@ struct SystemOneContinuation : ::testing::Test {
         QiErr = 0;
         sectionActive = 1;
         initialCall = 1;
-        nonlinearSystem1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                         nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
-                         &QiErr);
+        nonlinearSystem1(&request, &m.levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                         m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr);
     }
 };
 

@@ -37,8 +37,7 @@ F symbol(void* handle, const char* name) {
 struct Library {
     void* handle = dlopen(PELMAREST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     typedef fmiStatus (*Access)(fmiComponent, const fmiValueReference*, size_t, fmiReal*);
-    typedef fmiStatus (*SetAccess)(fmiComponent, const fmiValueReference*, size_t,
-                                   const fmiReal*);
+    typedef fmiStatus (*SetAccess)(fmiComponent, const fmiValueReference*, size_t, const fmiReal*);
     Access getReal = symbol<Access>(handle, "fmiGetReal");
     SetAccess setReal = symbol<SetAccess>(handle, "fmiSetReal");
     double get(fmiComponent c, fmiValueReference vr) {
@@ -89,11 +88,10 @@ struct Slave {
     Slave() {
         fmiCoSimulationCallbackFunctions functions = {quietLogger, calloc, free, NULL};
         c = symbol<Instantiate>(l.handle, "fmiInstantiateSlave")("cs", guid, "", "", 0, 0, 0,
-                                                                   functions, 0);
+                                                                 functions, 0);
     }
     void initialize(double stop) {
-        ASSERT_EQ(symbol<Initialize>(l.handle, "fmiInitializeSlave")(c, 0.0, fmiTrue, stop),
-                  fmiOK);
+        ASSERT_EQ(symbol<Initialize>(l.handle, "fmiInitializeSlave")(c, 0.0, fmiTrue, stop), fmiOK);
     }
     void step(double h) {
         ASSERT_EQ(symbol<Step>(l.handle, "fmiDoStep")(c, t, h, fmiTrue), fmiOK) << t;
@@ -165,8 +163,7 @@ TEST(PelmarestFmi, LoadStepAtOneSecondSettlesAtTheStaticOperatingPoint) {
     EXPECT_EQ(w(73), 0.25);
     const C Z1(w(75), w(76));
     EXPECT_NEAR(std::abs(Z1 - 3.0 * Vo * Vo / conj(S)), 0, 1e-9 * std::abs(Z1));
-    EXPECT_NEAR(std::abs(Z1before - 3.0 * Vo * Vo / conj(C(w(50), w(51)))), 0,
-                1e-9 * std::abs(Z1));
+    EXPECT_NEAR(std::abs(Z1before - 3.0 * Vo * Vo / conj(C(w(50), w(51)))), 0, 1e-9 * std::abs(Z1));
     while (s.t < 250 - 1e-9) s.step(1.0);
     // Rotor-frame solution of the 2 x 2 linear system in (iq, id).
     const double ra = w(166), xd = w(167), xq = w(168), xdp = w(169);
@@ -219,8 +216,10 @@ std::vector<std::vector<double>> runHost(const char* kind) {
         char* p = line;
         while (*p) {
             row.push_back(strtod(p, &p));
-            if (*p == ',') ++p;
-            else break;
+            if (*p == ',')
+                ++p;
+            else
+                break;
         }
         rows.push_back(row);
     }

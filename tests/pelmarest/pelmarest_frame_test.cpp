@@ -38,18 +38,17 @@ PelmarestCall* model = nullptr;
 
 }  // namespace
 
-extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
-                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
-                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
-                            const double*, int32_t*);
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double, double,
+                            int32_t*, double*, int32_t, int32_t*, int32_t, int32_t, int32_t, double,
+                            int32_t*, int32_t*, int32_t, const char* const*, const double*,
+                            int32_t*);
 
 extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
                                double* fjac, double tolerance, double strictTolerance,
                                int32_t* info, double* work, int32_t workLength, int32_t* iwork,
-                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
-                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
-                               int32_t systemCount, const char* const* names,
-                               const double* nominals, int32_t* QiErr) {
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber, double time,
+                               int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                               const char* const* names, const double* nominals, int32_t* QiErr) {
     if (script) {
         SolverCall c;
         c.system = systemNumber;
@@ -129,7 +128,7 @@ TEST_F(Frame, FirstSolveAfterInitializationStartsClean) {
     EXPECT_TRUE(one[0].workClear);
     EXPECT_TRUE(one[0].jacobianWritten);
     // The 29 variables without start expressions start at 0.
-    const int plain[] = {2, 3, 4, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+    const int plain[] = {2,  3,  4,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                          20, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37};
     for (int k : plain) EXPECT_EQ(one[0].x[k], 0) << k;
     EXPECT_NE(one[0].x[0], 0);
@@ -220,7 +219,8 @@ TEST_F(Frame, FailedFirstAndTrialEvaluationsAreHandedToTheSolver) {
         std::vector<SolverCall> one = of(1);
         ASSERT_GE(one.size(), 2u);
         EXPECT_EQ(one[1].status, 104);
-        EXPECT_EQ(countOf("Non-linear solver will attempt to handle this problem.\n"), quiet ? 0 : 1);
+        EXPECT_EQ(countOf("Non-linear solver will attempt to handle this problem.\n"),
+                  quiet ? 0 : 1);
         EXPECT_EQ(QiErr, 1);
         // A first evaluation that fails: a zero ratio of transfo_400_158.
         calls.clear();
@@ -243,7 +243,7 @@ TEST_F(Frame, JacobianIsFormedOnlyWhenTheStatusAsksForIt) {
         int32_t status;
         bool formed;
     };
-    const Case cases[] = {{1, false}, {2, true},   {3, false},  {4, false}, {5, false},
+    const Case cases[] = {{1, false}, {2, true},   {3, false},  {4, false},  {5, false},
                           {6, false}, {88, false}, {-12, true}, {-19, true}, {-20, false}};
     for (const Case& k : cases) {
         calls.clear();
@@ -291,7 +291,7 @@ TEST_F(Frame, BlendingContinuationWithARetry) {
     EXPECT_EQ(QiErr, 0);
     std::vector<double> blend;
     for (const SolverCall& c : of(2)) blend.push_back(c.w72);
-    const double expected[] = {1,     0,    0.125, 0.25,  0.375, 0.5,  0.4375, 0.5,
+    const double expected[] = {1,      0,     0.125,  0.25, 0.375,  0.5,   0.4375, 0.5,
                                0.5625, 0.625, 0.6875, 0.75, 0.8125, 0.875, 0.9375, 1};
     ASSERT_EQ(blend.size(), sizeof expected / sizeof expected[0]);
     for (size_t i = 0; i < blend.size(); ++i) EXPECT_DOUBLE_EQ(blend[i], expected[i]) << i;

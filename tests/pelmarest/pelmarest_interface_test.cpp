@@ -38,10 +38,14 @@ TEST(PelmarestInterface, IdentityAndStateReferences) {
     ASSERT_EQ(strlen(modelGUID), 38u);
     for (size_t i = 0; i < 38; ++i) {
         char c = modelGUID[i];
-        if (i == 0) EXPECT_EQ(c, '{');
-        else if (i == 37) EXPECT_EQ(c, '}');
-        else if (i == 9 || i == 14 || i == 19 || i == 24) EXPECT_EQ(c, '-');
-        else EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << i;
+        if (i == 0)
+            EXPECT_EQ(c, '{');
+        else if (i == 37)
+            EXPECT_EQ(c, '}');
+        else if (i == 9 || i == 14 || i == 19 || i == 24)
+            EXPECT_EQ(c, '-');
+        else
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << i;
     }
     for (uint32_t k = 0; k < 5; ++k) EXPECT_EQ(stateValueReferences[k], 0x02000000u + k);
     EXPECT_EQ(columnGroupTable[0], 0);
@@ -62,9 +66,7 @@ TEST(PelmarestInterface, RuntimeVariantOfTheModel) {
     EXPECT_EQ(vectorPrinterLineEnd, 0);
     EXPECT_EQ(profileNameRightAligned, 1);
     // Vector lines on the legacy text channel carry no line end.
-    runtimeEnvironment.messageCallback = [](int, const char* text) {
-        legacyTexts.push_back(text);
-    };
+    runtimeEnvironment.messageCallback = [](int, const char* text) { legacyTexts.push_back(text); };
     const double values[6] = {1, 2, 3, 4, 5, 6};
     const int32_t count = 6;
     vectorPrinter(3, "v", values, &count, 1);
@@ -93,21 +95,32 @@ TEST(PelmarestInterface, StartValuesTable) {
     startvalues_(nullptr, dp, nullptr, &QiErr);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(x[i], -7) << "states untouched " << i;
     EXPECT_EQ(QiErr, 5);
-    const StartValue table[] = {
-        {0, 400},     {1, 100},   {2, 1},     {3, 3.328},   {4, 36.56},  {5, 1e-05},
-        {6, 3.328},   {7, 36.56}, {8, 1e-05}, {9, 1},       {10, 0},     {11, 150},
-        {12, 100},    {13, 600},  {14, 200},  {15, 50},     {16, 25},    {17, 10000},
-        {18, 1},      {19, 24},   {20, 400},  {21, 100},    {22, 1300},  {23, 24},
-        {24, 400},    {25, 10},   {26, 0.24}, {27, 0},      {28, 0},     {29, 1},
-        {30, 0},      {31, 0},    {32, 400},  {33, 100},    {34, 1},     {35, 3.328},
-        {36, 36.56},  {37, 1e-05},{38, 3.328},{39, 36.56},  {40, 1e-05}, {41, 1},
-        {42, 0},      {43, 400},  {44, 150},  {45, 100},    {46, 1000},  {47, 400},
-        {48, 150},    {49, 18},   {50, 0.21}, {51, 0},      {52, 0},     {53, 1},
-        {54, 0},      {55, 0},    {56, 0.589378399797743},  {57, 7.695}, {58, 100},
-        {59, 1150},   {60, 72.45},{61, 0},    {62, 3},      {63, 1},     {64, 10},
-        {65, 1},      {66, 0},    {67, 1},    {68, 1},      {69, 1},     {70, 1},
-        {71, 25},     {72, 0},    {73, 1},    {74, 1.1},    {75, 0},     {76, 0},
-        {77, 0}};
+    const StartValue table[] = {{0, 400},    {1, 100},    {2, 1},
+                                {3, 3.328},  {4, 36.56},  {5, 1e-05},
+                                {6, 3.328},  {7, 36.56},  {8, 1e-05},
+                                {9, 1},      {10, 0},     {11, 150},
+                                {12, 100},   {13, 600},   {14, 200},
+                                {15, 50},    {16, 25},    {17, 10000},
+                                {18, 1},     {19, 24},    {20, 400},
+                                {21, 100},   {22, 1300},  {23, 24},
+                                {24, 400},   {25, 10},    {26, 0.24},
+                                {27, 0},     {28, 0},     {29, 1},
+                                {30, 0},     {31, 0},     {32, 400},
+                                {33, 100},   {34, 1},     {35, 3.328},
+                                {36, 36.56}, {37, 1e-05}, {38, 3.328},
+                                {39, 36.56}, {40, 1e-05}, {41, 1},
+                                {42, 0},     {43, 400},   {44, 150},
+                                {45, 100},   {46, 1000},  {47, 400},
+                                {48, 150},   {49, 18},    {50, 0.21},
+                                {51, 0},     {52, 0},     {53, 1},
+                                {54, 0},     {55, 0},     {56, 0.589378399797743},
+                                {57, 7.695}, {58, 100},   {59, 1150},
+                                {60, 72.45}, {61, 0},     {62, 3},
+                                {63, 1},     {64, 10},    {65, 1},
+                                {66, 0},     {67, 1},     {68, 1},
+                                {69, 1},     {70, 1},     {71, 25},
+                                {72, 0},     {73, 1},     {74, 1.1},
+                                {75, 0},     {76, 0},     {77, 0}};
     ASSERT_EQ(sizeof table / sizeof table[0], 78u);
     for (const StartValue& s : table) EXPECT_EQ(dp[s.index], s.value) << s.index;
     startvalues_(nullptr, nullptr, nullptr, &QiErr);
@@ -118,12 +131,12 @@ TEST(PelmarestInterface, HomotopyStoreSavesAndRestoresSystemOneVariables) {
     double w[199];
     for (int i = 0; i < 199; ++i) w[i] = i + 0.5;
     homotopyStepReduced = 0;
-    homotopystore_(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, w, nullptr, nullptr, nullptr, nullptr);
+    homotopystore_(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   w, nullptr, nullptr, nullptr, nullptr);
     for (int i = 0; i < 199; ++i) w[i] = -1;
     homotopyStepReduced = 1;
-    homotopystore_(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                   nullptr, w, nullptr, nullptr, nullptr, nullptr);
+    homotopystore_(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                   w, nullptr, nullptr, nullptr, nullptr);
     homotopyStepReduced = 0;
     int restored = 0;
     for (int k = 0; k < 39; ++k) {
@@ -144,8 +157,8 @@ TEST(PelmarestInterface, PreValueStoreKeepsPreviousSetOnlyWhenTimeAdvances) {
     storeTimePrevious = 0;
     currentTime = 1;
     // Inline flag: previous := current when time has advanced.
-    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr,
-                   w, nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
+    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr, w,
+                   nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
     EXPECT_EQ(storeTime, 1);
     EXPECT_EQ(pelmarestValueStore[0], 76);
     EXPECT_EQ(pelmarestValueStore[29], 173);
@@ -153,20 +166,20 @@ TEST(PelmarestInterface, PreValueStoreKeepsPreviousSetOnlyWhenTimeAdvances) {
     EXPECT_EQ(pelmarestValueStore[35], 42);
     for (int k = 0; k < 35; ++k) EXPECT_EQ(pelmarestValueStore[k], w[system2Slots[k]]) << k;
     for (int i = 0; i < 199; ++i) w[i] = 1000 + i;
-    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr,
-                   w, nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
+    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr, w,
+                   nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
     EXPECT_EQ(pelmarestPreviousValueStore[0], 0) << "same time: no move to the previous set";
     EXPECT_EQ(pelmarestValueStore[0], 1076);
     currentTime = 2;
-    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr,
-                   w, nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
+    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr, w,
+                   nullptr, nullptr, info, nullptr, 1, 0, 0, 1);
     EXPECT_EQ(pelmarestPreviousValueStore[0], 1076);
     EXPECT_EQ(storeTimePrevious, 1);
     // Code 0 outside an initialization and without the inline flag: nothing.
     for (int i = 0; i < 199; ++i) w[i] = -1;
     currentTime = 3;
-    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr,
-                   w, nullptr, nullptr, info, nullptr, 0, 0, 1, 0);
+    preValueUpdate(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, xd, nullptr, w,
+                   nullptr, nullptr, info, nullptr, 0, 0, 1, 0);
     EXPECT_EQ(pelmarestValueStore[0], 1076);
     EXPECT_EQ(storeTime, 2);
 }
@@ -191,12 +204,8 @@ struct Atan3Case {
 
 TEST(PelmarestFunctions, Atan3Table) {
     const Atan3Case cases[] = {
-        {0, 1, 0, 0},
-        {0, 1, 6.0, 2 * pi},
-        {1, 0, -4.0, pi / 2 - 2 * pi},
-        {0, -1, 0, -pi},
-        {1, 1, 0, pi / 4},
-        {1, 1, 13.0, pi / 4 + 4 * pi},
+        {0, 1, 0, 0},    {0, 1, 6.0, 2 * pi}, {1, 0, -4.0, pi / 2 - 2 * pi},
+        {0, -1, 0, -pi}, {1, 1, 0, pi / 4},   {1, 1, 13.0, pi / 4 + 4 * pi},
     };
     FunctionNameEntry outer = {"outer", nullptr};
     functionStack = &outer;
@@ -211,8 +220,8 @@ TEST(PelmarestFunctions, Atan3Table) {
 }
 
 TEST(PelmarestFunctions, TruncatedDivisionTable) {
-    const double cases[][3] = {{7, 2, 3}, {-7, 2, -3}, {7, -2, -3}, {-7, -2, 3}, {6, 3, 2},
-                               {0.5, 2, 0}};
+    const double cases[][3] = {{7, 2, 3},   {-7, 2, -3}, {7, -2, -3},
+                               {-7, -2, 3}, {6, 3, 2},   {0.5, 2, 0}};
     for (const auto& c : cases) EXPECT_EQ(truncatedDivision(c[0], c[1]), c[2]) << c[0];
     EXPECT_TRUE(isinf(truncatedDivision(1, 0)));
     EXPECT_TRUE(isnan(truncatedDivision(0, 0)));

@@ -66,8 +66,12 @@ struct Network {
 Cx P(const Set& x) { return x.p[0] + opA * x.p[1] + opA2 * x.p[2]; }
 Cx Nseq(const Set& x) { return x.p[0] + opA2 * x.p[1] + opA * x.p[2]; }
 Cx Z0(const Set& x) { return x.p[0] + x.p[1] + x.p[2]; }
-Set add(const Set& a, const Set& b) { return {{a.p[0] + b.p[0], a.p[1] + b.p[1], a.p[2] + b.p[2]}}; }
-Set sub(const Set& a, const Set& b) { return {{a.p[0] - b.p[0], a.p[1] - b.p[1], a.p[2] - b.p[2]}}; }
+Set add(const Set& a, const Set& b) {
+    return {{a.p[0] + b.p[0], a.p[1] + b.p[1], a.p[2] + b.p[2]}};
+}
+Set sub(const Set& a, const Set& b) {
+    return {{a.p[0] - b.p[0], a.p[1] - b.p[1], a.p[2] - b.p[2]}};
+}
 Set scale(Dual s, const Set& a) { return {{s * a.p[0], s * a.p[1], s * a.p[2]}}; }
 // Matrix with `self` on the diagonal and `mutual` elsewhere times a set.
 Set matrixTimes(Cx self, Cx mutual, const Set& a) {
@@ -173,19 +177,42 @@ std::vector<Dual> laws(const double* dp, const std::vector<Dual>& w) {
     Cx pl = PVL - Z1 * PIL;
     Dual third2 = constant(1.0 / 9);
     Dual vo = Vo - root(third2 * mag);
-    const Dual torn[30] = {
-        balanceB.p[0].re, balanceB.p[1].re, balanceB.p[0].im, z0B.im,        z0B.re,
-        posI2.im,         ni1.re,           ni1.im,           z0A.im,        nv1.im,
-        z0A.re,           shunt1.p[2].re,   balanceB.p[2].re, shunt2.p[2].re, shunt2.p[1].re,
-        shunt2.p[2].im,   balanceB.p[2].im, shunt1.p[2].im,   posI2.re,      balanceB.p[1].im,
-        shunt2.p[1].im,   shunt1.p[1].re,   shunt1.p[0].im,   shunt1.p[1].im, shunt1.p[0].re,
-        shunt2.p[0].re,   shunt2.p[0].im,   nl.im,            pl.re,         vo};
+    const Dual torn[30] = {balanceB.p[0].re,
+                           balanceB.p[1].re,
+                           balanceB.p[0].im,
+                           z0B.im,
+                           z0B.re,
+                           posI2.im,
+                           ni1.re,
+                           ni1.im,
+                           z0A.im,
+                           nv1.im,
+                           z0A.re,
+                           shunt1.p[2].re,
+                           balanceB.p[2].re,
+                           shunt2.p[2].re,
+                           shunt2.p[1].re,
+                           shunt2.p[2].im,
+                           balanceB.p[2].im,
+                           shunt1.p[2].im,
+                           posI2.re,
+                           balanceB.p[1].im,
+                           shunt2.p[1].im,
+                           shunt1.p[1].re,
+                           shunt1.p[0].im,
+                           shunt1.p[1].im,
+                           shunt1.p[0].re,
+                           shunt2.p[0].re,
+                           shunt2.p[0].im,
+                           nl.im,
+                           pl.re,
+                           vo};
     for (int k = 0; k < 30; ++k) r[39 + k] = torn[k];
     return r;
 }
 
-const int tornSlots[30] = {28, 30, 29, 23, 22, 68, 107, 108, 11, 12, 10, 32, 131, 125, 123,
-                           126, 33, 21, 65, 31, 124, 18, 17, 19, 16, 121, 122, 60, 59, 74};
+const int tornSlots[30] = {28,  30, 29, 23, 22, 68,  107, 108, 11, 12, 10,  32,  131, 125, 123,
+                           126, 33, 21, 65, 31, 124, 18,  17,  19, 16, 121, 122, 60,  59,  74};
 
 std::vector<Dual> dualOf(const double* w) {
     std::vector<Dual> d(199);
@@ -226,9 +253,9 @@ struct SystemOne : ::testing::Test {
         ASSERT_EQ(m.call(requestInitialize), 0);
     }
     int32_t torn() {
-        return tornPart1(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                         nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
-                         &QiErr, nullptr, 39);
+        return tornPart1(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                         m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, nullptr,
+                         39);
     }
     void evaluate(double* f) {
         ASSERT_EQ(torn(), 0);
@@ -236,8 +263,8 @@ struct SystemOne : ::testing::Test {
     }
     void jacobian(double* fjac) {
         ASSERT_EQ(jacobianChunk1(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                                 nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo,
-                                 m.sp, &QiErr, fjac, 39),
+                                 nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
+                                 &QiErr, fjac, 39),
                   0);
     }
     // Switches, per-unit forms and non-zero shunt and magnetizing values.
@@ -257,8 +284,7 @@ struct SystemOne : ::testing::Test {
     }
     void randomIterate(unsigned seed) {
         srand(seed);
-        for (int i = 0; i < 39; ++i)
-            m.w[system1Slots[i]] = 2.0 * rand() / RAND_MAX - 1.0;
+        for (int i = 0; i < 39; ++i) m.w[system1Slots[i]] = 2.0 * rand() / RAND_MAX - 1.0;
     }
     // Reference Jacobian: dR/dx = R_x - R_t G_t^-1 G_x from dual partials.
     void reference(double* J) {
@@ -400,7 +426,8 @@ TEST_F(SystemOne, ZeroLoadVoltageIsAFailedDivisionByVo) {
     errorJump = nullptr;
     bool found = false;
     for (const std::string& t : capturedTexts())
-        if (t == "\nModel error - division by zero: (1.0) / (pQ_Load.Vo) = (1) / (0)\n") found = true;
+        if (t == "\nModel error - division by zero: (1.0) / (pQ_Load.Vo) = (1) / (0)\n")
+            found = true;
     EXPECT_TRUE(found);
 }
 

@@ -25,18 +25,17 @@
 // System 2's iterate when the solver first sees it and when it last returns.
 static std::vector<double> firstIterate2, lastIterate2;
 
-extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double,
-                            double, int32_t*, double*, int32_t, int32_t*, int32_t, int32_t,
-                            int32_t, double, int32_t*, int32_t*, int32_t, const char* const*,
-                            const double*, int32_t*);
+extern "C" void REAL_SOLVER(int32_t*, int32_t, int32_t, double*, double*, double*, double, double,
+                            int32_t*, double*, int32_t, int32_t*, int32_t, int32_t, int32_t, double,
+                            int32_t*, int32_t*, int32_t, const char* const*, const double*,
+                            int32_t*);
 
 extern "C" void WRAPPED_SOLVER(int32_t* status, int32_t mode, int32_t n, double* x, double* f,
                                double* fjac, double tolerance, double strictTolerance,
                                int32_t* info, double* work, int32_t workLength, int32_t* iwork,
-                               int32_t flags, int32_t newtonOnly, int32_t systemNumber,
-                               double time, int32_t* evalCounts, int32_t* jacobianCounts,
-                               int32_t systemCount, const char* const* names,
-                               const double* nominals, int32_t* QiErr) {
+                               int32_t flags, int32_t newtonOnly, int32_t systemNumber, double time,
+                               int32_t* evalCounts, int32_t* jacobianCounts, int32_t systemCount,
+                               const char* const* names, const double* nominals, int32_t* QiErr) {
     if (systemNumber == 2 && firstIterate2.empty()) firstIterate2.assign(x, x + n);
     REAL_SOLVER(status, mode, n, x, f, fjac, tolerance, strictTolerance, info, work, workLength,
                 iwork, flags, newtonOnly, systemNumber, time, evalCounts, jacobianCounts,
@@ -77,33 +76,57 @@ struct Literal {
     int i, j;
     double v;
 };
-const Literal literals[51] = {
-    {6, 19, -1.942890293094024e-16}, {6, 21, 0.5773502691896256},
-    {6, 23, -0.5773502691896256},    {6, 24, 1.942890293094024e-16},
-    {7, 19, -0.5773502691896256},    {7, 21, -1.942890293094024e-16},
-    {7, 23, 1.942890293094024e-16},  {7, 24, 0.5773502691896256},
-    {8, 4, 0.5773502691896256},      {8, 5, -0.5773502691896256},
-    {8, 9, -1.942890293094024e-16},  {8, 10, 1.942890293094024e-16},
-    {9, 4, -1.942890293094024e-16},  {9, 5, 1.942890293094024e-16},
-    {9, 9, -0.5773502691896256},     {9, 10, 0.5773502691896256},
-    {20, 15, -1.942890293094024e-16}, {20, 16, 0.5773502691896256},
-    {20, 17, -0.5773502691896256},   {20, 18, 1.942890293094024e-16},
-    {21, 15, -0.5773502691896256},   {21, 16, -1.942890293094024e-16},
-    {21, 17, 1.942890293094024e-16}, {21, 18, 0.5773502691896256},
-    {22, 1, 0.5773502691896256},     {22, 2, -0.5773502691896256},
-    {22, 12, -1.942890293094024e-16}, {22, 13, 1.942890293094024e-16},
-    {23, 1, -1.942890293094024e-16}, {23, 2, 1.942890293094024e-16},
-    {23, 12, -0.5773502691896256},   {23, 13, 0.5773502691896256},
-    {28, 30, 0.5773502691896258},    {28, 32, -0.9999999999999998},
-    {28, 33, 1.1547005383792512},    {29, 30, -3.0},
-    {29, 32, -6.661338147750939e-16}, {29, 33, -2.9999999999999996},
-    {30, 30, 3.4641016151377557},    {30, 32, -3.0},
-    {30, 33, 1.7320508075688776},    {33, 3, 1.0},
-    {33, 4, -0.5000000000000003},    {33, 5, -0.4999999999999997},
-    {33, 9, -0.8660254037844383},    {33, 10, 0.8660254037844386},
-    {34, 4, 0.8660254037844383},     {34, 5, -0.8660254037844386},
-    {34, 9, -0.5000000000000003},    {34, 10, -0.4999999999999997},
-    {34, 11, 1.0}};
+const Literal literals[51] = {{6, 19, -1.942890293094024e-16},
+                              {6, 21, 0.5773502691896256},
+                              {6, 23, -0.5773502691896256},
+                              {6, 24, 1.942890293094024e-16},
+                              {7, 19, -0.5773502691896256},
+                              {7, 21, -1.942890293094024e-16},
+                              {7, 23, 1.942890293094024e-16},
+                              {7, 24, 0.5773502691896256},
+                              {8, 4, 0.5773502691896256},
+                              {8, 5, -0.5773502691896256},
+                              {8, 9, -1.942890293094024e-16},
+                              {8, 10, 1.942890293094024e-16},
+                              {9, 4, -1.942890293094024e-16},
+                              {9, 5, 1.942890293094024e-16},
+                              {9, 9, -0.5773502691896256},
+                              {9, 10, 0.5773502691896256},
+                              {20, 15, -1.942890293094024e-16},
+                              {20, 16, 0.5773502691896256},
+                              {20, 17, -0.5773502691896256},
+                              {20, 18, 1.942890293094024e-16},
+                              {21, 15, -0.5773502691896256},
+                              {21, 16, -1.942890293094024e-16},
+                              {21, 17, 1.942890293094024e-16},
+                              {21, 18, 0.5773502691896256},
+                              {22, 1, 0.5773502691896256},
+                              {22, 2, -0.5773502691896256},
+                              {22, 12, -1.942890293094024e-16},
+                              {22, 13, 1.942890293094024e-16},
+                              {23, 1, -1.942890293094024e-16},
+                              {23, 2, 1.942890293094024e-16},
+                              {23, 12, -0.5773502691896256},
+                              {23, 13, 0.5773502691896256},
+                              {28, 30, 0.5773502691896258},
+                              {28, 32, -0.9999999999999998},
+                              {28, 33, 1.1547005383792512},
+                              {29, 30, -3.0},
+                              {29, 32, -6.661338147750939e-16},
+                              {29, 33, -2.9999999999999996},
+                              {30, 30, 3.4641016151377557},
+                              {30, 32, -3.0},
+                              {30, 33, 1.7320508075688776},
+                              {33, 3, 1.0},
+                              {33, 4, -0.5000000000000003},
+                              {33, 5, -0.4999999999999997},
+                              {33, 9, -0.8660254037844383},
+                              {33, 10, 0.8660254037844386},
+                              {34, 4, 0.8660254037844383},
+                              {34, 5, -0.8660254037844386},
+                              {34, 9, -0.5000000000000003},
+                              {34, 10, -0.4999999999999997},
+                              {34, 11, 1.0}};
 
 struct SystemTwo : ::testing::Test {
     PelmarestCall m;
@@ -114,18 +137,18 @@ struct SystemTwo : ::testing::Test {
         ASSERT_EQ(m.call(requestInitialize), 0);
     }
     int32_t torn() {
-        return tornPart2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
-                         nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
-                         &QiErr, nullptr, 35);
+        return tornPart2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
+                         m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, nullptr,
+                         35);
     }
     void evaluate(double* f) {
         ASSERT_EQ(torn(), 0);
         residuals2(m.x, m.dp, m.w, f);
     }
     void jacobian(double* fjac) {
-        ASSERT_EQ(jacobianChunk2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp,
-                                 nullptr, nullptr, m.xd, m.y, m.w, m.z, m.timeEvents,
-                                 m.simulationInfo, m.sp, &QiErr, fjac, 35),
+        ASSERT_EQ(jacobianChunk2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr,
+                                 nullptr, m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp,
+                                 &QiErr, fjac, 35),
                   0);
     }
     // initial() holds while initialCall is 1 and entry 10 is 0.
@@ -369,8 +392,8 @@ const CheckCase checkCases[] = {
      "\nModel error - division by zero: (10000.0*(transfo_24_400.SB*(transfo_24_400.p.I[1, "
      "1].re+transfo_24_400.p.I[2, 1].re+transfo_24_400.p.I[3, 1].re))) / "
      "(transfo_24_400.U1B^2) = (0) / (0)\n"},
-    {"check 3 before check 4: ratio zero",
-     [](SystemTwo* s) { s->m.w[89] = s->m.w[90] = 0; }, check3},
+    {"check 3 before check 4: ratio zero", [](SystemTwo* s) { s->m.w[89] = s->m.w[90] = 0; },
+     check3},
     {"check 8: Vo zero", [](SystemTwo* s) { s->m.w[74] = 0; },
      "\nModel error - division by zero: (1.0) / (pQ_Load.Vo) = (1) / (0)\n"},
     {"check 9 after check 7: load voltage zero", zeroIterate, check9},
@@ -510,10 +533,10 @@ TEST(PelmarestSystemTwoSolution, ResolvingFromTheSolutionKeepsIt) {
     for (int i = 0; i < 35; ++i) before[i] = m.w[system2Slots[i]];
     int32_t request = requestInitialize, levelDone = 0, QiErr = 0;
     initialCall = 1;
-    ASSERT_EQ(tornPart2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr,
-                        m.xd, m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr,
-                        nullptr, 35),
-              0);
+    ASSERT_EQ(
+        tornPart2(&request, &levelDone, &m.time, m.x, nullptr, m.u, m.dp, nullptr, nullptr, m.xd,
+                  m.y, m.w, m.z, m.timeEvents, m.simulationInfo, m.sp, &QiErr, nullptr, 35),
+        0);
     double f[35];
     residuals2(m.x, m.dp, m.w, f);
     for (int i = 0; i < 35; ++i) EXPECT_NEAR(f[i], 0, 1e-9) << "residual " << i;

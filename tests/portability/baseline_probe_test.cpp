@@ -98,10 +98,10 @@ TEST(GlibcBaseline, PowAndLogfGiveTheCurrentVersionsBits) {
     Probe p;
     load(&p);
     if (HasFatalFailure()) return;
-    const double powCases[][2] = {
-        {2.0, 0.5},      {10.0, -3.0},   {1.0000001, 1e7}, {0.3, 2.7},    {-2.0, 3.0},
-        {-8.0, 1.0 / 3}, {0.0, -1.0},    {-0.0, -3.0},     {2.0, 1024.0}, {2.0, -1075.0},
-        {0.0, 0.0},      {INFINITY, -2}, {NAN, 0.0},       {1.0, NAN},    {1e-300, 1e-300}};
+    const double powCases[][2] = {{2.0, 0.5},    {10.0, -3.0},    {1.0000001, 1e7}, {0.3, 2.7},
+                                  {-2.0, 3.0},   {-8.0, 1.0 / 3}, {0.0, -1.0},      {-0.0, -3.0},
+                                  {2.0, 1024.0}, {2.0, -1075.0},  {0.0, 0.0},       {INFINITY, -2},
+                                  {NAN, 0.0},    {1.0, NAN},      {1e-300, 1e-300}};
     for (const auto& c : powCases) {
         errno = 0;
         double expected = pow(c[0], c[1]);
@@ -111,8 +111,8 @@ TEST(GlibcBaseline, PowAndLogfGiveTheCurrentVersionsBits) {
         EXPECT_EQ(bits(got), bits(expected)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
         EXPECT_EQ(errno, expectedErrno) << "pow(" << c[0] << ", " << c[1] << ")";
     }
-    const float logfCases[] = {1.0f, 2.0f, 0.1f, 3.4e38f, 1e-45f, 0.0f, -0.0f, -1.0f,
-                               INFINITY, NAN};
+    const float logfCases[] = {1.0f, 2.0f,  0.1f,  3.4e38f,  1e-45f,
+                               0.0f, -0.0f, -1.0f, INFINITY, NAN};
     for (float x : logfCases) {
         errno = 0;
         float expected = logf(x);

@@ -110,8 +110,7 @@ static void stepThrough(void* component, double stop, double step) {
     printPoint(component, 0.0);
     double t = 0.0;
     for (int k = 0, n = (int)(stop / step + 0.5); k < n; k++) {
-        check(doStep2 ? doStep2(component, t, step, 1) : doStep1(component, t, step, 1),
-              "doStep");
+        check(doStep2 ? doStep2(component, t, step, 1) : doStep1(component, t, step, 1), "doStep");
         t += step;
         printPoint(component, t);
     }
@@ -128,8 +127,8 @@ static void runFmi2(const char* form, const char* name, const char* guid, const 
         exitInit = need("fmiExitSlaveInitializationMode");
         component = instantiate(name, guid, location, &callbacks, 0, 0);
     } else {
-        void* (*instantiate)(const char*, int, const char*, const char*,
-                             const struct Callbacks2*, int32_t, int32_t) = need("fmiInstantiate");
+        void* (*instantiate)(const char*, int, const char*, const char*, const struct Callbacks2*,
+                             int32_t, int32_t) = need("fmiInstantiate");
         exitInit = need("fmiExitInitializationMode");
         component = instantiate(name, 1, guid, location, &callbacks, 0, 0);
     }
@@ -171,8 +170,8 @@ static void runFmi1Slave(const char* name, const char* guid, const char* locatio
 /* Explicit Euler steps, shortened to time events; an event update after
  * every step that asks for one, reaches a time event or changes the sign of
  * an event indicator. */
-static void runFmi1Model(const char* name, const char* guid, double stop, double step,
-                         size_t nx, size_t nz) {
+static void runFmi1Model(const char* name, const char* guid, double stop, double step, size_t nx,
+                         size_t nz) {
     static double x[capacity], dx[capacity], z[capacity], zBefore[capacity];
     struct CallbacksMe1 callbacks = {logMessage, calloc, free};
     struct EventInfo1 info;
@@ -231,8 +230,10 @@ static void runFmi1Model(const char* name, const char* guid, double stop, double
 
 int main(int argc, char** argv) {
     if (argc != 11 && argc != 13) {
-        fprintf(stderr, "usage: %s form library name guid location stop step tolerance outputs "
-                        "inputs [states indicators]\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s form library name guid location stop step tolerance outputs "
+                "inputs [states indicators]\n",
+                argv[0]);
         return 2;
     }
     const char* form = argv[1];

@@ -27,8 +27,7 @@ struct Library {
     fmiComponent (*instantiate)(fmiString, fmiType, fmiString, fmiString,
                                 const fmiCallbackFunctions*, fmiBoolean, fmiBoolean);
     void (*freeInstance)(fmiComponent);
-    fmiStatus (*setupExperiment)(fmiComponent, fmiBoolean, fmiReal, fmiReal,
-                                 fmiBoolean, fmiReal);
+    fmiStatus (*setupExperiment)(fmiComponent, fmiBoolean, fmiReal, fmiReal, fmiBoolean, fmiReal);
     fmiStatus (*enterInitializationMode)(fmiComponent);
     fmiStatus (*exitInitializationMode)(fmiComponent);
     fmiStatus (*terminate)(fmiComponent);
@@ -49,8 +48,8 @@ void bind(void* handle, F& target, const char* name) {
 
 std::vector<std::string> problems;
 
-void logger(fmiComponentEnvironment, fmiString, fmiStatus status, fmiString,
-            fmiString message, ...) {
+void logger(fmiComponentEnvironment, fmiString, fmiStatus status, fmiString, fmiString message,
+            ...) {
     if (status == fmiOK) return;
     char text[4096];
     va_list args;
@@ -129,14 +128,12 @@ protected:
 
     // Outputs y1..y4 at every communication point start, start + h, ...
     // up to start + duration.
-    std::vector<std::vector<double>> run(fmiComponent c, double duration,
-                                         double start = 0.0) {
+    std::vector<std::vector<double>> run(fmiComponent c, double duration, double start = 0.0) {
         std::vector<std::vector<double>> outputs;
         EXPECT_EQ(lib.setupExperiment(c, fmiFalse, 0.0, start, fmiFalse, 0.0), fmiOK);
         EXPECT_EQ(lib.enterInitializationMode(c), fmiOK);
         EXPECT_EQ(lib.exitInitializationMode(c), fmiOK);
-        const fmiValueReference refs[4] = {outputRef(0), outputRef(1), outputRef(2),
-                                           outputRef(3)};
+        const fmiValueReference refs[4] = {outputRef(0), outputRef(1), outputRef(2), outputRef(3)};
         int steps = (int)lround(duration / stepSize);
         for (int k = 0; k <= steps; k++) {
             std::vector<double> y(4);
@@ -152,8 +149,8 @@ protected:
 
     // Output `which` is `before` at the last point before the time and
     // `after` at the first point after it.
-    void expectSwitch(const std::vector<std::vector<double>>& outputs, int which,
-                      double time, double before, double after) {
+    void expectSwitch(const std::vector<std::vector<double>>& outputs, int which, double time,
+                      double before, double after) {
         int last = (int)floor(time / stepSize);
         ASSERT_LT((size_t)(last + 1), outputs.size());
         EXPECT_EQ(outputs[last][which], before) << "y" << which + 1 << " at " << last * stepSize;
@@ -161,8 +158,7 @@ protected:
             << "y" << which + 1 << " at " << (last + 1) * stepSize;
     }
 
-    void expectSwitchingTimes(const std::vector<std::vector<double>>& outputs,
-                              const Times& t) {
+    void expectSwitchingTimes(const std::vector<std::vector<double>>& outputs, const Times& t) {
         EXPECT_EQ(outputs[0], std::vector<double>({0, 0, 0, 0}));
         expectSwitch(outputs, 2, t.voltage, 0, 1);
         expectSwitch(outputs, 0, t.tmiiFall, 0, 1);
@@ -243,8 +239,7 @@ TEST_F(QuintarelFmu, TmdnHoldsOutputAfterDpnFalls) {
     const double dpnOn = window * Sw / P;
     const double dpnOff = 0.1 + window * (1 - Sw / P);
     const double outputOff = dpnOff + hold;
-    const fmiValueReference outputs[4] = {outputRef(0), outputRef(1), outputRef(2),
-                                          outputRef(3)};
+    const fmiValueReference outputs[4] = {outputRef(0), outputRef(1), outputRef(2), outputRef(3)};
     for (int k = 0; k <= 400; k++) {
         double time = k * stepSize;
         if (k == 100) {
@@ -277,9 +272,9 @@ TEST_F(QuintarelFmu, IndicatorsAndDerivativesAfterInitialization) {
     double z[30];
     ASSERT_EQ(lib.getEventIndicators(c, z, 30), fmiOK);
     const double e = 1e-10, Sw = 8000, aSw = 4000;
-    const double expected[15] = {Sw + e, 1, 2.5 * Sw + e, Sw + e, 1, 1, -aSw - e,
-                                 -2.5 * aSw - e, -aSw - e, 1, -2309.4 - e,
-                                 -0.6 - e, 1, 1, 1};
+    const double expected[15] = {
+        Sw + e,   1, 2.5 * Sw + e, Sw + e,   1, 1, -aSw - e, -2.5 * aSw - e,
+        -aSw - e, 1, -2309.4 - e,  -0.6 - e, 1, 1, 1};
     for (int k = 0; k < 15; k++) {
         EXPECT_DOUBLE_EQ(z[2 * k], expected[k]) << k;
         EXPECT_EQ(z[2 * k + 1], z[2 * k]) << k;

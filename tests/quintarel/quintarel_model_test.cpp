@@ -37,8 +37,8 @@ struct Instance {
 
     int32_t call(int32_t request) {
         int32_t status = 0;
-        dsblock_(&request, &levelDone, &time, x, NULL, u, dp, NULL, NULL, xd, y,
-                 w, z, timeEvents, simulationInfo, sp, &status);
+        dsblock_(&request, &levelDone, &time, x, NULL, u, dp, NULL, NULL, xd, y, w, z, timeEvents,
+                 simulationInfo, sp, &status);
         eventState = 0;
         return status;
     }
@@ -55,8 +55,7 @@ struct Instance {
 
 TEST(QuintarelModel, Sizes) {
     int32_t d[11];
-    dimensions2_(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8],
-                 &d[9], &d[10]);
+    dimensions2_(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8], &d[9], &d[10]);
     const int32_t expected2[11] = {3, 0, 2, 4, 29, 11, 0, 15, 15, 0, 0};
     for (int i = 0; i < 11; i++) EXPECT_EQ(d[i], expected2[i]) << i;
     dimensions_(&d[0], &d[1], &d[2], &d[3], &d[4], &d[5], &d[6], &d[7], &d[8]);
@@ -72,8 +71,7 @@ TEST(QuintarelModel, StartValues) {
     double x[3] = {7, 7, 7}, dp[11] = {0};
     int32_t status = 5;
     startvalues_(NULL, dp, NULL, &status);
-    const double parameters[11] = {0.2, 0.2, 8000.0, 0.5, 2309.4, 0.02, 0.06,
-                                   0.6, 0.55, 1.0, 0.0};
+    const double parameters[11] = {0.2, 0.2, 8000.0, 0.5, 2309.4, 0.02, 0.06, 0.6, 0.55, 1.0, 0.0};
     for (int i = 0; i < 11; i++) EXPECT_EQ(dp[i], parameters[i]) << i;
     EXPECT_EQ(status, 5);
     EXPECT_EQ(x[0], 7.0);
@@ -95,18 +93,21 @@ TEST(QuintarelModel, EventIndicatorsAfterInitialization) {
     const double e = 1e-10;
     const double Sw = 8000, alphaSw = 0.5 * 8000;
     const double expected[15] = {
-        (0 - (-Sw)) - (-e),            // 0: PFr < -Sw, false
-        1.0,                           // 1: not reached
-        (0 - (-2.5) * Sw) - (-e),      // 2: Pm < -2.5 Sw, false
-        (0 - (-Sw)) - (-e),            // 3: PFr > -Sw, true
-        1.0, 1.0,                      // 4, 5: not reached
-        (0 - alphaSw) - e,             // 6: PFr > alpha Sw, false
-        (0 - 2.5 * alphaSw) - e,       // 7: Pm > 2.5 alpha Sw, false
-        (0 - alphaSw) - e,             // 8: PFr < alpha Sw, true
-        1.0,                           // 9: not reached
-        (0 - 2309.4) - e,              // 10: VFreff > Sv, false
-        (0 - 0.6) - e,                 // 11: timer_action.y > Tempo, false
-        1.0, 1.0, 1.0,                 // 12-14: timers off, not reached
+        (0 - (-Sw)) - (-e),        // 0: PFr < -Sw, false
+        1.0,                       // 1: not reached
+        (0 - (-2.5) * Sw) - (-e),  // 2: Pm < -2.5 Sw, false
+        (0 - (-Sw)) - (-e),        // 3: PFr > -Sw, true
+        1.0,
+        1.0,                      // 4, 5: not reached
+        (0 - alphaSw) - e,        // 6: PFr > alpha Sw, false
+        (0 - 2.5 * alphaSw) - e,  // 7: Pm > 2.5 alpha Sw, false
+        (0 - alphaSw) - e,        // 8: PFr < alpha Sw, true
+        1.0,                      // 9: not reached
+        (0 - 2309.4) - e,         // 10: VFreff > Sv, false
+        (0 - 0.6) - e,            // 11: timer_action.y > Tempo, false
+        1.0,
+        1.0,
+        1.0,  // 12-14: timers off, not reached
     };
     for (int k = 0; k < 15; k++) {
         EXPECT_EQ(m.z[2 * k], expected[k]) << "relation " << k;

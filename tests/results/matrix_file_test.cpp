@@ -18,7 +18,7 @@ namespace {
 
 // Each test writes into a folder of its own.
 class MatrixFile_ : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/matrixfileXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -127,7 +127,8 @@ TEST_F(MatrixFile_, TextTrajectoryHasItsLayout) {
                            dataInfoCommentText +
                            "\nint dataInfo(1,4)\n  0  1  0 -1   # Time\n\n"
                            "float data_1(2,1)\n  2.5000000E+00\n  9.9999997E-10\n\n"
-                           "float data_2(3,1)" + std::string(30, ' ') + "\n" +
+                           "float data_2(3,1)" +
+                           std::string(30, ' ') + "\n" +
                            "  0.0000000E+00\n  2.5000000E-01\n  1.0000000E+06\n\n";
     EXPECT_EQ(contents("result.txt"), expected);
 }
@@ -148,9 +149,8 @@ TEST_F(MatrixFile_, BinaryTrajectoryHasItsBytes) {
             int n = (int)strlen(row);
             aclassData.push_back(k < n ? row[k] : (k == n ? '\0' : ' '));
         }
-    std::string expected = header(51, 4, 11, "Aclass") + aclassData +
-                           header(51, 4, 1, "name") + "Time" +
-                           header(51, 15, 1, "description") + "Time in seconds" +
+    std::string expected = header(51, 4, 11, "Aclass") + aclassData + header(51, 4, 1, "name") +
+                           "Time" + header(51, 15, 1, "description") + "Time in seconds" +
                            header(20, 4, 1, "dataInfo") + int32Bytes({0, 1, 0, -1}) +
                            header(10, 1, 2, "data_1") + floatBytes({0.5f, 1e-9f}) +
                            header(10, 1, 2, "data_2") + floatBytes({0.5f, 0.75f});
@@ -164,8 +164,7 @@ TEST_F(MatrixFile_, InterruptedRowWiseMatrixCountsItsRows) {
     const float row[2] = {1.0f, 2.0f};
     for (int k = 0; k < 3; k++) ASSERT_EQ(amatPutRrow(&file, row), 0);
     // Read while the file is still open: the header already says 3 rows.
-    EXPECT_EQ(contents("rows.mat"),
-              header(10, 2, 3, "data_2") + floatBytes({1, 2, 1, 2, 1, 2}));
+    EXPECT_EQ(contents("rows.mat"), header(10, 2, 3, "data_2") + floatBytes({1, 2, 1, 2, 1, 2}));
     EXPECT_EQ(amatClose(&file), 0);
 }
 
@@ -230,9 +229,10 @@ TEST_F(MatrixFile_, FailedRowLeavesTheRowsBeforeItReadable) {
         limit.rlim_cur = (rlim_t)written.size() + 5;
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
         EXPECT_EQ(amatPutRrow(&file, row), 1);
-        EXPECT_EQ(std::string(amatErrorMessage),
-                  std::string("Error when writing row 4 of matrix \"data_2\" row-wise\nto file \"") +
-                      path + "\": File too large\n");
+        EXPECT_EQ(
+            std::string(amatErrorMessage),
+            std::string("Error when writing row 4 of matrix \"data_2\" row-wise\nto file \"") +
+                path + "\": File too large\n");
         EXPECT_EQ(contents(path), written);
         EXPECT_EQ(amatPutRend(&file), 1);
         EXPECT_EQ(std::string(amatErrorMessage),
@@ -300,17 +300,41 @@ struct TextCase {
 TEST_F(MatrixFile_, TextNumbersTable) {
     const TextCase cases[] = {
         {"small integers", integerMatrix, 1, 4, {0, 1, 0, -1}, "int m(1,4)\n  0  1  0 -1\n\n"},
-        {"eight integers wrap after seven", integerMatrix, 1, 8, {1, 2, 3, 4, 5, 6, 7, 10},
+        {"eight integers wrap after seven",
+         integerMatrix,
+         1,
+         8,
+         {1, 2, 3, 4, 5, 6, 7, 10},
          "int m(1,8)\n  1  2  3  4  5  6  7\n     10\n\n"},
-        {"integral floats and others", realMatrix, 2, 1, {100000, 0.5},
+        {"integral floats and others",
+         realMatrix,
+         2,
+         1,
+         {100000, 0.5},
          "float m(2,1)\n  100000       \n  5.0000000E-01\n\n"},
-        {"a float beyond the limit is clamped", realMatrix, 1, 1, {1e39},
+        {"a float beyond the limit is clamped",
+         realMatrix,
+         1,
+         1,
+         {1e39},
          "float m(1,1)\n  3.4028235E+38\n\n"},
-        {"small integer double column", doubleMatrix, 2, 1, {12, -3},
+        {"small integer double column",
+         doubleMatrix,
+         2,
+         1,
+         {12, -3},
          "double m(2,1)\n  12\n  -3\n\n"},
-        {"eight digits switch to the exponent", doubleMatrix, 2, 1, {12345678, 3},
+        {"eight digits switch to the exponent",
+         doubleMatrix,
+         2,
+         1,
+         {12345678, 3},
          "double m(2,1)\n  1.2345678000000000E+07\n       3                \n\n"},
-        {"a wide line breaks after 70 counted", doubleMatrix, 1, 4, {0.5, 0.25, 0.125, 2.5},
+        {"a wide line breaks after 70 counted",
+         doubleMatrix,
+         1,
+         4,
+         {0.5, 0.25, 0.125, 2.5},
          "double m(1,4)\n  5.0000000000000000E-01  2.5000000000000000E-01  "
          "1.2500000000000000E-01\n  2.5000000000000000E+00\n\n"},
     };

@@ -22,7 +22,7 @@
 namespace {
 
 class ResultWriter_ : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         char pattern[] = "/tmp/resultwriterXXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
@@ -258,7 +258,7 @@ TEST_F(ResultWriter_, FileNamesStayInTheWorkingFolder) {
         {"../../up", ".._.._up.mat"},
         {"/abs", "_abs.mat"},
         {std::string(251, 'n'), std::string(251, 'n') + ".mat"},  // 255 characters
-        {std::string(252, 'n'), ""},                               // 256 do not fit
+        {std::string(252, 'n'), ""},                              // 256 do not fit
     };
     for (const NameCase& c : cases) {
         SCOPED_TRACE(c.instanceName);

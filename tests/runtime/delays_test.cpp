@@ -59,7 +59,7 @@ TEST(Delays, NewTransportLineHoldsAConstantDistribution) {
     DelayBuffer* line = delayLine(number);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->newest, 13);  // 14 points
-    const double expected[] = {0, 1e-9, 0.05, 0.15, 0.25, 0.35, 0.45,
+    const double expected[] = {0,    1e-9, 0.05, 0.15, 0.25, 0.35,     0.45,
                                0.55, 0.65, 0.75, 0.85, 0.95, 1 - 1e-9, 1};
     for (int i = 0; i < 14; ++i) EXPECT_NEAR(line->times[i] - 2.0, expected[i], 1e-12) << i;
     freeAllDelays();
@@ -92,8 +92,8 @@ TEST(Delays, TransportSoakStaysInsideTheRing) {
         // Forward with occasional reversals, both flow directions.
         x += (k % 7 == 3) ? -0.013 : 0.021;
         for (int i = 0; i < 3; ++i) {
-            TransportOutputs out = transportEvaluate(lines[i], std::sin(k * 0.01),
-                                                     std::cos(k * 0.01), x, i % 2);
+            TransportOutputs out =
+                transportEvaluate(lines[i], std::sin(k * 0.01), std::cos(k * 0.01), x, i % 2);
             ASSERT_TRUE(std::isfinite(out.out0) && std::isfinite(out.out1));
             ASSERT_LE(std::fabs(out.out0), 1.0 + 1e-12);
             ASSERT_LE(std::fabs(out.out1), 1.0 + 1e-12);

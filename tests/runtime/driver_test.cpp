@@ -151,7 +151,7 @@ TEST(Driver, RelationEvaluatedIsClearedBeforeThe11thAnd22ndEvaluation) {
     fakeHooks.level1 = markAndRecord;
     eventState = 0;
     EXPECT_EQ(callModel(&model, requestEventIterate), 0);
-    EXPECT_EQ(evaluationsSeen[1], 0);   // cleared by the event preparation
+    EXPECT_EQ(evaluationsSeen[1], 0);  // cleared by the event preparation
     EXPECT_EQ(evaluationsSeen[2], 1);
     EXPECT_EQ(evaluationsSeen[10], 1);
     EXPECT_EQ(evaluationsSeen[11], 0);  // cleared before the 11th
@@ -262,8 +262,9 @@ TEST(Driver, HomotopyStepsFollowTheLambdaSequence) {
     EXPECT_NEAR(lambdas[5], 0.5, 1e-15);
     EXPECT_EQ(lambdas[10], 1.0);  // 0.9999999999999999 becomes exactly 1
     EXPECT_EQ(homotopyActive, 0);
-    EXPECT_EQ(capturedTexts(), std::vector<std::string>{
-                                   "Trying to solve non-linear system using global homotopy-method."});
+    EXPECT_EQ(capturedTexts(),
+              std::vector<std::string>{
+                  "Trying to solve non-linear system using global homotopy-method."});
 }
 
 TEST(Driver, HomotopyReducesItsStepAfterAFailure) {

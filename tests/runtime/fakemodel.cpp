@@ -28,13 +28,26 @@ static const ModelArrayEntry arrays[] = {
     {fakeRelationState, sizeof fakeRelationState},
 };
 
-static ModelData data = {
-    fakeRelations, fakeRelationState, fakeRelationEvaluated, previousCrossings, crossingHistory,
-    fakePre, preValues, preValuesSecond,
-    0, NULL, NULL,
-    fakeSamples, sampleCounts, workingSampleCounts, sampleFlags, sampleInitialised,
-    arrays, (int32_t)(sizeof arrays / sizeof arrays[0]),
-    NULL, 0};
+static ModelData data = {fakeRelations,
+                         fakeRelationState,
+                         fakeRelationEvaluated,
+                         previousCrossings,
+                         crossingHistory,
+                         fakePre,
+                         preValues,
+                         preValuesSecond,
+                         0,
+                         NULL,
+                         NULL,
+                         fakeSamples,
+                         sampleCounts,
+                         workingSampleCounts,
+                         sampleFlags,
+                         sampleInitialised,
+                         arrays,
+                         (int32_t)(sizeof arrays / sizeof arrays[0]),
+                         NULL,
+                         0};
 
 extern "C" {
 const char modelGUID[] = "{00000000-0000-4000-8000-000000000000}";
@@ -45,20 +58,35 @@ ModelData* modelData_(void) { return &data; }
 
 void dimensions_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
                  int32_t* nrel, int32_t* a, int32_t* b) {
-    *nx = 1; *nnl = 0; *nu = 2; *ny = 2; *nw = 2; *np = 1; *nrel = fakeHooks.relations;
+    *nx = 1;
+    *nnl = 0;
+    *nu = 2;
+    *ny = 2;
+    *nw = 2;
+    *np = 1;
+    *nrel = fakeHooks.relations;
     *a = *b = 0;
 }
 
 void dimensions2_(int32_t* nx, int32_t* nnl, int32_t* nu, int32_t* ny, int32_t* nw, int32_t* np,
                   int32_t* nsp, int32_t* nrel, int32_t* nrel2, int32_t* a, int32_t* b) {
-    *nx = 1; *nnl = 0; *nu = 2; *ny = 2; *nw = 2; *np = 1; *nsp = 0;
+    *nx = 1;
+    *nnl = 0;
+    *nu = 2;
+    *ny = 2;
+    *nw = 2;
+    *np = 1;
+    *nsp = 0;
     *nrel = *nrel2 = fakeHooks.relations;
     *a = *b = 0;
 }
 
 void dimensions3_(int32_t* a, int32_t* b, int32_t* c, int32_t* d, int32_t* e, int32_t* f,
                   int32_t* g, int32_t* h, int32_t* i, int32_t* j) {
-    *a = fakeRelations; *b = *c = *d = *e = *f = *g = *h = 0; *i = fakePre; *j = 0;
+    *a = fakeRelations;
+    *b = *c = *d = *e = *f = *g = *h = 0;
+    *i = fakePre;
+    *j = 0;
 }
 
 void startvalues_(double* x, double* dp, char**, int32_t*) {
@@ -66,8 +94,8 @@ void startvalues_(double* x, double* dp, char**, int32_t*) {
     if (dp) dp[0] = 2.0;
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {
     fakeHooks.homotopyStores++;
 }
 
@@ -87,10 +115,9 @@ static void preValueUpdate(int32_t* simulationInfo) {
     }
 }
 
-extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
-                          double*, double* u, double* dp, double*, double*, double* xd,
-                          double* y, double* w, double*, double*, int32_t* simulationInfo,
-                          char**, int32_t* QiErr) {
+extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x, double*,
+                          double* u, double* dp, double*, double*, double* xd, double* y, double* w,
+                          double*, double*, int32_t* simulationInfo, char**, int32_t* QiErr) {
     fakeHooks.evaluations++;
     if (fakeHooks.everyEvaluation) fakeHooks.everyEvaluation();
     sectionActive = 1;

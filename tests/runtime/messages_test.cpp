@@ -43,9 +43,13 @@ TEST(Messages, NumberAndVariableTexts) {
     modelMessageMatrixElement("M", 2, 3, 1.25);
     modelMessageVector("v", (const double[]){1, 2.5, -3}, 3);
     modelMessagePendingFormat("%d-%s", 7, "x");
-    std::vector<std::string> expected = {
-        "value 0.3333333333333333", "zero 2.5", "count 4000000000",
-        "  Variable a.b = 3 at time 0.5", "  M[2, 3] = 1.25", "v = {1, 2.5, -3}", "7-x"};
+    std::vector<std::string> expected = {"value 0.3333333333333333",
+                                         "zero 2.5",
+                                         "count 4000000000",
+                                         "  Variable a.b = 3 at time 0.5",
+                                         "  M[2, 3] = 1.25",
+                                         "v = {1, 2.5, -3}",
+                                         "7-x"};
     EXPECT_EQ(capturedTexts(), expected);
 }
 

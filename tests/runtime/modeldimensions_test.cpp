@@ -13,7 +13,7 @@ TEST(ModelDimensions, EveryReportPutsEachSizeInItsPlace) {
     // 15, parameters 16, string parameters 17, relations 18; when states 21,
     // model counts 22 23 24, temps 25, remembered 26, systems 27, pre values
     // 28, store 29
-    const ModelDimensions d = {11, 12, 13, 14, 15, 16, 17, 18,
+    const ModelDimensions d = {11, 12,           13, 14, 15, 16, 17, 18,
                                21, {22, 23, 24}, 25, 26, 27, 28, 29};
     std::vector<int32_t> n(11, -1);
     reportDimensions(&d, &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8]);

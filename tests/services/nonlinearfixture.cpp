@@ -27,20 +27,34 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData fixtureData = {
-    0, relationStateArray, relationEvaluatedArray, previousCrossingsArray,
-    crossingHistoryArray, 0, NULL, NULL, 0, NULL, NULL, 0, NULL, NULL, NULL,
-    NULL, modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-    NULL, 0};
+static ModelData fixtureData = {0,
+                                relationStateArray,
+                                relationEvaluatedArray,
+                                previousCrossingsArray,
+                                crossingHistoryArray,
+                                0,
+                                NULL,
+                                NULL,
+                                0,
+                                NULL,
+                                NULL,
+                                0,
+                                NULL,
+                                NULL,
+                                NULL,
+                                NULL,
+                                modelArrays,
+                                (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+                                NULL,
+                                0};
 
 int32_t nonlinearFixtureSolves = 0;
 
 ModelData* modelData_(void) { return &fixtureData; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions fixtureDimensions = {
-    1, 0, 0, 1, 1, 0, 0, 0,
-    0, {0, 0, 0}, 0, 0, 1, 0, 0};
+static const ModelDimensions fixtureDimensions = {1, 0,         0, 1, 1, 0, 0, 0,
+                                                  0, {0, 0, 0}, 0, 0, 1, 0, 0};
 MODEL_DIMENSIONS(fixtureDimensions)
 
 void startvalues_(double* x, double*, char**, int32_t* QiErr) {
@@ -48,8 +62,8 @@ void startvalues_(double* x, double*, char**, int32_t* QiErr) {
     if (QiErr) *QiErr = 0;
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 
@@ -61,8 +75,7 @@ struct CubicSystem {
     double x;
 };
 
-int32_t evaluateCubic(void* context, const double* z, double* f, double* fjac,
-                      int32_t jacobian) {
+int32_t evaluateCubic(void* context, const double* z, double* f, double* fjac, int32_t jacobian) {
     const CubicSystem* s = (const CubicSystem*)context;
     f[0] = z[0] * z[0] * z[0] + z[0] - s->x;
     if (jacobian) fjac[0] = 3.0 * z[0] * z[0] + 1.0;
@@ -84,10 +97,28 @@ double solveCubic(double x, int32_t flags, int32_t* QiErr) {
     int32_t status = nlStartWithJacobian;
     int32_t info = nlInProgress;
     z[0] = lastZ;
-    NonlinearSystemCall call = {&status, 1, 1, z, f, fjac, nonlinearTolerance, 1e-12, &info,
-                                work, (int32_t)(sizeof work / sizeof work[0]), iwork, flags, 0,
-                                1, currentTime, evalCounts, jacobianCounts, 1, cubicNames,
-                                nominals, QiErr};
+    NonlinearSystemCall call = {&status,
+                                1,
+                                1,
+                                z,
+                                f,
+                                fjac,
+                                nonlinearTolerance,
+                                1e-12,
+                                &info,
+                                work,
+                                (int32_t)(sizeof work / sizeof work[0]),
+                                iwork,
+                                flags,
+                                0,
+                                1,
+                                currentTime,
+                                evalCounts,
+                                jacobianCounts,
+                                1,
+                                cubicNames,
+                                nominals,
+                                QiErr};
     CubicSystem system = {x};
     nonlinearSystemLoop(&call, evaluateCubic, &system);
     ++nonlinearFixtureSolves;

@@ -22,8 +22,8 @@ void keepOutput(int, const char* text) { channel += text; }
 
 // Switches the process to the first decimal-comma locale that exists.
 bool enterCommaLocale() {
-    static const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE",
-                                             "fr_FR.UTF-8", "fr_FR.utf8"};
+    static const char* const candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE", "fr_FR.UTF-8",
+                                             "fr_FR.utf8"};
     for (const char* name : candidates)
         if (setlocale(LC_ALL, name) != NULL && strcmp(localeconv()->decimal_point, ",") == 0)
             return true;
@@ -52,7 +52,8 @@ TEST(CommaLocale, SolverMessagesWriteADecimalPoint) {
     const char* const names[2] = {"a", "b.c"};
     namedVectorPrint(2, x, names);
     namedVectorPrint(2, x, nullptr);
-    EXPECT_EQ(capturedTexts(), (std::vector<std::string>{"a = 1.5", "b.c = -0.25", "{ 1.5, -0.25 }"}));
+    EXPECT_EQ(capturedTexts(),
+              (std::vector<std::string>{"a = 1.5", "b.c = -0.25", "{ 1.5, -0.25 }"}));
     setlocale(LC_ALL, "C");
 }
 

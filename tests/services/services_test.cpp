@@ -94,20 +94,35 @@ TEST(ErrorTable, TextsOfTheCodesByteForByte) {
         {1012, {}, {}, "", "No error text available (wrong error number 12).\n"},
         {7, {55}, {}, "", "No error text available (wrong error number 7).\n"},
         {1011, {}, {}, "Pump    ", "DSblock Pump is not defined.\n"},
-        {1010, {5, 3}, {}, "",
+        {1010,
+         {5, 3},
+         {},
+         "",
          "Error should never occur:\nBlock identifier IDBLO (= 5) is not in the range\n"
          "1 <= IDBLO <= 3.\n"},
         // A number the caller did not pass is not taken from beyond its array.
-        {1010, {5}, {}, "",
+        {1010,
+         {5},
+         {},
+         "",
          "Error should never occur:\nBlock identifier IDBLO (= 5) is not in the range\n"
          "1 <= IDBLO <= %d.\n"},
-        {1053, {99}, {}, "",
+        {1053,
+         {99},
+         {},
+         "",
          "Error in DSblock auxiliary subroutine BLOLUB:\nNo more logical unit numbers "
          "available\n(maximum number of unit numbers: 99).\n"},
-        {1001, {7}, {}, "Valve  \t",
+        {1001,
+         {7},
+         {},
+         "Valve  \t",
          "Error in DSblock Valve, when calling subroutine blockB\nwith iopt=2: Argument "
          "INFO(1) (= 7) has to be\nin the range 0 <= INFO(1) <= 3.\n"},
-        {1016, {}, {-2.5}, "",
+        {1016,
+         {},
+         {-2.5},
+         "",
          "Error in DSblock auxiliary subroutine BLO3DD:\nArgument DVAL (= -2.500000e+00) has "
          "to be positive.\n"},
     };
@@ -122,8 +137,9 @@ TEST(ErrorTable, TextsOfTheCodesByteForByte) {
     for (int32_t n : {12, 13, 14, 20, 28, 29, 30, 44, 49, 50}) {
         int32_t code = 1000 + n;
         dserru_(&level, &code, nullptr, &none, nullptr, &none, nullptr, &none, 0);
-        EXPECT_EQ(channelText(), errorHeader + std::string("No error text available (wrong "
-                                                           "error number ") +
+        EXPECT_EQ(channelText(), errorHeader +
+                                     std::string("No error text available (wrong "
+                                                 "error number ") +
                                      std::to_string(n) + ").\n\n");
     }
     // Every other entry has a text of its own.
@@ -154,16 +170,17 @@ TEST(ErrorTable, ReportReadsTheCodeFromTheGivenTypeLengthAndSelectBlock) {
     setUpChannel();
     const int32_t level = 1, two = 2, none = 0, typeLength = 1;
     const int32_t integers[2] = {3, 1};
-    reportSimulatorError("e", "not printed", &level, integers, &none, nullptr, nullptr,
-                         &typeLength, &two, &none, &none, &none, 11, 0, 7);
+    reportSimulatorError("e", "not printed", &level, integers, &none, nullptr, nullptr, &typeLength,
+                         &two, &none, &none, &none, 11, 0, 7);
     EXPECT_EQ(channelText(),
               std::string(errorHeader) + "No error text available (wrong error number 101).\n\n");
     const int32_t fourBytes = 4;
-    reportSimulatorError("\xF2\x03\0\0", "", &level, integers, &none, nullptr, nullptr,
-                         &fourBytes, &two, &none, &none, &none, 0, 0, 0);
-    EXPECT_EQ(channelText(), std::string(errorHeader) + "Error should never occur:\nBlock "
-                                                        "identifier IDBLO (= 3) is not in the "
-                                                        "range\n1 <= IDBLO <= 1.\n\n");
+    reportSimulatorError("\xF2\x03\0\0", "", &level, integers, &none, nullptr, nullptr, &fourBytes,
+                         &two, &none, &none, &none, 0, 0, 0);
+    EXPECT_EQ(channelText(), std::string(errorHeader) +
+                                 "Error should never occur:\nBlock "
+                                 "identifier IDBLO (= 3) is not in the "
+                                 "range\n1 <= IDBLO <= 1.\n\n");
     int32_t status = -1;
     const int32_t block2 = 2;
     selectBlock(&block2, nullptr, &status);
@@ -218,7 +235,9 @@ TEST(Interrupts, DoublePressTimedWhenTheInterruptsArrived) {
     } cases[] = {
         {"3 s apart, both bookkept at 4.1 s", {{'i', 1000}, {'i', 4000}, {'h', 4100}}, 0, 4.0},
         {"0.5 s apart, bookkept at 5.1 s and 7.6 s",
-         {{'i', 5000}, {'h', 5100}, {'i', 5500}, {'h', 7600}}, 1, 5.5},
+         {{'i', 5000}, {'h', 5100}, {'i', 5500}, {'h', 7600}},
+         1,
+         5.5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -227,8 +246,10 @@ TEST(Interrupts, DoublePressTimedWhenTheInterruptsArrived) {
         doublePress = 0;
         for (const Event& e : c.events) {
             clockMilliseconds = e.milliseconds;
-            if (e.what == 'i') onInterrupt(SIGINT);
-            else processPendingInterrupts();
+            if (e.what == 'i')
+                onInterrupt(SIGINT);
+            else
+                processPendingInterrupts();
         }
         EXPECT_EQ(doublePress, c.doublePress);
         EXPECT_EQ(lastInterruptTime, c.lastTime);
@@ -368,10 +389,11 @@ TEST(Prompt, LogCommandsSwitchTheFlagBits) {
     after(outside);
     after("Write dominating component in norm was reset\n");
     after(outside);
-    after("Logging command: log event(le), log norm(ln), log singular(ls)=log and continue for "
-          "singular systems\n log iterationsnonlinear(li), log debugnonlinear(ld), log "
-          "resultnonlinear(lr)\nHow to use: log event true, log norm false, and log norm "
-          "reset\n");
+    after(
+        "Logging command: log event(le), log norm(ln), log singular(ls)=log and continue for "
+        "singular systems\n log iterationsnonlinear(li), log debugnonlinear(ld), log "
+        "resultnonlinear(lr)\nHow to use: log event true, log norm false, and log norm "
+        "reset\n");
     after(outside);
     after("Allow inconsistent singular systems =  true\n");
     after(outside);
@@ -509,9 +531,10 @@ TEST(FatalSignals, TextsOfEachSignal) {
         {2, "\nPlant terminated since signal 2 raised (= SIGINT; <CTRL> C).\n"},
         {4, "\nPlant terminated since signal 4 raised (= SIGILL; illegal machine code).\n" +
                 std::string(hint)},
-        {8, "\nPlant terminated since signal 8 raised\n(= SIGFPE; floating point exception, "
-            "e.g. division by zero).\n" +
-                std::string(hint)},
+        {8,
+         "\nPlant terminated since signal 8 raised\n(= SIGFPE; floating point exception, "
+         "e.g. division by zero).\n" +
+             std::string(hint)},
         {11, "\nPlant terminated since signal 11 raised (= SIGSEGV; illegal storage access).\n" +
                  std::string(hint)},
         {15, "\nPlant terminated since signal 15 raised (= SIGTERM; kill <process-ID>).\n"},
@@ -588,18 +611,20 @@ TEST(Statistics, TextsForEachStatus) {
     EXPECT_EQ(e.statisticsStarted, 1);
     e.gridMode = 4;
     runStatisticsPrint(&status);
-    EXPECT_EQ(channelText(), "\nIntegration started at T = 0.25 using integration method dassl\n"
-                             "(Differential algebraic solver)\n   Integration runs forever under "
-                             "control of model (grid = 4)\n");
+    EXPECT_EQ(channelText(),
+              "\nIntegration started at T = 0.25 using integration method dassl\n"
+              "(Differential algebraic solver)\n   Integration runs forever under "
+              "control of model (grid = 4)\n");
     for (int32_t shared : {0, 1}) {
         e.gridMode = 5;
         e.sharedMode = shared;
         runStatisticsPrint(&status);
         std::string text = channelText();
-        EXPECT_NE(text.find(shared == 0
-                                ? "   There is no process communication/shared memory (shared = 0)\n"
-                                : "   Using hardware clock, but no process communication (shared = 1)\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            text.find(shared == 0
+                          ? "   There is no process communication/shared memory (shared = 0)\n"
+                          : "   Using hardware clock, but no process communication (shared = 1)\n"),
+            std::string::npos);
     }
 
     e.gridMode = 0;
@@ -638,8 +663,9 @@ TEST(Statistics, TextsForEachStatus) {
         "   Minimum integration stepsize  : 1e-07\n"
         "   Maximum integration stepsize  : 0.05\n"
         "   Maximum integration order     : 4\n";
-    std::string cpu = "   CPU-time for integration      : 2.5 seconds on node host7\n"
-                      "   CPU-time for one GRID interval: 5 milli-seconds\n";
+    std::string cpu =
+        "   CPU-time for integration      : 2.5 seconds on node host7\n"
+        "   CPU-time for one GRID interval: 5 milli-seconds\n";
     status = 2;
     runStatisticsPrint(&status);
     EXPECT_EQ(channelText(),
@@ -719,8 +745,9 @@ TEST(Statistics, ComponentTableAndProfiling) {
     simulationInfo[simFlagWord] = 0x8000;
     startCapture();
     componentStatisticsPrint();
-    EXPECT_EQ(channelText(), "  Limit stepsize, Dominate error, Exceeds 10% of error Component "
-                             "(#number)\n");
+    EXPECT_EQ(channelText(),
+              "  Limit stepsize, Dominate error, Exceeds 10% of error Component "
+              "(#number)\n");
     // The message core doubles "#" for the host's logger.
     EXPECT_EQ(capturedTexts(), (std::vector<std::string>{"  12   0 3 pipe.T (##  1) ",
                                                          "   1 250 0 tank.level (##  3) "}));
@@ -810,9 +837,9 @@ int32_t solveCubic(double* x, int32_t* QiErr) {
     int32_t status = nlStartWithJacobian;
     int32_t info = nlInProgress;
     const char* const names[1] = {"z"};
-    NonlinearSystemCall call = {&status, 1, 1, x, f, fjac, 1e-10, 1e-12, &info, work, 28,
-                                iwork, 0, 0, 1, 0.0, evalCounts, jacobianCounts, 1, names,
-                                nullptr, QiErr};
+    NonlinearSystemCall call = {
+        &status, 1, 1, x, f,   fjac,       1e-10,          1e-12, &info, work,    28,
+        iwork,   0, 0, 1, 0.0, evalCounts, jacobianCounts, 1,     names, nullptr, QiErr};
     nonlinearSystemLoop(&call, cubicResiduals, nullptr);
     return info;
 }

@@ -27,9 +27,21 @@ const uint32_t stateValueReferences[2] = {vrPosition, vrVelocity};
 ModelData* modelData_(void) { return &Model::data; }
 
 // In the order of ModelDimensions: states ... relations, then when states ... store.
-static const ModelDimensions fixtureDimensions = {
-    2, 0, 1, 1, fixtureAuxiliaries, fixtureParameters, 0, 1,
-    0, {0, 0, 0}, 0, 0, 0, fixtureDiscretes, 0};
+static const ModelDimensions fixtureDimensions = {2,
+                                                  0,
+                                                  1,
+                                                  1,
+                                                  fixtureAuxiliaries,
+                                                  fixtureParameters,
+                                                  0,
+                                                  1,
+                                                  0,
+                                                  {0, 0, 0},
+                                                  0,
+                                                  0,
+                                                  0,
+                                                  fixtureDiscretes,
+                                                  0};
 MODEL_DIMENSIONS(fixtureDimensions)
 
 void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
@@ -47,8 +59,8 @@ void startvalues_(double* x, double* dp, char** sp, int32_t* QiErr) {
     if (QiErr) *QiErr = fixtureStartValuesError;
 }
 
-void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*,
-                    double*, double*, double*, double*, int32_t*, char**) {}
+void homotopystore_(double*, double*, double*, double*, double*, double*, double*, double*, double*,
+                    double*, double*, double*, int32_t*, char**) {}
 
 void eventhook_(void) {}
 
@@ -56,9 +68,9 @@ void eventhook_(void) {}
 
 static double* discreteVariable(int32_t k, double* w) {
     switch (k) {
-    case 0: return &w[wGain];
-    case 1: return &w[wAbove];
-    default: return &w[wCrossings];
+        case 0: return &w[wGain];
+        case 1: return &w[wAbove];
+        default: return &w[wCrossings];
     }
 }
 
@@ -84,8 +96,7 @@ static int32_t stillAhead(double t, const double* timeEvents) {
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
-                          double* timeEvents, int32_t* simulationInfo, char** sp,
-                          int32_t* QiErr) {
+                          double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
     (void)reserved5, (void)reserved8, (void)reserved9, (void)sp;
     sectionActive = parametersChanged;
     if ((sectionActive = guardStart())) *levelDone = 0;

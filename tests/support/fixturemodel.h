@@ -14,11 +14,11 @@ enum FixtureParameter {
 };
 
 enum FixtureAuxiliary {
-    wGain = 0,         // input gain, 1 then 2
-    wAbove = 1,        // relation x0 > 0
-    wCrossings = 2,    // number of relation switches
-    wLastCrossing = 3, // time of the last relation switch (-1: none)
-    wGainSwitch = 4,   // time at which the gain changed (-1: not yet)
+    wGain = 0,          // input gain, 1 then 2
+    wAbove = 1,         // relation x0 > 0
+    wCrossings = 2,     // number of relation switches
+    wLastCrossing = 3,  // time of the last relation switch (-1: none)
+    wGainSwitch = 4,    // time at which the gain changed (-1: not yet)
     fixtureAuxiliaries = 5
 };
 

@@ -28,9 +28,8 @@ extern "C" void REAL_QR(int32_t, int32_t, double*, int32_t, int32_t, int32_t*, i
 extern "C" void REAL_FORMQ(int32_t, int32_t, double*, int32_t, double*);
 
 extern "C" void WRAPPED_QR(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot,
-                           int32_t* ipvt, int32_t lipvt, double* rdiag, double* acnorm,
-                           double* wa, const char* const* names, const double* x,
-                           int32_t flags) {
+                           int32_t* ipvt, int32_t lipvt, double* rdiag, double* acnorm, double* wa,
+                           const char* const* names, const double* x, int32_t flags) {
     double start = wallSeconds();
     REAL_QR(m, n, a, lda, pivot, ipvt, lipvt, rdiag, acnorm, wa, names, x, flags);
     kernelSeconds += wallSeconds() - start;

@@ -24,20 +24,33 @@ struct OneRelationModel {
     static ModelData data;
 };
 
-template <int32_t D> typename OneRelationModel<D>::Arrays OneRelationModel<D>::arrays;
+template <int32_t D>
+typename OneRelationModel<D>::Arrays OneRelationModel<D>::arrays;
 
 template <int32_t D>
 const ModelArrayEntry OneRelationModel<D>::entries[1] = {{&arrays, sizeof arrays}};
 
 template <int32_t D>
-ModelData OneRelationModel<D>::data = {
-    1, arrays.relationState, arrays.relationEvaluated, arrays.previousCrossings,
-    arrays.crossingHistory,
-    D, arrays.preValues, arrays.preValuesSecond,
-    0, NULL, NULL,
-    0, NULL, NULL, NULL, NULL,
-    entries, 1,
-    NULL, 0};
+ModelData OneRelationModel<D>::data = {1,
+                                       arrays.relationState,
+                                       arrays.relationEvaluated,
+                                       arrays.previousCrossings,
+                                       arrays.crossingHistory,
+                                       D,
+                                       arrays.preValues,
+                                       arrays.preValuesSecond,
+                                       0,
+                                       NULL,
+                                       NULL,
+                                       0,
+                                       NULL,
+                                       NULL,
+                                       NULL,
+                                       NULL,
+                                       entries,
+                                       1,
+                                       NULL,
+                                       0};
 
 // Pre value update of one discrete variable: cleared at the start of an
 // initialization (event state unset or first call), else brought to the

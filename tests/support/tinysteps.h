@@ -21,14 +21,16 @@ struct TinyStepCase {
 
 static const TinyStepCase tinyStepCases[] = {
     {"OneStepOf1em300", {{1e-300, 0}, {1e-300, 0}}, 2},
-    {"SmallestSubnormalSteps", {{4.9406564584124654e-324, 0}, {4.9406564584124654e-324, 0},
-                                {1e-300, 0}}, 3},
-    {"StepsAtSubnormalTimes", {{4.4021859738002102e-312, 0}, {1e-300, 0},
-                               {4.9406564584124654e-324, 0}, {1e-3, 0}}, 4},
-    {"StepsBelowTheResolutionOfTheTime", {{0.01, 0}, {0.0, 1}, {0.0, 4}, {0.0, 12}, {1e-3, 0}},
+    {"SmallestSubnormalSteps",
+     {{4.9406564584124654e-324, 0}, {4.9406564584124654e-324, 0}, {1e-300, 0}},
+     3},
+    {"StepsAtSubnormalTimes",
+     {{4.4021859738002102e-312, 0}, {1e-300, 0}, {4.9406564584124654e-324, 0}, {1e-3, 0}},
+     4},
+    {"StepsBelowTheResolutionOfTheTime", {{0.01, 0}, {0.0, 1}, {0.0, 4}, {0.0, 12}, {1e-3, 0}}, 5},
+    {"TinyStepsAfterEventIterations",
+     {{0.0, 0}, {1e-300, 0}, {0.0, 0}, {4.9406564584124654e-324, 0}, {1e-3, 0}},
      5},
-    {"TinyStepsAfterEventIterations", {{0.0, 0}, {1e-300, 0}, {0.0, 0},
-                                       {4.9406564584124654e-324, 0}, {1e-3, 0}}, 5},
 };
 
 // The size of a step taken at time t.

@@ -40,8 +40,10 @@ TEST(TrevanetDeliverable, RunsThroughTheFaultBesideTheHostsBlas) {
     EXPECT_EQ(dlsym(library, "dgeqpf_"), nullptr);
     auto instantiate = symbol<decltype(&fmiInstantiate)>(library, "fmiInstantiate");
     auto setup = symbol<decltype(&fmiSetupExperiment)>(library, "fmiSetupExperiment");
-    auto enter = symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
-    auto exitInit = symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
+    auto enter =
+        symbol<decltype(&fmiEnterInitializationMode)>(library, "fmiEnterInitializationMode");
+    auto exitInit =
+        symbol<decltype(&fmiExitInitializationMode)>(library, "fmiExitInitializationMode");
     auto doStep = symbol<decltype(&fmiDoStep)>(library, "fmiDoStep");
     auto getReal = symbol<decltype(&fmiGetReal)>(library, "fmiGetReal");
     auto freeInstance = symbol<decltype(&fmiFreeInstance)>(library, "fmiFreeInstance");

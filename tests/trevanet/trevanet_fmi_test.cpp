@@ -67,12 +67,12 @@ TEST(TrevanetFmi, DerivedParameters) {
         unsigned index;
         double value;
     } cases[] = {
-        {6, 3 * 11547.0 / 300},                  // "Xn.Xo"
-        {21, 3 * 11547.0 / 20},                  // zero-sequence neutral resistance
-        {74, 11547 * 1.4142135623730951},        // source amplitude
-        {118, 80 / (100 * pi * 11547 * 3)},      // "Cf.Cph"
-        {134, 80 / (100 * pi * 11547 * 3)},      // "Cs.Cph"
-        {147, 140 / (100 * pi * 11547 * 3)},     // "Scs.Cph"
+        {6, 3 * 11547.0 / 300},               // "Xn.Xo"
+        {21, 3 * 11547.0 / 20},               // zero-sequence neutral resistance
+        {74, 11547 * 1.4142135623730951},     // source amplitude
+        {118, 80 / (100 * pi * 11547 * 3)},   // "Cf.Cph"
+        {134, 80 / (100 * pi * 11547 * 3)},   // "Cs.Cph"
+        {147, 140 / (100 * pi * 11547 * 3)},  // "Scs.Cph"
     };
     for (const auto& e : cases) {
         double value = getReal(c, auxiliary(e.index));
@@ -92,8 +92,8 @@ TEST(TrevanetFmi, FaultBecomesActiveAtTheTimeEvent) {
     EXPECT_EQ(getReal(c, auxiliary(91)), 100000.0);
     EXPECT_EQ(getReal(c, auxiliary(92)), 100000.0);
     run(c, 0.299, 0.301, 0.001);
-    EXPECT_EQ(getReal(c, auxiliary(91)), 10.0);   // "RF.R"
-    EXPECT_EQ(getReal(c, auxiliary(92)), 10.0);   // "RF.Rphase1"
+    EXPECT_EQ(getReal(c, auxiliary(91)), 10.0);  // "RF.R"
+    EXPECT_EQ(getReal(c, auxiliary(92)), 10.0);  // "RF.Rphase1"
     EXPECT_EQ(getReal(c, auxiliary(93)), 100000.0);
     EXPECT_EQ(getReal(c, auxiliary(94)), 100000.0);
     EXPECT_TRUE(loggedProblems().empty());

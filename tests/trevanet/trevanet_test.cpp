@@ -28,10 +28,14 @@ TEST(Trevanet, SizesAndIdentity) {
     ASSERT_EQ(strlen(modelGUID), 38u);
     for (size_t i = 0; i < 38; ++i) {
         char c = modelGUID[i];
-        if (i == 0) EXPECT_EQ(c, '{');
-        else if (i == 37) EXPECT_EQ(c, '}');
-        else if (i == 9 || i == 14 || i == 19 || i == 24) EXPECT_EQ(c, '-');
-        else EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << i;
+        if (i == 0)
+            EXPECT_EQ(c, '{');
+        else if (i == 37)
+            EXPECT_EQ(c, '}');
+        else if (i == 9 || i == 14 || i == 19 || i == 24)
+            EXPECT_EQ(c, '-');
+        else
+            EXPECT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')) << i;
     }
     double dp[31] = {0};
     int32_t QiErr = 7;

@@ -66,8 +66,8 @@ TEST(ReadLine, LinesEndOfFileAndTheOneFileCache) {
         Integer endOfFile;
         int32_t opens;  // files opened after the read
     } cases[] = {
-        {1, "first", 0, 1}, {2, "", 0, 1},    {3, longLine, 0, 1}, {2, "", 0, 2},
-        {4, "last", 0, 2},  {5, "", 1, 2},    {1, "first", 0, 3},  {1, "first", 0, 4},
+        {1, "first", 0, 1}, {2, "", 0, 1},     {3, longLine, 0, 1}, {2, "", 0, 2},
+        {4, "last", 0, 2},  {5, "", 1, 2},     {1, "first", 0, 3},  {1, "first", 0, 4},
         {6, "", 1, 4},      {4, "last", 0, 5},
     };
     lineFileOpenCount = 0;
@@ -89,9 +89,9 @@ TEST(ReadLine, LinesEndOfFileAndTheOneFileCache) {
 
 TEST(ReadLine, MissingFileIsAModelError) {
     std::string path = temporaryDirectory() + "/missing.txt";
-    EXPECT_EQ(raisedError([&] { readLine(path.c_str(), 1); }),
-              "Not possible to open file \"" + path +
-                  "\" for reading:\nNo such file or directory\n");
+    EXPECT_EQ(
+        raisedError([&] { readLine(path.c_str(), 1); }),
+        "Not possible to open file \"" + path + "\" for reading:\nNo such file or directory\n");
 }
 
 // A read that fails is not the end of the file: a directory (and an I/O
@@ -198,8 +198,8 @@ TEST(DirectoryStream, EveryEntryOnceRewindTellSeekAndErrorCodes) {
     struct Case {
         const char* name;
         int error;
-    } cases[] = {{nullptr, EFAULT}, {"", ENOTDIR}, {"/nonexistent-dir-xyz", ENOENT},
-                 {"/dev/null", ENOTDIR}};
+    } cases[] = {
+        {nullptr, EFAULT}, {"", ENOTDIR}, {"/nonexistent-dir-xyz", ENOENT}, {"/dev/null", ENOTDIR}};
     for (const Case& c : cases) {
         EXPECT_EQ(openDirectoryStream(c.name), nullptr);
         EXPECT_EQ(errno, c.error) << (c.name ? c.name : "NULL");
@@ -262,11 +262,11 @@ TEST(Scanners, NumbersStringsAndIdentifiersWithTheirPositions) {
         const char* text;
         Integer start, isUnsigned, next, value;
     } integers[] = {
-        {"  42abc", 1, 0, 5, 42}, {"4.2", 1, 0, 1, 0},   {"-7", 1, 1, 1, 0},
-        {"-7", 1, 0, 3, -7},      {"+7", 1, 0, 3, 7},    {"x 12", 2, 1, 5, 12},
-        {"12e3", 1, 0, 1, 0},     {"12E", 1, 0, 1, 0},   {"abc", 1, 0, 1, 0},
-        {"   ", 1, 0, 1, 0},      {"", 1, 0, 1, 0},      {"99999999999", 1, 0, 1, 0},
-        {"5", 0, 0, 0, 0},        {"5", 3, 0, 3, 0},     {"1 2", 2, 0, 4, 2},
+        {"  42abc", 1, 0, 5, 42}, {"4.2", 1, 0, 1, 0}, {"-7", 1, 1, 1, 0},
+        {"-7", 1, 0, 3, -7},      {"+7", 1, 0, 3, 7},  {"x 12", 2, 1, 5, 12},
+        {"12e3", 1, 0, 1, 0},     {"12E", 1, 0, 1, 0}, {"abc", 1, 0, 1, 0},
+        {"   ", 1, 0, 1, 0},      {"", 1, 0, 1, 0},    {"99999999999", 1, 0, 1, 0},
+        {"5", 0, 0, 0, 0},        {"5", 3, 0, 3, 0},   {"1 2", 2, 0, 4, 2},
     };
     for (const IntegerCase& c : integers) {
         ScanIntegerResult r = scanInteger(c.text, c.start, c.isUnsigned);
@@ -278,9 +278,9 @@ TEST(Scanners, NumbersStringsAndIdentifiersWithTheirPositions) {
         Integer start, isUnsigned, next;
         double value;
     } reals[] = {
-        {"x=3.5e-2", 3, 0, 9, 0.035}, {"1.", 1, 0, 3, 1.0},    {".5", 1, 0, 3, 0.5},
-        {"-2e+3", 1, 0, 6, -2000.0},  {"-2e+3", 1, 1, 1, 0.0}, {"1e", 1, 0, 1, 0.0},
-        {"1e+", 1, 0, 1, 0.0},        {".", 1, 0, 1, 0.0},     {"-", 1, 0, 1, 0.0},
+        {"x=3.5e-2", 3, 0, 9, 0.035}, {"1.", 1, 0, 3, 1.0},      {".5", 1, 0, 3, 0.5},
+        {"-2e+3", 1, 0, 6, -2000.0},  {"-2e+3", 1, 1, 1, 0.0},   {"1e", 1, 0, 1, 0.0},
+        {"1e+", 1, 0, 1, 0.0},        {".", 1, 0, 1, 0.0},       {"-", 1, 0, 1, 0.0},
         {"  7 8", 1, 1, 4, 7.0},      {"2.5E1x", 1, 0, 6, 25.0}, {"inf", 1, 0, 1, 0.0},
     };
     for (const RealCase& c : reals) {
@@ -307,8 +307,8 @@ TEST(Scanners, NumbersStringsAndIdentifiersWithTheirPositions) {
         {false, "", 1, 1, ""},
     };
     for (const TextCase& c : texts) {
-        ScanTextResult r = c.literal ? scanStringLiteral(c.text, c.start)
-                                     : scanIdentifier(c.text, c.start);
+        ScanTextResult r =
+            c.literal ? scanStringLiteral(c.text, c.start) : scanIdentifier(c.text, c.start);
         EXPECT_EQ(r.nextIndex, c.next) << "'" << c.text << "' from " << c.start;
         EXPECT_EQ(std::string(r.text), c.result) << "'" << c.text << "' from " << c.start;
     }
@@ -341,8 +341,9 @@ TEST(StringVariables, SlotsTruncationAndIndexMessages) {
     setStringArrayVariable(pair, 0);
     dims[0] = 1;
     setStringArrayVariable(pair, -1);
-    EXPECT_EQ(capturedTexts(), (std::vector<std::string>{"Internal error in String array handling.",
-                                                         "Internal error in String array handling."}));
+    EXPECT_EQ(capturedTexts(),
+              (std::vector<std::string>{"Internal error in String array handling.",
+                                        "Internal error in String array handling."}));
     setStringArrayVariable(pair, 0);
     EXPECT_STREQ(getStringVariable(0), "a");
 }

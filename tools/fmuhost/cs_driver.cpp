@@ -5,19 +5,17 @@ namespace fmuhost {
 namespace {
 
 // Whether a discarded step means the model ended the simulation.
-bool terminatedByModel(Fmi2Instance& instance)
-{
+bool terminatedByModel(Fmi2Instance& instance) {
     const Fmi2Functions& f = instance.calls();
     if (f.getBooleanStatus == nullptr) {
         return false;
     }
     fmiBoolean terminated = fmiFalse;
-    return f.getBooleanStatus(instance.component(), fmiTerminated, &terminated) == fmiOK
-        && terminated != fmiFalse;
+    return f.getBooleanStatus(instance.component(), fmiTerminated, &terminated) == fmiOK &&
+           terminated != fmiFalse;
 }
 
-bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error)
-{
+bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error) {
     const Fmi2Functions& f = instance.calls();
     const Simulation& s = simulation;
     ValueReader reader;
@@ -25,17 +23,17 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
         return false;
     }
     if (!instance.instantiate(s.identifier, fmiCoSimulation, s.description->guid,
-                              s.resourceLocation, error)
-        || !instance.check(f.setupExperiment(instance.component(),
-                                             s.toleranceDefined ? fmiTrue : fmiFalse,
-                                             s.tolerance, s.startTime, fmiTrue, s.stopTime),
-                           "fmiSetupExperiment", error)
-        || !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error)
-        || !instance.check(f.enterInitializationMode(instance.component()),
-                           "fmiEnterInitializationMode", error)
-        || !instance.check(f.exitInitializationMode(instance.component()),
-                           "fmiExitInitializationMode", error)
-        || !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
+                              s.resourceLocation, error) ||
+        !instance.check(
+            f.setupExperiment(instance.component(), s.toleranceDefined ? fmiTrue : fmiFalse,
+                              s.tolerance, s.startTime, fmiTrue, s.stopTime),
+            "fmiSetupExperiment", error) ||
+        !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !instance.check(f.enterInitializationMode(instance.component()),
+                        "fmiEnterInitializationMode", error) ||
+        !instance.check(f.exitInitializationMode(instance.component()), "fmiExitInitializationMode",
+                        error) ||
+        !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
         return false;
     }
 
@@ -56,8 +54,8 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
         // The inputs of the new point go in before its outputs are read, so
         // a row pairs outputs with the inputs of its own time; they then
         // hold over the next step.
-        if (!applyInputs(instance, s, t, error)
-            || !writeOutputRow(instance, reader, simulation, t, error)) {
+        if (!applyInputs(instance, s, t, error) ||
+            !writeOutputRow(instance, reader, simulation, t, error)) {
             return false;
         }
     }
@@ -66,8 +64,7 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
 
 }  // namespace
 
-bool runCoSimulation(const Fmi2Functions& functions, Simulation& simulation, std::string& error)
-{
+bool runCoSimulation(const Fmi2Functions& functions, Simulation& simulation, std::string& error) {
     Fmi2Instance instance(functions, simulation.logging);
     return simulate(instance, simulation, error);
 }

@@ -9,8 +9,7 @@
 
 namespace fmuhost {
 
-std::size_t formatNumberTo(double value, char* text)
-{
+std::size_t formatNumberTo(double value, char* text) {
     if (value == 0.0) {
         text[0] = '0';  // also for -0, which only looks like a sign error
         text[1] = '\0';
@@ -20,15 +19,13 @@ std::size_t formatNumberTo(double value, char* text)
     return length > 0 ? static_cast<std::size_t>(length) : 0;
 }
 
-std::string formatNumber(double value)
-{
+std::string formatNumber(double value) {
     char text[numberTextSize];
     const std::size_t length = formatNumberTo(value, text);
     return std::string(text, length);
 }
 
-std::string shownField(const std::string& text)
-{
+std::string shownField(const std::string& text) {
     static const char hex[] = "0123456789abcdef";
     std::string shown;
     for (char c : text) {
@@ -44,8 +41,7 @@ std::string shownField(const std::string& text)
     return shown;
 }
 
-std::string quoteField(const std::string& field)
-{
+std::string quoteField(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         return field;
     }
@@ -60,16 +56,14 @@ std::string quoteField(const std::string& field)
     return quoted;
 }
 
-CsvWriter::~CsvWriter()
-{
+CsvWriter::~CsvWriter() {
     if (file_ != nullptr) {
         std::fclose(file_);
     }
 }
 
 bool CsvWriter::open(const std::string& path, const std::vector<std::string>& columns,
-                     std::string& error)
-{
+                     std::string& error) {
     file_ = std::fopen(path.c_str(), "w");
     if (file_ == nullptr) {
         error = "cannot write " + path + ": " + std::strerror(errno);
@@ -92,8 +86,7 @@ bool CsvWriter::open(const std::string& path, const std::vector<std::string>& co
     return true;
 }
 
-void CsvWriter::writeRow(double t, const std::vector<double>& values)
-{
+void CsvWriter::writeRow(double t, const std::vector<double>& values) {
     if (file_ == nullptr) {
         return;
     }
@@ -110,8 +103,7 @@ void CsvWriter::writeRow(double t, const std::vector<double>& values)
     ++rows_;
 }
 
-bool CsvWriter::close(std::string& error)
-{
+bool CsvWriter::close(std::string& error) {
     if (file_ == nullptr) {
         return true;
     }
@@ -127,8 +119,7 @@ bool CsvWriter::close(std::string& error)
     return true;
 }
 
-long CsvTable::columnIndex(const std::string& name) const
-{
+long CsvTable::columnIndex(const std::string& name) const {
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (columns[i] == name) {
             return static_cast<long>(i);
@@ -137,8 +128,7 @@ long CsvTable::columnIndex(const std::string& name) const
     return -1;
 }
 
-double CsvTable::heldValueAt(std::size_t column, double t) const
-{
+double CsvTable::heldValueAt(std::size_t column, double t) const {
     if (rows.empty() || column >= columns.size()) {
         return 0.0;
     }
@@ -155,8 +145,7 @@ double CsvTable::heldValueAt(std::size_t column, double t) const
     return rows[lo][column];
 }
 
-double CsvTable::valueAt(std::size_t column, double t) const
-{
+double CsvTable::valueAt(std::size_t column, double t) const {
     if (rows.empty() || column >= columns.size()) {
         return 0.0;
     }
@@ -191,10 +180,7 @@ namespace {
 
 const char* const blanks = " \t\r";
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r';
-}
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Hands each field of one line to onField, split at commas outside double
 // quotes ("" inside quotes is a quote); unquoted fields lose their blanks at
@@ -202,8 +188,7 @@ bool isBlank(char c)
 // whole line, so a line takes little more memory than itself. False on
 // unbalanced quotes or when onField refuses a field.
 template <class OnField>
-bool forEachField(const std::string& line, std::string& field, OnField onField)
-{
+bool forEachField(const std::string& line, std::string& field, OnField onField) {
     const std::size_t n = line.size();
     std::size_t at = 0;
     for (;;) {
@@ -230,8 +215,8 @@ bool forEachField(const std::string& line, std::string& field, OnField onField)
                         ++i;
                     }
                     // A blank quoted text may be followed by a new quote.
-                    if (i < n && line[i] == '"'
-                        && field.find_first_not_of(blanks) == std::string::npos) {
+                    if (i < n && line[i] == '"' &&
+                        field.find_first_not_of(blanks) == std::string::npos) {
                         field.clear();
                         ++i;
                         continue;
@@ -265,16 +250,14 @@ bool forEachField(const std::string& line, std::string& field, OnField onField)
 }
 
 // A field as a message shows it: at most 40 characters of it.
-std::string shortened(const std::string& text)
-{
+std::string shortened(const std::string& text) {
     return shownField(text.size() <= 40 ? text : text.substr(0, 37) + "...");
 }
 
 // Reads one line without its line end, at most maxCsvLineBytes of it: false
 // at the end of the input. tooLong is set for a line that goes on beyond
 // the limit; its rest is not read.
-bool readLine(std::istream& stream, std::string& line, bool& tooLong)
-{
+bool readLine(std::istream& stream, std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     std::streambuf* buffer = stream.rdbuf();
@@ -304,14 +287,12 @@ bool readLine(std::istream& stream, std::string& line, bool& tooLong)
 }
 
 // Whether a line holds nothing or a comment.
-bool skipped(const std::string& line)
-{
+bool skipped(const std::string& line) {
     const std::string::size_type first = line.find_first_not_of(blanks);
     return first == std::string::npos || line[first] == '#';
 }
 
-bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
-{
+bool parseStream(std::istream& stream, CsvTable& table, std::string& error) {
     table = CsvTable();
     std::string line;
     std::string field;
@@ -321,8 +302,8 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
         ++lineNumber;
         const std::string where = "line " + std::to_string(lineNumber);
         if (tooLong) {
-            error = where + ": longer than " + std::to_string(maxCsvLineBytes)
-                + " bytes, the limit of an input line";
+            error = where + ": longer than " + std::to_string(maxCsvLineBytes) +
+                    " bytes, the limit of an input line";
             return false;
         }
         if (skipped(line)) {
@@ -375,8 +356,8 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
             return false;
         }
         if (count != table.columns.size()) {
-            error = where + ": " + std::to_string(count) + " values for "
-                + std::to_string(table.columns.size()) + " columns";
+            error = where + ": " + std::to_string(count) + " values for " +
+                    std::to_string(table.columns.size()) + " columns";
             return false;
         }
         if (!table.rows.empty() && row[0] < table.rows.back()[0]) {
@@ -398,14 +379,12 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error)
 
 }  // namespace
 
-bool parseCsv(const std::string& text, CsvTable& table, std::string& error)
-{
+bool parseCsv(const std::string& text, CsvTable& table, std::string& error) {
     std::istringstream stream(text);
     return parseStream(stream, table, error);
 }
 
-bool readCsvFile(const std::string& path, CsvTable& table, std::string& error)
-{
+bool readCsvFile(const std::string& path, CsvTable& table, std::string& error) {
     std::ifstream file(path, std::ios::binary);
     if (!file) {
         error = "cannot read " + path + ": " + std::strerror(errno);

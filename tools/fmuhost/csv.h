@@ -26,8 +26,7 @@ public:
     CsvWriter& operator=(const CsvWriter&) = delete;
     ~CsvWriter();
 
-    bool open(const std::string& path, const std::vector<std::string>& columns,
-              std::string& error);
+    bool open(const std::string& path, const std::vector<std::string>& columns, std::string& error);
     // One row: the time, then the values.
     void writeRow(double t, const std::vector<double>& values);
     bool close(std::string& error);

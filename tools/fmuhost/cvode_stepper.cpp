@@ -18,8 +18,7 @@ namespace fmuhost {
 namespace {
 
 // This version of CVODE hands out the name in a block of its own.
-std::string flagName(int flag)
-{
+std::string flagName(int flag) {
     char* name = CVodeGetReturnFlagName(flag);
     std::string text = name != nullptr ? name : "an unknown flag";
     std::free(name);
@@ -29,13 +28,13 @@ std::string flagName(int flag)
 class CvodeStepper : public Stepper {
 public:
     CvodeStepper(ContinuousModel& model, double relativeTolerance, double timeScale)
-        : model_(model), nx_(model.stateCount()), ni_(model.indicatorCount()),
-          rtol_(relativeTolerance), minStep_(1e-14 * (timeScale > 0.0 ? timeScale : 1.0))
-    {
-    }
+        : model_(model),
+          nx_(model.stateCount()),
+          ni_(model.indicatorCount()),
+          rtol_(relativeTolerance),
+          minStep_(1e-14 * (timeScale > 0.0 ? timeScale : 1.0)) {}
 
-    ~CvodeStepper() override
-    {
+    ~CvodeStepper() override {
         if (memory_ != nullptr) {
             CVodeFree(&memory_);
         }
@@ -57,8 +56,7 @@ public:
     }
 
     bool restart(double t, const std::vector<double>& x, const std::vector<double>& nominal,
-                 std::string& error) override
-    {
+                 std::string& error) override {
         if (memory_ == nullptr && !create(t, error)) {
             return false;
         }
@@ -79,9 +77,9 @@ public:
         // has been taken.
         floorSet_ = false;
         limitSet_ = false;
-        return flagOk(CVodeReInit(memory_, t, y_), "CVodeReInit", error)
-            && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
-            && flagOk(CVodeSetMinStep(memory_, 0.0), "CVodeSetMinStep", error);
+        return flagOk(CVodeReInit(memory_, t, y_), "CVodeReInit", error) &&
+               flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error) &&
+               flagOk(CVodeSetMinStep(memory_, 0.0), "CVodeSetMinStep", error);
     }
 
     // Normal mode to tStop: CVODE's steps pass it and it interpolates back.
@@ -94,8 +92,7 @@ public:
     // where the currents are 1e-10 A). The stop time is only the limit: the
     // next time event or the end of the run.
     bool step(double tStop, double tLimit, double& t, std::vector<double>& x, bool& rootFound,
-              std::string& error) override
-    {
+              std::string& error) override {
         rootFound = false;
         callbackError_.clear();
         cvodeMessage_.clear();
@@ -111,8 +108,8 @@ public:
         // CVODE's step limit per call ends the call at its last step, a
         // point as good as any other (the loop then checks for interruption).
         if (flag < 0 && flag != CV_TOO_MUCH_WORK) {
-            error = "CVODE: CVode failed with " + flagName(flag)
-                + " at t = " + formatNumber(lastTime());
+            error = "CVODE: CVode failed with " + flagName(flag) +
+                    " at t = " + formatNumber(lastTime());
             if (!callbackError_.empty()) {
                 error = callbackError_ + " (" + error + ")";
             } else if (!cvodeMessage_.empty()) {
@@ -140,8 +137,7 @@ public:
 private:
     std::size_t length() const { return nx_ > 0 ? nx_ : 1; }
 
-    double lastTime() const
-    {
+    double lastTime() const {
         double t = t_;
         if (memory_ != nullptr) {
             CVodeGetCurrentTime(memory_, &t);
@@ -149,8 +145,7 @@ private:
         return t;
     }
 
-    bool flagOk(int flag, const char* call, std::string& error)
-    {
+    bool flagOk(int flag, const char* call, std::string& error) {
         if (flag >= 0) {
             return true;
         }
@@ -161,8 +156,7 @@ private:
         return false;
     }
 
-    bool create(double t, std::string& error)
-    {
+    bool create(double t, std::string& error) {
         const sunindextype n = static_cast<sunindextype>(length());
         if (SUNContext_Create(nullptr, &context_) != 0 || context_ == nullptr) {
             error = "CVODE: SUNContext_Create failed";
@@ -184,20 +178,18 @@ private:
         N_VConst(0.0, y_);
         N_VConst(rtol_, atol_);
         return flagOk(CVodeSetErrHandlerFn(memory_, onMessage, this), "CVodeSetErrHandlerFn",
-                      error)
-            && flagOk(CVodeInit(memory_, onRhs, t, y_), "CVodeInit", error)
-            && flagOk(CVodeSetUserData(memory_, this), "CVodeSetUserData", error)
-            && flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error)
-            && flagOk(CVodeSetLinearSolver(memory_, solver_, matrix_), "CVodeSetLinearSolver",
-                      error)
-            && flagOk(CVodeSetJacFn(memory_, onJacobian), "CVodeSetJacFn", error)
-            && (ni_ == 0
-                || flagOk(CVodeRootInit(memory_, static_cast<int>(ni_), onRoots),
-                          "CVodeRootInit", error));
+                      error) &&
+               flagOk(CVodeInit(memory_, onRhs, t, y_), "CVodeInit", error) &&
+               flagOk(CVodeSetUserData(memory_, this), "CVodeSetUserData", error) &&
+               flagOk(CVodeSVtolerances(memory_, rtol_, atol_), "CVodeSVtolerances", error) &&
+               flagOk(CVodeSetLinearSolver(memory_, solver_, matrix_), "CVodeSetLinearSolver",
+                      error) &&
+               flagOk(CVodeSetJacFn(memory_, onJacobian), "CVodeSetJacFn", error) &&
+               (ni_ == 0 || flagOk(CVodeRootInit(memory_, static_cast<int>(ni_), onRoots),
+                                   "CVodeRootInit", error));
     }
 
-    static int onRhs(double t, N_Vector y, N_Vector ydot, void* data)
-    {
+    static int onRhs(double t, N_Vector y, N_Vector ydot, void* data) {
         CvodeStepper* self = static_cast<CvodeStepper*>(data);
         double* dx = N_VGetArrayPointer(ydot);
         if (self->nx_ == 0) {
@@ -208,13 +200,9 @@ private:
             return -1;
         }
         switch (self->model_.derivatives(dx, self->callbackError_)) {
-        case Evaluation::Done:
-            self->callbackError_.clear();
-            return 0;
-        case Evaluation::Retry:
-            return 1;
-        case Evaluation::Failed:
-            break;
+            case Evaluation::Done: self->callbackError_.clear(); return 0;
+            case Evaluation::Retry: return 1;
+            case Evaluation::Failed: break;
         }
         return -1;
     }
@@ -225,8 +213,7 @@ private:
     // at zero (a network at rest) are so small that the FMU's rounding noise
     // in the derivatives made the Jacobian, and then the first steps, wrong.
     static int onJacobian(double t, N_Vector y, N_Vector fy, SUNMatrix jacobian, void* data,
-                          N_Vector work, N_Vector shifted, N_Vector)
-    {
+                          N_Vector work, N_Vector shifted, N_Vector) {
         CvodeStepper* self = static_cast<CvodeStepper*>(data);
         const std::size_t n = self->length();
         if (self->nx_ == 0) {
@@ -249,12 +236,9 @@ private:
                 return -1;
             }
             switch (self->model_.derivatives(f1, self->callbackError_)) {
-            case Evaluation::Done:
-                break;
-            case Evaluation::Retry:
-                return 1;
-            case Evaluation::Failed:
-                return -1;
+                case Evaluation::Done: break;
+                case Evaluation::Retry: return 1;
+                case Evaluation::Failed: return -1;
             }
             double* column = SUNDenseMatrix_Column(jacobian, static_cast<sunindextype>(j));
             for (std::size_t i = 0; i < n; ++i) {
@@ -266,20 +250,17 @@ private:
         return 0;
     }
 
-    static int onRoots(double t, N_Vector y, double* g, void* data)
-    {
+    static int onRoots(double t, N_Vector y, double* g, void* data) {
         CvodeStepper* self = static_cast<CvodeStepper*>(data);
         const double* x = self->nx_ > 0 ? N_VGetArrayPointer(y) : nullptr;
-        if (!self->model_.setPoint(t, x, self->callbackError_)
-            || !self->model_.eventIndicators(g, self->callbackError_)) {
+        if (!self->model_.setPoint(t, x, self->callbackError_) ||
+            !self->model_.eventIndicators(g, self->callbackError_)) {
             return -1;
         }
         return 0;
     }
 
-    static void onMessage(int code, const char*, const char* function, char* message,
-                          void* data)
-    {
+    static void onMessage(int code, const char*, const char* function, char* message, void* data) {
         CvodeStepper* self = static_cast<CvodeStepper*>(data);
         if (code == CV_WARNING) {
             std::fprintf(stderr, "fmuhost: warning: CVODE %s: %s\n", function, message);
@@ -314,8 +295,7 @@ private:
 }  // namespace
 
 std::unique_ptr<Stepper> makeCvodeStepper(ContinuousModel& model, double relativeTolerance,
-                                          double timeScale)
-{
+                                          double timeScale) {
     return std::make_unique<CvodeStepper>(model, relativeTolerance, timeScale);
 }
 

@@ -9,16 +9,14 @@ public:
     explicit EulerStepper(ContinuousModel& model) : model_(model), dx_(model.stateCount()) {}
 
     bool restart(double t, const std::vector<double>& x, const std::vector<double>&,
-                 std::string&) override
-    {
+                 std::string&) override {
         t_ = t;
         x_ = x;
         return true;
     }
 
     bool step(double tStop, double, double& t, std::vector<double>& x, bool& rootFound,
-              std::string& error) override
-    {
+              std::string& error) override {
         rootFound = false;
         if (!x_.empty()) {
             // The derivatives at the step's start; the model still holds its point.
@@ -50,8 +48,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model)
-{
+std::unique_ptr<Stepper> makeEulerStepper(ContinuousModel& model) {
     return std::make_unique<EulerStepper>(model);
 }
 

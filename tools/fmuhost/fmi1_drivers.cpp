@@ -11,8 +11,7 @@ namespace {
 
 const int maxEventIterations = 1000;
 
-void takeEventInfo(const fmi1::EventInfo& info, EventOutcome& outcome)
-{
+void takeEventInfo(const fmi1::EventInfo& info, EventOutcome& outcome) {
     outcome.timeEventDefined = info.upcomingTimeEvent != 0;
     outcome.nextTimeEvent = info.nextEventTime;
     outcome.terminated = info.terminateSimulation != 0;
@@ -26,14 +25,12 @@ class Fmi1Model : public Fmi1SharedModel {
 public:
     using Fmi1SharedModel::Fmi1SharedModel;
 
-    bool nominals(double* nominal, std::string& error) override
-    {
-        return nominalsFrom(f_.getNominalContinuousStates, "fmiGetNominalContinuousStates",
-                            nominal, error);
+    bool nominals(double* nominal, std::string& error) override {
+        return nominalsFrom(f_.getNominalContinuousStates, "fmiGetNominalContinuousStates", nominal,
+                            error);
     }
 
-    bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) override
-    {
+    bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) override {
         fmi1::Boolean callEventUpdate = 0;
         if (!instance_.check(f_.completedIntegratorStep(c_, &callEventUpdate),
                              "fmiCompletedIntegratorStep", error)) {
@@ -46,8 +43,7 @@ public:
     }
 
     // fmiEventUpdate until the iteration converged or the model ended.
-    bool handleEvent(EventOutcome& outcome, std::string& error) override
-    {
+    bool handleEvent(EventOutcome& outcome, std::string& error) override {
         for (int i = 0; i < maxEventIterations; ++i) {
             fmi1::EventInfo info = {};
             if (!instance_.check(f_.eventUpdate(c_, 0, &info), "fmiEventUpdate", error)) {
@@ -58,59 +54,56 @@ public:
                 return true;
             }
         }
-        error = "event iteration did not converge in " + std::to_string(maxEventIterations)
-            + " steps";
+        error =
+            "event iteration did not converge in " + std::to_string(maxEventIterations) + " steps";
         return false;
     }
 };
 
-bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& error)
-{
+bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& error) {
     const fmi1::Functions& f = instance.calls();
     const Simulation& s = simulation;
     ValueReader reader;
-    if (!reader.prepare(s.outputs, error)
-        || !instance.instantiateModel(s.identifier, s.description->guid, error)) {
+    if (!reader.prepare(s.outputs, error) ||
+        !instance.instantiateModel(s.identifier, s.description->guid, error)) {
         return false;
     }
     const fmi1::Component c = instance.component();
     fmi1::EventInfo info = {};
     // The tolerance is the host's integrator's.
-    if (!instance.check(f.setTime(c, s.startTime), "fmiSetTime", error)
-        || !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error)
-        || !instance.check(f.initialize(c, 0, 0.0, &info), "fmiInitialize", error)) {
+    if (!instance.check(f.setTime(c, s.startTime), "fmiSetTime", error) ||
+        !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !instance.check(f.initialize(c, 0, 0.0, &info), "fmiInitialize", error)) {
         return false;
     }
     Fmi1Model model(instance, simulation, reader);
     EventOutcome events;
     takeEventInfo(info, events);
-    if (info.iterationConverged == 0 && !events.terminated
-        && !model.handleEvent(events, error)) {
+    if (info.iterationConverged == 0 && !events.terminated && !model.handleEvent(events, error)) {
         return false;
     }
     if (events.terminated) {
         simulation.terminatedByModel = true;
-        return writeOutputRow(instance, reader, simulation, s.startTime, error)
-            && instance.check(f.terminate(c), "fmiTerminate", error);
+        return writeOutputRow(instance, reader, simulation, s.startTime, error) &&
+               instance.check(f.terminate(c), "fmiTerminate", error);
     }
-    return integrateModel(model, simulation, events, error)
-        && instance.check(f.terminate(c), "fmiTerminate", error);
+    return integrateModel(model, simulation, events, error) &&
+           instance.check(f.terminate(c), "fmiTerminate", error);
 }
 
-bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& error)
-{
+bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& error) {
     const fmi1::Functions& f = instance.calls();
     const Simulation& s = simulation;
     ValueReader reader;
-    if (!reader.prepare(s.outputs, error)
-        || !instance.instantiateSlave(s.identifier, s.description->guid, s.fmuLocation, error)) {
+    if (!reader.prepare(s.outputs, error) ||
+        !instance.instantiateSlave(s.identifier, s.description->guid, s.fmuLocation, error)) {
         return false;
     }
     fmi1::Component c = instance.component();
-    if (!applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error)
-        || !instance.check(f.initializeSlave(c, s.startTime, 1, s.stopTime),
-                           "fmiInitializeSlave", error)
-        || !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
+    if (!applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !instance.check(f.initializeSlave(c, s.startTime, 1, s.stopTime), "fmiInitializeSlave",
+                        error) ||
+        !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
         return false;
     }
     const std::size_t intervals = outputIntervals(s);
@@ -131,8 +124,8 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
         // The inputs of the new point go in before its outputs are read, so
         // a row pairs outputs with the inputs of its own time; they then
         // hold over the next step.
-        if (!applyInputs(instance, s, t, error)
-            || !writeOutputRow(instance, reader, simulation, t, error)) {
+        if (!applyInputs(instance, s, t, error) ||
+            !writeOutputRow(instance, reader, simulation, t, error)) {
             return false;
         }
     }
@@ -142,15 +135,13 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
 }  // namespace
 
 bool runFmi1ModelExchange(const fmi1::Functions& functions, Simulation& simulation,
-                          std::string& error)
-{
+                          std::string& error) {
     Fmi1Instance instance(functions, simulation.logging);
     return simulateModel(instance, simulation, error);
 }
 
 bool runFmi1CoSimulation(const fmi1::Functions& functions, Simulation& simulation,
-                         std::string& error)
-{
+                         std::string& error) {
     Fmi1Instance instance(functions, simulation.logging);
     return simulateSlave(instance, simulation, error);
 }

@@ -10,36 +10,36 @@ namespace fmuhost {
 namespace fmi1 {
 
 bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& f,
-                   std::string& error)
-{
+                   std::string& error) {
     const bool me = modelExchange;
     const bool cs = !modelExchange;
-    return resolveSymbol(library, "fmiSetDebugLogging", true, f.setDebugLogging, error)
-        && resolveSymbol(library, "fmiGetReal", true, f.getReal, error)
-        && resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error)
-        && resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error)
-        && resolveSymbol(library, "fmiSetReal", true, f.setReal, error)
-        && resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error)
-        && resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error)
-        && resolveSymbol(library, "fmiSetString", true, f.setString, error)
-        && resolveSymbol(library, "fmiInstantiateModel", me, f.instantiateModel, error)
-        && resolveSymbol(library, "fmiFreeModelInstance", me, f.freeModelInstance, error)
-        && resolveSymbol(library, "fmiSetTime", me, f.setTime, error)
-        && resolveSymbol(library, "fmiSetContinuousStates", me, f.setContinuousStates, error)
-        && resolveSymbol(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep, error)
-        && resolveSymbol(library, "fmiInitialize", me, f.initialize, error)
-        && resolveSymbol(library, "fmiGetDerivatives", me, f.getDerivatives, error)
-        && resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error)
-        && resolveSymbol(library, "fmiEventUpdate", me, f.eventUpdate, error)
-        && resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error)
-        && resolveSymbol(library, "fmiGetNominalContinuousStates", false,
-                         f.getNominalContinuousStates, error)
-        && resolveSymbol(library, "fmiTerminate", me, f.terminate, error)
-        && resolveSymbol(library, "fmiInstantiateSlave", cs, f.instantiateSlave, error)
-        && resolveSymbol(library, "fmiInitializeSlave", cs, f.initializeSlave, error)
-        && resolveSymbol(library, "fmiTerminateSlave", cs, f.terminateSlave, error)
-        && resolveSymbol(library, "fmiFreeSlaveInstance", cs, f.freeSlaveInstance, error)
-        && resolveSymbol(library, "fmiDoStep", cs, f.doStep, error);
+    return resolveSymbol(library, "fmiSetDebugLogging", true, f.setDebugLogging, error) &&
+           resolveSymbol(library, "fmiGetReal", true, f.getReal, error) &&
+           resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error) &&
+           resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error) &&
+           resolveSymbol(library, "fmiSetReal", true, f.setReal, error) &&
+           resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error) &&
+           resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error) &&
+           resolveSymbol(library, "fmiSetString", true, f.setString, error) &&
+           resolveSymbol(library, "fmiInstantiateModel", me, f.instantiateModel, error) &&
+           resolveSymbol(library, "fmiFreeModelInstance", me, f.freeModelInstance, error) &&
+           resolveSymbol(library, "fmiSetTime", me, f.setTime, error) &&
+           resolveSymbol(library, "fmiSetContinuousStates", me, f.setContinuousStates, error) &&
+           resolveSymbol(library, "fmiCompletedIntegratorStep", me, f.completedIntegratorStep,
+                         error) &&
+           resolveSymbol(library, "fmiInitialize", me, f.initialize, error) &&
+           resolveSymbol(library, "fmiGetDerivatives", me, f.getDerivatives, error) &&
+           resolveSymbol(library, "fmiGetEventIndicators", me, f.getEventIndicators, error) &&
+           resolveSymbol(library, "fmiEventUpdate", me, f.eventUpdate, error) &&
+           resolveSymbol(library, "fmiGetContinuousStates", me, f.getContinuousStates, error) &&
+           resolveSymbol(library, "fmiGetNominalContinuousStates", false,
+                         f.getNominalContinuousStates, error) &&
+           resolveSymbol(library, "fmiTerminate", me, f.terminate, error) &&
+           resolveSymbol(library, "fmiInstantiateSlave", cs, f.instantiateSlave, error) &&
+           resolveSymbol(library, "fmiInitializeSlave", cs, f.initializeSlave, error) &&
+           resolveSymbol(library, "fmiTerminateSlave", cs, f.terminateSlave, error) &&
+           resolveSymbol(library, "fmiFreeSlaveInstance", cs, f.freeSlaveInstance, error) &&
+           resolveSymbol(library, "fmiDoStep", cs, f.doStep, error);
 }
 
 }  // namespace fmi1
@@ -51,8 +51,7 @@ namespace {
 bool fmi1Logging = false;
 
 void hostLogger(fmi1::Component, fmi1::String instanceName, fmi1::Status status,
-                fmi1::String category, fmi1::String message, ...)
-{
+                fmi1::String category, fmi1::String message, ...) {
     (void)category;
     va_list arguments;
     va_start(arguments, message);
@@ -60,26 +59,18 @@ void hostLogger(fmi1::Component, fmi1::String instanceName, fmi1::Status status,
     va_end(arguments);
 }
 
-void* hostAllocate(size_t count, size_t size)
-{
-    return std::calloc(count, size);
-}
+void* hostAllocate(size_t count, size_t size) { return std::calloc(count, size); }
 
-void hostFree(void* block)
-{
-    std::free(block);
-}
+void hostFree(void* block) { std::free(block); }
 
 }  // namespace
 
 Fmi1Instance::Fmi1Instance(const fmi1::Functions& functions, bool logging)
-    : InstanceAccess(functions), logging_(logging)
-{
+    : InstanceAccess(functions), logging_(logging) {
     fmi1Logging = logging;
 }
 
-Fmi1Instance::~Fmi1Instance()
-{
+Fmi1Instance::~Fmi1Instance() {
     if (component_ == nullptr || fatal_) {
         return;
     }
@@ -91,22 +82,20 @@ Fmi1Instance::~Fmi1Instance()
 }
 
 bool Fmi1Instance::instantiateModel(const std::string& name, const std::string& guid,
-                                    std::string& error)
-{
+                                    std::string& error) {
     const fmi1::ModelCallbacks callbacks = {hostLogger, hostAllocate, hostFree};
-    component_ = functions_.instantiateModel(name.c_str(), guid.c_str(), callbacks,
-                                             logging_ ? 1 : 0);
+    component_ =
+        functions_.instantiateModel(name.c_str(), guid.c_str(), callbacks, logging_ ? 1 : 0);
     if (component_ == nullptr) {
         error = "fmiInstantiateModel failed";
         return false;
     }
-    return !logging_ || check(functions_.setDebugLogging(component_, 1), "fmiSetDebugLogging",
-                              error);
+    return !logging_ ||
+           check(functions_.setDebugLogging(component_, 1), "fmiSetDebugLogging", error);
 }
 
 bool Fmi1Instance::instantiateSlave(const std::string& name, const std::string& guid,
-                                    const std::string& location, std::string& error)
-{
+                                    const std::string& location, std::string& error) {
     const fmi1::SlaveCallbacks callbacks = {hostLogger, hostAllocate, hostFree, nullptr};
     component_ = functions_.instantiateSlave(name.c_str(), guid.c_str(), location.c_str(),
                                              "application/x-fmu-sharedlibrary", 0.0, 0, 0,
@@ -116,8 +105,8 @@ bool Fmi1Instance::instantiateSlave(const std::string& name, const std::string& 
         return false;
     }
     slave_ = true;
-    return !logging_ || check(functions_.setDebugLogging(component_, 1), "fmiSetDebugLogging",
-                              error);
+    return !logging_ ||
+           check(functions_.setDebugLogging(component_, 1), "fmiSetDebugLogging", error);
 }
 
 }  // namespace fmuhost

@@ -49,8 +49,8 @@ struct Fmi2Functions {
 };
 
 // Resolves the calls of the chosen interface type; the others may stay null.
-bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange,
-                       Fmi2Functions& functions, std::string& error);
+bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange, Fmi2Functions& functions,
+                       std::string& error);
 
 }  // namespace fmuhost
 

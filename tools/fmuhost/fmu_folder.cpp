@@ -13,8 +13,7 @@
 
 namespace fmuhost {
 
-FmuFolder::~FmuFolder()
-{
+FmuFolder::~FmuFolder() {
     if (!temporary_.empty()) {
         // remove_all does not follow links out of the folder.
         std::error_code ignored;
@@ -22,8 +21,7 @@ FmuFolder::~FmuFolder()
     }
 }
 
-bool FmuFolder::open(const std::string& path, std::string& error, std::uint64_t maxUnpackedMiB)
-{
+bool FmuFolder::open(const std::string& path, std::string& error, std::uint64_t maxUnpackedMiB) {
     struct stat info;
     if (stat(path.c_str(), &info) != 0) {
         error = "cannot open " + path + ": " + std::strerror(errno);
@@ -58,13 +56,13 @@ bool FmuFolder::open(const std::string& path, std::string& error, std::uint64_t 
 
 namespace {
 
-std::string fileUri(const std::string& path)
-{
+std::string fileUri(const std::string& path) {
     static const char hex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : path) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-            || (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '/' || c == '-' || c == '_' || c == '.' ||
+                           c == '~';
         if (plain) {
             uri += static_cast<char>(c);
         } else {
@@ -78,14 +76,8 @@ std::string fileUri(const std::string& path)
 
 }  // namespace
 
-std::string FmuFolder::resourceLocation() const
-{
-    return fileUri(root_ + "/resources");
-}
+std::string FmuFolder::resourceLocation() const { return fileUri(root_ + "/resources"); }
 
-std::string FmuFolder::location() const
-{
-    return fileUri(root_);
-}
+std::string FmuFolder::location() const { return fileUri(root_); }
 
 }  // namespace fmuhost

@@ -32,8 +32,7 @@ std::string libraryPath(const std::string& fmuRoot, const std::string& identifie
 // Casts the symbol to the pointer's type; an absent required symbol is an error.
 template <typename T>
 bool resolveSymbol(const SharedLibrary& library, const char* name, bool required, T& target,
-                   std::string& error)
-{
+                   std::string& error) {
     void* address = library.symbol(name);
     // The object-to-function pointer conversion is what dlsym is made for.
     target = reinterpret_cast<T>(address);

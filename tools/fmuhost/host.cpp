@@ -19,15 +19,13 @@ namespace fmuhost {
 
 namespace {
 
-int fail(const std::string& message)
-{
+int fail(const std::string& message) {
     std::fprintf(stderr, "fmuhost: error: %s\n", message.c_str());
     return 1;
 }
 
 bool resolveVariables(const Options& options, const ModelDescription& description,
-                      const CsvTable& inputTable, Simulation& simulation, std::string& error)
-{
+                      const CsvTable& inputTable, Simulation& simulation, std::string& error) {
     for (const StartValue& start : options.startValues) {
         const Variable* variable = description.find(start.name);
         if (variable == nullptr) {
@@ -66,7 +64,8 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
             return false;
         }
         if (variable->type == VariableType::String) {
-            error = options.inputFile + ": String input " + shownField(name) + " cannot come from a CSV";
+            error = options.inputFile + ": String input " + shownField(name) +
+                    " cannot come from a CSV";
             return false;
         }
         simulation.inputs.push_back({variable, column});
@@ -75,18 +74,11 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
 }
 
 bool chooseInterface(const Options& options, const ModelDescription& description,
-                     bool& modelExchange, std::string& error)
-{
+                     bool& modelExchange, std::string& error) {
     switch (options.interfaceType) {
-    case InterfaceType::ModelExchange:
-        modelExchange = true;
-        break;
-    case InterfaceType::CoSimulation:
-        modelExchange = false;
-        break;
-    case InterfaceType::Default:
-        modelExchange = !description.hasCoSimulation();
-        break;
+        case InterfaceType::ModelExchange: modelExchange = true; break;
+        case InterfaceType::CoSimulation: modelExchange = false; break;
+        case InterfaceType::Default: modelExchange = !description.hasCoSimulation(); break;
     }
     if (modelExchange && !description.hasModelExchange()) {
         error = "the FMU does not support model exchange";
@@ -100,17 +92,16 @@ bool chooseInterface(const Options& options, const ModelDescription& description
 }
 
 bool setExperiment(const Options& options, const ModelDescription& description,
-                   Simulation& simulation, std::string& error)
-{
-    simulation.startTime = options.hasStartTime ? options.startTime
-        : description.hasStartTime              ? description.startTime
-                                                : 0.0;
-    simulation.stopTime = options.hasStopTime ? options.stopTime
-        : description.hasStopTime             ? description.stopTime
-                                              : 1.0;
+                   Simulation& simulation, std::string& error) {
+    simulation.startTime = options.hasStartTime       ? options.startTime
+                           : description.hasStartTime ? description.startTime
+                                                      : 0.0;
+    simulation.stopTime = options.hasStopTime       ? options.stopTime
+                          : description.hasStopTime ? description.stopTime
+                                                    : 1.0;
     if (simulation.stopTime < simulation.startTime) {
-        error = "the stop time " + formatNumber(simulation.stopTime) + " lies before the start time "
-            + formatNumber(simulation.startTime);
+        error = "the stop time " + formatNumber(simulation.stopTime) +
+                " lies before the start time " + formatNumber(simulation.startTime);
         return false;
     }
     const double span = simulation.stopTime - simulation.startTime;
@@ -121,8 +112,8 @@ bool setExperiment(const Options& options, const ModelDescription& description,
         return false;
     }
     if (outputIntervals(simulation) > maxOutputIntervals) {
-        error = "more than " + std::to_string(maxOutputIntervals)
-            + " output points: choose a larger --output-interval";
+        error = "more than " + std::to_string(maxOutputIntervals) +
+                " output points: choose a larger --output-interval";
         return false;
     }
     if (options.hasTolerance) {
@@ -137,8 +128,7 @@ bool setExperiment(const Options& options, const ModelDescription& description,
 
 }  // namespace
 
-int runHost(const std::vector<std::string>& args)
-{
+int runHost(const std::vector<std::string>& args) {
     Options options;
     std::string error;
     if (!parseOptions(args, options, error)) {
@@ -153,8 +143,8 @@ int runHost(const std::vector<std::string>& args)
     installStopHandlers();
     FmuFolder folder;
     ModelDescription description;
-    if (!folder.open(options.fmuPath, error, options.maxUnpackedMiB)
-        || !readModelDescription(folder.root() + "/modelDescription.xml", description, error)) {
+    if (!folder.open(options.fmuPath, error, options.maxUnpackedMiB) ||
+        !readModelDescription(folder.root() + "/modelDescription.xml", description, error)) {
         return fail(error);
     }
     bool modelExchange = false;
@@ -164,8 +154,8 @@ int runHost(const std::vector<std::string>& args)
 
     Simulation simulation;
     simulation.description = &description;
-    simulation.identifier = modelExchange ? description.modelExchangeIdentifier
-                                          : description.coSimulationIdentifier;
+    simulation.identifier =
+        modelExchange ? description.modelExchangeIdentifier : description.coSimulationIdentifier;
     simulation.resourceLocation = folder.resourceLocation();
     simulation.fmuLocation = folder.location();
     simulation.logging = options.logging;
@@ -178,8 +168,8 @@ int runHost(const std::vector<std::string>& args)
         }
         simulation.inputTable = &inputTable;
     }
-    if (!resolveVariables(options, description, inputTable, simulation, error)
-        || !setExperiment(options, description, simulation, error)) {
+    if (!resolveVariables(options, description, inputTable, simulation, error) ||
+        !setExperiment(options, description, simulation, error)) {
         return fail(error);
     }
 

@@ -5,16 +5,15 @@
 
 namespace fmuhost {
 
-const char* statusName(int status)
-{
+const char* statusName(int status) {
     switch (status) {
-    case 0: return "ok";
-    case 1: return "warning";
-    case 2: return "discard";
-    case 3: return "error";
-    case 4: return "fatal";
-    case 5: return "pending";
-    default: return "unknown status";
+        case 0: return "ok";
+        case 1: return "warning";
+        case 2: return "discard";
+        case 3: return "error";
+        case 4: return "fatal";
+        case 5: return "pending";
+        default: return "unknown status";
     }
 }
 
@@ -24,14 +23,10 @@ int messageWriteErrno = 0;
 
 }  // namespace
 
-int messageWriteFailure()
-{
-    return messageWriteErrno;
-}
+int messageWriteFailure() { return messageWriteErrno; }
 
 void printFmuMessage(bool logging, int status, const char* instanceName, const char* format,
-                     va_list arguments)
-{
+                     va_list arguments) {
     // Without debug logging only what went wrong is shown.
     if (status == 0 && !logging) {
         return;
@@ -42,9 +37,8 @@ void printFmuMessage(bool logging, int status, const char* instanceName, const c
         std::vsnprintf(text, sizeof text, format, arguments);
     }
     if (std::fprintf(stderr, "[%s] %s: %s\n", statusName(status),
-                     instanceName != nullptr ? instanceName : "?", text)
-            < 0
-        && messageWriteErrno == 0) {
+                     instanceName != nullptr ? instanceName : "?", text) < 0 &&
+        messageWriteErrno == 0) {
         messageWriteErrno = errno != 0 ? errno : EIO;
     }
 }

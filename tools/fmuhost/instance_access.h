@@ -35,8 +35,7 @@ template <typename Functions, typename Component, typename Status, typename Inte
 class InstanceAccess : public VariableAccess {
 public:
     // True for OK and Warning; otherwise error names the call and status.
-    bool check(Status status, const char* call, std::string& error)
-    {
+    bool check(Status status, const char* call, std::string& error) {
         if (status == statusOK || status == statusWarning) {
             return true;
         }
@@ -49,47 +48,40 @@ public:
     }
 
     bool getReal(const ValueReferences& refs, std::vector<double>& values,
-                 std::string& error) override
-    {
+                 std::string& error) override {
         values.assign(refs.size(), 0.0);
         return check(functions_.getReal(component_, refs.data(), refs.size(), values.data()),
                      "fmiGetReal", error);
     }
 
     bool getInteger(const ValueReferences& refs, std::vector<int>& values,
-                    std::string& error) override
-    {
+                    std::string& error) override {
         return getStored(functions_.getInteger, "fmiGetInteger", refs, integers_, values, error);
     }
 
     bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
-                    std::string& error) override
-    {
+                    std::string& error) override {
         return getStored(functions_.getBoolean, "fmiGetBoolean", refs, booleans_, values, error);
     }
 
-    bool setReal(std::uint32_t vr, double value, std::string& error) override
-    {
+    bool setReal(std::uint32_t vr, double value, std::string& error) override {
         const std::uint32_t ref = vr;
         return check(functions_.setReal(component_, &ref, 1, &value), "fmiSetReal", error);
     }
 
-    bool setInteger(std::uint32_t vr, int value, std::string& error) override
-    {
+    bool setInteger(std::uint32_t vr, int value, std::string& error) override {
         const std::uint32_t ref = vr;
         const Integer v = value;
         return check(functions_.setInteger(component_, &ref, 1, &v), "fmiSetInteger", error);
     }
 
-    bool setBoolean(std::uint32_t vr, bool value, std::string& error) override
-    {
+    bool setBoolean(std::uint32_t vr, bool value, std::string& error) override {
         const std::uint32_t ref = vr;
         const Boolean v = value ? 1 : 0;
         return check(functions_.setBoolean(component_, &ref, 1, &v), "fmiSetBoolean", error);
     }
 
-    bool setString(std::uint32_t vr, const std::string& value, std::string& error) override
-    {
+    bool setString(std::uint32_t vr, const std::string& value, std::string& error) override {
         const std::uint32_t ref = vr;
         const String v = value.c_str();
         return check(functions_.setString(component_, &ref, 1, &v), "fmiSetString", error);
@@ -110,8 +102,7 @@ private:
     // when not 0).
     template <typename Call, typename Stored, typename Value>
     bool getStored(Call get, const char* call, const ValueReferences& refs,
-                   std::vector<Stored>& stored, std::vector<Value>& values, std::string& error)
-    {
+                   std::vector<Stored>& stored, std::vector<Value>& values, std::string& error) {
         stored.assign(refs.size(), 0);
         if (!check(get(component_, refs.data(), refs.size(), stored.data()), call, error)) {
             return false;

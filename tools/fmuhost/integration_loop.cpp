@@ -12,10 +12,7 @@ namespace fmuhost {
 namespace {
 
 // Times this close count as the same instant.
-double slack(double t)
-{
-    return (std::fabs(t) + 1.0) * 1e-12;
-}
+double slack(double t) { return (std::fabs(t) + 1.0) * 1e-12; }
 
 // Events at one instant without end are a model error, not a reason to hang.
 const int maxEventsAtOneInstant = 1000;
@@ -29,8 +26,7 @@ struct LoopState {
     int eventsAtThisInstant = 0;
 };
 
-bool readNominals(ContinuousModel& model, LoopState& state, std::string& error)
-{
+bool readNominals(ContinuousModel& model, LoopState& state, std::string& error) {
     if (state.nominal.empty()) {
         return true;
     }
@@ -47,13 +43,12 @@ bool readNominals(ContinuousModel& model, LoopState& state, std::string& error)
 }
 
 // The event at the current point, then the fresh start of the integrator.
-bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state,
-                  EventOutcome& events, std::string& error)
-{
+bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, EventOutcome& events,
+                  std::string& error) {
     if (state.eventsAtThisInstant > 0 && state.t <= state.lastEventTime + slack(state.t)) {
         if (++state.eventsAtThisInstant > maxEventsAtOneInstant) {
-            error = "more than " + std::to_string(maxEventsAtOneInstant)
-                + " events at t = " + formatNumber(state.t);
+            error = "more than " + std::to_string(maxEventsAtOneInstant) +
+                    " events at t = " + formatNumber(state.t);
             return false;
         }
     } else {
@@ -69,9 +64,9 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state,
     if (events.terminated) {
         return true;
     }
-    if ((events.statesChanged && !state.x.empty() && !model.states(state.x.data(), error))
-        || (events.nominalsChanged && !readNominals(model, state, error))
-        || (!state.z.empty() && !model.eventIndicators(state.z.data(), error))) {
+    if ((events.statesChanged && !state.x.empty() && !model.states(state.x.data(), error)) ||
+        (events.nominalsChanged && !readNominals(model, state, error)) ||
+        (!state.z.empty() && !model.eventIndicators(state.z.data(), error))) {
         return false;
     }
     return stepper.restart(state.t, state.x, state.nominal, error);
@@ -80,8 +75,7 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state,
 }  // namespace
 
 bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome& events,
-                    std::string& error)
-{
+                    std::string& error) {
     const Simulation& s = simulation;
     LoopState state;
     state.t = s.startTime;
@@ -90,10 +84,10 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
     state.z.assign(model.indicatorCount(), 0.0);
     std::vector<double> zNew(state.z.size());
 
-    if ((!state.x.empty() && !model.states(state.x.data(), error))
-        || !readNominals(model, state, error)
-        || (!state.z.empty() && !model.eventIndicators(state.z.data(), error))
-        || !model.writeRow(state.t, error)) {
+    if ((!state.x.empty() && !model.states(state.x.data(), error)) ||
+        !readNominals(model, state, error) ||
+        (!state.z.empty() && !model.eventIndicators(state.z.data(), error)) ||
+        !model.writeRow(state.t, error)) {
         return false;
     }
     const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
@@ -140,8 +134,8 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
             return false;
         }
         const double* x = state.x.empty() ? nullptr : state.x.data();
-        if (!model.setPoint(state.t, x, error)
-            || (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
+        if (!model.setPoint(state.t, x, error) ||
+            (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
             return false;
         }
         const bool stateEvent = stepper->locatesRoots() ? rootFound : signChanged(state.z, zNew);
@@ -157,8 +151,8 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         }
         const bool timeEvent =
             events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t);
-        if ((timeEvent || stateEvent || stepEvent)
-            && !processEvent(model, *stepper, state, events, error)) {
+        if ((timeEvent || stateEvent || stepEvent) &&
+            !processEvent(model, *stepper, state, events, error)) {
             return false;
         }
     }

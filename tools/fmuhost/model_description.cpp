@@ -11,8 +11,7 @@
 
 namespace fmuhost {
 
-const Variable* ModelDescription::find(const std::string& name) const
-{
+const Variable* ModelDescription::find(const std::string& name) const {
     for (const Variable& variable : variables) {
         if (variable.name == name) {
             return &variable;
@@ -21,26 +20,23 @@ const Variable* ModelDescription::find(const std::string& name) const
     return nullptr;
 }
 
-const std::string& ModelDescription::anyIdentifier() const
-{
+const std::string& ModelDescription::anyIdentifier() const {
     return coSimulationIdentifier.empty() ? modelExchangeIdentifier : coSimulationIdentifier;
 }
 
-const char* typeName(VariableType type)
-{
+const char* typeName(VariableType type) {
     switch (type) {
-    case VariableType::Real: return "Real";
-    case VariableType::Integer: return "Integer";
-    case VariableType::Boolean: return "Boolean";
-    case VariableType::String: return "String";
+        case VariableType::Real: return "Real";
+        case VariableType::Integer: return "Integer";
+        case VariableType::Boolean: return "Boolean";
+        case VariableType::String: return "String";
     }
     return "?";
 }
 
 namespace {
 
-bool parseCount(const pugi::xml_attribute& attribute, std::size_t& count, std::string& error)
-{
+bool parseCount(const pugi::xml_attribute& attribute, std::size_t& count, std::string& error) {
     if (!attribute) {
         return true;
     }
@@ -49,8 +45,7 @@ bool parseCount(const pugi::xml_attribute& attribute, std::size_t& count, std::s
     errno = 0;
     const unsigned long long value = std::strtoull(text, &end, 10);
     // strtoull accepts a sign; counts must be plain digits.
-    if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno == ERANGE
-        || value > 100000000ULL) {
+    if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno == ERANGE || value > 100000000ULL) {
         error = std::string("invalid ") + attribute.name() + " '" + text + "'";
         return false;
     }
@@ -58,8 +53,7 @@ bool parseCount(const pugi::xml_attribute& attribute, std::size_t& count, std::s
     return true;
 }
 
-bool parseValueReference(const char* text, std::uint32_t& vr)
-{
+bool parseValueReference(const char* text, std::uint32_t& vr) {
     if (text[0] < '0' || text[0] > '9') {
         return false;
     }
@@ -74,8 +68,7 @@ bool parseValueReference(const char* text, std::uint32_t& vr)
 }
 
 bool parseTime(const pugi::xml_node& node, const char* name, bool& flag, double& value,
-               std::string& error)
-{
+               std::string& error) {
     const pugi::xml_attribute attribute = node.attribute(name);
     if (!attribute) {
         return true;
@@ -88,8 +81,7 @@ bool parseTime(const pugi::xml_node& node, const char* name, bool& flag, double&
     return true;
 }
 
-bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& error)
-{
+bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& error) {
     variable.name = node.attribute("name").value();
     if (variable.name.empty()) {
         error = "ScalarVariable without name";
@@ -133,8 +125,7 @@ bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& e
 // The states of an FMI 2.0 model are the unknowns that
 // ModelStructure/Derivatives lists (the version has no attribute for their
 // number).
-std::size_t countDerivatives(const pugi::xml_node& root)
-{
+std::size_t countDerivatives(const pugi::xml_node& root) {
     std::size_t count = 0;
     for (const pugi::xml_node& unknown :
          root.child("ModelStructure").child("Derivatives").children("Unknown")) {
@@ -147,14 +138,13 @@ std::size_t countDerivatives(const pugi::xml_node& root)
 }  // namespace
 
 bool parseModelDescription(const std::string& xml, ModelDescription& description,
-                           std::string& error)
-{
+                           std::string& error) {
     description = ModelDescription();
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_buffer(xml.data(), xml.size());
     if (!parsed) {
-        error = std::string("XML error at byte ") + std::to_string(parsed.offset) + ": "
-            + parsed.description();
+        error = std::string("XML error at byte ") + std::to_string(parsed.offset) + ": " +
+                parsed.description();
         return false;
     }
     const pugi::xml_node root = document.child("fmiModelDescription");
@@ -178,8 +168,8 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         // One identifier for both types; co-simulation only when declared.
         const std::string identifier = root.attribute("modelIdentifier").value();
         const pugi::xml_node implementation = root.child("Implementation");
-        if (implementation.child("CoSimulation_StandAlone")
-            || implementation.child("CoSimulation_Tool")) {
+        if (implementation.child("CoSimulation_StandAlone") ||
+            implementation.child("CoSimulation_Tool")) {
             description.coSimulationIdentifier = identifier;
         } else {
             description.modelExchangeIdentifier = identifier;
@@ -208,8 +198,8 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
     for (const std::string* identifier :
          {&description.modelExchangeIdentifier, &description.coSimulationIdentifier}) {
         for (char c : *identifier) {
-            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')
-                || (c >= '0' && c <= '9') || c == '_';
+            const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                               (c >= '0' && c <= '9') || c == '_';
             if (!plain) {
                 error = "model identifier '" + *identifier + "' is not a plain name";
                 return false;
@@ -225,18 +215,17 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
     } else {
         description.numberOfContinuousStates = countDerivatives(root);
     }
-    if (!parseCount(root.attribute("numberOfEventIndicators"),
-                    description.numberOfEventIndicators, error)) {
+    if (!parseCount(root.attribute("numberOfEventIndicators"), description.numberOfEventIndicators,
+                    error)) {
         return false;
     }
 
     const pugi::xml_node experiment = root.child("DefaultExperiment");
     if (!parseTime(experiment, "startTime", description.hasStartTime, description.startTime,
-                   error)
-        || !parseTime(experiment, "stopTime", description.hasStopTime, description.stopTime,
-                      error)
-        || !parseTime(experiment, "tolerance", description.hasTolerance,
-                      description.tolerance, error)) {
+                   error) ||
+        !parseTime(experiment, "stopTime", description.hasStopTime, description.stopTime, error) ||
+        !parseTime(experiment, "tolerance", description.hasTolerance, description.tolerance,
+                   error)) {
         return false;
     }
 
@@ -255,8 +244,7 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
 }
 
 bool readModelDescription(const std::string& path, ModelDescription& description,
-                          std::string& error)
-{
+                          std::string& error) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         error = "cannot read " + path + ": " + std::strerror(errno);

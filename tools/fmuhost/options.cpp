@@ -7,8 +7,7 @@
 
 namespace fmuhost {
 
-bool parseDouble(const std::string& text, double& value)
-{
+bool parseDouble(const std::string& text, double& value) {
     if (text.empty() || text.find('\0') != std::string::npos) {
         return false;
     }
@@ -23,8 +22,7 @@ bool parseDouble(const std::string& text, double& value)
     return true;
 }
 
-bool parseInt32(const std::string& text, int& value)
-{
+bool parseInt32(const std::string& text, int& value) {
     if (text.empty() || text.find('\0') != std::string::npos) {
         return false;
     }
@@ -32,16 +30,15 @@ bool parseInt32(const std::string& text, int& value)
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || parsed < INT32_MIN
-        || parsed > INT32_MAX) {
+    if (end == begin || *end != '\0' || errno == ERANGE || parsed < INT32_MIN ||
+        parsed > INT32_MAX) {
         return false;
     }
     value = static_cast<int>(parsed);
     return true;
 }
 
-std::string usageText()
-{
+std::string usageText() {
     return "usage: fmuhost [options] model.fmu|model-folder\n"
            "  --start-time T         start of the simulation (default: the model's, or 0)\n"
            "  --stop-time T          end of the simulation (default: the model's, or 1)\n"
@@ -65,8 +62,7 @@ std::string usageText()
 
 namespace {
 
-std::vector<std::string> splitList(const std::string& text)
-{
+std::vector<std::string> splitList(const std::string& text) {
     std::vector<std::string> items;
     std::string::size_type begin = 0;
     while (begin <= text.size()) {
@@ -82,8 +78,7 @@ std::vector<std::string> splitList(const std::string& text)
 }
 
 bool numberOption(const std::string& name, const std::string& text, bool& flag, double& value,
-                  std::string& error)
-{
+                  std::string& error) {
     if (!parseDouble(text, value)) {
         error = "invalid number for " + name + ": '" + text + "'";
         return false;
@@ -94,8 +89,7 @@ bool numberOption(const std::string& name, const std::string& text, bool& flag, 
 
 }  // namespace
 
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error)
-{
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
     options = Options();
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string name = args[i];
@@ -169,8 +163,7 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         } else if (name == "--max-unpacked-size") {
             int mebibytes = 0;
             if (!parseInt32(value, mebibytes) || mebibytes <= 0) {
-                error = "--max-unpacked-size must be a positive number of MiB, got '" + value
-                    + "'";
+                error = "--max-unpacked-size must be a positive number of MiB, got '" + value + "'";
                 return false;
             }
             options.maxUnpackedMiB = static_cast<std::uint64_t>(mebibytes);

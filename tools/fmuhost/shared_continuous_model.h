@@ -17,32 +17,28 @@ template <class Instance, class Functions, class Component, class Status, Status
 class SharedContinuousModel : public ContinuousModel {
 public:
     SharedContinuousModel(Instance& instance, Simulation& simulation, const ValueReader& reader)
-        : instance_(instance), f_(instance.calls()), c_(instance.component()),
-          simulation_(simulation), reader_(reader)
-    {
-    }
+        : instance_(instance),
+          f_(instance.calls()),
+          c_(instance.component()),
+          simulation_(simulation),
+          reader_(reader) {}
 
-    std::size_t stateCount() const override
-    {
+    std::size_t stateCount() const override {
         return simulation_.description->numberOfContinuousStates;
     }
-    std::size_t indicatorCount() const override
-    {
+    std::size_t indicatorCount() const override {
         return simulation_.description->numberOfEventIndicators;
     }
 
-    bool setPoint(double t, const double* x, std::string& error) override
-    {
+    bool setPoint(double t, const double* x, std::string& error) override {
         const std::size_t nx = stateCount();
-        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error)
-            && applyInputs(instance_, simulation_, t, error)
-            && (nx == 0
-                || instance_.check(f_.setContinuousStates(c_, x, nx), "fmiSetContinuousStates",
-                                   error));
+        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error) &&
+               applyInputs(instance_, simulation_, t, error) &&
+               (nx == 0 || instance_.check(f_.setContinuousStates(c_, x, nx),
+                                           "fmiSetContinuousStates", error));
     }
 
-    Evaluation derivatives(double* dx, std::string& error) override
-    {
+    Evaluation derivatives(double* dx, std::string& error) override {
         const Status status = f_.getDerivatives(c_, dx, stateCount());
         if (instance_.check(status, "fmiGetDerivatives", error)) {
             return Evaluation::Done;
@@ -50,28 +46,24 @@ public:
         return status == discard ? Evaluation::Retry : Evaluation::Failed;
     }
 
-    bool eventIndicators(double* z, std::string& error) override
-    {
+    bool eventIndicators(double* z, std::string& error) override {
         return instance_.check(f_.getEventIndicators(c_, z, indicatorCount()),
                                "fmiGetEventIndicators", error);
     }
 
-    bool states(double* x, std::string& error) override
-    {
+    bool states(double* x, std::string& error) override {
         return instance_.check(f_.getContinuousStates(c_, x, stateCount()),
                                "fmiGetContinuousStates", error);
     }
 
-    bool writeRow(double t, std::string& error) override
-    {
+    bool writeRow(double t, std::string& error) override {
         return writeOutputRow(instance_, reader_, simulation_, t, error);
     }
 
 protected:
     // Nominals of the states from the version's own call, 1 without one.
     template <class NominalsCall>
-    bool nominalsFrom(NominalsCall call, const char* name, double* nominal, std::string& error)
-    {
+    bool nominalsFrom(NominalsCall call, const char* name, double* nominal, std::string& error) {
         if (call == nullptr) {
             for (std::size_t i = 0; i < stateCount(); ++i) {
                 nominal[i] = 1.0;

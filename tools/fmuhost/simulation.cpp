@@ -11,8 +11,7 @@
 
 namespace fmuhost {
 
-std::size_t outputIntervals(const Simulation& simulation)
-{
+std::size_t outputIntervals(const Simulation& simulation) {
     const double span = simulation.stopTime - simulation.startTime;
     if (!(span > 0.0)) {
         return 0;
@@ -28,8 +27,7 @@ std::size_t outputIntervals(const Simulation& simulation)
     return static_cast<std::size_t>(count);
 }
 
-double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals)
-{
+double outputTime(const Simulation& simulation, std::size_t k, std::size_t intervals) {
     if (k >= intervals) {
         return simulation.stopTime;
     }
@@ -40,8 +38,7 @@ namespace {
 
 volatile std::sig_atomic_t stopSignal = 0;
 
-void onStopSignal(int number)
-{
+void onStopSignal(int number) {
     stopSignal = number;
     // The next one takes the default action.
     std::signal(number, SIG_DFL);
@@ -49,8 +46,7 @@ void onStopSignal(int number)
 
 }  // namespace
 
-void installStopHandlers()
-{
+void installStopHandlers() {
     const int signals[] = {SIGINT, SIGTERM, SIGHUP};
     for (int number : signals) {
         struct sigaction action = {};
@@ -67,13 +63,9 @@ void installStopHandlers()
     sigaction(SIGPIPE, &ignore, nullptr);
 }
 
-bool stopRequested()
-{
-    return stopSignal != 0;
-}
+bool stopRequested() { return stopSignal != 0; }
 
-bool signChanged(const std::vector<double>& before, const std::vector<double>& after)
-{
+bool signChanged(const std::vector<double>& before, const std::vector<double>& after) {
     for (std::size_t i = 0; i < before.size() && i < after.size(); ++i) {
         if ((before[i] > 0.0) != (after[i] > 0.0)) {
             return true;
@@ -82,8 +74,7 @@ bool signChanged(const std::vector<double>& before, const std::vector<double>& a
     return false;
 }
 
-bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error)
-{
+bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error) {
     for (const ResolvedStartValue& start : simulation.startValues) {
         if (!setFromText(instance, *start.variable, start.text, error)) {
             error = "start value of " + start.variable->name + ": " + error;
@@ -94,12 +85,11 @@ bool applyStartValues(VariableAccess& instance, const Simulation& simulation, st
 }
 
 bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
-                 std::string& error)
-{
+                 std::string& error) {
     for (const InputBinding& input : simulation.inputs) {
         const double value = input.variable->type == VariableType::Real
-            ? simulation.inputTable->valueAt(input.column, t)
-            : simulation.inputTable->heldValueAt(input.column, t);
+                                 ? simulation.inputTable->valueAt(input.column, t)
+                                 : simulation.inputTable->heldValueAt(input.column, t);
         if (!setNumber(instance, *input.variable, value, error)) {
             error = "input " + input.variable->name + ": " + error;
             return false;
@@ -109,8 +99,7 @@ bool applyInputs(VariableAccess& instance, const Simulation& simulation, double 
 }
 
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
-                    double t, std::string& error)
-{
+                    double t, std::string& error) {
     if (stopRequested()) {
         error = "interrupted";
         return false;

@@ -7,94 +7,86 @@
 namespace fmuhost {
 
 bool setFromText(VariableAccess& access, const Variable& variable, const std::string& text,
-                 std::string& error)
-{
-    const std::string bad = "invalid " + std::string(typeName(variable.type)) + " value '" + text
-        + "' for " + variable.name;
+                 std::string& error) {
+    const std::string bad = "invalid " + std::string(typeName(variable.type)) + " value '" + text +
+                            "' for " + variable.name;
     switch (variable.type) {
-    case VariableType::Real: {
-        double value = 0.0;
-        if (!parseDouble(text, value)) {
+        case VariableType::Real: {
+            double value = 0.0;
+            if (!parseDouble(text, value)) {
+                error = bad;
+                return false;
+            }
+            return access.setReal(variable.valueReference, value, error);
+        }
+        case VariableType::Integer: {
+            int value = 0;
+            if (!parseInt32(text, value)) {
+                error = bad;
+                return false;
+            }
+            return access.setInteger(variable.valueReference, value, error);
+        }
+        case VariableType::Boolean:
+            if (text == "true" || text == "1") {
+                return access.setBoolean(variable.valueReference, true, error);
+            }
+            if (text == "false" || text == "0") {
+                return access.setBoolean(variable.valueReference, false, error);
+            }
             error = bad;
             return false;
-        }
-        return access.setReal(variable.valueReference, value, error);
-    }
-    case VariableType::Integer: {
-        int value = 0;
-        if (!parseInt32(text, value)) {
-            error = bad;
-            return false;
-        }
-        return access.setInteger(variable.valueReference, value, error);
-    }
-    case VariableType::Boolean:
-        if (text == "true" || text == "1") {
-            return access.setBoolean(variable.valueReference, true, error);
-        }
-        if (text == "false" || text == "0") {
-            return access.setBoolean(variable.valueReference, false, error);
-        }
-        error = bad;
-        return false;
-    case VariableType::String:
-        return access.setString(variable.valueReference, text, error);
+        case VariableType::String: return access.setString(variable.valueReference, text, error);
     }
     return false;
 }
 
-bool setNumber(VariableAccess& access, const Variable& variable, double value,
-               std::string& error)
-{
+bool setNumber(VariableAccess& access, const Variable& variable, double value, std::string& error) {
     switch (variable.type) {
-    case VariableType::Real:
-        return access.setReal(variable.valueReference, value, error);
-    case VariableType::Integer: {
-        const double rounded = std::nearbyint(value);
-        if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-            error = "value " + std::to_string(value) + " does not fit Integer " + variable.name;
-            return false;
+        case VariableType::Real: return access.setReal(variable.valueReference, value, error);
+        case VariableType::Integer: {
+            const double rounded = std::nearbyint(value);
+            if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
+                error = "value " + std::to_string(value) + " does not fit Integer " + variable.name;
+                return false;
+            }
+            return access.setInteger(variable.valueReference, static_cast<int>(rounded), error);
         }
-        return access.setInteger(variable.valueReference, static_cast<int>(rounded), error);
-    }
-    case VariableType::Boolean:
-        return access.setBoolean(variable.valueReference, value != 0.0, error);
-    case VariableType::String:
-        break;
+        case VariableType::Boolean:
+            return access.setBoolean(variable.valueReference, value != 0.0, error);
+        case VariableType::String: break;
     }
     error = "String variable " + variable.name + " cannot take a number";
     return false;
 }
 
-bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::string& error)
-{
+bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::string& error) {
     count_ = variables.size();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         const Variable& v = *variables[i];
         switch (v.type) {
-        case VariableType::Real:
-            realRefs_.push_back(v.valueReference);
-            realSlots_.push_back(i);
-            break;
-        case VariableType::Integer:
-            integerRefs_.push_back(v.valueReference);
-            integerSlots_.push_back(i);
-            break;
-        case VariableType::Boolean:
-            booleanRefs_.push_back(v.valueReference);
-            booleanSlots_.push_back(i);
-            break;
-        case VariableType::String:
-            error = "String variable " + v.name + " cannot be a result column";
-            return false;
+            case VariableType::Real:
+                realRefs_.push_back(v.valueReference);
+                realSlots_.push_back(i);
+                break;
+            case VariableType::Integer:
+                integerRefs_.push_back(v.valueReference);
+                integerSlots_.push_back(i);
+                break;
+            case VariableType::Boolean:
+                booleanRefs_.push_back(v.valueReference);
+                booleanSlots_.push_back(i);
+                break;
+            case VariableType::String:
+                error = "String variable " + v.name + " cannot be a result column";
+                return false;
         }
     }
     return true;
 }
 
 bool ValueReader::read(VariableAccess& access, std::vector<double>& values,
-                       std::string& error) const
-{
+                       std::string& error) const {
     values.assign(count_, 0.0);
     if (!realRefs_.empty()) {
         std::vector<double>& got = reals_;

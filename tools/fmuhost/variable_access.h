@@ -32,8 +32,7 @@ public:
 bool setFromText(VariableAccess& access, const Variable& variable, const std::string& text,
                  std::string& error);
 // Sets a number; Integer variables get it rounded, Boolean ones non-zero as true.
-bool setNumber(VariableAccess& access, const Variable& variable, double value,
-               std::string& error);
+bool setNumber(VariableAccess& access, const Variable& variable, double value, std::string& error);
 
 // Reads a fixed list of Real, Integer and Boolean variables, one call per type.
 class ValueReader {

@@ -24,21 +24,16 @@ const std::uint64_t ratioFloor = std::uint64_t{1} << 20;
 // Unpacking moves data through buffers of this size.
 const std::size_t chunkSize = 64 * 1024;
 
-std::uint32_t read16(const unsigned char* p)
-{
+std::uint32_t read16(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
 }
 
-std::uint32_t read32(const unsigned char* p)
-{
-    return read16(p) | (read16(p + 2) << 16);
-}
+std::uint32_t read32(const unsigned char* p) { return read16(p) | (read16(p + 2) << 16); }
 
 // Closes the descriptor on every way out.
 struct Descriptor {
     int fd = -1;
-    ~Descriptor()
-    {
+    ~Descriptor() {
         if (fd >= 0) {
             ::close(fd);
         }
@@ -46,12 +41,11 @@ struct Descriptor {
 };
 
 // Exactly length bytes at offset; false on a short file or a read error.
-bool readAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t length)
-{
+bool readAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t length) {
     std::size_t done = 0;
     while (done < length) {
-        const ssize_t got = ::pread(fd, buffer + done, length - done,
-                                    static_cast<off_t>(offset + done));
+        const ssize_t got =
+            ::pread(fd, buffer + done, length - done, static_cast<off_t>(offset + done));
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -65,8 +59,7 @@ bool readAt(int fd, std::uint64_t offset, unsigned char* buffer, std::size_t len
 
 // Creates each missing directory of the relative path below root; an
 // existing component must be a real directory, not a link.
-bool makeDirectories(const std::string& root, const std::string& relative, std::string& error)
-{
+bool makeDirectories(const std::string& root, const std::string& relative, std::string& error) {
     std::string path = root;
     std::string::size_type begin = 0;
     while (begin < relative.size()) {
@@ -88,8 +81,7 @@ bool makeDirectories(const std::string& root, const std::string& relative, std::
 }
 
 bool writeAll(int fd, const unsigned char* data, std::size_t size, const std::string& path,
-              std::string& error)
-{
+              std::string& error) {
     std::size_t done = 0;
     while (done < size) {
         const ssize_t put = ::write(fd, data + done, size - done);
@@ -97,8 +89,7 @@ bool writeAll(int fd, const unsigned char* data, std::size_t size, const std::st
             continue;
         }
         if (put <= 0) {
-            error = "writing " + path + " failed: "
-                + std::strerror(put < 0 ? errno : ENOSPC);
+            error = "writing " + path + " failed: " + std::strerror(put < 0 ? errno : ENOSPC);
             return false;
         }
         done += static_cast<std::size_t>(put);
@@ -121,10 +112,9 @@ struct Entry {
 // read on) into in and advances read past it; a chunk that runs past the
 // archive comes back in what.
 bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
-                     std::vector<unsigned char>& in, std::size_t& take, std::string& what)
-{
-    take = static_cast<std::size_t>(
-        std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
+                     std::vector<unsigned char>& in, std::size_t& take, std::string& what) {
+    take =
+        static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
     if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
         what = " runs past the archive";
         return false;
@@ -137,8 +127,7 @@ bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
 // size against the declared one and its checksum. A fault of the archive
 // comes back in what (to follow the entry's name), a write failure in error.
 bool unpackEntry(int archive, const Entry& entry, int out, const std::string& path,
-                 std::string& what, std::string& error)
-{
+                 std::string& what, std::string& error) {
     std::vector<unsigned char> in(chunkSize);
     std::vector<unsigned char> produced(chunkSize);
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -217,17 +206,13 @@ bool unpackEntry(int archive, const Entry& entry, int out, const std::string& pa
     return true;
 }
 
-std::string mib(std::uint64_t value)
-{
-    return std::to_string(value) + " MiB";
-}
+std::string mib(std::uint64_t value) { return std::to_string(value) + " MiB"; }
 
 }  // namespace
 
-bool isSafeEntryName(const std::string& name)
-{
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos
-        || name.find('\0') != std::string::npos || name.find(':') != std::string::npos) {
+bool isSafeEntryName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos ||
+        name.find('\0') != std::string::npos || name.find(':') != std::string::npos) {
         return false;
     }
     // One trailing slash marks a directory.
@@ -251,8 +236,7 @@ bool isSafeEntryName(const std::string& name)
 }
 
 bool unpackZip(const std::string& archive, const std::string& directory, std::string& error,
-               std::uint64_t maxUnpackedMiB)
-{
+               std::uint64_t maxUnpackedMiB) {
     Descriptor file;
     file.fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
     if (file.fd < 0) {
@@ -295,8 +279,8 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         error = bad + "multi-part archives are not supported";
         return false;
     }
-    if (count > maxEntries || directoryOffset + directorySize > endOffset
-        || directorySize > maxDirectorySize) {
+    if (count > maxEntries || directoryOffset + directorySize > endOffset ||
+        directorySize > maxDirectorySize) {
         error = bad + "damaged central directory";
         return false;
     }
@@ -344,8 +328,8 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
             error = bad + "entry '" + entry.name + "' is encrypted";
             return false;
         }
-        if (entry.compressedSize == 0xFFFFFFFFu || entry.size == 0xFFFFFFFFu
-            || entry.localOffset == 0xFFFFFFFFu) {
+        if (entry.compressedSize == 0xFFFFFFFFu || entry.size == 0xFFFFFFFFu ||
+            entry.localOffset == 0xFFFFFFFFu) {
             error = bad + "zip64 entries are not supported";
             return false;
         }
@@ -364,15 +348,15 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         }
         total += entry.size;
         if (total > limit) {
-            error = refused + "with entry '" + entry.name + "' it unpacks to more than "
-                + mib(maxUnpackedMiB) + " (--max-unpacked-size raises the limit)";
+            error = refused + "with entry '" + entry.name + "' it unpacks to more than " +
+                    mib(maxUnpackedMiB) + " (--max-unpacked-size raises the limit)";
             return false;
         }
         if (entry.size > ratioFloor && entry.size / maxExpansionRatio > entry.compressedSize) {
-            error = refused + "entry '" + entry.name + "' expands "
-                + std::to_string(entry.size / std::max<std::uint64_t>(entry.compressedSize, 1))
-                + "-fold (more than " + std::to_string(maxExpansionRatio)
-                + "-fold is taken for a zip bomb)";
+            error = refused + "entry '" + entry.name + "' expands " +
+                    std::to_string(entry.size / std::max<std::uint64_t>(entry.compressedSize, 1)) +
+                    "-fold (more than " + std::to_string(maxExpansionRatio) +
+                    "-fold is taken for a zip bomb)";
             return false;
         }
         entries.push_back(entry);
@@ -382,9 +366,9 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
     // belongs to that entry alone: shared data would multiply the output.
     for (Entry& entry : entries) {
         unsigned char local[30];
-        if (entry.localOffset + 30 > directoryOffset
-            || !readAt(file.fd, entry.localOffset, local, sizeof local)
-            || read32(local) != 0x04034b50) {
+        if (entry.localOffset + 30 > directoryOffset ||
+            !readAt(file.fd, entry.localOffset, local, sizeof local) ||
+            read32(local) != 0x04034b50) {
             error = bad + "damaged entry '" + entry.name + "'";
             return false;
         }
@@ -404,8 +388,8 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
     for (std::size_t i = 1; i < byOffset.size(); ++i) {
         const Entry& before = *byOffset[i - 1];
         if (before.dataStart + before.compressedSize > byOffset[i]->localOffset) {
-            error = refused + "entries '" + before.name + "' and '" + byOffset[i]->name
-                + "' share their data";
+            error = refused + "entries '" + before.name + "' and '" + byOffset[i]->name +
+                    "' share their data";
             return false;
         }
     }
@@ -414,8 +398,9 @@ bool unpackZip(const std::string& archive, const std::string& directory, std::st
         const bool isDirectory = entry.name.back() == '/';
         const std::string::size_type slash = entry.name.rfind('/', entry.name.size() - 2);
         const std::string parent =
-            isDirectory ? entry.name.substr(0, entry.name.size() - 1)
-                        : (slash == std::string::npos ? std::string() : entry.name.substr(0, slash));
+            isDirectory
+                ? entry.name.substr(0, entry.name.size() - 1)
+                : (slash == std::string::npos ? std::string() : entry.name.substr(0, slash));
         if (!parent.empty() && !makeDirectories(directory, parent, error)) {
             return false;
         }

@@ -20,9 +20,22 @@ namespace {
 const char* const fakeGuid = "{3c1f7a52-9d2e-4b8a-a1f0-6e5d4c3b2a19}";
 
 enum : fmiValueReference {
-    vrK = 1, vrU = 2, vrX = 3, vrDx = 4, vrY = 5, vrEvents = 6, vrLow = 7, vrTEvent = 8,
-    vrFailTime = 9, vrLabel = 10, vrTState = 11, vrJump = 12, vrStepEventTime = 13,
-    vrEndTime = 14, vrTTimeEvent = 15, vrNanTime = 16
+    vrK = 1,
+    vrU = 2,
+    vrX = 3,
+    vrDx = 4,
+    vrY = 5,
+    vrEvents = 6,
+    vrLow = 7,
+    vrTEvent = 8,
+    vrFailTime = 9,
+    vrLabel = 10,
+    vrTState = 11,
+    vrJump = 12,
+    vrStepEventTime = 13,
+    vrEndTime = 14,
+    vrTTimeEvent = 15,
+    vrNanTime = 16
 };
 
 struct Fake {
@@ -42,8 +55,7 @@ struct Fake {
 
 Fake* live = nullptr;
 
-void say(Fake* fake, fmiStatus status, const char* text, double value)
-{
+void say(Fake* fake, fmiStatus status, const char* text, double value) {
     if (status == fmiOK && !fake->logging) {
         return;
     }
@@ -51,8 +63,7 @@ void say(Fake* fake, fmiStatus status, const char* text, double value)
                            "%s (%g)", text, value);
 }
 
-bool failing(Fake* fake)
-{
+bool failing(Fake* fake) {
     if (fake->failTime > 0.0 && fake->time >= fake->failTime) {
         say(fake, fmiError, "fake failure at t", fake->time);
         return true;
@@ -60,48 +71,45 @@ bool failing(Fake* fake)
     return false;
 }
 
-double valueOf(const Fake* f, fmiValueReference vr, bool& known)
-{
+double valueOf(const Fake* f, fmiValueReference vr, bool& known) {
     known = true;
     switch (vr) {
-    case vrK: return f->k;
-    case vrU: return f->u;
-    case vrX: return f->x;
-    case vrDx: return f->u - f->k * f->x;
-    case vrY: return 2.0 * f->x;
-    case vrEvents: return f->events;
-    case vrLow: return f->x < 0.5 ? 1.0 : 0.0;
-    case vrTEvent: return f->tEvent;
-    case vrFailTime: return f->failTime;
-    case vrTState: return f->tState;
-    case vrJump: return f->jump;
-    case vrStepEventTime: return f->stepEventTime;
-    case vrEndTime: return f->endTime;
-    case vrTTimeEvent: return f->tTimeEvent;
-    case vrNanTime: return f->nanTime;
-    default: known = false; return 0.0;
+        case vrK: return f->k;
+        case vrU: return f->u;
+        case vrX: return f->x;
+        case vrDx: return f->u - f->k * f->x;
+        case vrY: return 2.0 * f->x;
+        case vrEvents: return f->events;
+        case vrLow: return f->x < 0.5 ? 1.0 : 0.0;
+        case vrTEvent: return f->tEvent;
+        case vrFailTime: return f->failTime;
+        case vrTState: return f->tState;
+        case vrJump: return f->jump;
+        case vrStepEventTime: return f->stepEventTime;
+        case vrEndTime: return f->endTime;
+        case vrTTimeEvent: return f->tTimeEvent;
+        case vrNanTime: return f->nanTime;
+        default: known = false; return 0.0;
     }
 }
 
-bool store(Fake* f, fmiValueReference vr, double value)
-{
+bool store(Fake* f, fmiValueReference vr, double value) {
     switch (vr) {
-    case vrK: f->k = value; return true;
-    case vrU: f->u = value; return true;
-    case vrX: f->x = value; return true;
-    case vrTEvent: f->tEvent = value; return true;
-    case vrFailTime: f->failTime = value; return true;
-    case vrJump: f->jump = value; return true;
-    case vrStepEventTime: f->stepEventTime = value; return true;
-    case vrEndTime: f->endTime = value; return true;
-    case vrNanTime: f->nanTime = value; return true;
-    default: return false;
+        case vrK: f->k = value; return true;
+        case vrU: f->u = value; return true;
+        case vrX: f->x = value; return true;
+        case vrTEvent: f->tEvent = value; return true;
+        case vrFailTime: f->failTime = value; return true;
+        case vrJump: f->jump = value; return true;
+        case vrStepEventTime: f->stepEventTime = value; return true;
+        case vrEndTime: f->endTime = value; return true;
+        case vrNanTime: f->nanTime = value; return true;
+        default: return false;
     }
 }
 
 template <typename T>
-fmiStatus getValues(fmiComponent c, const fmiValueReference vr[], size_t n, T value[])
-{
+fmiStatus getValues(fmiComponent c, const fmiValueReference vr[], size_t n, T value[]) {
     Fake* f = static_cast<Fake*>(c);
     for (size_t i = 0; i < n; ++i) {
         bool known = false;
@@ -116,8 +124,7 @@ fmiStatus getValues(fmiComponent c, const fmiValueReference vr[], size_t n, T va
 }
 
 template <typename T>
-fmiStatus setValues(fmiComponent c, const fmiValueReference vr[], size_t n, const T value[])
-{
+fmiStatus setValues(fmiComponent c, const fmiValueReference vr[], size_t n, const T value[]) {
     Fake* f = static_cast<Fake*>(c);
     for (size_t i = 0; i < n; ++i) {
         if (!store(f, vr[i], static_cast<double>(value[i]))) {
@@ -132,18 +139,16 @@ fmiStatus setValues(fmiComponent c, const fmiValueReference vr[], size_t n, cons
 
 FAKE_EXPORT const char* fmiGetVersion() { return "2.0"; }
 
-FAKE_EXPORT fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean on, size_t, const fmiString[])
-{
+FAKE_EXPORT fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean on, size_t, const fmiString[]) {
     static_cast<Fake*>(c)->logging = on != fmiFalse;
     return fmiOK;
 }
 
-FAKE_EXPORT fmiComponent fmiInstantiate(fmiString name, fmiType type, fmiString guid,
-                                        fmiString, const fmiCallbackFunctions* functions,
-                                        fmiBoolean, fmiBoolean loggingOn)
-{
-    if (live != nullptr || functions == nullptr || guid == nullptr
-        || std::strcmp(guid, fakeGuid) != 0) {
+FAKE_EXPORT fmiComponent fmiInstantiate(fmiString name, fmiType type, fmiString guid, fmiString,
+                                        const fmiCallbackFunctions* functions, fmiBoolean,
+                                        fmiBoolean loggingOn) {
+    if (live != nullptr || functions == nullptr || guid == nullptr ||
+        std::strcmp(guid, fakeGuid) != 0) {
         return nullptr;
     }
     void* memory = functions->allocateMemory(1, sizeof(Fake));
@@ -160,8 +165,7 @@ FAKE_EXPORT fmiComponent fmiInstantiate(fmiString name, fmiType type, fmiString 
     return f;
 }
 
-FAKE_EXPORT void fmiFreeInstance(fmiComponent c)
-{
+FAKE_EXPORT void fmiFreeInstance(fmiComponent c) {
     Fake* f = static_cast<Fake*>(c);
     if (f == nullptr) {
         return;
@@ -173,8 +177,7 @@ FAKE_EXPORT void fmiFreeInstance(fmiComponent c)
 }
 
 FAKE_EXPORT fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean, fmiReal, fmiReal start,
-                                         fmiBoolean, fmiReal)
-{
+                                         fmiBoolean, fmiReal) {
     static_cast<Fake*>(c)->time = start;
     return fmiOK;
 }
@@ -184,38 +187,31 @@ FAKE_EXPORT fmiStatus fmiExitInitializationMode(fmiComponent) { return fmiOK; }
 FAKE_EXPORT fmiStatus fmiTerminate(fmiComponent) { return fmiOK; }
 
 FAKE_EXPORT fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                 fmiReal v[])
-{
+                                 fmiReal v[]) {
     return getValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                    fmiInteger v[])
-{
+                                    fmiInteger v[]) {
     return getValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                    fmiBoolean v[])
-{
+                                    fmiBoolean v[]) {
     return getValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                 const fmiReal v[])
-{
+                                 const fmiReal v[]) {
     return setValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                    const fmiInteger v[])
-{
+                                    const fmiInteger v[]) {
     return setValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                    const fmiBoolean v[])
-{
+                                    const fmiBoolean v[]) {
     return setValues(c, vr, n, v);
 }
 FAKE_EXPORT fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t n,
-                                   const fmiString v[])
-{
+                                   const fmiString v[]) {
     Fake* f = static_cast<Fake*>(c);
     for (size_t i = 0; i < n; ++i) {
         if (vr[i] != vrLabel) {
@@ -227,14 +223,12 @@ FAKE_EXPORT fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[],
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiEnterEventMode(fmiComponent c)
-{
+FAKE_EXPORT fmiStatus fmiEnterEventMode(fmiComponent c) {
     ++static_cast<Fake*>(c)->events;
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* info)
-{
+FAKE_EXPORT fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* info) {
     Fake* f = static_cast<Fake*>(c);
     if (f->tState < 0.0 && f->x - 0.5 <= 0.0) {
         f->tState = f->time;
@@ -260,8 +254,7 @@ FAKE_EXPORT fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* info)
 FAKE_EXPORT fmiStatus fmiEnterContinuousTimeMode(fmiComponent) { return fmiOK; }
 
 FAKE_EXPORT fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean, fmiBoolean* enter,
-                                                 fmiBoolean* terminate)
-{
+                                                 fmiBoolean* terminate) {
     Fake* f = static_cast<Fake*>(c);
     const bool stepEvent =
         f->stepEventTime > 0.0 && !f->stepEventDone && f->time >= f->stepEventTime;
@@ -271,14 +264,12 @@ FAKE_EXPORT fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean, fmi
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiSetTime(fmiComponent c, fmiReal t)
-{
+FAKE_EXPORT fmiStatus fmiSetTime(fmiComponent c, fmiReal t) {
     static_cast<Fake*>(c)->time = t;
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t n)
-{
+FAKE_EXPORT fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t n) {
     if (n != 1) {
         return fmiError;
     }
@@ -286,8 +277,7 @@ FAKE_EXPORT fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], 
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t n)
-{
+FAKE_EXPORT fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t n) {
     if (n != 1) {
         return fmiError;
     }
@@ -295,8 +285,7 @@ FAKE_EXPORT fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal dx[], size_t n)
-{
+FAKE_EXPORT fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal dx[], size_t n) {
     Fake* f = static_cast<Fake*>(c);
     if (n != 1 || failing(f)) {
         return fmiError;
@@ -305,8 +294,7 @@ FAKE_EXPORT fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal dx[], size_t n)
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal z[], size_t n)
-{
+FAKE_EXPORT fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal z[], size_t n) {
     if (n != 1) {
         return fmiError;
     }
@@ -314,8 +302,7 @@ FAKE_EXPORT fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal z[], size_t 
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiDoStep(fmiComponent c, fmiReal t, fmiReal h, fmiBoolean)
-{
+FAKE_EXPORT fmiStatus fmiDoStep(fmiComponent c, fmiReal t, fmiReal h, fmiBoolean) {
     Fake* f = static_cast<Fake*>(c);
     if (std::fabs(t - f->time) > 1e-12 * (std::fabs(t) + 1.0) || failing(f)) {
         return fmiError;
@@ -327,14 +314,12 @@ FAKE_EXPORT fmiStatus fmiDoStep(fmiComponent c, fmiReal t, fmiReal h, fmiBoolean
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiGetRealStatus(fmiComponent c, fmiStatusKind, fmiReal* value)
-{
+FAKE_EXPORT fmiStatus fmiGetRealStatus(fmiComponent c, fmiStatusKind, fmiReal* value) {
     *value = static_cast<Fake*>(c)->time;
     return fmiOK;
 }
 
-FAKE_EXPORT fmiStatus fmiGetBooleanStatus(fmiComponent, fmiStatusKind, fmiBoolean* value)
-{
+FAKE_EXPORT fmiStatus fmiGetBooleanStatus(fmiComponent, fmiStatusKind, fmiBoolean* value) {
     *value = fmiFalse;
     return fmiOK;
 }

@@ -30,8 +30,8 @@ struct SlaveCallbacks {
     void (*stepFinished)(Component, Status);
 };
 struct EventInfo {
-    Bool iterationConverged, stateValueReferencesChanged, stateValuesChanged,
-        terminateSimulation, upcomingTimeEvent;
+    Bool iterationConverged, stateValueReferencesChanged, stateValuesChanged, terminateSimulation,
+        upcomingTimeEvent;
     double nextEventTime;
 };
 
@@ -48,42 +48,39 @@ struct Fake {
 
 Fake* live = nullptr;
 
-double* slot(Fake* f, Ref vr)
-{
+double* slot(Fake* f, Ref vr) {
     switch (vr) {
-    case 1: return &f->k;
-    case 2: return &f->u;
-    case 3: return &f->x;
-    case 8: return &f->tEvent;
-    case 10: return &f->jump;
-    default: return nullptr;
+        case 1: return &f->k;
+        case 2: return &f->u;
+        case 3: return &f->x;
+        case 8: return &f->tEvent;
+        case 10: return &f->jump;
+        default: return nullptr;
     }
 }
 
-bool value(Fake* f, Ref vr, double& v)
-{
+bool value(Fake* f, Ref vr, double& v) {
     switch (vr) {
-    case 4: v = f->u - f->k * f->x; return true;
-    case 5: v = 2.0 * f->x; return true;
-    case 6: v = f->events; return true;
-    case 7: v = f->x < 0.5 ? 1.0 : 0.0; return true;
-    case 9: v = f->tState; return true;
-    case 11: v = f->tTimeEvent; return true;
-    default: {
-        double* s = slot(f, vr);
-        if (s == nullptr) {
-            f->callbacks.logger(f, f->name.c_str(), 3, "", "cannot get %u", vr);
-            return false;
+        case 4: v = f->u - f->k * f->x; return true;
+        case 5: v = 2.0 * f->x; return true;
+        case 6: v = f->events; return true;
+        case 7: v = f->x < 0.5 ? 1.0 : 0.0; return true;
+        case 9: v = f->tState; return true;
+        case 11: v = f->tTimeEvent; return true;
+        default: {
+            double* s = slot(f, vr);
+            if (s == nullptr) {
+                f->callbacks.logger(f, f->name.c_str(), 3, "", "cannot get %u", vr);
+                return false;
+            }
+            v = *s;
+            return true;
         }
-        v = *s;
-        return true;
-    }
     }
 }
 
 template <typename T>
-Status getValues(Component c, const Ref vr[], size_t n, T out[])
-{
+Status getValues(Component c, const Ref vr[], size_t n, T out[]) {
     for (size_t i = 0; i < n; ++i) {
         double v = 0.0;
         if (!value(static_cast<Fake*>(c), vr[i], v)) {
@@ -95,8 +92,7 @@ Status getValues(Component c, const Ref vr[], size_t n, T out[])
 }
 
 template <typename T>
-Status setValues(Component c, const Ref vr[], size_t n, const T in[])
-{
+Status setValues(Component c, const Ref vr[], size_t n, const T in[]) {
     for (size_t i = 0; i < n; ++i) {
         double* s = slot(static_cast<Fake*>(c), vr[i]);
         if (s == nullptr) {
@@ -107,8 +103,7 @@ Status setValues(Component c, const Ref vr[], size_t n, const T in[])
     return 0;
 }
 
-void fillInfo(Fake* f, EventInfo* info)
-{
+void fillInfo(Fake* f, EventInfo* info) {
     if (f->tState < 0.0 && f->x - 0.5 <= 0.0) {
         f->tState = f->time;
     }
@@ -127,8 +122,7 @@ void fillInfo(Fake* f, EventInfo* info)
     info->nextEventTime = f->tEvent;
 }
 
-Component instantiate(const char* name, const char* guid, Callbacks callbacks)
-{
+Component instantiate(const char* name, const char* guid, Callbacks callbacks) {
     if (live != nullptr || guid == nullptr || std::strcmp(guid, fakeGuid) != 0) {
         return nullptr;
     }
@@ -143,8 +137,7 @@ Component instantiate(const char* name, const char* guid, Callbacks callbacks)
     return f;
 }
 
-void release(Component c)
-{
+void release(Component c) {
     Fake* f = static_cast<Fake*>(c);
     void (*freeMemory)(void*) = f->callbacks.freeMemory;
     f->~Fake();
@@ -156,69 +149,54 @@ void release(Component c)
 
 FAKE_EXPORT const char* HostFakeOne_fmiGetVersion() { return "1.0"; }
 FAKE_EXPORT Status HostFakeOne_fmiSetDebugLogging(Component, Bool) { return 0; }
-FAKE_EXPORT Status HostFakeOne_fmiGetReal(Component c, const Ref vr[], size_t n, double v[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetReal(Component c, const Ref vr[], size_t n, double v[]) {
     return getValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiGetInteger(Component c, const Ref vr[], size_t n, int v[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetInteger(Component c, const Ref vr[], size_t n, int v[]) {
     return getValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiGetBoolean(Component c, const Ref vr[], size_t n, Bool v[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetBoolean(Component c, const Ref vr[], size_t n, Bool v[]) {
     return getValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiSetReal(Component c, const Ref vr[], size_t n,
-                                          const double v[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiSetReal(Component c, const Ref vr[], size_t n, const double v[]) {
     return setValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiSetInteger(Component c, const Ref vr[], size_t n,
-                                             const int v[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiSetInteger(Component c, const Ref vr[], size_t n, const int v[]) {
     return setValues(c, vr, n, v);
 }
 FAKE_EXPORT Status HostFakeOne_fmiSetBoolean(Component c, const Ref vr[], size_t n,
-                                             const Bool v[])
-{
+                                             const Bool v[]) {
     return setValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiSetString(Component, const Ref[], size_t, const char* const[])
-{
+FAKE_EXPORT Status HostFakeOne_fmiSetString(Component, const Ref[], size_t, const char* const[]) {
     return 2;
 }
 
 FAKE_EXPORT Component HostFakeOne_fmiInstantiateModel(const char* name, const char* guid,
-                                                      Callbacks callbacks, Bool)
-{
+                                                      Callbacks callbacks, Bool) {
     return instantiate(name, guid, callbacks);
 }
 FAKE_EXPORT void HostFakeOne_fmiFreeModelInstance(Component c) { release(c); }
-FAKE_EXPORT Status HostFakeOne_fmiSetTime(Component c, double t)
-{
+FAKE_EXPORT Status HostFakeOne_fmiSetTime(Component c, double t) {
     static_cast<Fake*>(c)->time = t;
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiSetContinuousStates(Component c, const double x[], size_t n)
-{
+FAKE_EXPORT Status HostFakeOne_fmiSetContinuousStates(Component c, const double x[], size_t n) {
     if (n != 1) {
         return 3;
     }
     static_cast<Fake*>(c)->x = x[0];
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiCompletedIntegratorStep(Component, Bool* callEventUpdate)
-{
+FAKE_EXPORT Status HostFakeOne_fmiCompletedIntegratorStep(Component, Bool* callEventUpdate) {
     *callEventUpdate = 0;
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiInitialize(Component c, Bool, double, EventInfo* info)
-{
+FAKE_EXPORT Status HostFakeOne_fmiInitialize(Component c, Bool, double, EventInfo* info) {
     fillInfo(static_cast<Fake*>(c), info);
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiGetDerivatives(Component c, double dx[], size_t n)
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetDerivatives(Component c, double dx[], size_t n) {
     Fake* f = static_cast<Fake*>(c);
     if (n != 1) {
         return 3;
@@ -226,23 +204,20 @@ FAKE_EXPORT Status HostFakeOne_fmiGetDerivatives(Component c, double dx[], size_
     dx[0] = f->u - f->k * f->x;
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiGetEventIndicators(Component c, double z[], size_t n)
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetEventIndicators(Component c, double z[], size_t n) {
     if (n != 1) {
         return 3;
     }
     z[0] = static_cast<Fake*>(c)->x - 0.5;
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiEventUpdate(Component c, Bool, EventInfo* info)
-{
+FAKE_EXPORT Status HostFakeOne_fmiEventUpdate(Component c, Bool, EventInfo* info) {
     Fake* f = static_cast<Fake*>(c);
     ++f->events;
     fillInfo(f, info);
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiGetContinuousStates(Component c, double x[], size_t n)
-{
+FAKE_EXPORT Status HostFakeOne_fmiGetContinuousStates(Component c, double x[], size_t n) {
     if (n != 1) {
         return 3;
     }
@@ -252,23 +227,19 @@ FAKE_EXPORT Status HostFakeOne_fmiGetContinuousStates(Component c, double x[], s
 FAKE_EXPORT Status HostFakeOne_fmiTerminate(Component) { return 0; }
 
 FAKE_EXPORT Component HostFakeOne_fmiInstantiateSlave(const char* name, const char* guid,
-                                                      const char* location, const char*,
-                                                      double, Bool, Bool,
-                                                      SlaveCallbacks callbacks, Bool)
-{
+                                                      const char* location, const char*, double,
+                                                      Bool, Bool, SlaveCallbacks callbacks, Bool) {
     if (location == nullptr || std::strncmp(location, "file://", 7) != 0) {
         return nullptr;
     }
-    return instantiate(name, guid, {callbacks.logger, callbacks.allocateMemory,
-                                    callbacks.freeMemory});
+    return instantiate(name, guid,
+                       {callbacks.logger, callbacks.allocateMemory, callbacks.freeMemory});
 }
-FAKE_EXPORT Status HostFakeOne_fmiInitializeSlave(Component c, double start, Bool, double)
-{
+FAKE_EXPORT Status HostFakeOne_fmiInitializeSlave(Component c, double start, Bool, double) {
     static_cast<Fake*>(c)->time = start;
     return 0;
 }
-FAKE_EXPORT Status HostFakeOne_fmiDoStep(Component c, double t, double h, Bool)
-{
+FAKE_EXPORT Status HostFakeOne_fmiDoStep(Component c, double t, double h, Bool) {
     Fake* f = static_cast<Fake*>(c);
     if (std::fabs(t - f->time) > 1e-12 * (std::fabs(t) + 1.0)) {
         return 3;

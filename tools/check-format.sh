@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Checks that the hand-written C++ follows .clang-format; the generated model
+# files (models/*/generated/) are left to their generators. Usage:
+#   check-format.sh [--fix] [TREE]
+# With --fix the files are rewritten in place instead. Lists every file that
+# differs, with the start of its difference, and fails if there is one.
+set -uo pipefail
+fix=0
+if [ "${1:-}" = "--fix" ]; then fix=1; shift; fi
+tree=${1:-$(cd "$(dirname "$0")/.." && pwd)}
+cd "$tree" || exit 1
+command -v clang-format >/dev/null || { echo "check-format: clang-format is missing"; exit 1; }
+mapfile -t files < <(git ls-files -- '*.c' '*.cpp' '*.h' | grep -v '^models/[^/]*/generated/')
+[ ${#files[@]} -gt 0 ] || { echo "check-format: no C++ files found in $tree"; exit 1; }
+if [ $fix -eq 1 ]; then
+  printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$(nproc)" clang-format -i --style=file
+  exit $?
+fi
+status=0
+for f in "${files[@]}"; do
+  if ! clang-format --style=file "$f" | cmp -s - "$f"; then
+    echo "not formatted: $f"
+    clang-format --style=file "$f" | diff -u "$f" - | sed -n '3,12p'
+    status=1
+  fi
+done
+[ $status -eq 0 ] && echo "${#files[@]} hand-written C++ files follow .clang-format"
+exit $status

@@ -29,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 # Besides its own names: those that the later generators reach through it
@@ -54,7 +55,7 @@ def emitChecked(idx, tree):
     block = cpp.CheckedBlock(STYLE, result={"pow": "r", "div": "r"})
     r = block.checked("pow" if kind == "pow" else "div", toTree(a), aText, toTree(b), bText)
     rhs = r[1] if mul is None else r[1] + " * " + emit(mul)
-    return ["    {"] + block.lines + [cpp.store(idx, rhs, 8), "    }"]
+    return [block.locals + [cpp.assign(idx, rhs)]]
 
 
 def writeChunk(c, stmts):
@@ -66,8 +67,8 @@ def writeChunk(c, stmts):
         for r in reads(tree, 't'):
             if r >= idx:
                 raise ValueError("t[%d] reads t[%d]" % (idx, r))
-        body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.store(idx, emit(tree))]
-    oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_37_44.py", c, first, last, body), __file__)
+        body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.assign(idx, emit(tree))]
+    chainlinks.write(c, first, last, body, __file__)
 
 
 def main():

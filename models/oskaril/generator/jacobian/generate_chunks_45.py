@@ -22,6 +22,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 import generate_chunks_37_44 as g37
@@ -903,8 +904,8 @@ def checkMakeUp():
 
 # ---------------------------------------------------------------- output
 def writeLink():
-    body = ["    T[%d] = %s;" % (i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
-    oskarilfiles.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body), __file__)
+    body = [cpp.assign(i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
+    chainlinks.write(45, FIRST, LAST, body, __file__)
 
 
 def writePositions(state):

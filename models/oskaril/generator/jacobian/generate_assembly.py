@@ -741,7 +741,7 @@ def write_reads(choice, funcs):
 
 
 def main():
-    choice = EntryChoice(GENERATED)
+    choice = EntryChoice()
     secs = sections()
     funcs = []
     allrows = {}

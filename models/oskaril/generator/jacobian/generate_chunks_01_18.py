@@ -28,7 +28,7 @@ from links_07_checks import (check_mokus_groups, check_row16_m_pairs, check_row1
                              check_v_phase2_columns)
 from links_05_06 import check_link_8, check_row_17_tail, check_values, q_check_link_6, q_check_links_5_6
 from checks_09_11 import check_link_10, check_link_11, check_links_9_10
-from modelgen import cpp, paths  # noqa: E402
+from modelgen import cpp  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Output.

@@ -58,7 +58,7 @@ def emitChecked(idx, tree):
     return [block.locals + [cpp.assign(idx, rhs)]]
 
 
-def writeChunk(c, stmts):
+def chunkBody(c, stmts):
     first, last = chunkRange(c)
     if [s[0] for s in stmts] != list(range(first, last + 1)):
         raise ValueError("chunk %d: stores are not %d..%d" % (c, first, last))
@@ -68,10 +68,18 @@ def writeChunk(c, stmts):
             if r >= idx:
                 raise ValueError("t[%d] reads t[%d]" % (idx, r))
         body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.assign(idx, emit(tree))]
-    chainlinks.write(c, first, last, body, __file__)
+    return body
 
 
 def main():
+    # The links are built first; the checks read them from here.
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41,
+                 42: finishChunk42, 43: finishChunk43, 44: finishChunk44}
+    built = {}
+    for c in range(FIRST, LAST + 1):
+        stmts, meanings = generated[c]()
+        built[c] = chunkBody(c, stmts), meanings
+        chainlinks.give(c, built[c][0])
     checkLink43Blocks()
     checkLink43Mirror()
     checkLink43Shunts()
@@ -85,12 +93,10 @@ def main():
     checkLink44Col215()
     checkLink44DwekasFull()
     checkLink44Vokus()
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41,
-                 42: finishChunk42, 43: finishChunk43, 44: finishChunk44}
     table = []
     for c in range(FIRST, LAST + 1):
-        stmts, meanings = generated[c]()
-        writeChunk(c, stmts)
+        body, meanings = built[c]
+        chainlinks.write(c, chunkRange(c)[0], chunkRange(c)[1], body, __file__)
         for idx in sorted(meanings):
             table.append((idx, c, meanings[idx]))
     for i, (idx, c, what) in enumerate(table):

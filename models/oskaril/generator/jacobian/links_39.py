@@ -11,6 +11,7 @@ from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38,
                          lineTerms38, parse, schedule38)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 
@@ -496,14 +497,12 @@ _FILE_TREES = {}
 
 
 def fileTrees(links):
-    """Statement trees of generated links, read from their files."""
+    """Statement trees of earlier links (their plain statements)."""
     out = {}
     for c in links:
         if c not in _FILE_TREES:
-            with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-                src = f.read()
-            _FILE_TREES[c] = {int(k): parse(e.replace("T[", "t["))
-                              for k, e in re.findall(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
+            _FILE_TREES[c] = {k: parse(e.replace("T[", "t["))
+                              for k, e in chainlinks.plain_temporaries([c]).items()}
         out.update(_FILE_TREES[c])
     return out
 
@@ -804,12 +803,7 @@ def checkLinks39And40(lastLink=42):
     links = []
     end = chunkRange(lastLink)[1] + 1
     for c in range(1, lastLink + 1):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            body = []
-            for line in f.read().splitlines():
-                m = re.match(r"\s*(T\[\d+\]|const double \w+) = (.*);$", line)
-                if m:
-                    body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
+        body = ["%s = %s" % (a.local or "T[%d]" % a.index, cppToPython(a.rhs)) for a in chainlinks.statements(c)]
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
     slots = generate_network.network_slots()
     ents = {}

@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
+import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -139,7 +140,7 @@ def statement_body(k, tree):
 
 
 def main(argv):
-    statements, meanings = read_data(paths.jacobian_data("links_19_36.txt"))
+    statements, meanings = read_data(datafiles.checked(paths.jacobian_data("links_19_36.txt"), datafiles.INDEX_ONLY))
     wanted = [int(a) for a in argv[1:]] or range(FIRST_LINK, LAST_LINK + 1)
     rows = ["index\tchunk\tmeaning"]
     for c in range(FIRST_LINK, LAST_LINK + 1):

@@ -98,6 +98,28 @@ def plain_temporaries(links):
             if not isinstance(a, list) and a.index is not None}
 
 
+def trees(links, parse):
+    """index -> tree (by parse, of the text in the notation: t[k] for a
+    temporary) of the temporaries the given links store outside a block,
+    and (kind, base or numerator, exponent or divisor, factor or None) of
+    those a checked power or division block stores."""
+    def tree(text):
+        return parse(text.replace("T[", "t["))
+
+    out = {}
+    for c in links:
+        for item in body(c):
+            if not isinstance(item, list):
+                if item.index is not None:
+                    out[item.index] = tree(item.rhs)
+                continue
+            checked = checked_block(item)
+            if checked is not None:
+                index, kind, a, b, factor = checked
+                out[index] = (kind, tree(a), tree(b), tree(factor) if factor else None)
+    return out
+
+
 def checked_block(block):
     """(index, 'pow' or 'div', base or numerator, exponent or divisor,
     factor or None) of a block of one checked power or division (a1, b2,

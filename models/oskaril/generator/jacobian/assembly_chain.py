@@ -33,8 +33,8 @@ FINAL_SUMS = read_final_sums()
 
 
 # Reading the chain. The entries read the chain's temporaries where the
-# links that hold them are emitted: the links are parsed from their
-# generated files (a pass-through link has no store), the meaning of a
+# links that hold them are emitted: the links' statements come from
+# chainlinks (a pass-through link has no store), the meaning of a
 # chosen position from the generators' positions tables. An entry whose
 # temporaries lie in a link still passing through, or read one that does,
 # keeps its closed form until that link is emitted.

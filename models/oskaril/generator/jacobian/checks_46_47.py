@@ -157,19 +157,8 @@ def chainStatements():
     """The statements of links 1 to 45: index -> parsed tree, or for a
     checked power or division (kind, base or numerator, exponent or
     divisor, factor)."""
-    if _CHAIN:
-        return _CHAIN
-    for c in range(1, 46):
-        for item in chainlinks.body(c):
-            if not isinstance(item, list):
-                if item.index is not None:
-                    _CHAIN[item.index] = parse(item.rhs.replace("T[", "t["))
-                continue
-            checked = chainlinks.checked_block(item)
-            if checked is not None:
-                index, kind, a, b, factor = checked
-                _CHAIN[index] = (kind, parse(a.replace("T[", "t[")), parse(b.replace("T[", "t[")),
-                                 parse(factor.replace("T[", "t[")) if factor else None)
+    if not _CHAIN:
+        _CHAIN.update(chainlinks.trees(range(1, 46), parse))
     return _CHAIN
 
 

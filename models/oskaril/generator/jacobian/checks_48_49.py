@@ -138,7 +138,7 @@ def checkLinePieces():
 
 
 def checkEntries(stmts, entries, seed=171):
-    """Whole entries, switches on: the earlier links (generated files, and
+    """Whole entries, switches on: the earlier links (their statements, and
     the statements known of the links still being written) and these
     links' pieces, plus the assembly's terms, against central differences
     of the model's rows through its whole torn part. Entries whose inputs

@@ -783,7 +783,7 @@ def checkLinks39And40(lastLink=42):
     last temporary and the terms the assembly adds, as the position table
     gives them) against central differences of the model's residual
     through the whole torn part, at random points with the shunt switches
-    on and off; links 1 to 40 evaluated from their generated files."""
+    on and off; links 1 to 40 evaluated from their statements."""
     import random
     residuals = generate_network.network_equations()[1]
     code, rows = networkCode([r for r in range(156, 162) if r in residuals])

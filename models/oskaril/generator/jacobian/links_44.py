@@ -263,22 +263,10 @@ LINK45_COL225 = {
 
 
 def earlierLinks(last):
-    """The statements of links 1 to last read back from their sources:
+    """The statements of links 1 to last (chainlinks):
     index -> tree, or (kind, operand, operand, factor) for a checked power
     or division."""
-    out = {}
-    for c in range(1, last + 1):
-        for item in chainlinks.body(c):
-            if not isinstance(item, list):
-                if item.index is not None:
-                    out[item.index] = parse(item.rhs.replace("T[", "t["))
-                continue
-            checked = chainlinks.checked_block(item)
-            if checked is not None:
-                index, kind, a, b, factor = checked
-                out[index] = (kind, parse(a.replace("T[", "t[")), parse(b.replace("T[", "t[")),
-                              parse(factor.replace("T[", "t[")) if factor else None)
-    return out
+    return chainlinks.trees(range(1, last + 1), parse)
 
 
 

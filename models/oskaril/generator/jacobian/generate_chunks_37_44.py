@@ -105,7 +105,7 @@ def main():
             table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
     rows = ["index\tchunk\tmeaning"] + ["%d\t%d\t%s" % row for row in table]
     oskarilfiles.write(oskarilfiles.table("chunks_37_44.tsv"), "\n".join(rows) + "\n", __file__)
-    n = checkLinks39And40()
+    n = checkLinks39And40(table)
     print("rows 156 to 161: %d entries checked against the model" % n)
 
 

@@ -778,10 +778,10 @@ def finishChunk39():
     return stmts, {k: v for k, v in meanings.items() if k > 0}
 
 
-def checkLinks39And40(lastLink=42):
+def checkLinks39And40(table, lastLink=42):
     """Every entry of rows 156 to 161 that links 37 to 42 complete (the
-    last temporary and the terms the assembly adds, as the position table
-    gives them) against central differences of the model's residual
+    last temporary and the terms the assembly adds, as the rows (index,
+    link, meaning) of the position table give them) against central differences of the model's residual
     through the whole torn part, at random points with the shunt switches
     on and off; links 1 to 40 evaluated from their statements."""
     import random
@@ -807,10 +807,7 @@ def checkLinks39And40(lastLink=42):
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
     slots = generate_network.network_slots()
     ents = {}
-    for line in oskarilfiles.read_table(oskarilfiles.table("chunks_37_44.tsv"))[1:]:
-        if not line:
-            continue
-        idx, _, what = line.split("\t")
+    for idx, _, what in table:
         for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
             terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
             if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):

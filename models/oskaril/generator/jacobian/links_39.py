@@ -12,7 +12,6 @@ from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38,
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
-import oskarilfiles  # noqa: E402
 
 
 # ---------------------------------------------------------------- chunk 39

@@ -13,19 +13,28 @@ Each CASES file holds one family's cases (tests/generators/data_edits_*.txt):
         follow every edit
     FILE | LINE | OLD | NEW | EXPECT
         one case: on line LINE of the data file FILE, the one OLD becomes
-        NEW; EXPECT is
+        NEW (in OLD and NEW, \n is a new line, so NEW may add lines
+        before or after LINE, \t a tab, \| a bar); EXPECT is
           "changes N [MUST]": exactly N generated lines change, each
             removed line holds OLD and each added one NEW (the lines that
             depend on the edited literal, and nothing else moves); MUST,
             where given, is a text one of the added lines holds
+          "stores GENERATED: KEY, KEY; GENERATED: KEY": the changed lines
+            of each generated file GENERATED (from models/) are exactly the
+            stores of the KEYs ("T[874]", "w[931]", "jac[168 + 354 * 101]";
+            a table row counts as the store of the temporary it names), and
+            no other generated file changes
           "stops WHERE": the generators stop with a message naming WHERE
             ("file:line"), and no file is rewritten
+          "says MESSAGE": the generators stop, the last line they write on
+            standard error is MESSAGE, and no file is rewritten
 
 Lines starting with '#' are notes. The interpreter runs the generators
 too, so they run with the build's one interpreter.
 """
 import difflib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -51,10 +60,14 @@ class Family:
                         raise SystemExit("%s: not run FOLDER GENERATOR [> OUTPUT]" % where)
                     self.runs.append((words[1], words[2], output))
                     continue
-                cells = [c.strip() for c in line.split("|")]
+                cells = [unescaped(c.strip()) for c in re.split(r"(?<!\\)\|", line)]
                 if len(cells) != 5 or not cells[1].isdigit():
                     raise SystemExit("%s: not FILE | LINE | OLD | NEW | EXPECT" % where)
                 self.cases.append((where, cells[0], int(cells[1]), cells[2], cells[3], cells[4]))
+
+
+def unescaped(cell):
+    return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), cell)
 
 
 def copy_models(source, scratch):
@@ -103,6 +116,39 @@ def changed_lines(before, after):
     return removed, added
 
 
+# A store of a temporary, a slot or a Jacobian entry; a table row of a
+# temporary (by its index, or by its target).
+STORE = re.compile(r"^\s*(?:if \(\w+\) )?((?:T|w|jac)\[[^\]]+\]) = ")
+ROW = re.compile(r"^(\d+)\t")
+TARGET = re.compile(r"^(T\[\d+\])\t")
+
+
+def stored_keys(lines):
+    """What each changed line stores; the line itself where it stores
+    nothing."""
+    keys = set()
+    for _, text in lines:
+        store, row, target = STORE.match(text), ROW.match(text), TARGET.match(text)
+        keys.add(store.group(1) if store else "T[%s]" % row.group(1) if row else
+                 target.group(1) if target else text)
+    return keys
+
+
+def check_stores(expect, removed, added):
+    """The failures of a "stores" expectation."""
+    want = {}
+    for part in expect.split("; "):
+        generated, keys = part.split(": ", 1)
+        want[os.path.join("models", generated)] = set(keys.split(", "))
+    failures = []
+    for path in sorted(set(want) | {p for p, _ in removed + added}):
+        got = stored_keys([c for c in removed + added if c[0] == path])
+        if got != want.get(path, set()):
+            failures.append("%s changed %s, its dependants are %s"
+                            % (path, sorted(got), sorted(want.get(path, ()))))
+    return failures
+
+
 def edit(tree, file, number, old, new):
     """Edits the scratch copy; None, or why the case cannot be applied."""
     path = os.path.join(tree, file)
@@ -127,6 +173,21 @@ def check_case(family, case, source, scratch):
     ok, stderr = run_family(family, scratch)
     after = generated_files(scratch)
     words = expect.split(None, 2)
+    if words[0] == "says":
+        message = expect.split(None, 1)[1]
+        failures = []
+        if ok:
+            failures.append("the generators ran on; expected them to say %r" % message)
+        elif stderr.rstrip("\n").split("\n")[-1] != message:
+            failures.append("the stop does not say %r:\n%s" % (message, stderr.strip()[-600:]))
+        if after != before:
+            failures.append("a generated file was rewritten before the stop")
+        return failures
+    if words[0] == "stores":
+        if not ok:
+            return ["the generators stopped:\n" + stderr.strip()[-600:]]
+        removed, added = changed_lines(before, after)
+        return check_stores(expect.split(None, 1)[1], removed, added)[:12]
     if words[0] == "stops":
         failures = []
         if ok:

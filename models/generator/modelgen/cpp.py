@@ -7,6 +7,8 @@ has to know C's precedence. Literals are printed as written. The
 generators' files differ in a few habits of print, kept byte for byte by
 the options of Style.
 """
+import collections
+
 from .expr import NotationError, switched
 
 
@@ -106,6 +108,44 @@ def store(index, rhs, indent=4):
     return "%sT[%d] = %s;" % (" " * indent, index, rhs)
 
 
+# A link's statements as data: an Assignment sets a local (local is its
+# name, index None) or a temporary (index); rhs is its C++ text. A body is
+# a list of assignments and blocks (lists of assignments in braces); the
+# generated file is printed from it, and the same list is what later
+# generators are given, so neither has to read the other's text.
+Assignment = collections.namedtuple("Assignment", "local index rhs")
+
+
+def assign(index, rhs):
+    return Assignment(None, index, rhs)
+
+
+def assign_local(name, rhs):
+    return Assignment(name, None, rhs)
+
+
+def body_lines(body, indent=4):
+    """The C++ lines of a body of assignments and blocks."""
+    pad = " " * indent
+    lines = []
+    for item in body:
+        if isinstance(item, list):
+            lines += [pad + "{"] + body_lines(item, indent + 4) + [pad + "}"]
+        elif item.local is not None:
+            lines.append("%sconst double %s = %s;" % (pad, item.local, item.rhs))
+        else:
+            lines.append(store(item.index, item.rhs, indent))
+    return lines
+
+
+def assignments(body):
+    """Every assignment of a body in the order it runs, blocks opened."""
+    out = []
+    for item in body:
+        out += assignments(item) if isinstance(item, list) else [item]
+    return out
+
+
 class CheckedBlock:
     """A statement whose powers and divisions are checked: each one's
     operands go into locals first (base or numerator, then exponent or
@@ -126,11 +166,13 @@ class CheckedBlock:
         self.result = result or {"pow": "p", "div": "q"}
         self.indent = indent
         self.lines = []
+        self.locals = []
         self.count = 0
 
     def local(self, prefix, value):
         self.count += 1
         name = "%s%d" % (prefix, self.count)
+        self.locals.append(assign_local(name, value))
         self.lines.append("%sconst double %s = %s;" % (" " * (self.indent + 4), name, value))
         return ("local", name)
 
@@ -145,13 +187,14 @@ class CheckedBlock:
             call = "checkedDivision(%s, %s, %s, %s)" % (a[1], c_string(base_text), b[1], c_string(other_text))
         return self.local(self.result[kind], call)
 
+    def body(self, index, tree):
+        """T[index] = tree as a body: a block where checks came first."""
+        stored = assign(index, expression(tree, self.style, True))
+        return [self.locals + [stored]] if self.locals else [stored]
+
     def statement(self, index, tree):
         """The lines of T[index] = tree, a block where checks came first."""
-        pad = " " * self.indent
-        rhs = expression(tree, self.style, True)
-        if not self.lines:
-            return [store(index, rhs, self.indent)]
-        return [pad + "{"] + self.lines + [store(index, rhs, self.indent + 4), pad + "}"]
+        return body_lines(self.body(index, tree), self.indent)
 
 
 # ---------------------------------------------------------------- chunk files

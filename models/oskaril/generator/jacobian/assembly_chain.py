@@ -1,5 +1,5 @@
 """The network Jacobian's chain as its assembly reads it: the generated
-links parsed back into trees and expanded into polynomials in the w slots,
+links' assignments (chainlinks) as trees, expanded into polynomials in the w slots,
 the meanings the link tables give their temporaries, and the final sums
 (data/assembly_final_sums.txt) that the assembly computes after the chain."""
 import glob
@@ -11,6 +11,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from modelgen import expr, paths  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 
@@ -32,14 +33,13 @@ FINAL_SUMS = read_final_sums()
 
 
 # Reading the chain. The entries read the chain's temporaries where the
-# links that hold them are emitted: the links are parsed from their
-# generated files (a pass-through link has no store), the meaning of a
+# links that hold them are emitted: the links' statements come from
+# chainlinks (a pass-through link has no store), the meaning of a
 # chosen position from the generators' positions tables. An entry whose
 # temporaries lie in a link still passing through, or read one that does,
 # keeps its closed form until that link is emitted.
 
 FIRST_CHUNK_TEMP, CHUNK_SIZE, LAST_CHUNK_TEMP = 874, 250, 19623
-CHAIN_STORE = re.compile(r'^\s*T\[(\d+)\] = (.*);\s*$')
 
 
 class Unreadable(Exception):
@@ -117,24 +117,23 @@ def poly_same(a, b, tol=1e-12):
 
 
 class Chain:
-    def __init__(self, folder=GENERATED, data=DATA):
+    def __init__(self):
         self.text, self.expr, self.stubs = {}, {}, []
-        for path in sorted(glob.glob(os.path.join(folder, 'jacobianchunk[0-9][0-9].cpp'))):
-            link = int(re.search(r'(\d+)\.cpp$', path).group(1))
+        for link in range(1, link_of(LAST_CHUNK_TEMP) + 1):
             stores, block = 0, []
-            for line in open(path):
-                m = CHAIN_STORE.match(line)
-                if m:
+            for a in chainlinks.statements(link):
+                if a.index is not None:
                     stores += 1
-                    k, text = int(m.group(1)), m.group(2)
+                    k, text = a.index, a.rhs
                     self.text[k] = ' '.join(block + [text])
                     try:
                         self.expr[k] = None if block else parse_expr(text)
                     except Unreadable:
                         self.expr[k] = None
                     block = []
-                elif line.strip().startswith('const double'):
-                    block.append(line.strip())  # operands of a guarded call
+                else:
+                    # operands of a guarded call
+                    block.append('const double %s = %s;' % (a.local, a.rhs))
             if stores == 0:
                 self.stubs.append(link)
         # A temporary is waiting when no emitted link writes it or it reads

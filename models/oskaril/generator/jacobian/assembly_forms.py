@@ -5,7 +5,7 @@ import glob
 import os
 import re
 
-from assembly_chain import (DATA, GENERATED, Chain, Unreadable, link_of, parse_expr, poly_add,
+from assembly_chain import (DATA, Chain, Unreadable, link_of, parse_expr, poly_add,
                             poly_neg, poly_same)
 from assembly_network import BUS_V, LINES, lit, shunt_q
 import datafiles  # its folder is on the path through assembly_chain
@@ -590,8 +590,8 @@ def entry_form_tables(folder=DATA):
 class EntryChoice:
     """Which entries read the chain; the rest keep their closed form."""
 
-    def __init__(self, folder=GENERATED):
-        self.chain = Chain(folder)
+    def __init__(self):
+        self.chain = Chain()
         self.notes = []
         self.forms = chain_forms(self.chain, self.notes)
         self.used, self.closed, self.waiting = {}, {}, {}

@@ -1,9 +1,9 @@
 """The checks of links 43 and 44 of the network Jacobian chain against the
 model's own rows (its torn part and residuals), for generate_chunks_37_44.py."""
-import os
 import re
 
-from links_37_38 import GENERATED, cToPython, parse
+import chainlinks  # its folder is on the path through links_37_38
+from links_37_38 import cToPython, parse
 from links_42_43 import evalTree, link43Fixed, loadDerivative, loadFixture
 from links_44 import (DIRECT1100, DWEKAS3_LINES, DWEKAS3_PRODUCTS, DWEKAS3_SLOTS, DWEKAS_ENTRY, GORPAS_ENTRY,
                       LINK44_COL215, LINK44_COL217_219, LINK44_ENTRY, LINK44_LOADS, LINK44_SUMS, LINK44_VOKUS,
@@ -207,11 +207,7 @@ def checkLink44Col215():
     """The DWEKAS3 columns' sums (215 to 219, and 225 with link 45's
     written-out continuation) expanded down to products of a series value
     with a switched shunt value, against the product table checked above."""
-    src = {}
-    for c in range(1, 44):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
-                src[int(m.group(1))] = m.group(2).replace("T[", "t[")
+    src = {k: rhs.replace("T[", "t[") for k, rhs in chainlinks.plain_temporaries(range(1, 44)).items()}
     src.update(link44Fixed())
     src.update(LINK44_SUMS)
     src.update(LINK44_COL215)

@@ -2,13 +2,13 @@
 runs them before it writes the links): the layout, path sums, switched
 statements, constants and load factors, the node constants and every
 entry against the model's own rows 169 and 170 run in Python."""
-import os
 import random
 import re
 
-import generate_network  # its folder is on the path through links_37_38
+import chainlinks  # its folder is on the path through links_37_38
+import generate_network
 from links_37_38 import MODEL_FUNCTIONS, networkCode
-from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GENERATED, GM, GS, LAST, LATER, NODE_CONSTANTS,
+from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GM, GS, LAST, LATER, NODE_CONSTANTS,
                          PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, TABLES, XM, XS, base, cToPython,
                          chunkRange, emit, entryTable, evalTree, parse, reads)
 
@@ -150,33 +150,15 @@ def modelRows():
     return f, slots
 
 
-def linkSource(name):
-    """A generated link's source, as the working tree holds it."""
-    with open(os.path.join(GENERATED, name)) as f:
-        return f.read()
-
-
 _CHAIN = {}
 
 
 def chainStatements():
-    """The statements of the links generated so far (1 to 45), read back
-    from their sources: index -> parsed tree, or for a checked power or
-    division (kind, base or numerator, exponent or divisor, factor)."""
-    if _CHAIN:
-        return _CHAIN
-    block = re.compile(r"    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n"
-                       r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
-                       r"        T\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
-    for c in range(1, 46):
-        text = linkSource("jacobianchunk%02d.cpp" % c)
-        for m in block.finditer(text):
-            kind = "pow" if m.group(3) == "checkedPower" else "div"
-            fac = parse(m.group(5).replace("T[", "t[")) if m.group(5) else None
-            _CHAIN[int(m.group(4))] = (kind, parse(m.group(1).replace("T[", "t[")),
-                                       parse(m.group(2).replace("T[", "t[")), fac)
-        for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
-            _CHAIN[int(m.group(1))] = parse(m.group(2).replace("T[", "t["))
+    """The statements of links 1 to 45: index -> parsed tree, or for a
+    checked power or division (kind, base or numerator, exponent or
+    divisor, factor)."""
+    if not _CHAIN:
+        _CHAIN.update(chainlinks.trees(range(1, 46), parse))
     return _CHAIN
 
 

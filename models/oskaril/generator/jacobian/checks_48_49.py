@@ -2,15 +2,15 @@
 runs them before it writes the links): the model's rows through its torn
 part, the region rule, the line and load terms, the written columns and
 every entry by central differences, and the numeric check of the links."""
-import os
 import random
 import re
 
-import generate_network  # its folder is on the path through links_37_38
+import chainlinks  # its folder is on the path through links_37_38
+import generate_network
 from links_37_38 import MODEL_FUNCTIONS, networkCode
-from links_48_49 import (COLBUS, GENERATED, LINES, LINK48_FIXED, Products, SERIES, base, chainOf,
+from links_48_49 import (COLBUS, LINES, LINK48_FIXED, Products, SERIES, base, chainOf,
                          earlierStatements, entryPieces, evalTree, expandTerms, parse, productName, reads,
-                         regionProducts, remainder, treeText)
+                         regionProducts, remainder)
 
 
 # ---------------------------------------------------------------- the model
@@ -138,7 +138,7 @@ def checkLinePieces():
 
 
 def checkEntries(stmts, entries, seed=171):
-    """Whole entries, switches on: the earlier links (generated files, and
+    """Whole entries, switches on: the earlier links (their statements, and
     the statements known of the links still being written) and these
     links' pieces, plus the assembly's terms, against central differences
     of the model's rows through its whole torn part. Entries whose inputs
@@ -158,7 +158,7 @@ def checkEntries(stmts, entries, seed=171):
         w0[z] = rnd.uniform(0.05, 0.3)
     w, mt = modelRows([], True)(w0)
     T = list(mt[:874]) + [None] * (13200 - 874)
-    generatedLinks = [c for c in range(1, 48) if "double* const T" in treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c))]
+    generatedLinks = [c for c in range(1, 48) if chainlinks.statements(c)]
     runEarlierLinks(w, T, generatedLinks)
     known = {i for i in range(len(T)) if T[i] is not None}
     src = earlierStatements()
@@ -204,13 +204,10 @@ def runEarlierLinks(w, T, links):
     """Runs the generated links' statements (their checked powers and
     divisions as plain ones) on w and T."""
     for c in links:
-        lines = treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)).split("\n")
         local = {}
-        for line in lines:
-            m = re.match(r"^\s+(?:const double )?(\w+|T\[\d+\]) = (.*);$", line)
-            if not m:
-                continue
-            lhs, rhs = m.group(1), re.sub(r'"(?:[^"\\]|\\.)*"', '""', m.group(2))
+        for a in chainlinks.statements(c):
+            lhs = a.local or "T[%d]" % a.index
+            rhs = re.sub(r'"(?:[^"\\]|\\.)*"', '""', a.rhs)
             p = re.match(r'^checkedPower\("", (\w+), "", (\w+)\)$', rhs)
             q = re.match(r'^checkedDivision\((\w+), "", (\w+), ""\)$', rhs)
             try:

@@ -13,7 +13,7 @@ rows by their chain sums and direct terms (found by their polynomials in the
 line's slots), the entries that the positions tables write out, the load,
 slack and worked line rows at the indices the layout gives, the node-balance
 and machine sums as the one temporary of equal polynomial. The links are
-parsed from their generated files: an entry whose temporaries lie in a link
+taken from chainlinks as data: an entry whose temporaries lie in a link
 that still passes through (no store) keeps its closed form until that link
 is emitted, as does an entry listed in CHAIN_FORM_FAULTS. The closed forms
 compose the torn part's substitutions (line end currents from the shunt
@@ -741,7 +741,7 @@ def write_reads(choice, funcs):
 
 
 def main():
-    choice = EntryChoice(GENERATED)
+    choice = EntryChoice()
     secs = sections()
     funcs = []
     allrows = {}

@@ -18,6 +18,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 from links_01_04_12_18 import FIRST, SIZE, STYLE, positions, temps, texts, to_tree
@@ -27,12 +28,12 @@ from links_07_checks import (check_mokus_groups, check_row16_m_pairs, check_row1
                              check_v_phase2_columns)
 from links_05_06 import check_link_8, check_row_17_tail, check_values, q_check_link_6, q_check_links_5_6
 from checks_09_11 import check_link_10, check_link_11, check_links_9_10
-from modelgen import cpp, paths  # noqa: E402
+from modelgen import cpp  # noqa: E402
 
 # ---------------------------------------------------------------------------
 # Output.
 
-def statement_lines(k):
+def statement_body(k):
     """T[k] = ...; a statement with powers or guarded divisions becomes a
     block that takes their operands into locals first (numerator or base
     before divisor or exponent), in the order the expression evaluates."""
@@ -57,7 +58,7 @@ def statement_lines(k):
     lifted = lift(e)
     if calls:
         raise ValueError("T[%d]: %d texts left over" % (k, len(calls)))
-    return block.statement(k, to_tree(lifted))
+    return block.body(k, to_tree(lifted))
 
 
 def main():
@@ -87,8 +88,8 @@ def main():
             raise SystemExit('link %d: temporaries %s not known' % (c, missing[:20]))
         body = []
         for k in range(lo, hi + 1):
-            body += statement_lines(k)
-        oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source('generate_chunks_01_18.py', c, lo, hi, body), __file__)
+            body += statement_body(k)
+        chainlinks.write(c, lo, hi, body, __file__)
         written.append(c)
     rows = ['index\tchunk\tmeaning'] + ['%d\t%d\t%s' % (k, (k - FIRST) // SIZE + 1, meaning)
                                         for k, meaning in sorted(positions)]

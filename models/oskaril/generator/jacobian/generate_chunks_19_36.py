@@ -13,6 +13,8 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
+import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -117,7 +119,7 @@ def read_data(path):
 
 
 # ---------------------------------------------------------------- links
-def statement_lines(k, tree):
+def statement_body(k, tree):
     """T[k] = ...; sw(f, e) is e switched by slot f, pow and div checked
     with their operand texts (taken into locals in evaluation order)."""
     block = cpp.CheckedBlock(STYLE)
@@ -134,11 +136,11 @@ def statement_lines(k, tree):
         if node[0] in ("neg", "+", "-", "*", "/"):
             return (node[0],) + tuple(lower(child) for child in node[1:])
         return node
-    return block.statement(k, lower(tree))
+    return block.body(k, lower(tree))
 
 
 def main(argv):
-    statements, meanings = read_data(paths.jacobian_data("links_19_36.txt"))
+    statements, meanings = read_data(datafiles.checked(paths.jacobian_data("links_19_36.txt"), datafiles.INDEX_ONLY))
     wanted = [int(a) for a in argv[1:]] or range(FIRST_LINK, LAST_LINK + 1)
     rows = ["index\tchunk\tmeaning"]
     for c in range(FIRST_LINK, LAST_LINK + 1):
@@ -151,8 +153,8 @@ def main(argv):
         if c in wanted:
             body = []
             for k in mine:
-                body += statement_lines(k, statements[k])
-            oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source(GENERATOR, c, first, last, body), __file__)
+                body += statement_body(k, statements[k])
+            chainlinks.write(c, first, last, body, __file__)
             print("wrote jacobianchunk%02d.cpp" % c)
     outside = [k for k in statements if not cpp.chain_range(FIRST_LINK)[0] <= k <= cpp.chain_range(LAST_LINK)[1]]
     if outside:

@@ -29,6 +29,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 # Besides its own names: those that the later generators reach through it
@@ -54,10 +55,10 @@ def emitChecked(idx, tree):
     block = cpp.CheckedBlock(STYLE, result={"pow": "r", "div": "r"})
     r = block.checked("pow" if kind == "pow" else "div", toTree(a), aText, toTree(b), bText)
     rhs = r[1] if mul is None else r[1] + " * " + emit(mul)
-    return ["    {"] + block.lines + [cpp.store(idx, rhs, 8), "    }"]
+    return [block.locals + [cpp.assign(idx, rhs)]]
 
 
-def writeChunk(c, stmts):
+def chunkBody(c, stmts):
     first, last = chunkRange(c)
     if [s[0] for s in stmts] != list(range(first, last + 1)):
         raise ValueError("chunk %d: stores are not %d..%d" % (c, first, last))
@@ -66,11 +67,19 @@ def writeChunk(c, stmts):
         for r in reads(tree, 't'):
             if r >= idx:
                 raise ValueError("t[%d] reads t[%d]" % (idx, r))
-        body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.store(idx, emit(tree))]
-    oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_37_44.py", c, first, last, body), __file__)
+        body += emitChecked(idx, tree) if tree[0] == 'check' else [cpp.assign(idx, emit(tree))]
+    return body
 
 
 def main():
+    # The links are built first; the checks read them from here.
+    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41,
+                 42: finishChunk42, 43: finishChunk43, 44: finishChunk44}
+    built = {}
+    for c in range(FIRST, LAST + 1):
+        stmts, meanings = generated[c]()
+        built[c] = chunkBody(c, stmts), meanings
+        chainlinks.give(c, built[c][0])
     checkLink43Blocks()
     checkLink43Mirror()
     checkLink43Shunts()
@@ -84,12 +93,10 @@ def main():
     checkLink44Col215()
     checkLink44DwekasFull()
     checkLink44Vokus()
-    generated = {37: chunk37, 38: finishChunk38, 39: finishChunk39, 40: finishChunk40, 41: finishChunk41,
-                 42: finishChunk42, 43: finishChunk43, 44: finishChunk44}
     table = []
     for c in range(FIRST, LAST + 1):
-        stmts, meanings = generated[c]()
-        writeChunk(c, stmts)
+        body, meanings = built[c]
+        chainlinks.write(c, chunkRange(c)[0], chunkRange(c)[1], body, __file__)
         for idx in sorted(meanings):
             table.append((idx, c, meanings[idx]))
     for i, (idx, c, what) in enumerate(table):
@@ -98,7 +105,7 @@ def main():
             table[i] = (idx, c, what + joiner + ", ".join(EXTRA_ENTRIES[idx]))
     rows = ["index\tchunk\tmeaning"] + ["%d\t%d\t%s" % row for row in table]
     oskarilfiles.write(oskarilfiles.table("chunks_37_44.tsv"), "\n".join(rows) + "\n", __file__)
-    n = checkLinks39And40()
+    n = checkLinks39And40(table)
     print("rows 156 to 161: %d entries checked against the model" % n)
 
 

@@ -22,11 +22,12 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 import generate_chunks_37_44 as g37
 import generate_network  # its folder is on the path through links_37_38
-from links_37_38 import MODEL_FUNCTIONS, STRING, linkAssignments, networkCode
+from links_37_38 import MODEL_FUNCTIONS, STRING, linkArithmetic, networkCode
 from modelgen import cpp, paths
 
 # The generated links live apart from their generators, the tables in data/.
@@ -73,7 +74,7 @@ def chunkProgram(c):
     """Python statements of a generated chunk file (None for a pass-through
     link): the checked calls become plain powers and quotients."""
     out = ["%s = %s" % (local or "t[%s]" % index, cTernaryToPython(rhs.replace("T[", "t[")))
-           for local, index, rhs in linkAssignments(c)]
+           for local, index, rhs in linkArithmetic(c)]
     return "\n".join(out) or None
 
 
@@ -450,8 +451,8 @@ def lineShunts():
     switched shunt values the earlier links form."""
     out = {}
     for c in range(1, 44):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            for b, m in re.findall(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(*-?\(*w\[(\d+)\]\)*\)", f.read()):
+        for a in chainlinks.statements(c):
+            for b, m in re.findall(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(*-?\(*w\[(\d+)\]\)*\)", a.rhs):
                 out.setdefault(int(b), set()).add(int(m))
     return {b: sorted(v) for b, v in out.items()}
 
@@ -903,8 +904,8 @@ def checkMakeUp():
 
 # ---------------------------------------------------------------- output
 def writeLink():
-    body = ["    T[%d] = %s;" % (i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
-    oskarilfiles.write(paths.chunk_file(45), cpp.chunk_source("generate_chunks_45.py", 45, FIRST, LAST, body), __file__)
+    body = [cpp.assign(i, g37.emit(g37.parse(STMTS[i][0]))) for i in range(FIRST, LAST + 1)]
+    chainlinks.write(45, FIRST, LAST, body, __file__)
 
 
 def writePositions(state):

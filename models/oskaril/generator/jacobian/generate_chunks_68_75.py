@@ -20,6 +20,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import datafiles  # noqa: E402
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/;
@@ -116,23 +117,19 @@ class Links:
         """T[k] = checkedPower(base, exponent) followed by 'after' (p3 the power)."""
         b, x = parse(base), parse(exponent)
         tail = parse(after.replace("p3", "0.0"))
-        lines = ["    {",
-                 "        const double a1 = %s;" % emit(b),
-                 "        const double b2 = %s;" % emit(x),
-                 "        const double p3 = checkedPower(%s, a1, %s, b2);" % (cText(baseText), cText(exponentText)),
-                 "        T[%d] = %s;" % (k, emit(parse(after.replace("p3", "[0]"))).replace("T[0]", "p3")),
-                 "    }"]
+        lines = [[cpp.assign_local("a1", emit(b)),
+                  cpp.assign_local("b2", emit(x)),
+                  cpp.assign_local("p3", "checkedPower(%s, a1, %s, b2)" % (cText(baseText), cText(exponentText))),
+                  cpp.assign(k, emit(parse(after.replace("p3", "[0]"))).replace("T[0]", "p3"))]]
         self.put(k, "0.0", meaning)
         self.stmts[k] = (('raw', lines, [b, x, tail], 'power'), meaning)
 
     def division(self, k, numText, num, denText, den, meaning):
         n, d = parse(num), parse(den)
-        lines = ["    {",
-                 "        const double a1 = %s;" % emit(n),
-                 "        const double b2 = %s;" % emit(d),
-                 "        const double q3 = checkedDivision(a1, %s, b2, %s);" % (cText(numText), cText(denText)),
-                 "        T[%d] = q3;" % k,
-                 "    }"]
+        lines = [[cpp.assign_local("a1", emit(n)),
+                  cpp.assign_local("b2", emit(d)),
+                  cpp.assign_local("q3", "checkedDivision(a1, %s, b2, %s)" % (cText(numText), cText(denText))),
+                  cpp.assign(k, "q3")]]
         self.put(k, "0.0", meaning)
         self.stmts[k] = (('raw', lines, [n, d], 'division'), meaning)
 
@@ -716,8 +713,8 @@ def writeChunk(c, stmts):
         if e[0] == 'raw':
             body.extend(e[1])
         else:
-            body.append(cpp.store(k, emit(e)))
-    oskarilfiles.write(paths.chunk_file(c), cpp.chunk_source("generate_chunks_68_75.py", c, first, last, body), __file__)
+            body.append(cpp.assign(k, emit(e)))
+    chainlinks.write(c, first, last, body, __file__)
 
 
 def check(c, stmts):

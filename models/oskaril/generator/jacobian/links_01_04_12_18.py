@@ -436,7 +436,7 @@ for k, text, chosen in R12:
 TEXT_V2_POWER_BASE = '((0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].re-0.4999999999999998*network_QBX.M_OK...'  # |V+|^2 as the base of U's powers
 TEXT_V2_ROOT_BASE = '(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].re-0.4999999999999998*network_QBX.M_OKU...'
 TEXT_M9_SQUARED = '(0.1111111111111111*((network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re)*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.866...'
-TEXT_TIRKOD_G1_NUMERATOR = '0.012345679012345678*((tIRKOS3.TIRKOD.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.TIRKOS3.V[2, 1].re-0.8660254037844387*network_QBX.TIRKOS3.V[2, 1].im+0.8660254037844384*network_QBX.TIRKOS3.V[3, 1].im-0.5000000000000003*network_QBX.TIRKOS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.TIRKOS3.V[1, 1].im+0.8660254037844387*network...'
+TEXT_G1_NUMERATOR = '0.012345679012345678*((m_OKUS3.M_OKUD.pQ_Load_base.Po_eff*(((0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].re+(-0.4999999999999998)*network_QBX.M_OKUS3.V[2, 1].re-0.8660254037844387*network_QBX.M_OKUS3.V[2, 1].im+0.8660254037844384*network_QBX.M_OKUS3.V[3, 1].im-0.5000000000000003*network_QBX.M_OKUS3.V[3, 1].re))^2+(0.3333333333333333*(network_QBX.M_OKUS3.V[1, 1].im+0.8660254037844387*network...'
 
 
 class Load:
@@ -482,7 +482,7 @@ LOAD_RANGES = [
 texts = {}   # index -> [(first text, second text)] of its powers and divisions, in order
 
 
-def load_texts(load, e, k):
+def load_texts(load, e):
     """Texts of the powers and divisions of one load statement."""
     out = []
     lower = load.bus[0].lower() + load.bus[1:]
@@ -507,8 +507,9 @@ def load_texts(load, e, k):
             divisor = temps[node[2][1]]
             if divisor == ('*', ('w', load.slots['Vo']), ('w', load.slots['Vo'])):
                 out.append(('1.0', base + 'Vo^2'))
-            elif k == 1553:
-                out.append((TEXT_TIRKOD_G1_NUMERATOR, load.rename(TEXT_M9_SQUARED)))
+            elif node[1] != ('num', '1.0'):
+                # The G1 piece divides its own numerator by M9 squared.
+                out.append((load.rename(TEXT_G1_NUMERATOR), load.rename(TEXT_M9_SQUARED)))
             else:
                 out.append(('1.0', load.rename(TEXT_M9_SQUARED)))
     walk(e)
@@ -527,7 +528,7 @@ def store_transcribed(data, what=''):
             text = load.substitute(text)
         store(k, text, len(fields) > 2 and what + fields[2])
         if load is not None:
-            found = load_texts(load, temps[k], k)
+            found = load_texts(load, temps[k])
             if found:
                 texts[k] = found
         elif re.search(r'pow\(|/', text):

@@ -11,6 +11,7 @@ from modelgen import cpp, expr, paths  # noqa: E402
 
 # The network system the links are checked against, from its generator.
 sys.path.insert(0, os.path.join(HERE, ".."))
+import chainlinks  # noqa: E402
 import generate_network  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/.
@@ -97,21 +98,16 @@ def reads(e, kind):
 STRING = re.compile(r'"(?:[^"\\]|\\.)*"')
 
 
-def linkAssignments(c):
+def linkArithmetic(c):
     """(local name or None, temporary index or None, right-hand side) of
-    every assignment of generated link c, as Python arithmetic: the checked
-    calls become plain powers and quotients, their texts 0."""
-    with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-        src = f.read()
+    every assignment of link c, as Python arithmetic: the checked calls
+    become plain powers and quotients, their texts 0."""
     out = []
-    for line in src.splitlines():
-        m = re.match(r"^\s+(?:const double (\w+)|T\[(\d+)\]) = (.*);$", line)
-        if not m:
-            continue
-        rhs = STRING.sub("0", m.group(3))
+    for a in chainlinks.statements(c):
+        rhs = STRING.sub("0", a.rhs)
         rhs = re.sub(r"checkedPower\(0, (\w+), 0, (\w+)\)", r"(\1 ** \2)", rhs)
         rhs = re.sub(r"checkedDivision\((\w+), 0, (\w+), 0\)", r"(\1 / \2)", rhs)
-        out.append((m.group(1), m.group(2), rhs))
+        out.append((a.local, None if a.index is None else str(a.index), rhs))
     return out
 
 

@@ -11,7 +11,7 @@ from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38,
                          lineTerms38, parse, schedule38)
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-import oskarilfiles  # noqa: E402
+import chainlinks  # noqa: E402
 
 
 # ---------------------------------------------------------------- chunk 39
@@ -496,14 +496,12 @@ _FILE_TREES = {}
 
 
 def fileTrees(links):
-    """Statement trees of generated links, read from their files."""
+    """Statement trees of earlier links (their plain statements)."""
     out = {}
     for c in links:
         if c not in _FILE_TREES:
-            with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-                src = f.read()
-            _FILE_TREES[c] = {int(k): parse(e.replace("T[", "t["))
-                              for k, e in re.findall(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
+            _FILE_TREES[c] = {k: parse(e.replace("T[", "t["))
+                              for k, e in chainlinks.plain_temporaries([c]).items()}
         out.update(_FILE_TREES[c])
     return out
 
@@ -779,12 +777,12 @@ def finishChunk39():
     return stmts, {k: v for k, v in meanings.items() if k > 0}
 
 
-def checkLinks39And40(lastLink=42):
+def checkLinks39And40(table, lastLink=42):
     """Every entry of rows 156 to 161 that links 37 to 42 complete (the
-    last temporary and the terms the assembly adds, as the position table
-    gives them) against central differences of the model's residual
+    last temporary and the terms the assembly adds, as the rows (index,
+    link, meaning) of the position table give them) against central differences of the model's residual
     through the whole torn part, at random points with the shunt switches
-    on and off; links 1 to 40 evaluated from their generated files."""
+    on and off; links 1 to 40 evaluated from their statements."""
     import random
     residuals = generate_network.network_equations()[1]
     code, rows = networkCode([r for r in range(156, 162) if r in residuals])
@@ -804,19 +802,11 @@ def checkLinks39And40(lastLink=42):
     links = []
     end = chunkRange(lastLink)[1] + 1
     for c in range(1, lastLink + 1):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            body = []
-            for line in f.read().splitlines():
-                m = re.match(r"\s*(T\[\d+\]|const double \w+) = (.*);$", line)
-                if m:
-                    body.append("%s = %s" % (m.group(1).replace("const double ", ""), cppToPython(m.group(2))))
+        body = ["%s = %s" % (a.local or "T[%d]" % a.index, cppToPython(a.rhs)) for a in chainlinks.statements(c)]
         links.append(compile("\n".join(body), "link%d" % c, "exec"))
     slots = generate_network.network_slots()
     ents = {}
-    for line in oskarilfiles.read_table(oskarilfiles.table("chunks_37_44.tsv"))[1:]:
-        if not line:
-            continue
-        idx, _, what = line.split("\t")
+    for idx, _, what in table:
         for m in re.finditer(r"\((\d+), (\d+)\) = (T(?: [-+] (?:T\[\d+\]|1\.0))*)(?=,|;|$)", what):
             terms = [int(k) for k in re.findall(r"T\[(\d+)\]", m.group(3))]
             if 156 <= int(m.group(1)) <= 161 and int(idx) < end and all(k < end for k in terms):

@@ -10,6 +10,7 @@ from modelgen import paths  # noqa: E402
 from modelgen import blocks
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 
 
@@ -262,23 +263,11 @@ LINK45_COL225 = {
 
 
 def earlierLinks(last):
-    """The statements of links 1 to last read back from their sources:
+    """The statements of links 1 to last (chainlinks):
     index -> tree, or (kind, operand, operand, factor) for a checked power
     or division."""
-    block = re.compile(r"    \{\n        const double a1 = (.*);\n        const double b2 = (.*);\n"
-                       r"        const double [pqr]3 = (checkedPower|checkedDivision)\(.*\);\n"
-                       r"        t\[(\d+)\] = [pqr]3(?: \* (.*))?;\n    \}")
-    out = {}
-    for c in range(1, last + 1):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            text = f.read().replace("T[", "t[")
-        for m in block.finditer(text):
-            kind = "pow" if m.group(3) == "checkedPower" else "div"
-            out[int(m.group(4))] = (kind, parse(m.group(1)), parse(m.group(2)),
-                                    parse(m.group(5)) if m.group(5) else None)
-        for m in re.finditer(r"^    t\[(\d+)\] = (.*);$", text, re.M):
-            out[int(m.group(1))] = parse(m.group(2))
-    return out
+    return chainlinks.trees(range(1, last + 1), parse)
+
 
 
 def link44RuleColumns():
@@ -418,12 +407,7 @@ ROW96_SERIES = {668: 1124, 669: 1125, 670: 1126, 671: 1127}
 
 def link43Mirror():
     """index -> text of t[11378] .. t[11479]; reads of links 1, 8, 20, 21."""
-    src = ""
-    for c in (20, 21):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            src += f.read()
-    stmts = {int(m.group(1)): m.group(2)
-             for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", src, re.M)}
+    stmts = chainlinks.plain_temporaries((20, 21))
     own = re.compile(r"w\[(668|669|670|671)\]|T\[5789\]")
     rows = []
     for k in range(5805, 6005):
@@ -682,11 +666,7 @@ def finishChunk44():
                 raise ValueError("link 44: t[%d] placed twice" % i)
             texts[i] = text
     texts.update(fixed)
-    src = {}
-    for c in range(1, 44):
-        with open(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c)) as f:
-            for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", f.read(), re.M):
-                src[int(m.group(1))] = m.group(2)
+    src = chainlinks.plain_temporaries(range(1, 44))
     lineName = {b: name for b, name in DWEKAS3_LINES.items()}
     lineName.update({1214: "GORPAS3_FIMRAS3_0", 1252: "GORPAS3_FIMRAS3_1", 1100: "FIMRAS3_VOKUS3_0"})
     kinds = ("Gs", "Bs", "Gm", "Bm")

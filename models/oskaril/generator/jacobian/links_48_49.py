@@ -17,16 +17,11 @@ GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
 
 
-def treeText(path):
-    """A file of the working tree."""
-    with open(path) as f:
-        return f.read()
-
-
 # The links 37 to 44 generator, for its reader, printer and evaluator.
 import generate_chunks_37_44 as base  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 
 
@@ -167,14 +162,9 @@ def regionProducts(row, col):
 
 # ---------------------------------------------------------------- earlier links
 def earlierStatements():
-    """Every plain statement of the generated links 1 to 47, read back from
-    their files (index -> text in the notation)."""
-    src = {}
-    for c in range(1, 48):
-        text = treeText(os.path.join(GENERATED, "jacobianchunk%02d.cpp" % c))
-        for m in re.finditer(r"^    T\[(\d+)\] = (.*);$", text, re.M):
-            src[int(m.group(1))] = m.group(2).replace("T[", "t[")
-    return src
+    """Every plain statement of links 1 to 47 (index -> text in the
+    notation)."""
+    return {k: rhs.replace("T[", "t[") for k, rhs in chainlinks.plain_temporaries(range(1, 48)).items()}
 
 
 SW = re.compile(r"^\(w\[(\d+)\] == 0\.0 \? 0\.0 : \(?(-?)\(?w\[(\d+)\]\)?\)?\)$")

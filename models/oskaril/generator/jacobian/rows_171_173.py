@@ -9,6 +9,7 @@ import sys
 from chain_50_67 import BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, FIRST_TEMP, Parser
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
 
 
@@ -331,23 +332,9 @@ def regionTerms(row, q, im, lines):
 _EARLIER = {}
 
 
-def treeText(path):
-    """A file of the working tree (a relative path from the generated links'
-    folder, where main() runs)."""
-    with open(path) as f:
-        return f.read()
-
-
-_GENERATED = {}
-
-
 def generatedStatements():
-    """Statements of the generated earlier links (1 to 49), C text."""
-    if not _GENERATED:
-        for c in range(1, FIRST_CHUNK):
-            for m in re.finditer(r"^\s+T\[(\d+)\] = (.*);$", treeText("jacobianchunk%02d.cpp" % c), re.M):
-                _GENERATED[int(m.group(1))] = m.group(2)
-    return _GENERATED
+    """Statements of the earlier links (1 to 49), C text."""
+    return chainlinks.temporaries(range(1, FIRST_CHUNK))
 
 
 def earlierStatements():
@@ -521,9 +508,9 @@ def switchFlags():
 def earlierLinksCode(last):
     """The generated links 1 to last as one Python program (pass-through
     links hold nothing)."""
-    from links_37_38 import linkAssignments
+    from links_37_38 import linkArithmetic
     out = ["%s = %s" % (local or "T[%s]" % index, _cConditional(rhs))
-           for c in range(1, last + 1) for local, index, rhs in linkAssignments(c)]
+           for c in range(1, last + 1) for local, index, rhs in linkArithmetic(c)]
     return compile("\n".join(out), "links", "exec")
 
 

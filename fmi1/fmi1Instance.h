@@ -89,6 +89,8 @@ int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
 // that fails are held for the failure's message.
 void beginModelCall(Fmi1Instance* instance);
 void endModelCall(Fmi1Instance* instance, int32_t QiErr);
+// The message of callDsblock's failed evaluation.
+void reportModelCallFailure(Fmi1Instance* instance, const char* name, int32_t QiErr);
 
 // Argument checks of the functions: a null component answers fmiError;
 // a null array with a non-zero count answers fmiError with

@@ -1,7 +1,9 @@
-// Messages of the interface and of the runtime through the host's logger.
+// Messages of the interface and of the runtime through the host's logger,
+// and the model call, which keeps the runtime's texts of each evaluation.
 #include <stdarg.h>
 #include <string.h>
 
+#include "dsblock5.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "fmiMessageForms.h"
@@ -34,19 +36,42 @@ void dropHeldModelText(void) {
     modelTextHeld = 0;
 }
 
-void beginModelCall(Fmi1Instance* instance) {
+// Inline in the model call, which every evaluation passes.
+static inline __attribute__((always_inline)) void beginTexts(const Fmi1Instance* instance) {
     dropHeldModelText();
     keepingModelTexts = !instance->loggingOn;
 }
 
-void endModelCall(Fmi1Instance* instance, int32_t QiErr) {
-    (void)instance;
+static inline __attribute__((always_inline)) void endTexts(int32_t QiErr) {
     keepingModelTexts = 0;
     int failed = QiErr != 0 && QiErr != qiTerminatedByModel;
     if (failed && modelTextLength > 0)
         modelTextHeld = 1;
     else
         dropHeldModelText();
+}
+
+void beginModelCall(Fmi1Instance* instance) { beginTexts(instance); }
+
+void endModelCall(Fmi1Instance* instance, int32_t QiErr) {
+    (void)instance;
+    endTexts(QiErr);
+}
+
+// Here, beside the texts it keeps: the calls of the texts inline.
+int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name) {
+    // Unlike the FMI 2.0 interface this one leaves eventState alone.
+    int32_t QiErr = 0;
+    beginTexts(instance);
+    dsblock_(&request, &instance->levelDone, &instance->time, instance->x, NULL, instance->u,
+             instance->dp, NULL, NULL, instance->xd, instance->y, instance->w, instance->z,
+             instance->modelTimeEvents, instance->modelSimulationInfo, NULL, &QiErr);
+    endTexts(QiErr);
+    // A failed evaluation computed nothing that a later read may rely on:
+    // the next get or query evaluates again and reports the failure again.
+    if (QiErr != 0 && QiErr != qiTerminated) instance->levelDone = 0;
+    if (QiErr != 0 && name != NULL) reportModelCallFailure(instance, name, QiErr);
+    return QiErr;
 }
 
 // Appends one runtime text, ended by a line end. Texts are kept whole: when

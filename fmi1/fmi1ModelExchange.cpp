@@ -10,21 +10,9 @@ static const char* reportedName(const Fmi1Instance* instance, const char* name) 
     return instance->hostFunction != NULL ? instance->hostFunction : name;
 }
 
-int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name) {
-    // Unlike the FMI 2.0 interface this one leaves eventState alone.
-    int32_t QiErr = 0;
-    beginModelCall(instance);
-    dsblock_(&request, &instance->levelDone, &instance->time, instance->x, NULL, instance->u,
-             instance->dp, NULL, NULL, instance->xd, instance->y, instance->w, instance->z,
-             instance->modelTimeEvents, instance->modelSimulationInfo, NULL, &QiErr);
-    endModelCall(instance, QiErr);
-    // A failed evaluation computed nothing that a later read may rely on:
-    // the next get or query evaluates again and reports the failure again.
-    if (QiErr != 0 && QiErr != qiTerminated) instance->levelDone = 0;
-    if (QiErr != 0 && name != NULL)
-        instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d",
-                        reportedName(instance, name), QiErr);
-    return QiErr;
+void reportModelCallFailure(Fmi1Instance* instance, const char* name, int32_t QiErr) {
+    instanceMessage(instance, fmiError, "%s: dsblock_ failed, QiErr = %d",
+                    reportedName(instance, name), QiErr);
 }
 
 fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {

@@ -184,6 +184,12 @@ struct IntegratorData {
     int32_t limitingSteps;        // 1 while CVode runs one internal step per call
     int32_t stepLimitSet;         // CVODE's step limit is 1 (kept between runs)
     struct CvodeStandpoint last;  // where CVODE stands after the last call
+    // A call that may reach tout: the attempts short of it set the stop time.
+    int32_t shortStopArmed;  // 1 while such a call runs
+    int32_t shortStopSet;    // a stop time is set at shortStopAt
+    double shortStopFrom;    // tn at the call's start
+    double shortStopTout;    // the call's tout
+    double shortStopAt;
     // The initial step size set for CVODE's next start (0: its estimate).
     double initStep;
     // Time-stamp ticks at set-up: they convert fTime and gTime.

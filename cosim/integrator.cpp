@@ -132,8 +132,11 @@ static int evaluateDerivatives(IntegratorData* data, double* values, size_t n) {
     return r;
 }
 
+static void stopAtShortAttempt(IntegratorData* data, realtype t);
+
 static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
+    if (data->shortStopArmed) stopAtShortAttempt(data, t);
     // Once the instance failed, no further model evaluation.
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
@@ -424,17 +427,86 @@ static int limitToOneStep(IntegratorData* data) {
     return flag;
 }
 
+// A first step from an estimate, with tout too close to the start for
+// CVODE to estimate one (its own test): answered as CVode answers it,
+// without the call, so that CVODE formats no report the step does not use.
+// CVode evaluates the derivatives at the start before its test, and the
+// model's relations keep the history of their evaluations: so does this.
+// (A failed evaluation leaves the answer to CVode.)
+static int startTooClose(IntegratorData* data, realtype tout, long steps) {
+    if (steps != 0 || data->initStep != 0.0) return 0;
+    realtype t0 = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &t0) < 0) return 0;
+    if (!(fabs(tout - t0) < 2.0 * unitRoundoff * fmax(fabs(t0), fabs(tout)))) return 0;
+    return integratorRhs(t0, vec(data->stateVector), vec(data->groupF), data) == 0;
+}
+
+// No stop time: CVODE's checks against it never apply.
+static const double noStopTime = HUGE_VAL;
+
+// A call in normal mode that may reach tout ends, when CVODE shortens the
+// step after a failed attempt so that it ends short of tout, with the step
+// limit's "too much work" report, formatted and dropped. Instead each
+// attempt short of tout (its derivatives are evaluated at its end) sets
+// the stop time there: the step is the same, and the call ends at its end
+// with the stop time's return, without a report. The first step after a
+// restart is left alone: CVODE's estimate of it evaluates the derivatives
+// at trial points.
+static void stopAtShortAttempt(IntegratorData* data, realtype t) {
+    if (t == data->shortStopAt || !(t > data->shortStopFrom)) return;
+    if (t < data->shortStopTout) {
+        if (CVodeSetStopTime(data->cvodeMemory, t) < 0) return;
+        data->shortStopSet = 1;
+        data->shortStopAt = t;
+    } else if (data->shortStopSet) {
+        // (Attempts only shrink within a step; this only guards.)
+        CVodeSetStopTime(data->cvodeMemory, noStopTime);
+        data->shortStopSet = 0;
+        data->shortStopAt = data->shortStopFrom;
+    }
+}
+
+static void armShortStop(IntegratorData* data, realtype tout) {
+    realtype tn = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0) return;
+    data->shortStopFrom = tn;
+    data->shortStopAt = tn;
+    data->shortStopTout = tout;
+    data->shortStopSet = 0;
+    data->shortStopArmed = 1;
+}
+
+// The stop time served the call that set it only.
+static int disarmShortStop(IntegratorData* data, int flag) {
+    data->shortStopArmed = 0;
+    if (data->shortStopSet) {
+        CVodeSetStopTime(data->cvodeMemory, noStopTime);
+        data->shortStopSet = 0;
+    }
+    // y(tn) at the end of a step short of tout, as normal mode ends there.
+    return flag == CV_TSTOP_RETURN ? CV_TOO_MUCH_WORK : flag;
+}
+
 static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRootCall* call) {
     void* memory = data->cvodeMemory;
     long before = 0, after = 0;
     CVodeGetNumSteps(memory, &before);
+    if (startTooClose(data, tout, before)) {
+        data->last.interpolatedReturn = 0;
+        call->oneStep = 0;
+        call->stepped = 0;
+        call->failuresBefore = -1;
+        return CV_TOO_CLOSE;
+    }
     call->oneStep = returnTnFirst(data, tout, before) || oneStepSafe(data, tout, before);
     // (Not needed where the call only interpolates: tn already past tout;
     // after a restart knownTn may be stale, which only forgoes this.)
-    call->failuresBefore =
-        !call->oneStep && data->last.knownTn < tout ? attemptFailures(memory) : -1;
+    int mayReach = !call->oneStep && data->last.knownTn < tout;
+    call->failuresBefore = mayReach ? attemptFailures(memory) : -1;
+    if (mayReach && (before >= 1 || data->initStep != 0.0)) armShortStop(data, tout);
     int flag =
         CVode(memory, tout, vec(data->stateVector), tret, call->oneStep ? CV_ONE_STEP : CV_NORMAL);
+    if (data->shortStopArmed) flag = disarmShortStop(data, flag);
     CVodeGetNumSteps(memory, &after);
     call->stepped = after > before;
     data->last.interpolatedReturn = 0;

@@ -7,7 +7,7 @@
 // the run fails.
 //
 //   bench_cosim_floor [--libs DIR]... [--only NAME] [--step H | --steps H,H,..]
-//                     [--span-scale S] [--reps N] [--smoke] [--no-bare-floor]
+//                     [--span-scale S] [--reps N] [--smoke] [--no-bare-floor] [--quiet-cvode]
 //                     [--side both|cosim|floor]
 //
 // --libs takes a build tree (its deliverables/<name>/<Name>.so) or a folder
@@ -203,10 +203,11 @@ std::vector<double> parseSteps(const char* text) {
 }
 
 void usage() {
-    fprintf(stderr,
-            "usage: bench_cosim_floor [--libs DIR]... [--only NAME] [--step H | --steps H,H,..]\n"
-            "                         [--span-scale S] [--reps N] [--smoke]\n"
-            "                         [--no-bare-floor] [--side both|cosim|floor]\n");
+    fprintf(
+        stderr,
+        "usage: bench_cosim_floor [--libs DIR]... [--only NAME] [--step H | --steps H,H,..]\n"
+        "                         [--span-scale S] [--reps N] [--smoke]\n"
+        "                         [--no-bare-floor] [--quiet-cvode] [--side both|cosim|floor]\n");
 }
 
 }  // namespace
@@ -219,6 +220,7 @@ int main(int argc, char** argv) {
     int reps = 5;
     bool smoke = false;
     bool bareFloor = true;
+    bool quiet = false;  // --quiet-cvode: a message CVODE formats fails the run
     std::string side = "both";
     const double minimumRun = 0.1;  // seconds of CPU per timing
     for (int i = 1; i < argc; ++i) {
@@ -244,6 +246,8 @@ int main(int argc, char** argv) {
             bareFloor = false;
         } else if (a == "--smoke") {
             smoke = true;
+        } else if (a == "--quiet-cvode") {
+            quiet = true;
         } else {
             usage();
             return 2;
@@ -375,6 +379,7 @@ int main(int argc, char** argv) {
                     printCounts(who, c.counts);
                     ++failures;
                 }
+                if (quiet && c.messages > 0) ++failures;
             }
             printCounts("floor", floor.counts);
             fflush(stdout);

@@ -27,6 +27,7 @@
 namespace {
 
 const double twoPowMinus51 = 4.440892098500626e-16;
+const double twoPowMinus52 = 2.220446049250313e-16;
 const double noTimeEvent = 1e37;
 
 struct Floor {
@@ -203,6 +204,18 @@ int eventAndRestart(Floor* f, FloorResult* result) {
     return CVodeReInit(f->memory, *f->model.time, f->y) < 0 ? 1 : 0;
 }
 
+// CVODE's answer to a first step from its estimate with tout too close to
+// the start, found before the call as the co-simulation's integrator finds
+// it, with the evaluation at the start that CVode makes before its test.
+int startTooClose(Floor* f, double tout, int initStepForced) {
+    long steps = 0;
+    realtype t0 = 0.0;
+    if (initStepForced || CVodeGetNumSteps(f->memory, &steps) < 0 || steps != 0) return 0;
+    if (CVodeGetCurrentTime(f->memory, &t0) < 0) return 0;
+    if (!(fabs(tout - t0) < 2.0 * twoPowMinus52 * fmax(fabs(t0), fabs(tout)))) return 0;
+    return rhs(t0, f->y, f->groupF, f) == 0;
+}
+
 // CVode to tout in normal mode; a root runs the event update and the
 // integration goes on. A first step too close to tout gets an explicit
 // initial step, as the co-simulation's step gives it.
@@ -210,7 +223,9 @@ int integrate(Floor* f, FloorResult* result, double tout) {
     int initStepForced = 0;
     for (;;) {
         realtype tret = *f->model.time;
-        int flag = CVode(f->memory, tout, f->y, &tret, CV_NORMAL);
+        int flag = startTooClose(f, tout, initStepForced)
+                       ? CV_TOO_CLOSE
+                       : CVode(f->memory, tout, f->y, &tret, CV_NORMAL);
         if (initStepForced && flag != CV_TOO_CLOSE) {
             initStepForced = 0;
             if (CVodeSetInitStep(f->memory, 0.0) < 0) return 1;

@@ -476,13 +476,14 @@ static void armShortStop(IntegratorData* data, realtype tout) {
     data->shortStopArmed = 1;
 }
 
-// The stop time served the call that set it only.
+// The stop time served the call that set it only: CVODE drops it where
+// the call ended at it; a call that ended otherwise (a root in the step, a
+// failure) leaves it set, and it moves out of reach.
 static int disarmShortStop(IntegratorData* data, int flag) {
     data->shortStopArmed = 0;
-    if (data->shortStopSet) {
+    if (data->shortStopSet && flag != CV_TSTOP_RETURN)
         CVodeSetStopTime(data->cvodeMemory, noStopTime);
-        data->shortStopSet = 0;
-    }
+    data->shortStopSet = 0;
     // y(tn) at the end of a step short of tout, as normal mode ends there.
     return flag == CV_TSTOP_RETURN ? CV_TOO_MUCH_WORK : flag;
 }

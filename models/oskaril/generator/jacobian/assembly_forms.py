@@ -388,44 +388,6 @@ WORKED_ROWS = {
 }
 
 
-# The rows of load mURVES3.MURVED (274 to 279) at the chain's indices.
-MURVES3_V = (65, 63, 61, 64, 66, 62)
-MURVES3_DWEKAS3_V = (218, 216, 225, 215, 217, 219)
-MURVES3_S = (567, 570, 15342, 15402, 15433, 15371)
-MURVES3_DW = {274: ((15421, '+', 15423), (15393, '+', 15396), (15351, '+', 15356), (15407, '+', 15411),
-                    (15438, '+', 15442), (15376, '+', 15380)),
-              275: ((15474, '-', 15475), (15463, '-', 15464), (15447, '+', 15448), (15469, '+', 15470),
-                    (15482, '+', 15483), (15456, '-', 15457))}
-MURVES3_SH = {274: (15431, 15400, 15364, 15416, 15445, 15389), 275: (15480, 15467, 15453, 15472, 15485, 15461),
-              276: (15540, 15528, 15509, 15532, 15544, 15521), 277: (15575, 15569, 15555, 15571, 15579, 15563),
-              278: (15609, 15605, 15592, 15607, 15612, 15602), 279: (15635, 15631, 15620, 15633, 15637, 15627)}
-MURVES3_HVO = {274: (15432, 15401, 15368, 15417, 15446, 15390), 275: (15481, 15468, 15455, 15473, 15486, 15462)}
-
-
-def murves3_forms():
-    forms = {}
-    for i, sh in MURVES3_SH.items():
-        for x in range(6):
-            forms[(i, MURVES3_DWEKAS3_V[x])] = 'T[%d]' % sh[x]
-            if i >= 276:
-                d = LOAD_DIRECT[i - 276][x]
-                forms[(i, MURVES3_V[x])] = 'T[%d]' % sh[x] if d == 0.0 else '%s + T[%d]' % (lit(d), sh[x])
-                continue
-            c1 = 0.024691358024691357 if x < 2 else 0.012345679012345678
-            c2 = 0.012345679012345678 if x < 2 else 0.05555555555555555
-            a, op, b = MURVES3_DW[i][x]
-            dw = '(T[%d] %s T[%d])' % (a, op, b)
-            if i == 274:
-                forms[(i, MURVES3_V[x])] = ('T[15344] * %s * T[765] * T[%d] - T[767] * 0.1111111111111111 * %s + T[%d]'
-                                            ' + T[767] * T[15370] * %s * T[%d]' % (
-                                                lit(c1), MURVES3_S[x], dw, sh[x], lit(c2), MURVES3_HVO[i][x]))
-            else:
-                forms[(i, MURVES3_V[x])] = ('-T[767] * 0.1111111111111111 * %s + T[15344] * %s * T[770] * T[%d]'
-                                            ' + T[%d] - T[767] * T[15370] * %s * T[%d]' % (
-                                                dw, lit(c1), MURVES3_S[x], sh[x], lit(c2), MURVES3_HVO[i][x]))
-    return forms
-
-
 # The slack source's rows 316 to 321: the entries that read one chain
 # temporary per row (or the few terms written out for the load and
 # three-component node currents), as the chain lays them out.
@@ -555,7 +517,6 @@ def chain_forms(chain, notes):
         forms.update(load_group_forms(chain, load, notes))
     for i, entries in WORKED_ROWS.items():
         forms.update({(i, j): text for j, text in entries.items()})
-    forms.update(murves3_forms())
     forms.update(slack_column_values(chain))
     forms.update(slack_forms())
     for (i, j), (k, text, e) in sorted(chain.label_forms().items()):

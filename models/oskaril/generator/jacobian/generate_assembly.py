@@ -317,10 +317,11 @@ class Net:
             l1r = lincomb(f, [(-AR, l2r), (AI, l2i), (-A2R, l3r), (A2I, l3i)])
             l1r = lf_add(f, l1r, self.vform(bus, [f.mul(3.0, d) for d in dphi]))
             r = [l1r, l1i, l2r, l2i, l3r, l3i]
-        else:  # MURVES3: the two lines' n.I less their shunt currents
+        else:
+            # a bus of no class above (MURVES3): the n.I of the lines whose p
+            # end it is, less their shunt currents
             r = ZERO6
-            for b in (156, 194):
-                line = BY_B[b]
+            for line in (l for l in LINES if l.p == bus):
                 shunt = phase_apply(f, self.gated_y(line), vadd(f, self.V(line.p), self.V(line.n)))
                 r = vadd(f, r, vsub(f, var_form(line.ncols), shunt))
         self.memo[key] = r

@@ -11,13 +11,27 @@ from assembly_network import BUS_V, LINES, lit, shunt_q
 import datafiles  # its folder is on the path through assembly_chain
 
 
-# The chain's sums of the rows of the machines with substituted currents,
-# with line X's flagged admittance values.
-M2_SUMS = [
-    (292, 15757, 15794, (10100, 10102, 10118, 10095, 10097, 10111)),
-    (310, 15913, 15952, (9893, 9889, 9899, 9887, 9891, 9904)),
-    (336, 19555, 19594, (3168, 3180, 3163, 3165, 3177, 3171)),
-]
+def single_sum_bands(path=os.path.join(DATA, 'single_sums.txt')):
+    """[(first row, last row, temporaries searched in order, flag term kept
+    out)] of data/single_sums.txt; a line that is none stops the run there."""
+    bands = []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.startswith('#'):
+                continue
+            cells = [c.strip() for c in line.split('|')]
+            if len(cells) != 4 or not (cells[0].isdigit() and cells[1].isdigit()) or cells[3] not in ('', 'flag'):
+                raise SystemExit('%s: not "first row | last row | temporaries | flag": %r'
+                                 % (datafiles.place(path, number), line.rstrip('\n')))
+            ks = []
+            for word in cells[2].split():
+                lo, _, hi = word.partition('-')
+                ks.extend(range(int(lo), int(hi or lo) + 1))
+            bands.append((int(cells[0]), int(cells[1]), ks, cells[3] == 'flag'))
+    return bands
+
+
+SINGLE_SUMS = single_sum_bands()
 
 
 # The plain line groups (every quantity an iteration variable or the p-end
@@ -583,20 +597,14 @@ class EntryChoice:
         flagged admittance elements in the node-balance rows, of the mode
         values and flagged admittance products in the rows of the machines
         whose currents are substituted (an entry that tests its mode itself
-        adds that term to the sum)."""
-        if i in (345, 346):
-            # the N_KELS3 sums these two rows share are the first final temporaries
-            ranges = list(range(19624, 19628)) + list(range(19595, 19624)) + list(range(19628, 19730))
-        elif i >= 342:
-            ranges = list(range(19595, 19624)) + list(range(19624, 19730))
-        else:
-            ranges = next((list(range(lo, hi + 1)) + list(extra) for first, lo, hi, extra in M2_SUMS
-                           if first <= i < first + 6), None)
-            if ranges is None:
-                return None
+        adds that term to the sum); data/single_sums.txt says where it looks."""
+        band = next((b for b in SINGLE_SUMS if b[0] <= i <= b[1]), None)
+        if band is None:
+            return None
+        _, _, ranges, flag = band
         prefix, rest = '', closed_code
         m = re.match(r'(\(T\[\d+\] == 0\.0 \? [^()]* : [^()]*\)) \+ (.*)$', closed_code)
-        if m and i < 342:
+        if m and flag:
             prefix, rest = m.group(1) + ' + ', m.group(2)
         want = self.closed_poly(rest)
         if not want or all(not g for g, _ in want):

@@ -13,6 +13,7 @@ from links_06_08 import (JUNCTION_SHUNTS, ROW16_TIRKOS, ROW17_REST, ROW17_S, ROW
                          V_COMPONENT, product_text, signed_sum, stored_products, switched_values,
                          tirkos_columns)
 from links_07_checks import M_COMPONENT, M_LINES, ROW17_M, V_BUS, V_FGH
+from assembly_network import own_unit
 
 # ---------------------------------------------------------------------------
 # Links 5 and 6: the members the row layout leaves to us (row 13 from T[1891],
@@ -354,8 +355,8 @@ def q_row13_veltus(col):
                 rest.remove(t)
         q_put(j, signed_sum(prev, take), None)
         last, prev, limit = 'T[%d]' % j, 'T[%d]' % j, 6
-    if col == 337:
-        rest.append((-1, '1.0'))
+    if own_unit(13, col):
+        rest.append((own_unit(13, col), '1.0'))
     q_record(13, col, last, rest, what)
 
 

@@ -6,6 +6,7 @@ import random
 
 from links_01_04_12_18 import FIRST, SIZE, evaluate, parse, store, temps
 from links_06_08 import SHUNT_LINES, VD_Z, product_text, signed_sum, stored_products, switched_values
+from assembly_network import own_unit
 
 # ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random
@@ -279,8 +280,8 @@ def v_columns():
                     used += take
                     text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
                 rest = [signed[i] for i in range(len(signed)) if i not in used]
-                if (row, col) in ((16, 343), (17, 330)):
-                    rest.append((-1, '1.0'))
+                if own_unit(row, col):
+                    rest.append((own_unit(row, col), '1.0'))
                 store(j, text, 'link 7, row %d, column %d: the entry less the assembly\'s terms %s'
                       % (row, col, signed_sum('', rest).strip()) if j == k + n - 1 else None)
             V_REST[(row, col)] = rest
@@ -513,8 +514,8 @@ def v_phase2_columns():
                     used += take
                     text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
                 rest = [signed[i] for i in range(len(signed)) if i not in used]
-                if (row, col) == (14, 344):
-                    rest.append((-1, '1.0'))
+                if own_unit(row, col):
+                    rest.append((own_unit(row, col), '1.0'))
                 store(j, text, 'link 6, row %d, column %d: the entry less the assembly\'s terms %s'
                       % (row, col, signed_sum('', rest).strip()) if j == last else None)
             V14_15_REST[(row, col)] = (last, rest)

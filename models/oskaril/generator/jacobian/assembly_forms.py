@@ -11,13 +11,27 @@ from assembly_network import BUS_V, LINES, lit, shunt_q
 import datafiles  # its folder is on the path through assembly_chain
 
 
-# The chain's sums of the rows of the machines with substituted currents,
-# with line X's flagged admittance values.
-M2_SUMS = [
-    (292, 15757, 15794, (10100, 10102, 10118, 10095, 10097, 10111)),
-    (310, 15913, 15952, (9893, 9889, 9899, 9887, 9891, 9904)),
-    (336, 19555, 19594, (3168, 3180, 3163, 3165, 3177, 3171)),
-]
+def single_sum_bands(path=os.path.join(DATA, 'single_sums.txt')):
+    """[(first row, last row, temporaries searched in order, flag term kept
+    out)] of data/single_sums.txt; a line that is none stops the run there."""
+    bands = []
+    with open(path) as f:
+        for number, line in enumerate(f, 1):
+            if not line.strip() or line.startswith('#'):
+                continue
+            cells = [c.strip() for c in line.split('|')]
+            if len(cells) != 4 or not (cells[0].isdigit() and cells[1].isdigit()) or cells[3] not in ('', 'flag'):
+                raise SystemExit('%s: not "first row | last row | temporaries | flag": %r'
+                                 % (datafiles.place(path, number), line.rstrip('\n')))
+            ks = []
+            for word in cells[2].split():
+                lo, _, hi = word.partition('-')
+                ks.extend(range(int(lo), int(hi or lo) + 1))
+            bands.append((int(cells[0]), int(cells[1]), ks, cells[3] == 'flag'))
+    return bands
+
+
+SINGLE_SUMS = single_sum_bands()
 
 
 # The plain line groups (every quantity an iteration variable or the p-end
@@ -388,44 +402,6 @@ WORKED_ROWS = {
 }
 
 
-# The rows of load mURVES3.MURVED (274 to 279) at the chain's indices.
-MURVES3_V = (65, 63, 61, 64, 66, 62)
-MURVES3_DWEKAS3_V = (218, 216, 225, 215, 217, 219)
-MURVES3_S = (567, 570, 15342, 15402, 15433, 15371)
-MURVES3_DW = {274: ((15421, '+', 15423), (15393, '+', 15396), (15351, '+', 15356), (15407, '+', 15411),
-                    (15438, '+', 15442), (15376, '+', 15380)),
-              275: ((15474, '-', 15475), (15463, '-', 15464), (15447, '+', 15448), (15469, '+', 15470),
-                    (15482, '+', 15483), (15456, '-', 15457))}
-MURVES3_SH = {274: (15431, 15400, 15364, 15416, 15445, 15389), 275: (15480, 15467, 15453, 15472, 15485, 15461),
-              276: (15540, 15528, 15509, 15532, 15544, 15521), 277: (15575, 15569, 15555, 15571, 15579, 15563),
-              278: (15609, 15605, 15592, 15607, 15612, 15602), 279: (15635, 15631, 15620, 15633, 15637, 15627)}
-MURVES3_HVO = {274: (15432, 15401, 15368, 15417, 15446, 15390), 275: (15481, 15468, 15455, 15473, 15486, 15462)}
-
-
-def murves3_forms():
-    forms = {}
-    for i, sh in MURVES3_SH.items():
-        for x in range(6):
-            forms[(i, MURVES3_DWEKAS3_V[x])] = 'T[%d]' % sh[x]
-            if i >= 276:
-                d = LOAD_DIRECT[i - 276][x]
-                forms[(i, MURVES3_V[x])] = 'T[%d]' % sh[x] if d == 0.0 else '%s + T[%d]' % (lit(d), sh[x])
-                continue
-            c1 = 0.024691358024691357 if x < 2 else 0.012345679012345678
-            c2 = 0.012345679012345678 if x < 2 else 0.05555555555555555
-            a, op, b = MURVES3_DW[i][x]
-            dw = '(T[%d] %s T[%d])' % (a, op, b)
-            if i == 274:
-                forms[(i, MURVES3_V[x])] = ('T[15344] * %s * T[765] * T[%d] - T[767] * 0.1111111111111111 * %s + T[%d]'
-                                            ' + T[767] * T[15370] * %s * T[%d]' % (
-                                                lit(c1), MURVES3_S[x], dw, sh[x], lit(c2), MURVES3_HVO[i][x]))
-            else:
-                forms[(i, MURVES3_V[x])] = ('-T[767] * 0.1111111111111111 * %s + T[15344] * %s * T[770] * T[%d]'
-                                            ' + T[%d] - T[767] * T[15370] * %s * T[%d]' % (
-                                                dw, lit(c1), MURVES3_S[x], sh[x], lit(c2), MURVES3_HVO[i][x]))
-    return forms
-
-
 # The slack source's rows 316 to 321: the entries that read one chain
 # temporary per row (or the few terms written out for the load and
 # three-component node currents), as the chain lays them out.
@@ -555,7 +531,6 @@ def chain_forms(chain, notes):
         forms.update(load_group_forms(chain, load, notes))
     for i, entries in WORKED_ROWS.items():
         forms.update({(i, j): text for j, text in entries.items()})
-    forms.update(murves3_forms())
     forms.update(slack_column_values(chain))
     forms.update(slack_forms())
     for (i, j), (k, text, e) in sorted(chain.label_forms().items()):
@@ -622,20 +597,14 @@ class EntryChoice:
         flagged admittance elements in the node-balance rows, of the mode
         values and flagged admittance products in the rows of the machines
         whose currents are substituted (an entry that tests its mode itself
-        adds that term to the sum)."""
-        if i in (345, 346):
-            # the N_KELS3 sums these two rows share are the first final temporaries
-            ranges = list(range(19624, 19628)) + list(range(19595, 19624)) + list(range(19628, 19730))
-        elif i >= 342:
-            ranges = list(range(19595, 19624)) + list(range(19624, 19730))
-        else:
-            ranges = next((list(range(lo, hi + 1)) + list(extra) for first, lo, hi, extra in M2_SUMS
-                           if first <= i < first + 6), None)
-            if ranges is None:
-                return None
+        adds that term to the sum); data/single_sums.txt says where it looks."""
+        band = next((b for b in SINGLE_SUMS if b[0] <= i <= b[1]), None)
+        if band is None:
+            return None
+        _, _, ranges, flag = band
         prefix, rest = '', closed_code
         m = re.match(r'(\(T\[\d+\] == 0\.0 \? [^()]* : [^()]*\)) \+ (.*)$', closed_code)
-        if m and i < 342:
+        if m and flag:
             prefix, rest = m.group(1) + ' + ', m.group(2)
         want = self.closed_poly(rest)
         if not want or all(not g for g, _ in want):

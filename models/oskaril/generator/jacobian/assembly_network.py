@@ -138,3 +138,16 @@ def shunt_q(line, sign_form):
                 % (line.b, z + 2, y + 3, z + 3, y + 2, z, y + 1, z + 1, y))
     return ('(w[%d] == 0.0 ? 0.0 : (w[%d] * w[%d] + w[%d] * w[%d]) * (-2.0) - (w[%d] * w[%d] + w[%d] * w[%d]))'
             % (line.b, z + 2, y + 3, z + 3, y + 2, z, y + 1, z + 1, y))
+
+
+def own_unit(row, col):
+    """The 1 of a line's voltage-drop row in its own voltage columns: each
+    line has six rows (in the order of LINES), row k of them holds +1 in
+    component k of its p end's voltage and -1 in that of its n end's. The
+    sign in column col of row, 0 where col is neither."""
+    line, k = LINES[row // 6], row % 6
+    if BUS_V[line.p][1][k] == col:
+        return 1
+    if BUS_V[line.n][1][k] == col:
+        return -1
+    return 0

@@ -383,7 +383,7 @@ def checkNodeConstantsAgainstModel():
         T = [0.0] * 12700
         T[12025] = -1.0 * w[XS]
         runFixed(w, T, only=set(range(12506, 12517)))
-        for idx, _, cols in NODE_CONSTANTS:
+        for idx, _, cols, _ in NODE_CONSTANTS:
             for col in cols:
                 hi, lo = list(w), list(w)
                 hi[slots[col]] += h
@@ -429,7 +429,7 @@ def checkLoadFactors():
 
 
 # The node-current entries of row 170 that a constant gives whole.
-for _idx, _text, _cols in NODE_CONSTANTS:
+for _idx, _text, _cols, _what in NODE_CONSTANTS:
     for _col in _cols:
         ENTRIES[(170, _col)] = "t[%d]" % _idx
 

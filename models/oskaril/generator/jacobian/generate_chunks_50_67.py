@@ -486,11 +486,12 @@ COPIES_K = {"Gs": 9162, "Bs": 9186, "Gm": 9158, "Bm": 9188, "nBs": 9160, "nBm": 
 COPIES_Q = {"Gs": 878, "Bs": 876, "Gm": 881, "Bm": 884, "nBs": 901, "nBm": 898}
 
 
-def ownTermText(kind, k, l, line=LINE_K):
+def ownTermText(kind, k, l, line=LINE_K, doubled=False):
     """A signed element of Z*Y written out from the w slots, guarded by the
-    line's flag (the forms of the own-term sums)."""
+    line's flag (the forms of the own-term sums); a doubled diagonal -Re
+    writes its two equal mutual products once, times 2.0."""
     w = lambda n: "w[%d]" % line[n]
-    if k == 3 and l == 3 and kind == "-Re":
+    if doubled:
         body = "(%s*%s - %s*%s)*2.0 + %s*%s - %s*%s" % (w("Xm"), w("Bm"), w("Rm"), w("Gm"),
                                                           w("Xs"), w("Bs"), w("Rs"), w("Gs"))
     else:
@@ -515,9 +516,7 @@ def blockKStatements():
         for copies, idx in ((COPIES_K, own), (COPIES_Q, q)):
             for g, k in zip(("Gs", "Bs", "Gm", "Bm", "nBs", "nBm"), idx.split()):
                 out.append((int(k), "w[%d]*T[%d]" % (LINE_K[z], copies[g])))
-    for row in BLOCKS["OWN_TERMS_K"].strip().split("\n"):
-        k, kind, a, b = row.split()
-        out.append((int(k), ownTermText(kind, int(a), int(b))))
+    out += ownTerms(BLOCKS["OWN_TERMS_K"], LINE_K)
     for text in (BLOCKS["ROW_210"], BLOCKS["ROW_211"], BLOCKS["ROW_212"], BLOCKS["ROW_213"], BLOCKS["ROW_214"], BLOCKS["ROW_215"]):
         for line in text.strip().split("\n"):
             lhs, rhs = line.split("=", 1)
@@ -638,8 +637,19 @@ def productStatements(table, line, copiesOwn, copiesOther=None):
 
 
 def ownTerms(table, line):
-    return [(int(k), ownTermText(kind, int(a), int(b), line))
-            for k, kind, a, b in (row.split() for row in table.strip().split("\n"))]
+    """The statements of an own-term table: each row "k kind a b", with
+    "doubled" after it where the data says the element is written so."""
+    out = []
+    for row in table.strip().split("\n"):
+        cells = row.split()
+        k, kind, a, b = cells[:4]
+        marks = cells[4:]
+        doubled = marks == ["doubled"]
+        if (marks and not doubled) or (doubled and (kind != "-Re" or a != b)):
+            raise SystemExit("%s: only a diagonal -Re is written doubled, and nothing else follows b: %r"
+                             % (dataPlace(row), row))
+        out.append((int(k), ownTermText(kind, int(a), int(b), line, doubled)))
+    return out
 
 
 def link55(cs):

@@ -94,6 +94,46 @@ def read_blocks(path):
 
 
 BLOCKS = read_blocks(datafiles.checked(paths.jacobian_data("links_01_18.txt")))
+# The rows that repeat another row's layout, each a line of this table.
+LAYOUTS_FILE = paths.jacobian_data("row_layouts_01_18.txt")
+LAYOUTS = blocks.read_blocks(LAYOUTS_FILE)
+
+
+def table_rows(block, fields):
+    """The rows "row | field | ..." of a table block, the row a number."""
+    rows = []
+    for line in block.strip().split("\n"):
+        cells = [c.strip() for c in line.split("|")]
+        if len(cells) != fields or not cells[0].isdigit():
+            with open(LAYOUTS_FILE) as f:
+                number = f.read().split("\n").index(line) + 1
+            raise SystemExit("%s: not %d fields, the first a row: %r"
+                             % (datafiles.place(LAYOUTS_FILE, number), fields, line))
+        rows.append((int(cells[0]),) + tuple(cells[1:]))
+    return rows
+
+
+def pattern_fields(block):
+    """name -> text of a pattern block's lines "name | text"."""
+    return dict((c.strip() for c in line.split("|", 1)) for line in block.strip().split("\n"))
+
+
+def index_runs(text):
+    """The indices of "k a-b ...", a range a-b taking both ends."""
+    out = []
+    for word in text.split():
+        lo, _, hi = word.partition("-")
+        out.extend(range(int(lo), int(hi or lo) + 1))
+    return out
+
+
+def signed_temporaries(text):
+    """(index, sign) of each "T[k]", "+T[k]" or "-T[k]" of text; sign '' where none is written."""
+    return [(int(k), sign) for sign, k in re.findall(r"([+-]?)T\[(\d+)\]", text)]
+
+
+def signed_slots(text):
+    return [(int(k), sign) for sign, k in re.findall(r"([+-]?)w\[(\d+)\]", text)]
 
 
 def statement_list(block):
@@ -554,23 +594,13 @@ store_transcribed(CHUNK_14)
 
 CHUNK_15_BLOCKS = BLOCKS['CHUNK_15_BLOCKS']
 
-ROW60_LAYOUT = [4337, 4338, 4339, 4340, 4341, 4342, 4343, 4344, 4345, 4348, 4349, 4350, 4351,
-                4352, 4353, 4354, 4355, 4356, 4357, 4358, 4359, 4360, 4361, 4362, 4364, 4365,
-                4366, 4367, 4368, 4369, 4370, 4371]
-# per row: layout positions, then the holders n(1.re), n(1.im), n(2.re),
-# n(2.im), n(3.re), n(3.im), a, b and w[443] x n(1.im) of the b block, each
+ROW60_PATTERN = pattern_fields(LAYOUTS['ROW60_PATTERN'])
+ROW60_LAYOUT = index_runs(ROW60_PATTERN['layout'])
+ROW60_ROLES = tuple(k for k, _ in signed_temporaries(ROW60_PATTERN['holders']))
+# per row (AS_ROW60_LINK15): layout positions, then its holders, each
 # (index, stored negated)
-ROW60_ROLES = ((4297, 4304, 4320, 4311, 4327, 4323, 4329, 4336, 4330))
-LINE_B_ROWS = {
-    61: (list(range(4411, 4420)) + list(range(4422, 4437)) + list(range(4438, 4446)),
-         ((4389, 1), (4384, 0), (4395, 1), (4380, 1), (4401, 1), (4397, 1), (4403, 0), (4410, 0), (4404, 0))),
-    62: (list(range(4473, 4505)),
-         ((4450, 0), (4452, 0), (4458, 0), (4454, 0), (4463, 0), (4460, 0), (4465, 0), (4472, 0), (4466, 0))),
-    63: (list(range(4529, 4561)),
-         ((4508, 1), (4506, 1), (4514, 1), (4510, 0), (4519, 1), (4516, 1), (4521, 0), (4528, 0), (4522, 1))),
-    64: (list(range(4588, 4597)) + list(range(4598, 4613)) + list(range(4614, 4622)),
-         ((4563, 0), (4566, 0), (4572, 0), (4568, 0), (4578, 0), (4574, 0), (4580, 0), (4587, 0), (4581, 0))),
-}
+LINE_B_ROWS = {row: (index_runs(positions), [(k, sign == '-') for k, sign in signed_temporaries(holders)])
+               for row, positions, holders in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
 
 
 def row_from_row60(row):
@@ -617,29 +647,30 @@ def row_from_row60(row):
 
 
 store_transcribed(CHUNK_15_BLOCKS, 'rows 61 to 64: ')
-for row in (61, 62, 63, 64):
+for row in LINE_B_ROWS:
     row_from_row60(row)
 
 CHUNK_13_BLOCKS = BLOCKS['CHUNK_13_BLOCKS']
 
-ROW58_LAYOUT = ([4146, 4150, 4154, 4155, 4159, 4160] + list(range(4161, 4176)) + list(range(4177, 4182)) +
-                list(range(4185, 4199)) + list(range(4203, 4213)))
-ROW58_ROLES = (4137, 4141, 4149, 4145, 4158, 4153)
-ROW58_FINALS = (4181, 4190, 4194, 4198, 4208, 4212)
-LINE_A_ROWS = {
-    # layout positions, holders n(1.re), n(1.im), n(2.re), n(2.im), n(3.re), n(3.im),
-    # direct terms of a and b, last junction products of the V_T values
-    55: ([3900, 3912, 3919, 3920, 3924, 3925] + list(range(3926, 3946)) + list(range(3949, 3963)) +
-         list(range(3967, 3977)),
-         (3876, 3887, 3911, 3899, 3923, 3918), ('+', 370), ('+', 373),
-         (('-', 3730), ('-', 3730), ('-', 3785), ('-', 3867), ('-', 3903), ('-', 3867))),
-    56: ([3994, 3999, 4003, 4004, 4008, 4009] + list(range(4010, 4044)) + list(range(4045, 4055)),
-         (3984, 3989, 3998, 3993, 4007, 4002), ('-', 373), ('+', 370),
-         (('+', 3762), ('+', 3762), ('+', 3744), ('+', 3779), ('+', 3727), ('+', 3779))),
-    57: ([4071, 4077, 4081, 4082, 4086, 4087] + list(range(4088, 4124)),
-         (4060, 4066, 4076, 4070, 4085, 4080), ('+', 372), ('+', 371),
-         (('-', 3782), ('-', 3782), ('-', 3732), ('-', 3907))),
-}
+ROW58_PATTERN = pattern_fields(LAYOUTS['ROW58_PATTERN'])
+ROW58_LAYOUT = index_runs(ROW58_PATTERN['layout'])
+ROW58_ROLES = tuple(k for k, _ in signed_temporaries(ROW58_PATTERN['holders']))
+ROW58_DIRECT_A, ROW58_DIRECT_B = index_runs(ROW58_PATTERN['direct'])
+ROW58_FINALS = tuple(index_runs(ROW58_PATTERN['finals']))
+
+
+def rows_as_row58(block):
+    """row -> (layout positions, holders n(1.re) to n(3.im), direct terms of
+    a and b (sign, slot), last junction products (sign, index))."""
+    rows = {}
+    for row, positions, holders, direct, finals in table_rows(block, 5):
+        ra, rb = [(sign, k) for k, sign in signed_slots(direct)]
+        rows[row] = (index_runs(positions), tuple(k for k, _ in signed_temporaries(holders)), ra, rb,
+                     tuple((sign, k) for k, sign in signed_temporaries(finals)))
+    return rows
+
+
+LINE_A_ROWS = rows_as_row58(LAYOUTS['AS_ROW58_LINK13'])
 
 
 def row_from_row58(row):
@@ -659,9 +690,9 @@ def row_from_row58(row):
 
     for old, new in zip(ROW58_LAYOUT, positions):
         e = temps[old]
-        if old == 4160:
+        if old == ROW58_DIRECT_A:
             e = (ra[0], e[1], ('w', ra[1]))
-        elif old == 4166:
+        elif old == ROW58_DIRECT_B:
             e = (rb[0], e[1], ('w', rb[1]))
         elif old in finals:
             sign, idx = finals[old]
@@ -670,7 +701,7 @@ def row_from_row58(row):
 
 
 store_transcribed(CHUNK_13_BLOCKS, 'rows 55 to 57: ')
-for row in (55, 56, 57):
+for row in LINE_A_ROWS:
     row_from_row58(row)
 
 CHUNK_16_ROW65 = BLOCKS['CHUNK_16_ROW65']
@@ -1215,8 +1246,7 @@ for slot, row in A_PRODUCTS.items():
     for i, idx in enumerate(row):
         if idx <= 3873:
             store(idx, ('*', ('T', JUNCTION_GUARDS[i]), ('w', slot)))
-LINE_A_ROWS[54] = ([3773, 3790, 3794, 3795, 3799, 3800] + list(range(3801, 3816)) + list(range(3818, 3823)) +
-                   list(range(3827, 3841)) + list(range(3846, 3856)),
-                   (3738, 3755, 3789, 3772, 3798, 3793), ('-', 371), ('+', 372),
-                   (('+', 3740), ('+', 3740), ('+', 3757), ('+', 3723), ('+', 3775), ('+', 3723)))
-row_from_row58(54)
+ROW54 = rows_as_row58(LAYOUTS['AS_ROW58_LINK12'])
+LINE_A_ROWS.update(ROW54)
+for row in ROW54:
+    row_from_row58(row)

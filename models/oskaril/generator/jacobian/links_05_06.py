@@ -13,6 +13,7 @@ from links_06_08 import (JUNCTION_SHUNTS, ROW16_TIRKOS, ROW17_REST, ROW17_S, ROW
                          V_COMPONENT, product_text, signed_sum, stored_products, switched_values,
                          tirkos_columns)
 from links_07_checks import M_COMPONENT, M_LINES, ROW17_M, V_BUS, V_FGH
+from assembly_network import own_unit
 
 # ---------------------------------------------------------------------------
 # Links 5 and 6: the members the row layout leaves to us (row 13 from T[1891],
@@ -254,7 +255,7 @@ def q_row13_mokus():
             z, gk, name = ROW13_M_NEW[j]
             prefer[(z, gk)] = j
         signed = q_signed(q_atoms(13, m, imag_col, ('HM', 'VM')), prefer)
-        if col == 311:
+        if col == min(ROW13_M):  # the load's lever is formed in its first column
             q_put(k, 'w[%d] × T[%d]' % ROW13_M_NEW[k][:2], 'link 5, %s of VELTUS3_M_OKUS3_1' % ROW13_M_NEW[k][2])
             q_put(k + 1, '(-0.3333333333333333 × T[1401]) × w[104]', 'link 5, row 13: M_OKUD lever, P part')
             q_put(k + 2, 'T[%d] − (0.6666666666666671 × T[1402]) × T[1877]' % (k + 1), 'link 5, row 13: M_OKUD lever')
@@ -327,7 +328,7 @@ def q_row13_veltus(col):
     signed = q_signed(q_atoms(13, m, imag_col, ('VD', 'VR', 'VM', 'VJ')))
     plus = [t for t in signed if t[0] > 0 and int(t[1][2:-1]) < k]
     at = k
-    if col == 330:
+    if col == min(ROW13_V):  # the first column opens with three shunt products and the lever
         q_put(k, '%s + %s + %s' % tuple(t[1] for t in plus[:3]), 'link 5, %s: sum of three shunt products' % what)
         for t in plus[:3]:
             signed.remove(t)
@@ -354,8 +355,8 @@ def q_row13_veltus(col):
                 rest.remove(t)
         q_put(j, signed_sum(prev, take), None)
         last, prev, limit = 'T[%d]' % j, 'T[%d]' % j, 6
-    if col == 337:
-        rest.append((-1, '1.0'))
+    if own_unit(13, col):
+        rest.append((own_unit(13, col), '1.0'))
     q_record(13, col, last, rest, what)
 
 

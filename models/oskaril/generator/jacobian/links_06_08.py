@@ -107,6 +107,17 @@ def signed_sum(first, terms):
 
 
 ROW17_REST = {}   # column -> signed terms the assembly adds to the last temporary
+# load VELTUD at each VELTUS3 voltage column: its constant c and the
+# temporaries F, G and H
+V_FGH = {330: (0.5, 1582, 1597, 1603), 337: (0.1111111111111111, 1608, 1615, 1619), 343: (0.5, 1687, 1696, 1700),
+         344: (0.5, 1707, 1718, 1724), 349: (0.1111111111111111, 1765, 1772, 1776),
+         350: (0.5, 1783, 1792, 1796)}
+
+# load TIRKOD at each TIRKOS3 voltage column but 329: its constant c and the
+# temporaries F, G and H
+TIRKOD_FGH = {338: (0.1111111111111111, 1624, 1631, 1634), 339: (0.5, 1646, 1657, 1662),
+              340: (0.5, 1666, 1675, 1678), 345: (0.5, 1729, 1738, 1741),
+              346: (0.1111111111111111, 1750, 1757, 1760)}
 
 
 def row_17_tail():
@@ -115,8 +126,7 @@ def row_17_tail():
     # TIRKOS3 columns: the load term, then S times the switched components of
     # 1 + Z_TV Y_TV as in row 12 (its junction weights replaced by S1..S6),
     # then one product of Z_VD Y_TV; the assembly adds the other five.
-    tirkos = {339: (0.5, 1646, 1657, 1662), 340: (0.5, 1666, 1675, 1678), 345: (0.5, 1729, 1738, 1741),
-              346: (0.1111111111111111, 1750, 1757, 1760)}
+    tirkos = {col: TIRKOD_FGH[col] for col in (339, 340, 345, 346)}
     layout = {
         339: ('− S2 × T[1639]', [('p', 'S1 × T[1640]')],
               '{t2} − {p0} + S3 × T[1635] − S4 × T[1637] − S5 × T[1641] − S6 × T[1643]'),
@@ -163,9 +173,7 @@ def row_17_tail():
             ROW17_REST[col] = (k, signed[:pick] + signed[pick + 1:])
             k += 1
         else:
-            c = 0.1111111111111111 if col == 349 else 0.5
-            f, g, h = {343: (1687, 1696, 1700), 344: (1707, 1718, 1724), 349: (1765, 1772, 1776),
-                       350: (1783, 1792, 1796)}[col]
+            c, f, g, h = V_FGH[col]
             signed = []
             for line in ('VD', 'VR', 'VM', 'VJ'):
                 flag, terms = row17_shunt_terms(line, col)
@@ -323,21 +331,7 @@ ROW17_JUNCTION = {'S1': (0, 'im', -1, (2529, 2530, 2531, 2532)), 'S2': (0, 're',
 junction_sums(ROW17_JUNCTION, 1874, 17)
 # row 17's pair and TIRKOS3 current pieces, as row 16's with the same
 # products in the same places (x = Re K[3,1], y = Im K[3,2] - 0.866 x)
-for idx, text in (
-        (2541, 'w[442] × T[2540]'), (2545, 'w[443] × T[2544]'), (2549, 'w[442] × T[2548]'),
-        (2550, 'w[441] × T[2532] − w[440] × T[2536] − T[2541] + T[2545] − T[2549]'), (2554, 'w[443] × T[2553]'),
-        (2555, 'T[2550] + T[2554] + w[106]'), (2556, 'w[443] × T[2536]'), (2557, 'w[442] × T[2532]'),
-        (2558, 'w[443] × T[2548]'),
-        (2559, '-0.8660254037844386 × T[2555] − T[2556] − T[2557] − w[441] × T[2540] − w[440] × T[2544] − T[2558]'),
-        (2560, 'w[442] × T[2553]'), (2561, 'T[2559] − T[2560] + w[107]'),
-        (2562, '0.8660254037844383 × T[2555] − 1.000000000000001 × T[2561] − T[2556] − T[2557]'),
-        (2563, 'T[2540] × w[443]'), (2564, 'T[2544] × w[442]'),
-        (2565, '2.000000000000001 × T[2561] − T[2536] × w[441] − T[2532] × w[440]'),
-        (2566, 'T[2536] × w[442]'), (2567, 'T[2532] × w[443]'),
-        (2568, '0.4999999999999997 × T[2555] − 1.7320508075688783 × T[2561] − T[2566] + T[2567]'),
-        (2569, 'T[2540] × w[440]'),
-        (2570, '1.7320508075688776 × T[2561] + 0.5000000000000003 × T[2555] − T[2566] + T[2567]')):
-    store(idx, text, 'link 7, row 17: pair and TIRKOS3 current pieces' if idx in (2550, 2559) else None)
+store_transcribed(BLOCKS['ROW17_PAIR'])
 
 
 # Row 16's TIRKOS3 voltage columns 338, 339, 340, 345 and 346 take column
@@ -350,15 +344,12 @@ for idx, text in (
 ROW16_S = {'S1': 2390, 'S2': 2394, 'S3': 2398, 'S4': 2402, 'S5': 2406, 'S6': 2411}
 ROW16_X, ROW16_Y, ROW16_T_LEVER = 2413, 2419, 2468
 # column -> (first index, c, F, G, H, D(1.im), D(1.re), D(2.im), D(2.re), D(3.im), D(3.re)), a D as (sign, index)
-ROW16_TIRKOS = {
-    338: (2485, 0.1111111111111111, 1624, 1631, 1634, (1, 1635), (-1, 1637), (-1, 1639), (-1, 1640), (-1, 1641),
-          (-1, 1643)),
-    339: (2491, 0.5, 1646, 1657, 1662, (-1, 1639), (-1, 1640), (1, 1635), (-1, 1637), (-1, 1641), (-1, 1643)),
-    340: (2495, 0.5, 1666, 1675, 1678, (-1, 1679), (-1, 1561), (-1, 1679), (-1, 1561), (-1, 1682), (1, 1565)),
-    345: (2508, 0.5, 1729, 1738, 1741, (-1, 1742), (-1, 1639), (-1, 1745), (1, 1635), (-1, 1746), (-1, 1641)),
-    346: (2514, 0.1111111111111111, 1750, 1757, 1760, (-1, 1745), (1, 1635), (-1, 1742), (-1, 1639), (-1, 1746),
-          (-1, 1641)),
-}
+ROW16_TIRKOS = {col: (first,) + TIRKOD_FGH[col] + couplings for col, first, couplings in (
+    (338, 2485, ((1, 1635), (-1, 1637), (-1, 1639), (-1, 1640), (-1, 1641), (-1, 1643))),
+    (339, 2491, ((-1, 1639), (-1, 1640), (1, 1635), (-1, 1637), (-1, 1641), (-1, 1643))),
+    (340, 2495, ((-1, 1679), (-1, 1561), (-1, 1679), (-1, 1561), (-1, 1682), (1, 1565))),
+    (345, 2508, ((-1, 1742), (-1, 1639), (-1, 1745), (1, 1635), (-1, 1746), (-1, 1641))),
+    (346, 2514, ((-1, 1745), (1, 1635), (-1, 1742), (-1, 1639), (-1, 1746), (-1, 1641))))}
 ROW16_REST = {}   # column -> (last index, signed terms the assembly adds)
 # bus voltage column -> (phase 0..2, imaginary), TIRKOS3
 T_COMPONENT = {329: (2, True), 338: (0, True), 339: (1, True), 340: (2, False), 345: (1, False), 346: (0, False)}
@@ -383,6 +374,11 @@ def row16_shunt_terms(line, col):
 def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out, picks=None):
     values, products = switched_values(), stored_products()
     shared = {}
+    # columns with the same S5 and S6 couplings share those two products:
+    # the first of them in column order stores them, the others read them.
+    # A column's couplings are the same in every row: row 16's table holds
+    # every column that shares them.
+    keys = [tuple(v[5:][4:6]) for v in ROW16_TIRKOS.values()]
     for col in sorted(table):
         k, c, f, g, h = table[col][:5]
         d = table[col][5:]
@@ -401,7 +397,8 @@ def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out, pi
         k += 3
         tail = ' %s T[%d]%s%s' % ('+' if d[1][0] > 0 else '−', k - 1, term(2), term(3))
         key = (d[4], d[5])
-        if col in (338, 345):
+        stores_shared = key not in shared and keys.count(key) > 1
+        if stores_shared:
             store(k, term(4, True), 'link %d, row %d, column %d: S5 times D(3.im), shared' % ((k - FIRST) // SIZE + 1, row, col))
             store(k + 1, term(5, True), 'link %d, row %d, column %d: S6 times D(3.re), shared' % ((k - FIRST) // SIZE + 1, row, col))
             shared[key] = (k, k + 1)
@@ -426,7 +423,7 @@ def tirkos_columns(row, table, S, x_idx, y_idx, lever, shunt_terms, rest_out, pi
                   (k - FIRST) // SIZE + 1, row, col, signed_sum('', rest).strip()))
         rest_out[col] = (k, rest)
         k += 1
-        if k != start + (6 if col in (338, 345) else 4):
+        if k != start + (6 if stores_shared else 4):
             raise ValueError("row %d, column %d ends at T[%d]" % (row, col, k))
 
 
@@ -574,21 +571,7 @@ def row_15_core():
                   if k != last else None)
         if at != len(terms):
             raise ValueError("row 15: the sum at T[%d] has %d terms" % (last, len(terms)))
-    for idx, text in (
-            (2225, 'w[442] × T[2224]'), (2231, 'w[443] × T[2230]'), (2235, 'w[442] × T[2234]'),
-            (2236, 'w[441] × T[2213] − w[440] × T[2219] − T[2225] + T[2231] − T[2235]'),
-            (2240, 'w[443] × T[2239]'), (2241, 'T[2236] + T[2240] + w[106]'),
-            (2242, 'w[443] × T[2219]'), (2243, 'w[442] × T[2213]'), (2244, 'w[443] × T[2234]'),
-            (2245, '(-0.8660254037844386 × T[2241]) − T[2242] − T[2243] − w[441] × T[2224] − w[440] × T[2230] − T[2244]'),
-            (2246, 'w[442] × T[2239]'), (2247, 'T[2245] − T[2246] + w[105]'),
-            (2248, '0.8660254037844383 × T[2241] − 1.000000000000001 × T[2247] − T[2242] − T[2243]'),
-            (2249, 'T[2224] × w[443]'), (2250, 'T[2230] × w[442]'),
-            (2251, '2.000000000000001 × T[2247] − T[2219] × w[441] − T[2213] × w[440]'),
-            (2252, 'T[2219] × w[442]'), (2253, 'T[2213] × w[443]'),
-            (2254, '0.4999999999999997 × T[2241] − 1.7320508075688783 × T[2247] − T[2252] + T[2253]'),
-            (2255, 'T[2224] × w[440]'),
-            (2256, '1.7320508075688776 × T[2247] + 0.5000000000000003 × T[2241] − T[2252] + T[2253]')):
-        store(idx, text, 'link 6, row 15: B and TIRKOS3 current pieces' if idx in (2236, 2245) else None)
+    store_transcribed(BLOCKS['ROW15_PAIR'])
 
 
 row_15_core()

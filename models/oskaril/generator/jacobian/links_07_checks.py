@@ -5,7 +5,8 @@ group that fails)."""
 import random
 
 from links_01_04_12_18 import FIRST, SIZE, evaluate, parse, store, temps
-from links_06_08 import SHUNT_LINES, VD_Z, product_text, signed_sum, stored_products, switched_values
+from links_06_08 import SHUNT_LINES, V_FGH, VD_Z, product_text, signed_sum, stored_products, switched_values
+from assembly_network import own_unit
 
 # ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random
@@ -218,9 +219,6 @@ def check_row17_m_pairs():
 # of a VELTUS3 column where column 343 does (T[2174], T[2175]): after the
 # load term and 6 y G, before the runs.
 V_BUS = {330: (2, True), 337: (0, True), 343: (2, False), 344: (1, False), 349: (0, False), 350: (1, True)}
-V_FGH = {330: (0.5, 1582, 1597, 1603), 337: (0.1111111111111111, 1608, 1615, 1619), 343: (0.5, 1687, 1696, 1700),
-         344: (0.5, 1707, 1718, 1724), 349: (0.1111111111111111, 1765, 1772, 1776),
-         350: (0.5, 1783, 1792, 1796)}
 # row 14's (x H, 3 x H) per column, and row 15's; 343's and 349's stand already
 ROW14_V_XH = {330: 2145, 337: 2152, 343: 2174, 344: 2181, 349: 2196, 350: 2203}
 ROW15_V_XH = {330: 2324, 337: 2331}
@@ -279,8 +277,8 @@ def v_columns():
                     used += take
                     text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
                 rest = [signed[i] for i in range(len(signed)) if i not in used]
-                if (row, col) in ((16, 343), (17, 330)):
-                    rest.append((-1, '1.0'))
+                if own_unit(row, col):
+                    rest.append((own_unit(row, col), '1.0'))
                 store(j, text, 'link 7, row %d, column %d: the entry less the assembly\'s terms %s'
                       % (row, col, signed_sum('', rest).strip()) if j == k + n - 1 else None)
             V_REST[(row, col)] = rest
@@ -513,8 +511,8 @@ def v_phase2_columns():
                     used += take
                     text = signed_sum('T[%d]' % (j - 1), [signed[i] for i in take])
                 rest = [signed[i] for i in range(len(signed)) if i not in used]
-                if (row, col) == (14, 344):
-                    rest.append((-1, '1.0'))
+                if own_unit(row, col):
+                    rest.append((own_unit(row, col), '1.0'))
                 store(j, text, 'link 6, row %d, column %d: the entry less the assembly\'s terms %s'
                       % (row, col, signed_sum('', rest).strip()) if j == last else None)
             V14_15_REST[(row, col)] = (last, rest)

@@ -2,6 +2,13 @@
 the end of row 20 and rows 21 to 23 of line R_VEMS3_DWEKAS3_1, rows 42 to
 47 of line VELTUS3_M_OKUS3_1 and row 48 of HESPOS3_M_OKUS3_1."""
 from links_01_04_12_18 import parse, plain_group, positions, reads, store, temps, to_text
+from assembly_network import own_unit
+
+
+def unit_text(row, col):
+    """The line row's own 1 in column col as its entry writes it."""
+    return {1: ' + 1.0', -1: ' − 1.0', 0: ''}[own_unit(row, col)]
+
 
 # ---------------------------------------------------------------------------
 # Link 9, T[2874] to T[2958]: the end of row 20 and rows 21 to 23 of line RD
@@ -445,7 +452,7 @@ def line7_veltus3():
             sums[col] = k
         k += 1
     for col, q, imag in cols:
-        delta = ' + 1.0' if (q, imag) == (0, False) else ''
+        delta = unit_text(42, col)
         L7_ENTRIES[col] = 'T[%d] − T[%d]%s' % (sums[col], directs[col], delta)
 
 
@@ -484,7 +491,7 @@ def line7_entries():
            320: (m[1513], [(1, ('Rs', 'Bm7')), (1, ('Rm', 'Bm7')), (1, ('Xm', 'Gm7')), (1, ('Rs', 'Bm8')), (1, ('Rm', 'Bm8'))]),
            321: (m[1528], [(-1, ('Rs', 'Gs7')), (-1, ('Rm', 'Gm7')), (1, ('Xm', 'Bm7')), (-1, ('Rs', 'Gs8')), (-1, ('Rm', 'Gm8'))])}
     for col, (last, shape) in mok.items():
-        L7_ENTRIES[col] = 'T[%d]%s%s' % (last, prods(shape), ' − 1.0' if col == 321 else '')
+        L7_ENTRIES[col] = 'T[%d]%s%s' % (last, prods(shape), unit_text(42, col))
     # current columns: MIRTOKS3_M_OKUS3_0's I_n (-Z), the bus current of
     # M_OKUS3 (Z with the torn I[2].re and I[1].im), the bus current of
     # HESPOS3 and HESPOD's phase-3 real part (Z with HESPOD's torn real parts)
@@ -1101,10 +1108,10 @@ def l11_rows(configs):
         v = 'T[%d]' % values[col]
         rest = l11_rest(l11_shunt('8', '8', '1re', comp), v)
         L11_ENTRIES[(48, col)] = v + l11_terms(rest, False) + ' − 3.0 × w[326] × T[%d]' % L11_HES_FGH[col][3] + (
-            ' − 1.0' if col == 302 else '')
+            unit_text(48, col))
     directs = {311: 3617, 314: 3618, 315: 3619, 316: 3620, 320: 3621, 321: 3623}
     for col, comp in L11_MOK_COLS.items():
-        if col == 321:
+        if own_unit(48, col) > 0:
             L11_ENTRIES[(48, col)] = 'T[3622] − T[3623] + 1.0'
             continue
         rest = l11_rest(l11_shunt('8', '8', '1re', comp), '')

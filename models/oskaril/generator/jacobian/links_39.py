@@ -6,6 +6,7 @@ import re
 import sys
 
 import generate_network  # its folder is on the path through links_37_38
+from assembly_network import own_unit
 from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38, chunkRange, emit,
                          lineTerms38, parse, schedule38)
@@ -414,7 +415,7 @@ def chunk39():
             prodName(t)
         entries[(156, c)] = (prodName(prods[0][1]), [(sg, prodName(t)) for sg, t in prods[1:]])
         close((156, c), "r156:%d:P" % c)
-        entries[(156, c)] = (entries[(156, c)][0], [(-1, d)] + ([(1, "1.0")] if c == 196 else []))
+        entries[(156, c)] = (entries[(156, c)][0], [(-1, d)] + ([(own_unit(156, c), "1.0")] if own_unit(156, c) else []))
     # FIMRAS3 columns: -Z Y of line ZAVUNS3_FIMRAS3_0 only.
     for c, (m, p) in {208: (1, 1), 209: (2, 1), 210: (1, 0), 211: (3, 0), 221: (3, 1), 224: (2, 0)}.items():
         terms = lineTerms38(948, m, p)

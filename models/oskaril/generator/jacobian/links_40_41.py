@@ -1,6 +1,7 @@
 """Links 40 and 41 of the network Jacobian chain, for generate_chunks_37_44.py."""
 import re
 
+from assembly_network import own_unit
 from links_37_38 import EXTRA_ENTRIES, LINE_NAMES38, LOADS38, OWN38, SHUNTS38, Z38, parse
 from links_39 import (Lin, Named, SLOT1024, SW948, addLin, chunk39, collectHeld, entryLin, fileTrees, lacking,
                       scheduleNamed)
@@ -212,10 +213,10 @@ def chunk40():
     for c, (m, p) in sorted(vok.items()):
         if p == 1:
             twin = {188: 223, 194: 196, 222: 195}[c]
+            # the twin's own 1 goes, this row's own 1 comes
             last, rest = entries39[(156, twin)]
-            entries[(157, c)] = (last, rest[:-1] + ([(1, "1.0")] if c == 194 else []) if twin == 196 else rest)
-            if c == 194:
-                entries[(157, c)] = (last, [r for r in rest if r[1] != "1.0"] + [(1, "1.0")])
+            unit = own_unit(157, c)
+            entries[(157, c)] = (last, [r for r in rest if r[1] != "1.0"] + ([(unit, "1.0")] if unit else []))
             continue
         terms = rowTerms(1024, 1, True, m, p)
         parts = []

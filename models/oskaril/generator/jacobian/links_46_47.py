@@ -258,24 +258,23 @@ TIRKOS3_BLOCK = [
 for idx, text, what in TIRKOS3_BLOCK:
     fix(idx, text % P, what)
 
-# Row 170's node-current constants: index -> (statement, entries that take it whole).
+# Row 170's node-current constants: index -> (statement, entries that take it
+# whole, what it is).
+NODE_CONSTANT = "row 170 node currents: constant"
 NODE_CONSTANTS = [
-    (12506, "0.8660254037844386 * w[1127]", ()),
-    (12507, "t[12506] + w[1124]", ()),
-    (12508, "1.7320508075688776 * t[12507]", ()),
-    (12509, "0.5000000000000003 * w[1127]", ()),
-    (12510, "t[12508] - t[12509] - w[1127]", (21, 202, 312)),
-    (12511, "0.8660254037844383 * w[1127]", ()),
-    (12512, "2.000000000000001 * t[12507] + w[1126]", (78, 83, 122, 200, 229, 322)),
-    (12513, "t[12508] - w[1127] - t[12509]", (79, 86, 124)),
-    (12514, "-1.000000000000001 * t[12507] - t[12511] + w[1126]", (87, 127, 198, 310, 323)),
-    (12515, "0.4999999999999997 * w[1127]", ()),
-    (12516, "t[12025] - 1.7320508075688783 * t[12507] - t[12515]", (100, 109, 123, 313, 331)),
+    (12506, "0.8660254037844386 * w[1127]", (), NODE_CONSTANT),
+    (12507, "t[12506] + w[1124]", (), "row 170 pair: y = 0.8660254037844386 Xm + Rs"),
+    (12508, "1.7320508075688776 * t[12507]", (), NODE_CONSTANT),
+    (12509, "0.5000000000000003 * w[1127]", (), NODE_CONSTANT),
+    (12510, "t[12508] - t[12509] - w[1127]", (21, 202, 312), NODE_CONSTANT),
+    (12511, "0.8660254037844383 * w[1127]", (), NODE_CONSTANT),
+    (12512, "2.000000000000001 * t[12507] + w[1126]", (78, 83, 122, 200, 229, 322), NODE_CONSTANT),
+    (12513, "t[12508] - w[1127] - t[12509]", (79, 86, 124), NODE_CONSTANT),
+    (12514, "-1.000000000000001 * t[12507] - t[12511] + w[1126]", (87, 127, 198, 310, 323), NODE_CONSTANT),
+    (12515, "0.4999999999999997 * w[1127]", (), NODE_CONSTANT),
+    (12516, "t[12025] - 1.7320508075688783 * t[12507] - t[12515]", (100, 109, 123, 313, 331), NODE_CONSTANT),
 ]
-for idx, text, cols in NODE_CONSTANTS:
-    what = "row 170 node currents: constant"
-    if idx == 12507:
-        what = "row 170 pair: y = 0.8660254037844386 Xm + Rs"
+for idx, text, cols, what in NODE_CONSTANTS:
     if cols:
         what += "; whole value of the entries " + ", ".join("(170, %d)" % c for c in cols)
     fix(idx, text, what)

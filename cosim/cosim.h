@@ -257,6 +257,11 @@ int integratorSetInitStep(struct CosimModel* model, double h);
 // fmiDoStep body; returns an FMI status.
 int instanceDoStep(struct CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint);
+// instanceDoStep for an interface that has itself refused a wrong or NaN
+// communication point, a terminated instance, an instance without
+// integrator record and a step past the stop time; the rest is the same.
+int instanceDoStepChecked(struct CosimModel* model, double currentCommunicationPoint,
+                          double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint);
 // Event update inside a step: 0, 2 (model terminated) or 3.
 int stepEventUpdate(struct CosimModel* model);
 // Sets every input to its extrapolated value at t while extrapolation is on.

@@ -63,6 +63,10 @@ typedef int (*CosimEventUpdate)(void* instance, int32_t* terminated);
 typedef int (*CosimErrorState)(void* instance);
 // Bodies of fmiGetDerivatives (n = nx) and fmiGetEventIndicators (n = ni).
 typedef int (*CosimArrayQuery)(void* instance, double* values, size_t n);
+// The integrator's root function in one call, while no input extrapolation
+// runs: *time = t and *x = x, levelDone 0, the ni event indicators as
+// getEventIndicators answers them, then *time and *x as they were.
+typedef int (*CosimRootQuery)(void* instance, double t, double* x, double* values);
 // Body of fmiSetTime: stores the time and sets levelDone to 0.
 typedef int (*CosimSetTime)(void* instance, double t);
 // instanceLog with the instance's name and an empty category.
@@ -114,6 +118,7 @@ struct CosimModel {
     CosimErrorState enterErrorState;
     CosimArrayQuery getDerivatives;
     CosimArrayQuery getEventIndicators;
+    CosimRootQuery rootQuery;  // may be null: getEventIndicators with the swaps
     CosimSetTime setTime;
     CosimLog log;
     CosimAllocate allocateMemory;

@@ -163,16 +163,22 @@ static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userDat
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
     CallbackStamp start = callbackStamp();
-    double keptTime = *model->time;
-    double* keptX = *model->x;
-    *model->x = NV_DATA_S(y);
-    if (data->extrapolationOn) extrapolateInputs(model, t);
-    *model->time = t;
-    *model->levelDone = 0;
-    int r = model->getEventIndicators(model->instance, gout, model->ni);
-    if (data->extrapolationOn) extrapolateInputs(model, keptTime);
-    *model->x = keptX;
-    *model->time = keptTime;
+    int r = 0;
+    // Called at every step: the interface's one call where it has one.
+    if (model->rootQuery != NULL && !data->extrapolationOn) {
+        r = model->rootQuery(model->instance, t, NV_DATA_S(y), gout);
+    } else {
+        double keptTime = *model->time;
+        double* keptX = *model->x;
+        *model->x = NV_DATA_S(y);
+        if (data->extrapolationOn) extrapolateInputs(model, t);
+        *model->time = t;
+        *model->levelDone = 0;
+        r = model->getEventIndicators(model->instance, gout, model->ni);
+        if (data->extrapolationOn) extrapolateInputs(model, keptTime);
+        *model->x = keptX;
+        *model->time = keptTime;
+    }
     data->gTime += callbackSince(start);
     return r != 0 ? -1 : 0;
 }

@@ -54,11 +54,29 @@ static int viewGetDerivatives(void* instance, double* values, size_t n) {
     return instanceGetDerivatives(fmu, values, n);
 }
 
-static int viewGetEventIndicators(void* instance, double* values, size_t n) {
-    FmuInstance* fmu = (FmuInstance*)instance;
+static inline __attribute__((always_inline)) int eventIndicators(FmuInstance* fmu, double* values,
+                                                                 size_t n) {
     if (directQueryAllowed(fmu, n, fmu->ni))
         return directQuery(fmu, "fmiGetEventIndicators", values, n, fmu->z, 4, requestCrossings);
     return instanceGetEventIndicators(fmu, values, n);
+}
+
+static int viewGetEventIndicators(void* instance, double* values, size_t n) {
+    return eventIndicators((FmuInstance*)instance, values, n);
+}
+
+// The integrator's root function, one frame (it runs at every step).
+static int viewRootQuery(void* instance, double t, double* x, double* values) {
+    FmuInstance* fmu = (FmuInstance*)instance;
+    double keptTime = fmu->time;
+    double* keptX = fmu->x;
+    fmu->x = x;
+    fmu->time = t;
+    fmu->levelDone = 0;
+    int r = eventIndicators(fmu, values, fmu->ni);
+    fmu->x = keptX;
+    fmu->time = keptTime;
+    return r;
 }
 
 static int viewSetTime(void* instance, double t) {
@@ -196,6 +214,7 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->enterErrorState = viewErrorState;
     view->getDerivatives = viewGetDerivatives;
     view->getEventIndicators = viewGetEventIndicators;
+    view->rootQuery = viewRootQuery;
     view->setTime = viewSetTime;
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;

@@ -2,6 +2,7 @@
 // the next one, stopping at time events, state events and step events to
 // run the model's event update, with linear input extrapolation inside the
 // step.
+#include <float.h>
 #include <math.h>
 #include <stdarg.h>
 #include <string.h>
@@ -166,7 +167,7 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
 // A step that goes backwards or nowhere defined would corrupt the time:
 // logged, and answered 1.
 static int stepSizeRefused(CosimModel* model, double h) {
-    if (isfinite(h) && h >= 0.0) return 0;
+    if (h >= 0.0 && h <= DBL_MAX) return 0;  // finite and not negative, NaN fails both
     stepLog(model, cosimError,
             "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
     return 1;
@@ -188,21 +189,24 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
         return cosimWarning;
     }
     if (stepSizeRefused(model, h)) return cosimError;
-    // NaN compares as no difference below and would pass unnoticed.
-    if (isnan(currentCommunicationPoint)) {
-        stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
-                currentCommunicationPoint);
-        return cosimError;
-    }
-    double d = fabs(t - currentCommunicationPoint);
-    if (d > 0.0) {
-        if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
-            stepLog(model, cosimError,
-                    "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
-                    currentCommunicationPoint, t);
-            return firstRC ? cosimDiscard : cosimError;
+    // The common case, the expected point, in one comparison (a NaN point
+    // compares unequal).
+    if (currentCommunicationPoint != t) {
+        if (isnan(currentCommunicationPoint)) {
+            stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
+                    currentCommunicationPoint);
+            return cosimError;
         }
-        if (h != 0.0) h += currentCommunicationPoint - t;
+        double d = fabs(t - currentCommunicationPoint);
+        if (d > 0.0) {
+            if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
+                stepLog(model, cosimError,
+                        "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
+                        currentCommunicationPoint, t);
+                return firstRC ? cosimDiscard : cosimError;
+            }
+            if (h != 0.0) h += currentCommunicationPoint - t;
+        }
     }
     if (state == 6 || *model->terminatedByModel) {
         stepLog(model, cosimError, "fmiDoStep: model terminated in previous step");

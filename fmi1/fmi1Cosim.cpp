@@ -42,6 +42,20 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
     return instanceGetEventIndicators((Fmi1Instance*)instance, values, n);
 }
 
+// The integrator's root function in one frame: at every step.
+static int viewRootQuery(void* instance, double t, double* x, double* values) {
+    Fmi1Instance* slave = (Fmi1Instance*)instance;
+    double time = slave->time;
+    double* states = slave->x;
+    slave->time = t;
+    slave->x = x;
+    slave->levelDone = 0;
+    int status = instanceGetEventIndicators(slave, values, slave->ni);
+    slave->time = time;
+    slave->x = states;
+    return status;
+}
+
 static int viewSetTime(void* instance, double t) {
     return instanceSetTime((Fmi1Instance*)instance, t);
 }
@@ -101,6 +115,7 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->enterErrorState = viewErrorState;
     model->getDerivatives = viewGetDerivatives;
     model->getEventIndicators = viewGetEventIndicators;
+    model->rootQuery = viewRootQuery;
     model->setTime = viewSetTime;
     model->log = viewLog;
     model->allocateMemory = instance->allocateMemory;

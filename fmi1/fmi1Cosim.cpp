@@ -42,18 +42,8 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
     return instanceGetEventIndicators((Fmi1Instance*)instance, values, n);
 }
 
-// The integrator's root function in one frame: at every step.
-static int viewRootQuery(void* instance, double t, double* x, double* values) {
-    Fmi1Instance* slave = (Fmi1Instance*)instance;
-    double time = slave->time;
-    double* states = slave->x;
-    slave->time = t;
-    slave->x = x;
-    slave->levelDone = 0;
-    int status = instanceGetEventIndicators(slave, values, slave->ni);
-    slave->time = time;
-    slave->x = states;
-    return status;
+static int eventIndicators(Fmi1Instance* instance, double* values, size_t n) {
+    return instanceGetEventIndicators(instance, values, n);
 }
 
 static int viewSetTime(void* instance, double t) {
@@ -115,7 +105,8 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->enterErrorState = viewErrorState;
     model->getDerivatives = viewGetDerivatives;
     model->getEventIndicators = viewGetEventIndicators;
-    model->rootQuery = viewRootQuery;
+    // The integrator's root function in one frame (it runs at every step).
+    model->rootQuery = swappedRootQuery<Fmi1Instance, eventIndicators>;
     model->setTime = viewSetTime;
     model->log = viewLog;
     model->allocateMemory = instance->allocateMemory;

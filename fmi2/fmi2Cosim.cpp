@@ -65,20 +65,6 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
     return eventIndicators((FmuInstance*)instance, values, n);
 }
 
-// The integrator's root function, one frame (it runs at every step).
-static int viewRootQuery(void* instance, double t, double* x, double* values) {
-    FmuInstance* fmu = (FmuInstance*)instance;
-    double keptTime = fmu->time;
-    double* keptX = fmu->x;
-    fmu->x = x;
-    fmu->time = t;
-    fmu->levelDone = 0;
-    int r = eventIndicators(fmu, values, fmu->ni);
-    fmu->x = keptX;
-    fmu->time = keptTime;
-    return r;
-}
-
 static int viewSetTime(void* instance, double t) {
     FmuInstance* fmu = (FmuInstance*)instance;
     // The step's own case inline (the step sets the time at every
@@ -214,7 +200,8 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->enterErrorState = viewErrorState;
     view->getDerivatives = viewGetDerivatives;
     view->getEventIndicators = viewGetEventIndicators;
-    view->rootQuery = viewRootQuery;
+    // The integrator's root function in one frame (it runs at every step).
+    view->rootQuery = swappedRootQuery<FmuInstance, eventIndicators>;
     view->setTime = viewSetTime;
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;

@@ -63,6 +63,10 @@ typedef int (*CosimEventUpdate)(void* instance, int32_t* terminated);
 typedef int (*CosimErrorState)(void* instance);
 // Bodies of fmiGetDerivatives (n = nx) and fmiGetEventIndicators (n = ni).
 typedef int (*CosimArrayQuery)(void* instance, double* values, size_t n);
+// The integrator's root function in one call, while no input extrapolation
+// runs: *time = t and *x = x, levelDone 0, the ni event indicators as
+// getEventIndicators answers them, then *time and *x as they were.
+typedef int (*CosimRootQuery)(void* instance, double t, double* x, double* values);
 // Body of fmiSetTime: stores the time and sets levelDone to 0.
 typedef int (*CosimSetTime)(void* instance, double t);
 // instanceLog with the instance's name and an empty category.
@@ -114,6 +118,7 @@ struct CosimModel {
     CosimErrorState enterErrorState;
     CosimArrayQuery getDerivatives;
     CosimArrayQuery getEventIndicators;
+    CosimRootQuery rootQuery;  // may be null: getEventIndicators with the swaps
     CosimSetTime setTime;
     CosimLog log;
     CosimAllocate allocateMemory;
@@ -263,6 +268,11 @@ int integratorSetInitStep(struct CosimModel* model, double h);
 // fmiDoStep body; returns an FMI status.
 int instanceDoStep(struct CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint);
+// instanceDoStep for an interface that has itself refused a wrong or NaN
+// communication point, a terminated instance, an instance without
+// integrator record and a step past the stop time; the rest is the same.
+int instanceDoStepChecked(struct CosimModel* model, double currentCommunicationPoint,
+                          double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint);
 // Event update inside a step: 0, 2 (model terminated) or 3.
 int stepEventUpdate(struct CosimModel* model);
 // Sets every input to its extrapolated value at t while extrapolation is on.

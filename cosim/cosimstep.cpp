@@ -2,6 +2,7 @@
 // the next one, stopping at time events, state events and step events to
 // run the model's event update, with linear input extrapolation inside the
 // step.
+#include <float.h>
 #include <math.h>
 #include <stdarg.h>
 #include <string.h>
@@ -163,6 +164,18 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
     return integrationReached;
 }
 
+// A step that goes backwards or nowhere defined would corrupt the time:
+// logged, and answered 1.
+static int stepSizeRefused(CosimModel* model, double h) {
+    if (h >= 0.0 && h <= DBL_MAX) return 0;  // finite and not negative, NaN fails both
+    stepLog(model, cosimError,
+            "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
+    return 1;
+}
+
+static inline __attribute__((always_inline)) int stepFromPoint(
+    CosimModel* model, double t, double h, int32_t noSetFMUStatePriorToCurrentPoint);
+
 int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
     const int32_t firstRC = model->firstReleaseCandidate;
@@ -175,27 +188,25 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                 "fmiDoStep: Initialization must be finished before calling fmiDoStep");
         return cosimWarning;
     }
-    // A step that goes backwards or nowhere defined would corrupt the time.
-    if (!isfinite(h) || h < 0.0) {
-        stepLog(model, cosimError,
-                "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
-        return cosimError;
-    }
-    // NaN compares as no difference below and would pass unnoticed.
-    if (isnan(currentCommunicationPoint)) {
-        stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
-                currentCommunicationPoint);
-        return cosimError;
-    }
-    double d = fabs(t - currentCommunicationPoint);
-    if (d > 0.0) {
-        if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
-            stepLog(model, cosimError,
-                    "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
-                    currentCommunicationPoint, t);
-            return firstRC ? cosimDiscard : cosimError;
+    if (stepSizeRefused(model, h)) return cosimError;
+    // The common case, the expected point, in one comparison (a NaN point
+    // compares unequal).
+    if (currentCommunicationPoint != t) {
+        if (isnan(currentCommunicationPoint)) {
+            stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
+                    currentCommunicationPoint);
+            return cosimError;
         }
-        if (h != 0.0) h += currentCommunicationPoint - t;
+        double d = fabs(t - currentCommunicationPoint);
+        if (d > 0.0) {
+            if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
+                stepLog(model, cosimError,
+                        "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
+                        currentCommunicationPoint, t);
+                return firstRC ? cosimDiscard : cosimError;
+            }
+            if (h != 0.0) h += currentCommunicationPoint - t;
+        }
     }
     if (state == 6 || *model->terminatedByModel) {
         stepLog(model, cosimError, "fmiDoStep: model terminated in previous step");
@@ -208,6 +219,23 @@ int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                 "fmiDoStep: no integrator, instance is not initialized for co-simulation");
         return cosimError;
     }
+    return stepFromPoint(model, t, h, noSetFMUStatePriorToCurrentPoint);
+}
+
+int instanceDoStepChecked(CosimModel* model, double currentCommunicationPoint,
+                          double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
+    double h = communicationStepSize;
+    if (stepSizeRefused(model, h)) return cosimError;
+    double t = *model->time;
+    if (currentCommunicationPoint != t && h != 0.0) h += currentCommunicationPoint - t;
+    return stepFromPoint(model, t, h, noSetFMUStatePriorToCurrentPoint);
+}
+
+// The step from its start at t, h long, once the entry's checks passed.
+static inline __attribute__((always_inline)) int stepFromPoint(
+    CosimModel* model, double t, double h, int32_t noSetFMUStatePriorToCurrentPoint) {
+    const int32_t firstRC = model->firstReleaseCandidate;
+    const int inlineOn = inlineIntegrationOn(model);
     if (*model->integrator) {
         // Each step shows the messages of its first failed evaluation.
         (*model->integrator)->failureShown = 0;

@@ -29,6 +29,23 @@ enum VariableCategory {
 // The array that a real-valued category names in an instance record of
 // either interface (both records name their arrays and sizes alike), with
 // its length; NULL when the category names none.
+// The co-simulation integrator's root function over either record, in one
+// frame: the record's time and states are the integrator's for the query of
+// its ni event indicators, then its own again.
+template <typename Instance, int (*query)(Instance*, double*, size_t)>
+static int swappedRootQuery(void* record, double t, double* x, double* values) {
+    Instance* instance = (Instance*)record;
+    double keptTime = instance->time;
+    double* keptX = instance->x;
+    instance->x = x;
+    instance->time = t;
+    instance->levelDone = 0;
+    int r = query(instance, values, instance->ni);
+    instance->x = keptX;
+    instance->time = keptTime;
+    return r;
+}
+
 template <typename Instance>
 static inline double* categoryArray(Instance* instance, uint32_t category, size_t* length) {
     switch (category) {

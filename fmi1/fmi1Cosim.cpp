@@ -42,6 +42,10 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
     return instanceGetEventIndicators((Fmi1Instance*)instance, values, n);
 }
 
+static int eventIndicators(Fmi1Instance* instance, double* values, size_t n) {
+    return instanceGetEventIndicators(instance, values, n);
+}
+
 static int viewSetTime(void* instance, double t) {
     return instanceSetTime((Fmi1Instance*)instance, t);
 }
@@ -101,6 +105,8 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->enterErrorState = viewErrorState;
     model->getDerivatives = viewGetDerivatives;
     model->getEventIndicators = viewGetEventIndicators;
+    // The integrator's root function in one frame (it runs at every step).
+    model->rootQuery = swappedRootQuery<Fmi1Instance, eventIndicators>;
     model->setTime = viewSetTime;
     model->log = viewLog;
     model->allocateMemory = instance->allocateMemory;
@@ -126,7 +132,8 @@ void cosimStatistics(Fmi1Instance* instance) {
 // copies by value (the arrays, their counts and the memory functions) is
 // set at instantiation and kept until the instance is freed, and freeing
 // forgets the view (a later instance may come back at the same address with
-// other arrays). Only the state is taken anew at every step.
+// other arrays). The state it holds is not read: the step's entry checks
+// are fmiDoStep's.
 static Fmi1View stepView;
 
 void cosimReleaseIntegrator(Fmi1Instance* instance) {
@@ -154,8 +161,8 @@ int cosimStoreInputDerivatives(Fmi1Instance* instance, const size_t* inputs,
 
 fmiStatus cosimDoStep(Fmi1Instance* instance, double currentCommunicationPoint,
                       double communicationStepSize) {
+    // fmiDoStep has made the checks that need the state.
     if (stepView.model.instance != instance) fillView(instance, &stepView);
-    stepView.coreState = coreState(instance);
-    return (fmiStatus)instanceDoStep(&stepView.model, currentCommunicationPoint,
-                                     communicationStepSize, 0);
+    return (fmiStatus)instanceDoStepChecked(&stepView.model, currentCommunicationPoint,
+                                            communicationStepSize, 0);
 }

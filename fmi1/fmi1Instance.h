@@ -82,7 +82,13 @@ void instanceMessageV(Fmi1Instance* instance, int status, const char* format, va
 void fmi1MessageCore(const char* text, int status, int immediate);
 // Drops the model texts held for a failure whose message was not sent: at
 // the entry of every function, so that they never reach a later message.
-void dropHeldModelText(void);
+// Inline: nothing is held in the common case (every text kept lengthens
+// modelTextLength, so 0 means nothing to drop).
+extern size_t modelTextLength;
+void dropModelTextNow(void);
+static inline void dropHeldModelText(void) {
+    if (modelTextLength != 0) dropModelTextNow();
+}
 
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
 // Around every model call: with logging off the runtime's texts of a call

@@ -24,12 +24,12 @@ static int passes(const Fmi1Instance* instance, int status) {
 enum { modelTextSize = 3072 };
 static const char cutMarker[] = "[further model messages cut]\n";
 static char modelText[modelTextSize];
-static size_t modelTextLength = 0;
+size_t modelTextLength = 0;
 static int modelTextCut = 0;
 static int keepingModelTexts = 0;
 static int modelTextHeld = 0;
 
-void dropHeldModelText(void) {
+void dropModelTextNow(void) {
     modelTextLength = 0;
     modelText[0] = '\0';
     modelTextCut = 0;

@@ -54,11 +54,15 @@ static int viewGetDerivatives(void* instance, double* values, size_t n) {
     return instanceGetDerivatives(fmu, values, n);
 }
 
-static int viewGetEventIndicators(void* instance, double* values, size_t n) {
-    FmuInstance* fmu = (FmuInstance*)instance;
+static inline __attribute__((always_inline)) int eventIndicators(FmuInstance* fmu, double* values,
+                                                                 size_t n) {
     if (directQueryAllowed(fmu, n, fmu->ni))
         return directQuery(fmu, "fmiGetEventIndicators", values, n, fmu->z, 4, requestCrossings);
     return instanceGetEventIndicators(fmu, values, n);
+}
+
+static int viewGetEventIndicators(void* instance, double* values, size_t n) {
+    return eventIndicators((FmuInstance*)instance, values, n);
 }
 
 static int viewSetTime(void* instance, double t) {
@@ -196,6 +200,8 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->enterErrorState = viewErrorState;
     view->getDerivatives = viewGetDerivatives;
     view->getEventIndicators = viewGetEventIndicators;
+    // The integrator's root function in one frame (it runs at every step).
+    view->rootQuery = swappedRootQuery<FmuInstance, eventIndicators>;
     view->setTime = viewSetTime;
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;

@@ -180,6 +180,42 @@ TEST_F(Fmi1Cosim, StopTimeClipsOrRefuses) {
                                1.0, 0.75 + 0.35, 0.75)}));
 }
 
+// Step sizes the step cannot take, after this interface's own checks
+// passed: refused with the shared step's text, the time unchanged; with a
+// stop time, an infinite step is this interface's refusal past tStop.
+TEST_F(Fmi1Cosim, UnusableStepSizesAreRefused) {
+    struct Case {
+        double size;
+        fmiBoolean stopDefined;
+        const char* text;
+    };
+    const Case cases[] = {
+        {-0.1, fmiFalse,
+         "3|fmiDoStep: communicationStepSize = -0.1, must be finite and not negative"},
+        {NAN, fmiFalse,
+         "3|fmiDoStep: communicationStepSize = nan, must be finite and not negative"},
+        {INFINITY, fmiFalse,
+         "3|fmiDoStep: communicationStepSize = inf, must be finite and not negative"},
+        {NAN, fmiTrue, "3|fmiDoStep: communicationStepSize = nan, must be finite and not negative"},
+        {INFINITY, fmiTrue,
+         "3|fmiDoStep: trying to compute past tStop = 1.000000, to inf,  at t = 0.250000"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.text);
+        Fmi1Instance* c = running(fmiFalse, k.stopDefined, 1.0);
+        ASSERT_EQ(fmiDoStep(c, 0.0, 0.25, fmiTrue), fmiOK);
+        clearLog();
+        EXPECT_EQ(fmiDoStep(c, 0.25, k.size, fmiTrue), fmiError);
+        EXPECT_EQ(c->time, 0.25);
+        EXPECT_EQ(loggedEntries(), Texts({k.text}));
+        // The instance steps on as before.
+        EXPECT_EQ(fmiDoStep(c, 0.25, 0.25, fmiTrue), fmiOK);
+        EXPECT_EQ(c->time, 0.5);
+        fmiFreeSlaveInstance(c);
+        resetFmi1Host();
+    }
+}
+
 TEST_F(Fmi1Cosim, TimeEventInsideTheStepSplitsIt) {
     Fmi1Instance* c = running(fmiFalse);
     EXPECT_EQ(fmiDoStep(c, 0.0, 1.0, fmiTrue), fmiOK);

@@ -22,26 +22,16 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData brelmoorData = {0,
-                                 relationStateArray,
-                                 relationEvaluatedArray,
-                                 previousCrossingsArray,
-                                 crossingHistoryArray,
-                                 0,
-                                 NULL,
-                                 NULL,
-                                 0,
-                                 NULL,
-                                 NULL,
-                                 0,
-                                 NULL,
-                                 NULL,
-                                 NULL,
-                                 NULL,
-                                 modelArrays,
-                                 (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-                                 NULL,
-                                 0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData brelmoorData = {
+    0, relationStateArray, relationEvaluatedArray, previousCrossingsArray, crossingHistoryArray,
+    0, NULL, NULL,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+// clang-format on
 
 ModelData* modelData_(void) { return &brelmoorData; }
 

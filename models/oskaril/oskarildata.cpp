@@ -23,26 +23,16 @@ static const ModelArrayEntry modelArrays[] = {
     {crossingHistory, sizeof crossingHistory},
 };
 
-static ModelData oskarilData = {oskarilRelations,
-                                relationState,
-                                relationEvaluated,
-                                previousCrossings,
-                                crossingHistory,
-                                0,
-                                NULL,
-                                NULL,
-                                0,
-                                NULL,
-                                NULL,
-                                0,
-                                NULL,
-                                NULL,
-                                NULL,
-                                NULL,
-                                modelArrays,
-                                (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-                                NULL,
-                                0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData oskarilData = {
+    oskarilRelations, relationState, relationEvaluated, previousCrossings, crossingHistory,
+    0, NULL, NULL,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+// clang-format on
 
 extern "C" {
 

@@ -41,26 +41,17 @@ static ModelArrayEntry modelArrays[32] = {
 };
 static const int32_t ownArrayCount = 12;
 
-static ModelData pelmarestData = {pelmarestRelations,
-                                  relationState,
-                                  relationEvaluated,
-                                  previousCrossings,
-                                  crossingHistory,
-                                  0,
-                                  NULL,
-                                  NULL,
-                                  pelmarestStore,
-                                  pelmarestValueStore,
-                                  pelmarestPreviousValueStore,
-                                  0,
-                                  NULL,
-                                  NULL,
-                                  NULL,
-                                  NULL,
-                                  modelArrays,
-                                  ownArrayCount,
-                                  NULL,
-                                  0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData pelmarestData = {
+    pelmarestRelations, relationState, relationEvaluated, previousCrossings,
+    crossingHistory,
+    0, NULL, NULL,
+    pelmarestStore, pelmarestValueStore, pelmarestPreviousValueStore,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, ownArrayCount,
+    NULL, 0};
+// clang-format on
 
 extern "C" {
 

@@ -40,26 +40,17 @@ static const ModelArrayEntry modelArrays[] = {
     {whenStates, sizeof whenStates},
 };
 
-static ModelData quintarelData = {quintarelRelations,
-                                  relationState,
-                                  relationEvaluated,
-                                  previousCrossings,
-                                  crossingHistory,
-                                  quintarelPreValues,
-                                  preValues,
-                                  preValuesSecond,
-                                  0,
-                                  NULL,
-                                  NULL,
-                                  0,
-                                  NULL,
-                                  NULL,
-                                  NULL,
-                                  NULL,
-                                  modelArrays,
-                                  (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-                                  NULL,
-                                  0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData quintarelData = {
+    quintarelRelations, relationState, relationEvaluated, previousCrossings,
+    crossingHistory,
+    quintarelPreValues, preValues, preValuesSecond,
+    0, NULL, NULL,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+// clang-format on
 
 extern "C" {
 

@@ -42,26 +42,17 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData trevanetData = {trevanetRelations,
-                                 relationStateArray,
-                                 relationEvaluatedArray,
-                                 previousCrossingsArray,
-                                 crossingHistoryArray,
-                                 trevanetPre,
-                                 trevanetPreValues,
-                                 preValuesSecond,
-                                 trevanetStore,
-                                 trevanetValueStore,
-                                 trevanetPreviousValueStore,
-                                 0,
-                                 NULL,
-                                 NULL,
-                                 NULL,
-                                 NULL,
-                                 modelArrays,
-                                 (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-                                 NULL,
-                                 0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData trevanetData = {
+    trevanetRelations, relationStateArray, relationEvaluatedArray, previousCrossingsArray,
+    crossingHistoryArray,
+    trevanetPre, trevanetPreValues, preValuesSecond,
+    trevanetStore, trevanetValueStore, trevanetPreviousValueStore,
+    0, NULL, NULL, NULL, NULL,
+    modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+// clang-format on
 
 ModelData* modelData_(void) { return &trevanetData; }
 

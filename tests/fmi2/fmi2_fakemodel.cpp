@@ -22,26 +22,13 @@ static const ModelArrayEntry arrays[] = {
     {relationState, sizeof relationState},
 };
 
-static ModelData data = {1,
-                         relationState,
-                         relationEvaluated,
-                         previousCrossings,
-                         crossingHistory,
-                         1,
-                         preValues,
-                         preValuesSecond,
-                         0,
-                         NULL,
-                         NULL,
-                         0,
-                         NULL,
-                         NULL,
-                         NULL,
-                         NULL,
-                         arrays,
-                         (int32_t)(sizeof arrays / sizeof arrays[0]),
-                         NULL,
-                         0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData data = {1, relationState, relationEvaluated, previousCrossings,
+                         crossingHistory, 1, preValues, preValuesSecond, 0, NULL, NULL, 0,
+                         NULL, NULL, NULL, NULL, arrays,
+                         (int32_t)(sizeof arrays / sizeof arrays[0]), NULL, 0};
+// clang-format on
 
 extern "C" {
 const char modelGUID[] = "{5f0c1a2b-3d4e-4f60-8a9b-0c1d2e3f4a5b}";

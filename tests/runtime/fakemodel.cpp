@@ -28,26 +28,16 @@ static const ModelArrayEntry arrays[] = {
     {fakeRelationState, sizeof fakeRelationState},
 };
 
-static ModelData data = {fakeRelations,
-                         fakeRelationState,
-                         fakeRelationEvaluated,
-                         previousCrossings,
-                         crossingHistory,
-                         fakePre,
-                         preValues,
-                         preValuesSecond,
-                         0,
-                         NULL,
-                         NULL,
-                         fakeSamples,
-                         sampleCounts,
-                         workingSampleCounts,
-                         sampleFlags,
-                         sampleInitialised,
-                         arrays,
-                         (int32_t)(sizeof arrays / sizeof arrays[0]),
-                         NULL,
-                         0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData data = {
+    fakeRelations, fakeRelationState, fakeRelationEvaluated, previousCrossings, crossingHistory,
+    fakePre, preValues, preValuesSecond,
+    0, NULL, NULL,
+    fakeSamples, sampleCounts, workingSampleCounts, sampleFlags, sampleInitialised,
+    arrays, (int32_t)(sizeof arrays / sizeof arrays[0]),
+    NULL, 0};
+// clang-format on
 
 extern "C" {
 const char modelGUID[] = "{00000000-0000-4000-8000-000000000000}";

@@ -27,26 +27,14 @@ static const ModelArrayEntry modelArrays[] = {
     {relationStateArray, sizeof relationStateArray},
 };
 
-static ModelData fixtureData = {0,
-                                relationStateArray,
-                                relationEvaluatedArray,
-                                previousCrossingsArray,
-                                crossingHistoryArray,
-                                0,
-                                NULL,
-                                NULL,
-                                0,
-                                NULL,
-                                NULL,
-                                0,
-                                NULL,
-                                NULL,
-                                NULL,
-                                NULL,
-                                modelArrays,
-                                (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
-                                NULL,
-                                0};
+// The record's fields laid out by group, one group to a line.
+// clang-format off
+static ModelData fixtureData = {
+    0, relationStateArray, relationEvaluatedArray, previousCrossingsArray,
+    crossingHistoryArray, 0, NULL, NULL, 0, NULL, NULL, 0, NULL, NULL, NULL,
+    NULL, modelArrays, (int32_t)(sizeof modelArrays / sizeof modelArrays[0]),
+    NULL, 0};
+// clang-format on
 
 int32_t nonlinearFixtureSolves = 0;
 

@@ -67,6 +67,10 @@ typedef int (*CosimArrayQuery)(void* instance, double* values, size_t n);
 // runs: *time = t and *x = x, levelDone 0, the ni event indicators as
 // getEventIndicators answers them, then *time and *x as they were.
 typedef int (*CosimRootQuery)(void* instance, double t, double* x, double* values);
+// CVODE's root function (N_Vector y; the user data is the IntegratorData).
+struct _generic_N_Vector;
+typedef int (*CosimRootFunction)(double t, struct _generic_N_Vector* y, double* gout,
+                                 void* userData);
 // Body of fmiSetTime: stores the time and sets levelDone to 0.
 typedef int (*CosimSetTime)(void* instance, double t);
 // instanceLog with the instance's name and an empty category.
@@ -119,6 +123,8 @@ struct CosimModel {
     CosimArrayQuery getDerivatives;
     CosimArrayQuery getEventIndicators;
     CosimRootQuery rootQuery;  // may be null: getEventIndicators with the swaps
+    // Registered with CVODE at set-up; null: the core's, through rootQuery.
+    CosimRootFunction rootFunction;
     CosimSetTime setTime;
     CosimLog log;
     CosimAllocate allocateMemory;

@@ -16,6 +16,7 @@
 #include <sunmatrix/sunmatrix_dense.h>
 
 #include "cosim.h"
+#include "cosimroots.h"
 #include "dsblock5.h"
 
 int32_t columnGroupCount = 0;
@@ -55,14 +56,9 @@ static double processClockMs(void) {
 // count time-stamp ticks, which cost a fraction of a clock reading, and the
 // statistics convert the sums with the ratio of clock to ticks over the
 // whole run. Elsewhere they read the clock.
-#if defined(__x86_64__) || defined(__i386__)
-#include <x86intrin.h>
+#ifdef COSIM_CALLBACK_TICKS
 static double callbackClock(void) { return (double)__rdtsc(); }
 enum { callbackClockIsTicks = 1 };
-// A callback's start, and the time since it (one conversion a callback).
-typedef unsigned long long CallbackStamp;
-static CallbackStamp callbackStamp(void) { return __rdtsc(); }
-static double callbackSince(CallbackStamp start) { return (double)(__rdtsc() - start); }
 #else
 static double callbackClock(void) { return processClockMs(); }
 enum { callbackClockIsTicks = 0 };
@@ -178,7 +174,7 @@ rootsThroughView(IntegratorData* data, realtype t, N_Vector y, realtype* gout) {
     return r;
 }
 
-static int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
+int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
@@ -803,7 +799,9 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
             goto fail;
         if (checkFlag(model, CVodeSetNonlinConvCoef(memory, 0.1), "CVodeSetNonlinConvCoef"))
             goto fail;
-        if (checkFlag(model, CVodeRootInit(memory, (int)model->ni, integratorRoots),
+        if (checkFlag(model,
+                      CVodeRootInit(memory, (int)model->ni,
+                                    model->rootFunction ? model->rootFunction : integratorRoots),
                       "CVodeRootInit"))
             goto fail;
         if (checkFlag(model, CVodeStepRootInit(memory, stepRootHook), "CVodeStepRootInit"))

@@ -32,8 +32,10 @@ enum VariableCategory {
 // The co-simulation integrator's root function over either record, in one
 // frame: the record's time and states are the integrator's for the query of
 // its ni event indicators, then its own again.
+// (Inline where a root function names it directly: one frame a step.)
 template <typename Instance, int (*query)(Instance*, double*, size_t)>
-static int swappedRootQuery(void* record, double t, double* x, double* values) {
+static inline __attribute__((always_inline)) int swappedRootQuery(void* record, double t, double* x,
+                                                                  double* values) {
     Instance* instance = (Instance*)record;
     double keptTime = instance->time;
     double* keptX = instance->x;

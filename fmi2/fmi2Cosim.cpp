@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "cosim.h"
+#include "cosimroots.h"
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
 #include "fmi2ModelCall.h"
@@ -202,6 +203,7 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->getEventIndicators = viewGetEventIndicators;
     // The integrator's root function in one frame (it runs at every step).
     view->rootQuery = swappedRootQuery<FmuInstance, eventIndicators>;
+    view->rootFunction = rootsInOneFrame<swappedRootQuery<FmuInstance, eventIndicators>>;
     view->setTime = viewSetTime;
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;

@@ -2,9 +2,11 @@
 // the exact solution, state, time and step events, failures inside the
 // integration and the refusals of the step.
 #include <math.h>
+#include <string.h>
 
 #include <gtest/gtest.h>
 
+#include "cosimroots.h"
 #include "oscillator.h"
 #include "testinstance.h"
 
@@ -87,6 +89,67 @@ TEST(CosimStep, StateEventsAreLocatedAtTheExactCrossings) {
     ASSERT_EQ(found.size(), expected.size());
     for (size_t i = 0; i < found.size(); ++i) EXPECT_NEAR(found[i], expected[i], 1e-6) << i;
     finish(inst);
+}
+
+// An interface's one-call root query, as the FMI layers write theirs,
+// counting its calls.
+long oneCallQueries = 0;
+int countingRootQuery(void* record, double t, double* x, double* values) {
+    TestInstance* inst = (TestInstance*)record;
+    oneCallQueries += 1;
+    double keptTime = inst->time;
+    double* keptX = inst->x;
+    inst->x = x;
+    inst->time = t;
+    inst->levelDone = 0;
+    int r = inst->view.getEventIndicators(inst, values, inst->ni);
+    inst->x = keptX;
+    inst->time = keptTime;
+    return r;
+}
+
+void useOneFrameRoots(TestInstance* inst) {
+    inst->view.rootQuery = countingRootQuery;
+    inst->view.rootFunction = rootsInOneFrame<countingRootQuery>;
+}
+
+// Time, states and crossings after each of 60 steps, the 31st with
+// extrapolated inputs; the one-call queries of that step in *extrapolated.
+std::vector<double> trajectory(void (*configure)(TestInstance*), long* extrapolated) {
+    std::vector<double> values;
+    TestInstance* inst = initializedInstance(0.0, 1e-9, configure);
+    for (int k = 0; k < 60; ++k) {
+        long queriesBefore = oneCallQueries;
+        if (k == 30) {
+            inst->u[0] = 0.2;
+            recordInputChange(&inst->view, 0);
+            inst->eventUpdatePending = 1;
+            size_t index = 0;
+            double slope = 0.3;
+            EXPECT_EQ(storeInputDerivatives(&inst->view, &index, &slope, 1), 0);
+        }
+        EXPECT_EQ(doStep(inst, 0.1), 0) << "step " << k;
+        if (k == 30) *extrapolated = oneCallQueries - queriesBefore;
+        values.push_back(inst->time);
+        values.insert(values.end(), inst->x, inst->x + inst->nx);
+        values.push_back(inst->w[wCrossings]);
+    }
+    finish(inst);
+    return values;
+}
+
+// The root function in the interface's frame finds what the core's finds,
+// bit for bit, and leaves a step with extrapolated inputs to the core's.
+TEST(CosimStep, OneFrameRootFunctionStepsBitForBitLikeTheCores) {
+    long extrapolated = -1;
+    std::vector<double> core = trajectory(NULL, &extrapolated);
+    oneCallQueries = 0;
+    std::vector<double> oneFrame = trajectory(useOneFrameRoots, &extrapolated);
+    ASSERT_EQ(core.size(), oneFrame.size());
+    EXPECT_EQ(memcmp(core.data(), oneFrame.data(), core.size() * sizeof(double)), 0);
+    EXPECT_GE(oneFrame.back(), 2.0);  // crossings found
+    EXPECT_GT(oneCallQueries, 60);
+    EXPECT_EQ(extrapolated, 0);
 }
 
 TEST(CosimStep, TimeEventInsideAStepRunsAtItsExactTime) {

@@ -10,7 +10,7 @@ import generate_network
 from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GM, GS, LAST, LATER, NODE_CONSTANTS,
                          PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, TABLES, XM, XS, base, cToPython,
-                         chunkRange, emit, entryTable, evalTree, parse, reads)
+                         chunkRange, emit, entryTable, evalTree, parse, reads, wholeEntries)
 
 
 # ------------------------------------------------------------------- checks
@@ -383,14 +383,14 @@ def checkNodeConstantsAgainstModel():
         T = [0.0] * 12700
         T[12025] = -1.0 * w[XS]
         runFixed(w, T, only=set(range(12506, 12517)))
-        for idx, _, cols, _ in NODE_CONSTANTS:
-            for col in cols:
+        for idx, _, _ in NODE_CONSTANTS:
+            for row, col in wholeEntries(idx):
                 hi, lo = list(w), list(w)
                 hi[slots[col]] += h
                 lo[slots[col]] -= h
-                fd = (f(hi, 170) - f(lo, 170)) / (2 * h)
+                fd = (f(hi, row) - f(lo, row)) / (2 * h)
                 if abs(fd - T[idx]) > 1e-8 * max(1.0, abs(fd)):
-                    raise ValueError("entry (170, %d): t[%d] = %r, the model's row %r" % (col, idx, T[idx], fd))
+                    raise ValueError("entry (%d, %d): t[%d] = %r, the model's row %r" % (row, col, idx, T[idx], fd))
 
 
 def checkLoadFactors():
@@ -426,12 +426,6 @@ def checkLoadFactors():
         want = 0.3849001794597505 * T[a] * T[s] + 0.3333333333333333 * T[b] * w[x]
         if abs(T[idx] - want) > 1e-14:
             raise ValueError("load factor t[%d] is %r, its definition %r" % (idx, T[idx], want))
-
-
-# The node-current entries of row 170 that a constant gives whole.
-for _idx, _text, _cols, _what in NODE_CONSTANTS:
-    for _col in _cols:
-        ENTRIES[(170, _col)] = "t[%d]" % _idx
 
 
 def checkEntries():

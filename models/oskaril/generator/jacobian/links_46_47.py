@@ -43,6 +43,11 @@ def entryTable(text):
         table[(int(m.group(1)), int(m.group(2)))] = m.group(3)
     return table
 
+
+# Entries whose last term is placed: (row, column) -> the assembly's
+# statement, the last partial sum first.
+ENTRIES = entryTable(TABLES["ENTRIES"])
+
 FIRST, LAST = 46, 47
 
 
@@ -258,25 +263,33 @@ TIRKOS3_BLOCK = [
 for idx, text, what in TIRKOS3_BLOCK:
     fix(idx, text % P, what)
 
-# Row 170's node-current constants: index -> (statement, entries that take it
-# whole, what it is).
+# Row 170's node-current constants: index -> (statement, what it is). The
+# entries that one of them gives whole are lines of the data file's entry
+# table.
 NODE_CONSTANT = "row 170 node currents: constant"
 NODE_CONSTANTS = [
-    (12506, "0.8660254037844386 * w[1127]", (), NODE_CONSTANT),
-    (12507, "t[12506] + w[1124]", (), "row 170 pair: y = 0.8660254037844386 Xm + Rs"),
-    (12508, "1.7320508075688776 * t[12507]", (), NODE_CONSTANT),
-    (12509, "0.5000000000000003 * w[1127]", (), NODE_CONSTANT),
-    (12510, "t[12508] - t[12509] - w[1127]", (21, 202, 312), NODE_CONSTANT),
-    (12511, "0.8660254037844383 * w[1127]", (), NODE_CONSTANT),
-    (12512, "2.000000000000001 * t[12507] + w[1126]", (78, 83, 122, 200, 229, 322), NODE_CONSTANT),
-    (12513, "t[12508] - w[1127] - t[12509]", (79, 86, 124), NODE_CONSTANT),
-    (12514, "-1.000000000000001 * t[12507] - t[12511] + w[1126]", (87, 127, 198, 310, 323), NODE_CONSTANT),
-    (12515, "0.4999999999999997 * w[1127]", (), NODE_CONSTANT),
-    (12516, "t[12025] - 1.7320508075688783 * t[12507] - t[12515]", (100, 109, 123, 313, 331), NODE_CONSTANT),
+    (12506, "0.8660254037844386 * w[1127]", NODE_CONSTANT),
+    (12507, "t[12506] + w[1124]", "row 170 pair: y = 0.8660254037844386 Xm + Rs"),
+    (12508, "1.7320508075688776 * t[12507]", NODE_CONSTANT),
+    (12509, "0.5000000000000003 * w[1127]", NODE_CONSTANT),
+    (12510, "t[12508] - t[12509] - w[1127]", NODE_CONSTANT),
+    (12511, "0.8660254037844383 * w[1127]", NODE_CONSTANT),
+    (12512, "2.000000000000001 * t[12507] + w[1126]", NODE_CONSTANT),
+    (12513, "t[12508] - w[1127] - t[12509]", NODE_CONSTANT),
+    (12514, "-1.000000000000001 * t[12507] - t[12511] + w[1126]", NODE_CONSTANT),
+    (12515, "0.4999999999999997 * w[1127]", NODE_CONSTANT),
+    (12516, "t[12025] - 1.7320508075688783 * t[12507] - t[12515]", NODE_CONSTANT),
 ]
-for idx, text, cols, what in NODE_CONSTANTS:
-    if cols:
-        what += "; whole value of the entries " + ", ".join("(170, %d)" % c for c in cols)
+
+
+def wholeEntries(idx):
+    """The entries, (row, column) in order, whose whole form is t[idx]."""
+    return [key for key, form in sorted(ENTRIES.items()) if form == "t[%d]" % idx]
+
+
+for idx, text, what in NODE_CONSTANTS:
+    if wholeEntries(idx):
+        what += "; whole value of the entries " + ", ".join("(%d, %d)" % key for key in wholeEntries(idx))
     fix(idx, text, what)
 
 # GURTES3's and R_VEMS3's voltages in row 170.
@@ -762,6 +775,3 @@ loadColumn170(12619, "FIMRASD", (11689, 11700, 11705), "0.5", "- t[11707]",
 # them, not written by these links).
 LATER = {12624: "t[12623] - t[11568] - t[11571] - t[11500] + t[11551] + t[11554] + t[11499]"}
 
-# Entries whose last term is placed: (row, column) -> the assembly's
-# statement, the last partial sum first.
-ENTRIES = entryTable(TABLES["ENTRIES"])

@@ -2,6 +2,7 @@
 the members the row layout leaves to this generator (row 13 from T[1891],
 rows 14 and 15's DWEKAS3 and HESPOS3 columns), and the checks of links 10
 and 11 against differences of the model's residuals."""
+import itertools
 import random
 
 from links_01_04_12_18 import (A_PRODUCTS, A_SHUNT, BLOCKS, COMPONENTS, DG_SLOTS, DG_SUMS, FIRST, HESPOD,
@@ -363,18 +364,18 @@ def q_row13_veltus(col):
 def q_row13_voltage_columns():
     q_put(1962, '(-0.3333333333333333 × T[1536]) × T[1861] − (0.6666666666666671 × T[1537]) × T[1867]',
           'link 5, row 13: TIRKOD load lever')
-    tirkos_columns(13, {329: ROW13_TIRKOS[329]}, ROW13_S, ROW13_X, ROW13_Y, ROW13_T_LEVER, row13_t_shunt_terms,
-                   ROW13_T_REST)
-    for col in (330, 337):
-        q_row13_veltus(col)
-    tirkos_columns(13, {col: ROW13_TIRKOS[col] for col in (338, 339, 340)}, ROW13_S, ROW13_X, ROW13_Y,
-                   ROW13_T_LEVER, row13_t_shunt_terms, ROW13_T_REST)
-    for col in (343, 344):
-        q_row13_veltus(col)
-    tirkos_columns(13, {col: ROW13_TIRKOS[col] for col in (345, 346)}, ROW13_S, ROW13_X, ROW13_Y,
-                   ROW13_T_LEVER, row13_t_shunt_terms, ROW13_T_REST)
-    for col in (349, 350):
-        q_row13_veltus(col)
+    # The voltage columns in column order: each run of TIRKOS3 columns that
+    # no VELTUS3 column breaks is placed as one group (its columns share
+    # their coupling products), each VELTUS3 column on its own.
+    for is_tirkos, run in itertools.groupby(sorted(set(ROW13_TIRKOS) | set(ROW13_V)),
+                                            key=lambda col: col in ROW13_TIRKOS):
+        run = list(run)
+        if is_tirkos:
+            tirkos_columns(13, {col: ROW13_TIRKOS[col] for col in run}, ROW13_S, ROW13_X, ROW13_Y,
+                           ROW13_T_LEVER, row13_t_shunt_terms, ROW13_T_REST)
+        else:
+            for col in run:
+                q_row13_veltus(col)
 
 
 q_row13_voltage_columns()

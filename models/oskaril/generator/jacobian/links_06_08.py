@@ -126,7 +126,6 @@ def row_17_tail():
     # TIRKOS3 columns: the load term, then S times the switched components of
     # 1 + Z_TV Y_TV as in row 12 (its junction weights replaced by S1..S6),
     # then one product of Z_VD Y_TV; the assembly adds the other five.
-    tirkos = {col: TIRKOD_FGH[col] for col in (339, 340, 345, 346)}
     layout = {
         339: ('− S2 × T[1639]', [('p', 'S1 × T[1640]')],
               '{t2} − {p0} + S3 × T[1635] − S4 × T[1637] − S5 × T[1641] − S6 × T[1643]'),
@@ -137,9 +136,12 @@ def row_17_tail():
         346: ('− S2 × T[1745]', [('p', 'S1 × T[1635]')],
               '{t2} + {p0} − S3 × T[1742] − S4 × T[1639] − {q5} − {q6}'),
     }
+    # The tail's TIRKOS3 columns are those of the layout above, its VELTUS3
+    # columns those whose 3 x Rm x H row 15 stored; all in column order.
+    tirkos = {col: TIRKOD_FGH[col] for col in layout}
     k = 2624
     shared = {}
-    for col in (339, 340, 343, 344, 345, 346, 349, 350):
+    for col in sorted(set(layout) | set(ROW15_THREE_XH)):
         if col in tirkos:
             c, f, g, h = tirkos[col]
             first, prods, last = layout[col]

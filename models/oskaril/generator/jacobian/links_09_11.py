@@ -541,6 +541,7 @@ L11_PROD = {}     # (z line, y line, z name, y name) -> index
 L11_PKEY = {}     # index -> ((z line, y line, z name, base), sign)
 L11_LIN = set()   # stored sums of products
 L11_ENTRIES = {}  # (row, column) -> assembly sum
+L11_ROW48 = {}    # (what, column) -> row 48's statement of it
 L11_K = [3374]
 L11_ON = {}      # statement of link 12 -> its twin here
 L11_ROWNUM = {'1re': 42, '1im': 43, '2re': 44, '2im': 45, '3re': 46, '3im': 47}
@@ -756,17 +757,22 @@ def l11_row48():
             e = rename(temps[src])
             old_new[src] = k
             l11_put(e, 'row 48: %s%s' % (what, ' (line 8)' if 'x' in what else ''))
+        if what.startswith('column '):
+            # the layout's 'column c' statement is the value of that column
+            L11_ROW48[('value', int(what.split()[1]))] = k
     if to_text(temps[3590]) != to_text(parse('((((((T[127] × T[1267]) × 0.5) × T[3589]) × T[1265]) + T[3587]) − '
                                                  '((3.464101615137755 × T[3588]) × T[1279]))')):
         raise ValueError("T[3590] is %s" % to_text(temps[3590]))
     l11_put('-1.0 × w[329]', 'row 48: -Xm (HESPOS3 current columns 295, 303)')
     # M_OKUS3 (p-end) columns: a direct sum each, and the chain sum of the
     # row's own component
-    for col in (311, 314, 315, 316, 320, 321):
-        if col == 321:
-            full = l11_shunt('8', '8', '1re', '1re')
-            l11_put(l11_sum_text(full, False), 'row 48: chain sum of column 321 (-K of 1.re)')
-        l11_put(l11_direct('8', '1re', L11_MOK_COLS[col]), 'row 48: direct sum of column %d (-P of 1.re)' % col)
+    for col, comp in L11_MOK_COLS.items():
+        if own_unit(48, col) > 0:
+            full = l11_shunt('8', '8', '1re', comp)
+            L11_ROW48[('chain', col)] = l11_put(l11_sum_text(full, False),
+                                                'row 48: chain sum of column %d (-K of 1.re)' % col)
+        L11_ROW48[('direct', col)] = l11_put(l11_direct('8', '1re', comp),
+                                             'row 48: direct sum of column %d (-P of 1.re)' % col)
 
 
 def l11_sum_text(full, imag_row, create=False):
@@ -1103,19 +1109,18 @@ def l11_rows(configs):
     if L11_K[0] != 3585:
         raise ValueError("rows 43 to 47 end before T[%d]" % L11_K[0])
     l11_row48()
-    values = {294: 3590, 296: 3598, 298: 3604, 299: 3606, 300: 3609, 302: 3614}
     for col, comp in L11_HES_COLS.items():
-        v = 'T[%d]' % values[col]
+        v = 'T[%d]' % L11_ROW48[('value', col)]
         rest = l11_rest(l11_shunt('8', '8', '1re', comp), v)
         L11_ENTRIES[(48, col)] = v + l11_terms(rest, False) + ' − 3.0 × w[326] × T[%d]' % L11_HES_FGH[col][3] + (
             unit_text(48, col))
-    directs = {311: 3617, 314: 3618, 315: 3619, 316: 3620, 320: 3621, 321: 3623}
     for col, comp in L11_MOK_COLS.items():
+        direct = L11_ROW48[('direct', col)]
         if own_unit(48, col) > 0:
-            L11_ENTRIES[(48, col)] = 'T[3622] − T[3623] + 1.0'
+            L11_ENTRIES[(48, col)] = 'T[%d] − T[%d] + 1.0' % (L11_ROW48[('chain', col)], direct)
             continue
         rest = l11_rest(l11_shunt('8', '8', '1re', comp), '')
-        L11_ENTRIES[(48, col)] = l11_terms(rest, False).strip().lstrip('+ ') + ' − T[%d]' % directs[col]
+        L11_ENTRIES[(48, col)] = l11_terms(rest, False).strip().lstrip('+ ') + ' − T[%d]' % direct
     l11_current_entries('8', '1re', None, 'T[3588]')
 
 

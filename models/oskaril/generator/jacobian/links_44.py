@@ -170,6 +170,18 @@ def link44Fixed():
     return s
 
 
+# The meanings of the written-out statements above that no rule of the
+# positions table gives ({col}: the statement's column, {where}: its row and
+# column).
+LINK44_FIXED_MEANINGS = {
+    11781: "dWEKAS3.DWEKAD.pQ_Load_base: prologue of row 168 (columns 215 to 219 and 225)",
+    11852: "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column {col}",
+    11854: "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column {col}",
+    11872: "network_QBX.FIMRAS3_VOKUS3_0: chain sum of {where}, continued in link 45",
+    11873: "network_QBX.FIMRAS3_VOKUS3_0: chain sum of {where}, continued in link 45",
+}
+
+
 LINK44_SUMS = statementTable('LINK44_SUMS')
 # What the assembly adds to a column's last sum (Rm Bs of line
 # DWEKAS3_GORPAS3_1 as minus t[11769], Rm (-Bs)).
@@ -703,12 +715,8 @@ def finishChunk44():
             b, kk = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
             what = "network_QBX.FIMRAS3_VOKUS3_0: %s * %s switched %s%s" % (
                 SERIES_NAMES[int(m.group(1))], lineName[b], n.group(2), kinds[kk])
-        elif k in (11852, 11854):
-            what = "network_QBX.FIMRAS3_VOKUS3_0: direct term of row 168, column %d" % col
-        elif k == 11781:
-            what = "dWEKAS3.DWEKAD.pQ_Load_base: prologue of row 168 (columns 215 to 219 and 225)"
-        elif k in (11872, 11873):
-            what = "network_QBX.FIMRAS3_VOKUS3_0: chain sum of %s, continued in link 45" % where
+        elif k in LINK44_FIXED_MEANINGS:
+            what = LINK44_FIXED_MEANINGS[k].format(col=col, where=where)
         elif re.fullmatch(r"[-t\[\]\d +]+", text):
             what = "network_QBX.FIMRAS3_VOKUS3_0: chain sum of %s" % where
         elif col in LOAD_OF_COLUMN and (k in fixed or k in LINK44_COL217_219):

@@ -1155,7 +1155,7 @@ def l11_annotate():
 
 
 def l11_config(default, **cols):
-    out = {c: default for c in (311, 314, 315, 316, 320, 321)}
+    out = {c: default for c in L11_MOK_COLS}
     out.update({int(k[1:]): v for k, v in cols.items()})
     return out
 

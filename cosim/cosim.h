@@ -122,8 +122,8 @@ struct CosimModel {
     CosimErrorState enterErrorState;
     CosimArrayQuery getDerivatives;
     CosimArrayQuery getEventIndicators;
-    CosimRootQuery rootQuery;  // may be null: getEventIndicators with the swaps
-    // Registered with CVODE at set-up; null: the core's, through rootQuery.
+    // Registered with CVODE at set-up (rootsInOneFrame<the interface's query>,
+    // cosimroots.h); null: the core's integratorRoots, through the view.
     CosimRootFunction rootFunction;
     CosimSetTime setTime;
     CosimLog log;

@@ -157,10 +157,14 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     return 1;
 }
 
-// The event indicators at (t, y) through the view's swaps.
-static int __attribute__((noinline))
-rootsThroughView(IntegratorData* data, realtype t, N_Vector y, realtype* gout) {
+// The event indicators at (t, y) through the view's swaps: the root function
+// of views without a one-call query (rootsInOneFrame, cosimroots.h), and of
+// every view while inputs are extrapolated or a release is pending.
+int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
+    IntegratorData* data = (IntegratorData*)userData;
+    if (data->releasePending) return -1;
     CosimModel* model = data->model;
+    CallbackStamp start = callbackStamp();
     double keptTime = *model->time;
     double* keptX = *model->x;
     *model->x = NV_DATA_S(y);
@@ -171,19 +175,6 @@ rootsThroughView(IntegratorData* data, realtype t, N_Vector y, realtype* gout) {
     if (data->extrapolationOn) extrapolateInputs(model, keptTime);
     *model->x = keptX;
     *model->time = keptTime;
-    return r;
-}
-
-int integratorRoots(realtype t, N_Vector y, realtype* gout, void* userData) {
-    IntegratorData* data = (IntegratorData*)userData;
-    if (data->releasePending) return -1;
-    CosimModel* model = data->model;
-    CallbackStamp start = callbackStamp();
-    // Called at every step: the interface's one call where it has one (the
-    // other path apart, so that this one keeps a small frame).
-    int r = model->rootQuery != NULL && !data->extrapolationOn
-                ? model->rootQuery(model->instance, t, NV_DATA_S(y), gout)
-                : rootsThroughView(data, t, y, gout);
     data->gTime += callbackSince(start);
     return r != 0 ? -1 : 0;
 }

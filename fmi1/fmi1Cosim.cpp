@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "cosim.h"
+#include "cosimroots.h"
 #include "dsblock5.h"
 #include "fmi1Cosim.h"
 
@@ -106,7 +107,7 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->getDerivatives = viewGetDerivatives;
     model->getEventIndicators = viewGetEventIndicators;
     // The integrator's root function in one frame (it runs at every step).
-    model->rootQuery = swappedRootQuery<Fmi1Instance, eventIndicators>;
+    model->rootFunction = rootsInOneFrame<swappedRootQuery<Fmi1Instance, eventIndicators>>;
     model->setTime = viewSetTime;
     model->log = viewLog;
     model->allocateMemory = instance->allocateMemory;

@@ -202,7 +202,6 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->getDerivatives = viewGetDerivatives;
     view->getEventIndicators = viewGetEventIndicators;
     // The integrator's root function in one frame (it runs at every step).
-    view->rootQuery = swappedRootQuery<FmuInstance, eventIndicators>;
     view->rootFunction = rootsInOneFrame<swappedRootQuery<FmuInstance, eventIndicators>>;
     view->setTime = viewSetTime;
     view->log = viewLog;

@@ -109,7 +109,6 @@ int countingRootQuery(void* record, double t, double* x, double* values) {
 }
 
 void useOneFrameRoots(TestInstance* inst) {
-    inst->view.rootQuery = countingRootQuery;
     inst->view.rootFunction = rootsInOneFrame<countingRootQuery>;
 }
 

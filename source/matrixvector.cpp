@@ -21,6 +21,24 @@ void matrixVector(char trans, int32_t m, int32_t n, double alpha, const double* 
         for (int32_t i = 0; i < leny; ++i, iy += incy) y[iy] = beta == 0.0 ? 0.0 : beta * y[iy];
     }
     if (alpha == 0.0) return;
+    if (incx == 1 && incy == 1) {
+        // The same operations on contiguous vectors.
+        if (notrans) {
+            for (int32_t j = 0; j < n; ++j) {
+                const double* column = a + (size_t)j * (size_t)lda;
+                double temp = alpha * x[j];
+                for (int32_t i = 0; i < m; ++i) y[i] = y[i] + temp * column[i];
+            }
+        } else {
+            for (int32_t j = 0; j < n; ++j) {
+                const double* column = a + (size_t)j * (size_t)lda;
+                double temp = 0.0;
+                for (int32_t i = 0; i < m; ++i) temp = temp + column[i] * x[i];
+                y[j] = y[j] + alpha * temp;
+            }
+        }
+        return;
+    }
     if (notrans) {
         ptrdiff_t jx = kx;
         for (int32_t j = 0; j < n; ++j, jx += incx) {

@@ -55,10 +55,21 @@ namespace {
 
 typedef std::vector<double> Vector;
 
+// Where two NaNs meet in one operation, SSE keeps the first operand's, and
+// which operand is first is the compiler's choice: the optimised trees
+// choose as the reference build does (checked here), the sanitizer tree's
+// instrumented code does not, so there any NaN matches any NaN.
+#if defined(__SANITIZE_ADDRESS__)
+const bool exactNaNs = false;
+#else
+const bool exactNaNs = true;
+#endif
+
 // Bitwise equality, so that NaN payloads and the sign of zero count.
 ::testing::AssertionResult sameBits(const Vector& expected, const Vector& actual) {
     if (expected.size() != actual.size()) return ::testing::AssertionFailure() << "sizes differ";
     for (size_t i = 0; i < expected.size(); ++i) {
+        if (!exactNaNs && isnan(expected[i]) && isnan(actual[i])) continue;
         if (memcmp(&expected[i], &actual[i], sizeof(double)) != 0) {
             return ::testing::AssertionFailure()
                    << "element " << i << ": reference " << expected[i] << " (" << std::hexfloat

@@ -59,7 +59,13 @@ add_library(simlapack INTERFACE)
 target_link_libraries(simlapack INTERFACE ${SIM_LAPACK_ARCHIVE} ${SIM_BLAS_ARCHIVE}
   ${SIM_GFORTRAN_LIBRARY} m)
 
-add_library(simlinear STATIC ${CMAKE_CURRENT_LIST_DIR}/linearsolver.cpp)
+# The solver's kernels: the reference routines' arithmetic for its cases.
+set(sim_dense_kernels conditionstep equilibrationapply equilibrationscales matrixvector
+    pivotedqr qtransposeapply reflectorapply reflectorgenerate trapezoidapply trapezoidreduce
+    uppertriangularsolve)
+list(TRANSFORM sim_dense_kernels PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+list(TRANSFORM sim_dense_kernels APPEND .cpp)
+add_library(simlinear STATIC ${CMAKE_CURRENT_LIST_DIR}/linearsolver.cpp ${sim_dense_kernels})
 target_include_directories(simlinear PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(simlinear PUBLIC simarrays simruntime simlapack)
 

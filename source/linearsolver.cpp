@@ -2,7 +2,9 @@
 // QR with column pivoting and a minimum-norm solution for singular systems,
 // residual check and singularity diagnostics. This is the only file that
 // declares LAPACK and BLAS routines; it also supplies the norm and the
-// argument-error handler that the linked LAPACK calls.
+// argument-error handler that the linked LAPACK calls. Everything but the
+// LU path runs on the kernels of densekernels.h, which compute what the
+// reference routines compute without their per-call overhead.
 #include "linearsolver.h"
 
 #include <float.h>
@@ -11,16 +13,12 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "densekernels.h"
 #include "messages.h"
 
 // Fortran interfaces: every argument by address, character arguments
 // followed by their hidden lengths.
 extern "C" {
-void dgeequ_(const int32_t* m, const int32_t* n, const double* a, const int32_t* lda, double* r,
-             double* c, double* rowcnd, double* colcnd, double* amax, int32_t* info);
-void dlaqge_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, const double* r,
-             const double* c, const double* rowcnd, const double* colcnd, const double* amax,
-             char* equed, size_t equedLength);
 void dgetrf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* ipiv,
              int32_t* info);
 void dgetrs_(const char* trans, const int32_t* n, const int32_t* nrhs, const double* a,
@@ -31,29 +29,9 @@ double dlange_(const char* norm, const int32_t* m, const int32_t* n, const doubl
 void dgecon_(const char* norm, const int32_t* n, const double* a, const int32_t* lda,
              const double* anorm, double* rcond, double* work, int32_t* iwork, int32_t* info,
              size_t normLength);
-void dgeqpf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, int32_t* jpvt,
-             double* tau, double* work, int32_t* info);
-void dlaic1_(const int32_t* job, const int32_t* j, const double* x, const double* sest,
-             const double* w, const double* gamma, double* sestpr, double* s, double* c);
-void dtzrqf_(const int32_t* m, const int32_t* n, double* a, const int32_t* lda, double* tau,
-             int32_t* info);
-void dorm2r_(const char* side, const char* trans, const int32_t* m, const int32_t* n,
-             const int32_t* k, const double* a, const int32_t* lda, const double* tau, double* c,
-             const int32_t* ldc, double* work, int32_t* info, size_t sideLength,
-             size_t transLength);
-void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
-            const int32_t* m, const int32_t* n, const double* alpha, const double* a,
-            const int32_t* lda, double* b, const int32_t* ldb, size_t sideLength, size_t uploLength,
-            size_t transaLength, size_t diagLength);
-void dlatzm_(const char* side, const int32_t* m, const int32_t* n, const double* v,
-             const int32_t* incv, const double* tau, double* c1, double* c2, const int32_t* ldc,
-             double* work, size_t sideLength);
-void dcopy_(const int32_t* n, const double* x, const int32_t* incx, double* y, const int32_t* incy);
 void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double* alpha,
             const double* a, const int32_t* lda, const double* x, const int32_t* incx,
             const double* beta, double* y, const int32_t* incy, size_t transLength);
-void daxpy_(const int32_t* n, const double* alpha, const double* x, const int32_t* incx, double* y,
-            const int32_t* incy);
 
 // Replacements linked in place of the library's own: LAPACK's QR takes its
 // column and reflector norms from dnrm2, and reports illegal arguments
@@ -109,13 +87,24 @@ void xerbla_(const char* routineName, const int32_t* info, size_t routineNameLen
                      length, routineName);
 }
 
+// Invalid arguments go to the library routine, whose report names them.
 void blasDgemv(char trans, int32_t m, int32_t n, double alpha, const double* a, int32_t lda,
                const double* x, int32_t incx, double beta, double* y, int32_t incy) {
-    dgemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
+    int known = trans == 'N' || trans == 'n' || trans == 'T' || trans == 't' || trans == 'C' ||
+                trans == 'c';
+    if (!known || m < 0 || n < 0 || lda < (m > 1 ? m : 1) || incx == 0 || incy == 0) {
+        dgemv_(&trans, &m, &n, &alpha, a, &lda, x, &incx, &beta, y, &incy, 1);
+        return;
+    }
+    matrixVector(trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
 }
 
+// daxpy: no argument errors, nothing for n <= 0 or alpha = 0.
 void blasDaxpy(int32_t n, double alpha, const double* x, int32_t incx, double* y, int32_t incy) {
-    daxpy_(&n, &alpha, x, &incx, y, &incy);
+    if (n <= 0 || alpha == 0.0) return;
+    ptrdiff_t ix = incx < 0 ? -(ptrdiff_t)(n - 1) * incx : 0;
+    ptrdiff_t iy = incy < 0 ? -(ptrdiff_t)(n - 1) * incy : 0;
+    for (int32_t i = 0; i < n; ++i, ix += incx, iy += incy) y[iy] = y[iy] + alpha * x[ix];
 }
 
 static int isOverflowed(double value) { return isnan(value) || fabs(value) >= DBL_MAX; }
@@ -169,18 +158,16 @@ static void copyMatrix(const LinearWork* w, const double* A, int32_t lda, int32_
 }
 
 // Scales the copy in place when equilibration helps. Returns the scaling
-// bits, or -1 when A has an exactly zero row or column (no scaling), or -2
-// after an argument error.
+// bits, or -1 when A has an exactly zero row or column (no scaling).
 static int32_t equilibrate(const LinearWork* w) {
     int32_t n = w->n;
-    int32_t info = 0;
     double rowcnd = 0.0, colcnd = 0.0, amax = 0.0;
-    dgeequ_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd, &colcnd, &amax, &info);
-    if (info > 0) return -1;
-    if (info < 0) return -2;
-    char equed = 'N';
-    dlaqge_(&n, &n, w->factors, &n, w->rowScale, w->columnScale, &rowcnd, &colcnd, &amax, &equed,
-            1);
+    if (equilibrationScales(n, n, w->factors, n, w->rowScale, w->columnScale, &rowcnd, &colcnd,
+                            &amax) != 0) {
+        return -1;
+    }
+    char equed =
+        applyEquilibration(n, n, w->factors, n, w->rowScale, w->columnScale, rowcnd, colcnd, amax);
     if (equed == 'B') return linearStateRowScaled | linearStateColumnScaled;
     if (equed == 'C') return linearStateColumnScaled;
     if (equed == 'R') return linearStateRowScaled;
@@ -222,8 +209,8 @@ static void estimateRank(const LinearWork* w, int32_t* rank, int32_t* rankEps) {
         double gamma = column[rEps];
         double sminpr = 0.0, s1 = 0.0, c1 = 0.0;
         double smaxpr = 0.0, s2 = 0.0, c2 = 0.0;
-        dlaic1_(&jobSmallest, &rEps, w->minVector, &smin, column, &gamma, &sminpr, &s1, &c1);
-        dlaic1_(&jobLargest, &rEps, w->maxVector, &smax, column, &gamma, &smaxpr, &s2, &c2);
+        conditionStep(jobSmallest, rEps, w->minVector, smin, column, gamma, &sminpr, &s1, &c1);
+        conditionStep(jobLargest, rEps, w->maxVector, smax, column, gamma, &smaxpr, &s2, &c2);
         if (sminpr < smaxpr * rankFloor) break;
         if (sminpr >= smaxpr * linearTolerance && r == rEps) ++r;
         for (int32_t k = 0; k < rEps; ++k) {
@@ -242,26 +229,19 @@ static void estimateRank(const LinearWork* w, int32_t* rank, int32_t* rankEps) {
 
 // QR factorisation with column pivoting of the (scaled) copy, reduced to
 // triangular form when rank deficient. In the retry pass the rank is given.
-// Returns 0, or -2 after an argument error.
-static int32_t factoriseQR(const LinearWork* w, const double* A, int32_t lda, int32_t scaling,
-                           int retryPass, int32_t* rank, int32_t* rankEps) {
+// The QR workspace is the 3n doubles from tzTau on.
+static void factoriseQR(const LinearWork* w, const double* A, int32_t lda, int32_t scaling,
+                        int retryPass, int32_t* rank, int32_t* rankEps) {
     int32_t n = w->n;
-    int32_t info = 0;
     copyMatrix(w, A, lda, scaling);
-    for (int32_t k = 0; k < n; ++k) w->pivots[k] = 0;
-    dgeqpf_(&n, &n, w->factors, &n, w->pivots, w->tau, w->tzTau, &info);
-    if (info != 0) return -2;
+    pivotedQR(n, w->factors, w->pivots, w->tau, w->tzTau);
     if (retryPass) {
         *rank = *rankEps;
     } else {
         estimateRank(w, rank, rankEps);
     }
-    if (*rank > 0 && *rank < n) {
-        dtzrqf_(rank, &n, w->factors, &n, w->tzTau, &info);
-        if (info != 0) return -2;
-    }
+    if (*rank > 0 && *rank < n) reduceTrapezoid(*rank, n, w->factors, n, w->tzTau);
     *w->rank = *rank;
-    return 0;
 }
 
 // Minimum-norm (or exact, at full rank) solution from the stored QR
@@ -269,24 +249,20 @@ static int32_t factoriseQR(const LinearWork* w, const double* A, int32_t lda, in
 // unpermuted solution on return.
 static int32_t solveQR(const LinearWork* w, int32_t r, double* b) {
     int32_t n = w->n;
-    int32_t info = 0;
-    double scratch = 0.0;
     int32_t status = minimumNormStatus;
-    dorm2r_("L", "T", &n, &one, &n, w->factors, &n, w->tau, b, &n, &scratch, &info, 1, 1);
-    if (info != 0) return -2;
+    applyQTransposed(n, w->factors, w->tau, b);
     if (r >= n) status = solvedStatus;
     for (int32_t i = r; i < n; ++i) {
         w->flags[i] = 1;
         b[i] = 0.0;
     }
     if (r == 0) return status;
-    const double unit = 1.0;
-    dtrsm_("L", "U", "N", "N", &r, &one, &unit, w->factors, &n, b, &n, 1, 1, 1, 1);
+    solveUpperTriangular(r, w->factors, n, b);
     if (r < n) {
         int32_t rows = n - r + 1;
         for (int32_t i = 0; i < r; ++i) {
-            dlatzm_("L", &rows, &one, w->factors + (size_t)r * (size_t)n + (size_t)i, &n,
-                    &w->tzTau[i], &b[i], &b[r], &n, &scratch, 1);
+            applyTrapezoidReflector(rows, w->factors + (size_t)r * (size_t)n + (size_t)i, n,
+                                    w->tzTau[i], &b[i], &b[r]);
         }
     }
     // Position k holds variable pivots[k]; its flag moves with it.
@@ -338,9 +314,8 @@ static const double* computeResidual(const LinearWork* w, const double* A, int32
                                      const double* x) {
     int32_t n = w->n;
     double* residual = w->minVector;
-    const double minusOne = -1.0, plusOne = 1.0;
-    dcopy_(&n, w->maxVector, &one, residual, &one);
-    dgemv_("N", &n, &n, &minusOne, A, &lda, x, &one, &plusOne, residual, &one, 1);
+    for (int32_t i = 0; i < n; ++i) residual[i] = w->maxVector[i];
+    matrixVector('N', n, n, -1.0, A, lda, x, 1, 1.0, residual, 1);
     return residual;
 }
 
@@ -379,10 +354,6 @@ static int32_t solveInner(int32_t system, int32_t mode, const double* A, int32_t
             copyMatrix(&w, A, lda, 0);
             if (mode & linearModeEquilibrate) {
                 int32_t result = equilibrate(&w);
-                if (result == -2) {
-                    *state = 0;
-                    return rejectedStatus;
-                }
                 if (result == -1) {
                     zeroLine = 1;
                 } else {
@@ -392,10 +363,7 @@ static int32_t solveInner(int32_t system, int32_t mode, const double* A, int32_t
             if (!(mode & linearModeSkipLU) && !zeroLine && factoriseLU(&w)) {
                 *state = scaling | linearStateLU;
             } else {
-                if (factoriseQR(&w, A, lda, scaling, retryPass, &rank, &rankEps) != 0) {
-                    *state = 0;
-                    return rejectedStatus;
-                }
+                factoriseQR(&w, A, lda, scaling, retryPass, &rank, &rankEps);
                 *state = scaling | linearStateQR;
             }
         } else if ((*state & linearStateKind) == linearStateQR) {
@@ -414,10 +382,6 @@ static int32_t solveInner(int32_t system, int32_t mode, const double* A, int32_t
         }
         if (isQR) {
             status = solveQR(&w, rank, b);
-            if (status < 0) {
-                *state = 0;
-                return rejectedStatus;
-            }
         } else {
             int32_t info = 0;
             dgetrs_("N", &n, &one, w.factors, &n, w.pivots, b, &n, &info, 1);

@@ -112,13 +112,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         w[wGainSwitch] = -1;
     }
     // Initialization tail.
-    if ((sectionActive = guardStart())) {
-        *levelDone = 0;
-        initialCall = 0;
-        preValueUpdate(w, simulationInfo, initialCall, eventActive);
-        initialCall = 1;
-        if (initializationCallEnds(QiErr)) return 0;
-    }
+    if (initializationTailEnds(
+            levelDone, QiErr, [&] { preValueUpdate(w, simulationInfo, initialCall, eventActive); }))
+        return 0;
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         double crossing = x[0];
@@ -168,10 +164,6 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardLevel(3, *request, *levelDone))) {
         *levelDone = 3;
     }
-    // Closing tail.
-    sectionActive = 1;
-    preValueUpdate(w, simulationInfo, initialCall, eventActive);
-    resetTemporaries();
-    if (errorStatus != 0) *QiErr = errorStatus;
+    closingTail(QiErr, [&] { preValueUpdate(w, simulationInfo, initialCall, eventActive); });
     return 0;
 }

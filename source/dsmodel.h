@@ -37,18 +37,24 @@ static inline int32_t inlineStepFlag(const int32_t* simulationInfo, int32_t requ
 #define PRE_VALUE_ARGUMENTS(code, inlineStep) \
     SECTION_ARRAY_ARGUMENTS, code, initialCall, eventActive, inlineStep
 
-// The initialization tail of equations_, once the start section is open:
-// the model's preValueUpdate (`update`, section code 2) sees initialCall
-// cleared; then an event pass still under way, or a homotopy step short of
-// lambda 1, ends the call. Returns 1 when the call ends here (QiErr then
-// holds a model error or the request for the next homotopy step).
-template <typename PreValueUpdate>
-static inline int32_t initializationTailEnds(int32_t* levelDone, int32_t* QiErr,
-                                             PreValueUpdate update) {
+// The initialization tail of equations_, around the model's preValueUpdate
+// (section code 2):
+//     if (initializationTailOpens(levelDone)) {
+//         preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep));
+//         if (initializationTailEnds(QiErr)) return 0;
+//     }
+// While the start section is open, the update sees initialCall cleared;
+// then an event pass still under way, or a homotopy step short of lambda
+// 1, ends the call (QiErr then holds a model error or the request for the
+// next homotopy step).
+static inline int32_t initializationTailOpens(int32_t* levelDone) {
     if (!(sectionActive = guardStart())) return 0;
     *levelDone = 0;
     initialCall = 0;
-    update();
+    return 1;
+}
+
+static inline int32_t initializationTailEnds(int32_t* QiErr) {
     initialCall = 1;
     if (eventState != eventStateNone) {
         if (eventState == eventStateLeavingInitialization) eventState = eventStateNone;
@@ -67,15 +73,16 @@ static inline int32_t initializationTailEnds(int32_t* levelDone, int32_t* QiErr,
     return 0;
 }
 
-// The closing tail of equations_: the model's preValueUpdate (`update`,
-// section code 1) with the section open, the call's temporaries released
-// and a model error made the call's outcome.
-template <typename PreValueUpdate>
-static inline void closingTail(int32_t* QiErr, PreValueUpdate update) {
-    sectionActive = 1;
-    update();
+// The end of the closing tail of equations_, after the model's
+// preValueUpdate (section code 1, with the section open): the call's
+// temporaries are released and a model error is the call's outcome.
+//     sectionActive = 1;
+//     preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep));
+//     return closingTailEnds(QiErr);
+static inline int closingTailEnds(int32_t* QiErr) {
     resetTemporaries();
     if (errorStatus != 0) *QiErr = errorStatus;
+    return 0;
 }
 
 // A model's section functions hand the 17 section arguments on through a

@@ -271,9 +271,10 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     }
     int32_t inlineStep = inlineStepFlag(simulationInfo, *request);
     // Initialization tail.
-    if (initializationTailEnds(levelDone, QiErr,
-                               [&] { preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep)); }))
-        return 0;
+    if (initializationTailOpens(levelDone)) {
+        preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep));
+        if (initializationTailEnds(QiErr)) return 0;
+    }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         levelOne(x, dp, y, w, z, simulationInfo);
@@ -287,6 +288,8 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardLevel(3, *request, *levelDone))) {
         *levelDone = 3;
     }
-    closingTail(QiErr, [&] { preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep)); });
-    return 0;
+    // Closing tail.
+    sectionActive = 1;
+    preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep));
+    return closingTailEnds(QiErr);
 }

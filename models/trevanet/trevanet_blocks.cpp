@@ -270,10 +270,10 @@ static void block3(const SectionArguments* c) {
     if (sectionActive) outputs(c);
     int32_t inlineStep = inlineStepFlag(c->simulationInfo, *c->request);
     // Initialization tail.
-    if (initializationTailEnds(c->levelDone, c->QiErr, [&] {
-            trevanetPreValueUpdate(c, 2, initialCall, eventActive, inlineStep);
-        }))
-        return;
+    if (initializationTailOpens(c->levelDone)) {
+        trevanetPreValueUpdate(c, 2, initialCall, eventActive, inlineStep);
+        if (initializationTailEnds(c->QiErr)) return;
+    }
     if ((sectionActive = guardLevel(1, *c->request, *c->levelDone))) {
         *c->levelDone = 1;
         latchesAndFault(c);
@@ -353,9 +353,11 @@ static void block9(const SectionArguments* c) {
                             " -Cf.Cph");
     }
     if ((sectionActive = guardLevel(3, *c->request, *c->levelDone))) *c->levelDone = 3;
+    // Closing tail.
+    sectionActive = 1;
     int32_t inlineStep = inlineStepFlag(c->simulationInfo, *c->request);
-    closingTail(c->QiErr,
-                [&] { trevanetPreValueUpdate(c, 1, initialCall, eventActive, inlineStep); });
+    trevanetPreValueUpdate(c, 1, initialCall, eventActive, inlineStep);
+    closingTailEnds(c->QiErr);
 }
 
 void trevanetSectionSequence(const SectionArguments* c) {

@@ -122,8 +122,10 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         *levelDone = 0;
         fakeHooks.initializationEvaluations++;
     }
-    if (initializationTailEnds(levelDone, QiErr, [&] { preValueUpdate(simulationInfo); }))
-        goto closing;
+    if (initializationTailOpens(levelDone)) {
+        preValueUpdate(simulationInfo);
+        if (initializationTailEnds(QiErr)) goto closing;
+    }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         fakeHooks.levelEvaluations[1]++;
@@ -140,8 +142,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         fakeHooks.levelEvaluations[3]++;
     }
 closing:
-    closingTail(QiErr, [&] { preValueUpdate(simulationInfo); });
-    return 0;
+    sectionActive = 1;
+    preValueUpdate(simulationInfo);
+    return closingTailEnds(QiErr);
 }
 
 void resetFakeInstance(FakeInstance* instance) {

@@ -112,9 +112,10 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         w[wGainSwitch] = -1;
     }
     // Initialization tail.
-    if (initializationTailEnds(
-            levelDone, QiErr, [&] { preValueUpdate(w, simulationInfo, initialCall, eventActive); }))
-        return 0;
+    if (initializationTailOpens(levelDone)) {
+        preValueUpdate(w, simulationInfo, initialCall, eventActive);
+        if (initializationTailEnds(QiErr)) return 0;
+    }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
         double crossing = x[0];
@@ -164,6 +165,8 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     if ((sectionActive = guardLevel(3, *request, *levelDone))) {
         *levelDone = 3;
     }
-    closingTail(QiErr, [&] { preValueUpdate(w, simulationInfo, initialCall, eventActive); });
-    return 0;
+    // Closing tail.
+    sectionActive = 1;
+    preValueUpdate(w, simulationInfo, initialCall, eventActive);
+    return closingTailEnds(QiErr);
 }

@@ -326,48 +326,49 @@ static SolverStep doglegAndTrial(SolverContext* c) {
     return stepReturn;
 }
 
-// T items 1 and 2: residuals at the trial point arrived; swap so that x
-// and f are the base point again, wa3 the trial point and wa5 its scaled
-// residuals.
-static SolverStep trialReceived(SolverContext* c) {
+void takeTrialResiduals(SolverContext* c) {
     HybridProblem* p = c->p;
-    int32_t n = c->n;
-    recordResidualSign(c);
-    for (int32_t i = 0; i < n; ++i) {
+    for (int32_t i = 0; i < c->n; ++i) {
         double base = p->wa5[i];
         p->wa5[i] = p->rowScale[i] * p->f[i];
         p->f[i] = base;
         p->wa3[i] = p->x[i];
         p->x[i] = p->wa4[i];
     }
+}
+
+// T items 1 and 2: residuals at the trial point arrived.
+static SolverStep trialReceived(SolverContext* c) {
+    HybridProblem* p = c->p;
+    int32_t n = c->n;
+    recordResidualSign(c);
+    takeTrialResiduals(c);
     c->si[siNfev] += 1;
     c->sr[srFnorm1] = residualNorm(n, p->wa5);
     if (isVerbose(c)) modelMessageReal("Scaled residual", c->sr[srFnorm1]);
     return stepTrialRatio;
 }
 
-// T items 3 to 11: judge the trial step, test for the end, update.
-static SolverStep trialRatio(SolverContext* c) {
+// For n = 1 inside a bracket: the step was a bisection, and a trial point
+// that did not reduce the residual is still accepted when it stays in the
+// bracket (the step bound then shrinks to the bracket). True to accept it.
+static int32_t bracketKeepsTrial(SolverContext* c) {
     HybridProblem* p = c->p;
     double* sr = c->sr;
-    int32_t* si = c->si;
+    int32_t& searchFlags = c->si[siSearchFlags];
+    if (c->n != 1 || (searchFlags & 7) != 7) return 0;
+    searchFlags &= ~searchBisectionStep;
+    if (!(sr[srFnorm1] < solverLargest && sr[srFnorm1] >= sr[srFnorm])) return 0;
+    double lo = fmin(sr[srNegativeEnd], sr[srPositiveEnd]);
+    double hi = fmax(sr[srNegativeEnd], sr[srPositiveEnd]);
+    sr[srPnorm] = fmin(sr[srPnorm], (hi - lo) * p->diag[0]);
+    return p->wa3[0] >= lo && p->wa3[0] <= hi;
+}
+
+// Predicted scaled residuals into wa4: qtf + R p (p read in R's column order).
+static void predictResiduals(SolverContext* c) {
+    HybridProblem* p = c->p;
     int32_t n = c->n;
-    double& fnorm = sr[srFnorm];
-    double& fnorm1 = sr[srFnorm1];
-    double& pnorm = sr[srPnorm];
-    double& delta = sr[srDelta];
-    int32_t acceptNow = 0;
-    int32_t& searchFlags = si[siSearchFlags];
-    if (n == 1 && (searchFlags & 7) == 7) {
-        searchFlags &= ~searchBisectionStep;
-        if (fnorm1 < solverLargest && fnorm1 >= fnorm) {
-            double lo = fmin(sr[srNegativeEnd], sr[srPositiveEnd]);
-            double hi = fmax(sr[srNegativeEnd], sr[srPositiveEnd]);
-            pnorm = fmin(pnorm, (hi - lo) * p->diag[0]);
-            if (p->wa3[0] >= lo && p->wa3[0] <= hi) acceptNow = 1;
-        }
-    }
-    // Predicted scaled residuals: qtf + R p (p read in R's column order).
     for (int32_t i = 0; i < n; ++i) {
         const double* row = p->R + packedRowStart(n, i);
         double sum = 0.0;
@@ -377,58 +378,90 @@ static SolverStep trialRatio(SolverContext* c) {
         }
         p->wa4[i] = p->qtf[i] + sum;
     }
-    if (!acceptNow) {
-        sr[srActred] = fnorm1 < fnorm ? 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm) : -1.0;
-        double temp = scaledNorm(n, p->wa4);
-        sr[srTemp] = temp;
-        sr[srPrered] = temp < fnorm ? 1.0 - (temp / fnorm) * (temp / fnorm) : 0.0;
-        sr[srRatio] = sr[srPrered] > 0.0 ? sr[srActred] / sr[srPrered] : 0.0;
-        if (isVerbose(c) && sr[srPrered] >= 0.0) {
-            modelMessageReal("Old Residual", fnorm);
-            modelMessageReal("Predicted relative decrease", 1.0 - sqrt(1.0 - sr[srPrered]));
-            if (fnorm1 == solverLargest)
-                message("Failed to evaluate");
-            else
-                modelMessageReal("Actual relative decrease", 1.0 - fnorm1 / fnorm);
-        }
-        double ratio = sr[srRatio];
-        if (ratio < 0.1) {
-            si[siNcsuc] = 0;
-            si[siNcfail] += 1;
-            delta *= 0.5;
-        } else {
-            si[siNcfail] = 0;
-            si[siNcsuc] += 1;
-            if (ratio >= 0.5 || si[siNcsuc] > 1) delta = fmax(delta, 2.0 * pnorm);
-            if (fabs(ratio - 1.0) <= 0.1) delta = 2.0 * pnorm;
-        }
+}
+
+static void reportDecrease(SolverContext* c) {
+    const double* sr = c->sr;
+    double fnorm = sr[srFnorm];
+    modelMessageReal("Old Residual", fnorm);
+    modelMessageReal("Predicted relative decrease", 1.0 - sqrt(1.0 - sr[srPrered]));
+    if (sr[srFnorm1] == solverLargest)
+        message("Failed to evaluate");
+    else
+        modelMessageReal("Actual relative decrease", 1.0 - sr[srFnorm1] / fnorm);
+}
+
+// The ratio of the actual to the predicted reduction, and the step bound
+// that follows from it.
+static void rateTrialStep(SolverContext* c) {
+    double* sr = c->sr;
+    int32_t* si = c->si;
+    double fnorm = sr[srFnorm];
+    double fnorm1 = sr[srFnorm1];
+    double& delta = sr[srDelta];
+    sr[srActred] = fnorm1 < fnorm ? 1.0 - (fnorm1 / fnorm) * (fnorm1 / fnorm) : -1.0;
+    double temp = scaledNorm(c->n, c->p->wa4);
+    sr[srTemp] = temp;
+    sr[srPrered] = temp < fnorm ? 1.0 - (temp / fnorm) * (temp / fnorm) : 0.0;
+    sr[srRatio] = sr[srPrered] > 0.0 ? sr[srActred] / sr[srPrered] : 0.0;
+    if (isVerbose(c) && sr[srPrered] >= 0.0) reportDecrease(c);
+    double ratio = sr[srRatio];
+    if (ratio < 0.1) {
+        si[siNcsuc] = 0;
+        si[siNcfail] += 1;
+        delta *= 0.5;
+    } else {
+        si[siNcfail] = 0;
+        si[siNcsuc] += 1;
+        if (ratio >= 0.5 || si[siNcsuc] > 1) delta = fmax(delta, 2.0 * sr[srPnorm]);
+        if (fabs(ratio - 1.0) <= 0.1) delta = 2.0 * sr[srPnorm];
     }
-    int32_t accepted = acceptNow || sr[srRatio] >= 0.0001;
-    if (accepted) {
-        for (int32_t j = 0; j < n; ++j) {
-            p->x[j] = p->wa3[j];
-            p->f[j] = p->wa5[j];
-        }
-        fnorm = fnorm1;
-        si[siIter] += 1;
-        *p->info = nlInProgress;
+}
+
+// The trial point becomes the base point.
+static void acceptTrialPoint(SolverContext* c) {
+    HybridProblem* p = c->p;
+    for (int32_t j = 0; j < c->n; ++j) {
+        p->x[j] = p->wa3[j];
+        p->f[j] = p->wa5[j];
     }
+    c->sr[srFnorm] = c->sr[srFnorm1];
+    c->si[siIter] += 1;
+    *p->info = nlInProgress;
+}
+
+// Iterations without progress: any since the last one with an actual
+// reduction of 0.001, and those since the last Jacobian without one of 0.1.
+static void countSlowIterations(SolverContext* c) {
+    const double* sr = c->sr;
+    int32_t* si = c->si;
     si[siNslow1] += 1;
     if (sr[srActred] >= 0.001) si[siNslow1] = 0;
     if (si[siJeval]) {
         si[siNslow2] += 1;
         if (sr[srActred] >= 0.1) si[siNslow2] = 0;
     }
+}
+
+// The tests for the end: convergence, then each limit (evaluations, step
+// bound, slow progress), after which a point within the plain tolerance
+// still counts as converged. True when the solve ends.
+static int32_t solveEnds(SolverContext* c) {
+    HybridProblem* p = c->p;
+    const double* sr = c->sr;
+    const int32_t* si = c->si;
+    double fnorm = sr[srFnorm];
+    double pnorm = sr[srPnorm];
     if (pnorm <= p->strict && fnorm <= p->strict) {
         *p->info = nlConverged;
-        return stepEnd;
+        return 1;
     }
     int32_t fired = 0;
     if (si[siNfev] >= p->maxfev) {
         *p->info = 2;
         fired = 1;
     }
-    double bound = 0.1 * fmax(0.1 * delta, pnorm);
+    double bound = 0.1 * fmax(0.1 * sr[srDelta], pnorm);
     if (bound <= solverEpsilon) {
         *p->info = 3;
         fired = 1;
@@ -444,23 +477,25 @@ static SolverStep trialRatio(SolverContext* c) {
         fired = 1;
         if (isDiagnostic(c)) message("Too many slow iterations with no progress");
     }
-    if (fired) {
-        if (pnorm <= p->tol && fnorm <= p->tol) *p->info = nlConverged;
-        return stepEnd;
-    }
-    if (si[siNcfail] == 3) {
-        if (n > 1 && searchFlags == searchNoNewJacobian) {
-            *p->info = 4;
-            return stepEnd;
-        }
-        for (int32_t i = 0; i < n; ++i) p->f[i] /= p->rowScale[i];
-        return stepJacobianWanted;
-    }
-    if (fnorm1 >= 10.0 * fnorm || fnorm <= 5e-12) {
-        si[siJeval] = 0;
-        return stepDogleg;
-    }
-    // Broyden update of the factors.
+    if (fired && pnorm <= p->tol && fnorm <= p->tol) *p->info = nlConverged;
+    return fired;
+}
+
+// The residuals without their row scaling, for a new Jacobian or a search.
+static void unscaleResiduals(SolverContext* c) {
+    HybridProblem* p = c->p;
+    for (int32_t i = 0; i < c->n; ++i) p->f[i] /= p->rowScale[i];
+}
+
+// Broyden's rank-one update of the factors by the step, then the next
+// step: a dogleg on the updated factors, or a new Jacobian when they became
+// singular, or for n = 1 without a bracket after slow iterations a sign
+// search.
+static SolverStep updateFactors(SolverContext* c, int32_t accepted) {
+    HybridProblem* p = c->p;
+    int32_t* si = c->si;
+    int32_t n = c->n;
+    double pnorm = c->sr[srPnorm];
     for (int32_t j = 0; j < n; ++j) {
         double sum = 0.0;
         for (int32_t i = 0; i < n; ++i) sum += FJAC(i, j) * p->wa5[i];
@@ -470,17 +505,47 @@ static SolverStep trialRatio(SolverContext* c) {
     }
     rankOneUpdate(n, n, p->R, p->lr, p->wa2, p->wa3, p->wa4, &si[siSing], p->permutation);
     if (n == 1 && !isBracketed(c) && si[siNslow1] > 4) {
-        for (int32_t i = 0; i < n; ++i) p->f[i] /= p->rowScale[i];
+        unscaleResiduals(c);
         return stepSignSearchStart;
     }
     if (si[siSing]) {
-        for (int32_t i = 0; i < n; ++i) p->f[i] /= p->rowScale[i];
+        unscaleResiduals(c);
         return stepJacobianWanted;
     }
     givensApply(n, n, p->fjac, p->ldfjac, p->wa3, p->wa4);
     givensApply(1, n, p->qtf, 1, p->wa3, p->wa4);
     si[siJeval] = 0;
     return stepDogleg;
+}
+
+// T items 3 to 11: judge the trial step, test for the end, update.
+static SolverStep trialRatio(SolverContext* c) {
+    const double* sr = c->sr;
+    int32_t* si = c->si;
+    int32_t acceptNow = bracketKeepsTrial(c);
+    predictResiduals(c);
+    if (!acceptNow) rateTrialStep(c);
+    int32_t accepted = acceptNow || sr[srRatio] >= 0.0001;
+    if (accepted) acceptTrialPoint(c);
+    countSlowIterations(c);
+    if (solveEnds(c)) return stepEnd;
+    // Three failed steps in a row: a new Jacobian (none allowed for n > 1
+    // in a search without new Jacobians, which ends).
+    if (si[siNcfail] == 3) {
+        if (c->n > 1 && si[siSearchFlags] == searchNoNewJacobian) {
+            *c->p->info = 4;
+            return stepEnd;
+        }
+        unscaleResiduals(c);
+        return stepJacobianWanted;
+    }
+    // A trial far worse than its base, or a base at the residual floor:
+    // the next dogleg without an update.
+    if (sr[srFnorm1] >= 10.0 * sr[srFnorm] || sr[srFnorm] <= 5e-12) {
+        si[siJeval] = 0;
+        return stepDogleg;
+    }
+    return updateFactors(c, accepted);
 }
 
 void hybridSolve(HybridProblem* p) {

@@ -191,6 +191,9 @@ static inline double residualNorm(int32_t n, const double* v) {
 }
 
 void recordResidualSign(SolverContext* c);
+// The trial point's residuals arrived in f: x and f become the base point
+// again, wa3 the trial point and wa5 its scaled residuals.
+void takeTrialResiduals(SolverContext* c);
 SolverStep signSearchStart(SolverContext* c);
 SolverStep signSearchPoint(SolverContext* c);
 SolverStep signSearchNext(SolverContext* c);

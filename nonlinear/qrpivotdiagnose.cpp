@@ -21,11 +21,82 @@ static const double smallPivot = 1e-9;
 // without the library call.
 static inline double atLeastZero(double value) { return value > 0.0 ? value : 0.0; }
 
+#define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
+
+// The column of the largest remaining norm from column i on (the first of
+// equals).
+static int32_t largestColumn(const double* rdiag, int32_t i, int32_t n) {
+    int32_t k = i;
+    for (int32_t j = i; j < n; ++j) {
+        if (rdiag[j] > rdiag[k]) k = j;
+    }
+    return k;
+}
+
+// Names the variable of a small pivot at step i; the first report of a
+// factorization says first what a small pivot means.
+static void reportSmallPivot(int32_t variable, double pivot, int32_t i, int32_t minmn,
+                             int32_t smallColumn, int32_t* reported, const char* const* names,
+                             const double* x) {
+    if (!*reported) {
+        modelMessage(
+            "The non-linear system is difficult to solve, this could either be\n"
+            "due to a dependency between equations, or due to bad start-values.");
+        if (!smallColumn) {
+            modelMessage(
+                "Note: None of the columns are small on their own - the problem "
+                "only occurred after eliminating other dependencies between variables.");
+        }
+        *reported = 1;
+    }
+    const char* name = names ? names[variable - 1] : "?";
+    double value = x ? x[variable - 1] : 0.0;
+    char line[600];
+    snprintf(line, sizeof line, "Variable %d(%.400s)=%g has small pivot %g and is hard to solve%s",
+             (int)variable, name, value, pivot, i < minmn - 1 ? "," : ".");
+    modelMessage(line);
+}
+
+// Column k takes the place of column i, with its norms and its variable.
+static void swapColumns(int32_t m, double* a, int32_t lda, int32_t i, int32_t k, int32_t* ipvt,
+                        double* rdiag, double* wa) {
+    for (int32_t r = 0; r < m; ++r) {
+        double t = A(r, i);
+        A(r, i) = A(r, k);
+        A(r, k) = t;
+    }
+    rdiag[k] = rdiag[i];
+    wa[k] = wa[i];
+    int32_t t = ipvt[i];
+    ipvt[i] = ipvt[k];
+    ipvt[k] = t;
+}
+
+// The norms of the columns after i once row i is eliminated (recomputed
+// where the update lost too much), and the next pivot with them: each norm
+// is compared once final, in the search's order, so the same column wins.
+static int32_t updateNormsForNextPivot(int32_t m, int32_t n, const double* a, int32_t lda,
+                                       int32_t i, double* rdiag, double* wa) {
+    int32_t best = i + 1;
+    for (int32_t j = i + 1; j < n; ++j) {
+        if (rdiag[j] != 0.0) {
+            double q = A(i, j) / rdiag[j];
+            rdiag[j] *= sqrt(atLeastZero(1.0 - q * q));
+            double ratio = rdiag[j] / wa[j];
+            if (0.05 * (ratio * ratio) <= solverEpsilon) {
+                rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));
+                wa[j] = rdiag[j];
+            }
+        }
+        if (rdiag[j] > rdiag[best]) best = j;
+    }
+    return best;
+}
+
 void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot, int32_t* ipvt,
                      int32_t lipvt, double* rdiag, double* acnorm, double* wa,
                      const char* const* names, const double* x, int32_t flags) {
     (void)lipvt;
-#define A(i, j) a[(size_t)(i) + (size_t)lda * (size_t)(j)]
     int32_t smallColumn = 0;
     columnNorms(m, a, (size_t)lda, n, acnorm);
     for (int32_t j = 0; j < n; ++j) {
@@ -39,47 +110,11 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot
     int32_t minmn = m < n ? m : n;
     for (int32_t i = 0; i < minmn; ++i) {
         if (pivot) {
-            int32_t k = nextPivot;
-            if (k < 0) {
-                k = i;
-                for (int32_t j = i; j < n; ++j) {
-                    if (rdiag[j] > rdiag[k]) k = j;
-                }
-            }
+            int32_t k = nextPivot >= 0 ? nextPivot : largestColumn(rdiag, i, n);
             nextPivot = -1;
-            if (rdiag[k] < smallPivot && (flags & 0x100)) {
-                if (!reported) {
-                    modelMessage(
-                        "The non-linear system is difficult to solve, this could either be\n"
-                        "due to a dependency between equations, or due to bad start-values.");
-                    if (!smallColumn) {
-                        modelMessage(
-                            "Note: None of the columns are small on their own - the problem "
-                            "only occurred after eliminating other dependencies between variables.");
-                    }
-                    reported = 1;
-                }
-                int32_t variable = ipvt[k];
-                const char* name = names ? names[variable - 1] : "?";
-                double value = x ? x[variable - 1] : 0.0;
-                char line[600];
-                snprintf(line, sizeof line,
-                         "Variable %d(%.400s)=%g has small pivot %g and is hard to solve%s",
-                         (int)variable, name, value, rdiag[k], i < minmn - 1 ? "," : ".");
-                modelMessage(line);
-            }
-            if (k != i) {
-                for (int32_t r = 0; r < m; ++r) {
-                    double t = A(r, i);
-                    A(r, i) = A(r, k);
-                    A(r, k) = t;
-                }
-                rdiag[k] = rdiag[i];
-                wa[k] = wa[i];
-                int32_t t = ipvt[i];
-                ipvt[i] = ipvt[k];
-                ipvt[k] = t;
-            }
+            if (rdiag[k] < smallPivot && (flags & 0x100))
+                reportSmallPivot(ipvt[k], rdiag[k], i, minmn, smallColumn, &reported, names, x);
+            if (k != i) swapColumns(m, a, lda, i, k, ipvt, rdiag, wa);
         }
         // Householder vector that reduces column i to a multiple of e_i.
         double s = scaledNorm(m - i, &A(i, i));
@@ -91,26 +126,10 @@ void qrPivotDiagnose(int32_t m, int32_t n, double* a, int32_t lda, int32_t pivot
             // alone, so several go at once); then their norms follow.
             if (i + 1 < n)
                 reflectColumns(m - i, &A(i, i), A(i, i), &A(i, i + 1), (size_t)lda, n - i - 1);
-            // The next step's pivot search rides along: each norm is compared
-            // once final, in the search's order, so the same column wins.
-            if (pivot && i + 1 < n) {
-                int32_t best = i + 1;
-                for (int32_t j = i + 1; j < n; ++j) {
-                    if (rdiag[j] != 0.0) {
-                        double q = A(i, j) / rdiag[j];
-                        rdiag[j] *= sqrt(atLeastZero(1.0 - q * q));
-                        double ratio = rdiag[j] / wa[j];
-                        if (0.05 * (ratio * ratio) <= solverEpsilon) {
-                            rdiag[j] = scaledNorm(m - i - 1, &A(i + 1, j));
-                            wa[j] = rdiag[j];
-                        }
-                    }
-                    if (rdiag[j] > rdiag[best]) best = j;
-                }
-                nextPivot = best;
-            }
+            if (pivot && i + 1 < n) nextPivot = updateNormsForNextPivot(m, n, a, lda, i, rdiag, wa);
         }
         rdiag[i] = -s;
     }
-#undef A
 }
+
+#undef A

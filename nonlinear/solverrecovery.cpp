@@ -188,13 +188,7 @@ SolverStep failedEvaluation(SolverContext* c) {
             // fall through
         case nlWantTrialPoint:
             *p->status = nlWantTrialPoint;
-            for (int32_t i = 0; i < n; ++i) {
-                double base = p->wa5[i];
-                p->wa5[i] = p->rowScale[i] * p->f[i];
-                p->f[i] = base;
-                p->wa3[i] = p->x[i];
-                p->x[i] = p->wa4[i];
-            }
+            takeTrialResiduals(c);
             sr[srFnorm1] = solverLargest;
             if (isVerbose(c)) modelMessage("Handled error by setting error to max");
             si[siNfev] += 1;

@@ -159,37 +159,34 @@ static Integer* gatherDims(RealArray a, Integer fieldNdims, const Integer* field
     return dims;
 }
 
-RealArray RealFieldGather(RealArray a, Integer offset) {
-    RealArray result;
+// The three element types differ only in the element and its allocator, so
+// one gather serves each.
+static void allocateData(RealArray* a, Integer n) { a->data = allocateReals(n); }
+static void allocateData(IntegerArray* a, Integer n) { a->data = allocateIntegers(n); }
+static void allocateData(StringArray* a, Integer n) { a->data = allocateStringPointers(n); }
+
+// One scalar field of every record, copied by size (a field need not be
+// aligned in its record).
+template <typename Array>
+static Array fieldGather(RealArray a, Integer offset) {
+    Array result;
     result.ndims = recordDimensionCount(a);
     result.dims = gatherDims(a, 0, NULL);
     Integer n = NumberOfElements(result);
-    result.data = allocateReals(n);
+    allocateData(&result, n);
     for (Integer i = 0; i < n; ++i)
-        memcpy(&result.data[i], recordField(a, i, offset), sizeof(Real));
+        memcpy(&result.data[i], recordField(a, i, offset), sizeof result.data[0]);
     return result;
 }
 
+RealArray RealFieldGather(RealArray a, Integer offset) { return fieldGather<RealArray>(a, offset); }
+
 IntegerArray IntegerFieldGather(RealArray a, Integer offset) {
-    IntegerArray result;
-    result.ndims = recordDimensionCount(a);
-    result.dims = gatherDims(a, 0, NULL);
-    Integer n = NumberOfElements(result);
-    result.data = allocateIntegers(n);
-    for (Integer i = 0; i < n; ++i)
-        memcpy(&result.data[i], recordField(a, i, offset), sizeof(Integer));
-    return result;
+    return fieldGather<IntegerArray>(a, offset);
 }
 
 StringArray StringFieldGather(RealArray a, Integer offset) {
-    StringArray result;
-    result.ndims = recordDimensionCount(a);
-    result.dims = gatherDims(a, 0, NULL);
-    Integer n = NumberOfElements(result);
-    result.data = allocateStringPointers(n);
-    for (Integer i = 0; i < n; ++i)
-        memcpy(&result.data[i], recordField(a, i, offset), sizeof(String));
-    return result;
+    return fieldGather<StringArray>(a, offset);
 }
 
 // The three descriptor kinds share one layout (ndims, dims, data); the
@@ -233,29 +230,25 @@ static void gatherArrayFields(RealArray a, Integer offset, void* target, Integer
     }
 }
 
-RealArray RealArrayFieldGather(RealArray a, Integer offset) {
-    RealArray result;
+// An array field of every record, the records' fields one after another.
+template <typename Array>
+static Array arrayFieldGather(RealArray a, Integer offset) {
+    Array result;
     Integer m = 0;
     result.ndims = arrayGatherShape(a, offset, &result.dims, &m);
-    result.data = allocateReals(NumberOfElements(result));
-    gatherArrayFields(a, offset, result.data, m, sizeof(Real));
+    allocateData(&result, NumberOfElements(result));
+    gatherArrayFields(a, offset, result.data, m, sizeof result.data[0]);
     return result;
+}
+
+RealArray RealArrayFieldGather(RealArray a, Integer offset) {
+    return arrayFieldGather<RealArray>(a, offset);
 }
 
 IntegerArray IntegerArrayFieldGather(RealArray a, Integer offset) {
-    IntegerArray result;
-    Integer m = 0;
-    result.ndims = arrayGatherShape(a, offset, &result.dims, &m);
-    result.data = allocateIntegers(NumberOfElements(result));
-    gatherArrayFields(a, offset, result.data, m, sizeof(Integer));
-    return result;
+    return arrayFieldGather<IntegerArray>(a, offset);
 }
 
 StringArray StringArrayFieldGather(RealArray a, Integer offset) {
-    StringArray result;
-    Integer m = 0;
-    result.ndims = arrayGatherShape(a, offset, &result.dims, &m);
-    result.data = allocateStringPointers(NumberOfElements(result));
-    gatherArrayFields(a, offset, result.data, m, sizeof(String));
-    return result;
+    return arrayFieldGather<StringArray>(a, offset);
 }

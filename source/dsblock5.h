@@ -113,6 +113,17 @@ struct ModelData {
     int32_t nexternals;
 };
 
+// The argument lists of the protocol, in its order: dsblock_, equations_
+// and the model's section functions take all 17; homotopystore_ and a
+// model's preValueUpdate take the 14 arrays between levelDone and QiErr.
+#define SECTION_PARAMETERS                                                                       \
+    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5, double *u, \
+        double *dp, double *reserved8, double *reserved9, double *xd, double *y, double *w,      \
+        double *z, double *timeEvents, int32_t *simulationInfo, char **sp, int32_t *QiErr
+#define SECTION_ARRAY_ARGUMENTS \
+    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp
+#define SECTION_ARGUMENTS request, levelDone, SECTION_ARRAY_ARGUMENTS, QiErr
+
 #ifdef __cplusplus
 extern "C" {
 #endif

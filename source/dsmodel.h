@@ -31,6 +31,88 @@ static inline int32_t inlineStepFlag(const int32_t* simulationInfo, int32_t requ
     return inlineIntegration && simulationInfo[simStoreControl] != 0 && request == requestCrossings;
 }
 
+// The arguments of a model's preValueUpdate: the section's arrays, the
+// section code (0 at the start, 2 in the initialization tail, 1 at the
+// close) and the flags it reads.
+#define PRE_VALUE_ARGUMENTS(code, inlineStep) \
+    SECTION_ARRAY_ARGUMENTS, code, initialCall, eventActive, inlineStep
+
+// The initialization tail of equations_, around the model's preValueUpdate
+// (section code 2):
+//     if (initializationTailOpens(levelDone)) {
+//         preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep));
+//         if (initializationTailEnds(QiErr)) return 0;
+//     }
+// While the start section is open, the update sees initialCall cleared;
+// then an event pass still under way, or a homotopy step short of lambda
+// 1, ends the call (QiErr then holds a model error or the request for the
+// next homotopy step).
+static inline int32_t initializationTailOpens(int32_t* levelDone) {
+    if (!(sectionActive = guardStart())) return 0;
+    *levelDone = 0;
+    initialCall = 0;
+    return 1;
+}
+
+static inline int32_t initializationTailEnds(int32_t* QiErr) {
+    initialCall = 1;
+    if (eventState != eventStateNone) {
+        if (eventState == eventStateLeavingInitialization) eventState = eventStateNone;
+        if (errorStatus != 0) *QiErr = errorStatus;
+        return 1;
+    }
+    if (homotopyActive) {
+        if (homotopyLambda < 1) {
+            if (errorStatus == 0) errorStatus = qiHomotopyStep;
+            *QiErr = errorStatus;
+            return 1;
+        }
+        homotopyActive = 0;
+        homotopyLambda = 1.0;
+    }
+    return 0;
+}
+
+// The end of the closing tail of equations_, after the model's
+// preValueUpdate (section code 1, with the section open): the call's
+// temporaries are released and a model error is the call's outcome.
+//     sectionActive = 1;
+//     preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep));
+//     return closingTailEnds(QiErr);
+static inline int closingTailEnds(int32_t* QiErr) {
+    resetTemporaries();
+    if (errorStatus != 0) *QiErr = errorStatus;
+    return 0;
+}
+
+// A model's section functions hand the 17 section arguments on through a
+// context pointer as this record.
+struct SectionArguments {
+    int32_t* request;
+    int32_t* levelDone;
+    double* time;
+    double* x;
+    double* reserved5;
+    double* u;
+    double* dp;
+    double* reserved8;
+    double* reserved9;
+    double* xd;
+    double* y;
+    double* w;
+    double* z;
+    double* timeEvents;
+    int32_t* simulationInfo;
+    char** sp;
+    int32_t* QiErr;
+};
+
+// The 17 arguments again, from a record, for calls that take them one by one.
+#define SECTION_RECORD_ARGUMENTS(a)                                                       \
+    (a)->request, (a)->levelDone, (a)->time, (a)->x, (a)->reserved5, (a)->u, (a)->dp,     \
+        (a)->reserved8, (a)->reserved9, (a)->xd, (a)->y, (a)->w, (a)->z, (a)->timeEvents, \
+        (a)->simulationInfo, (a)->sp, (a)->QiErr
+
 // The sizes a model reports through dimensions_, dimensions2_ and
 // dimensions3_, each of which gives a selection of them in its own order.
 struct ModelDimensions {

@@ -4,6 +4,7 @@
 
 #include <stdint.h>
 
+#include "dsblock5.h"
 #include "oskarilslots.h"
 
 enum {
@@ -22,13 +23,8 @@ enum {
 };
 
 // The 17 arguments of every section function.
-#define OSKARIL_BLOCK_PARAMETERS                                                                 \
-    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5, double *u, \
-        double *dp, double *reserved8, double *reserved9, double *xd, double *y, double *w,      \
-        double *z, double *timeEvents, int32_t *simulationInfo, char **sp, int32_t *QiErr
-#define OSKARIL_BLOCK_ARGUMENTS                                                                   \
-    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, \
-        simulationInfo, sp, QiErr
+#define OSKARIL_BLOCK_PARAMETERS SECTION_PARAMETERS
+#define OSKARIL_BLOCK_ARGUMENTS SECTION_ARGUMENTS
 #define OSKARIL_UNUSED_BLOCK_ARGUMENTS                                                           \
     (void)request, (void)levelDone, (void)time, (void)x, (void)reserved5, (void)u, (void)dp,     \
         (void)reserved8, (void)reserved9, (void)xd, (void)y, (void)w, (void)z, (void)timeEvents, \

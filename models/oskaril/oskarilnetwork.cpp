@@ -19,13 +19,12 @@ OskarilSystemStorage<networkSize> networkStorage;
 // Residuals at a perturbed iterate, one difference column at a time.
 double differenceResiduals[networkSize];
 
-void networkStart(const OskarilSectionArguments* a, int32_t writeExpressions,
-                  int32_t resetConstants) {
+void networkStart(const SectionArguments* a, int32_t writeExpressions, int32_t resetConstants) {
     oskarilNetworkStartValues(a->w, writeExpressions, resetConstants);
 }
 
-void tornPartAndResiduals(const OskarilSectionArguments* a, double* f) {
-    oskarilTornPart(OSKARIL_RECORD_ARGUMENTS(a), networkStorage.jacobian, networkSize);
+void tornPartAndResiduals(const SectionArguments* a, double* f) {
+    oskarilTornPart(SECTION_RECORD_ARGUMENTS(a), networkStorage.jacobian, networkSize);
     oskarilNetworkResiduals(a->w, a->dp, f);
 }
 
@@ -34,7 +33,7 @@ void tornPartAndResiduals(const OskarilSectionArguments* a, double* f) {
 // and the largest iterate. Currents enter the equations linearly, so their
 // steps may be as large as the voltages' without truncation error, and a
 // residual of 1e5 V then still moves well above its rounding.
-void differenceJacobian(const OskarilSectionArguments* a, const double* f, double* fjac) {
+void differenceJacobian(const SectionArguments* a, const double* f, double* fjac) {
     double* w = a->w;
     double largest = 0.0;
     for (int32_t j = 0; j < networkSize; ++j) {
@@ -56,14 +55,14 @@ void differenceJacobian(const OskarilSectionArguments* a, const double* f, doubl
         for (int32_t i = 0; i < networkSize; ++i) column[i] = (differenceResiduals[i] - f[i]) / h;
     }
     // The torn quantities of the iterate itself, as the chain would leave them.
-    oskarilTornPart(OSKARIL_RECORD_ARGUMENTS(a), networkStorage.jacobian, networkSize);
+    oskarilTornPart(SECTION_RECORD_ARGUMENTS(a), networkStorage.jacobian, networkSize);
 }
 
-void networkEvaluate(const OskarilSectionArguments* a, double* f, double* fjac, int32_t jacobian) {
+void networkEvaluate(const SectionArguments* a, double* f, double* fjac, int32_t jacobian) {
     tornPartAndResiduals(a, f);
     if (!jacobian) return;
     if (oskarilNetworkSymbolicJacobian)
-        oskarilJacobianChunk1(OSKARIL_RECORD_ARGUMENTS(a), fjac, networkSize);
+        oskarilJacobianChunk1(SECTION_RECORD_ARGUMENTS(a), fjac, networkSize);
     else
         differenceJacobian(a, f, fjac);
 }
@@ -71,7 +70,7 @@ void networkEvaluate(const OskarilSectionArguments* a, double* f, double* fjac, 
 }  // namespace
 
 void oskarilNetworkDifferenceJacobian(double* w, double* dp, const double* f, double* fjac) {
-    OskarilSectionArguments a;
+    SectionArguments a;
     memset(&a, 0, sizeof a);
     a.w = w;
     a.dp = dp;

@@ -18,7 +18,7 @@ namespace {
 // outside the function that arms the recovery point.
 struct FrameContext {
     const OskarilSystem* system;
-    const OskarilSectionArguments* args;
+    const SectionArguments* args;
     NonlinearContinuation continuation;
 };
 
@@ -90,7 +90,7 @@ void fillCall(NonlinearSystemCall* call, const OskarilSystem* s, const int32_t* 
 
 void oskarilSolveSystem(const OskarilSystem* system, OSKARIL_BLOCK_PARAMETERS) {
     if (*QiErr == 0 && sectionActive) {
-        const OskarilSectionArguments args = {OSKARIL_BLOCK_ARGUMENTS};
+        const SectionArguments args = {OSKARIL_BLOCK_ARGUMENTS};
         const OskarilSystemMemory& memory = system->memory;
         FrameContext k;
         k.system = system;

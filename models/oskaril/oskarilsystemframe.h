@@ -23,11 +23,11 @@
 // Interface for a system (the network system is called the same way):
 //
 //   static OskarilSystemStorage<354> networkStorage;       // static memory
-//   static void networkStart(const OskarilSectionArguments* a,
+//   static void networkStart(const SectionArguments* a,
 //                            int32_t writeExpressions, int32_t resetConstants)
 //   { if (writeExpressions) ... start expressions into a->w ...;
 //     if (resetConstants) ... start constants into a->w ...; }
-//   static void networkEvaluate(const OskarilSectionArguments* a, double* f,
+//   static void networkEvaluate(const SectionArguments* a, double* f,
 //                               double* fjac, int32_t jacobian)
 //   { ... torn part (a->w already holds the iterate) ..., residuals into f;
 //     if (jacobian) ... fjac (zero-filled, column-major, n x n) ... }
@@ -49,45 +49,18 @@
 
 #include <stdint.h>
 
+#include "dsmodel.h"
 #include "oskaril.h"
-
-// The 17 section arguments, handed to the callbacks as one record.
-struct OskarilSectionArguments {
-    int32_t* request;
-    int32_t* levelDone;
-    double* time;
-    double* x;
-    double* reserved5;
-    double* u;
-    double* dp;
-    double* reserved8;
-    double* reserved9;
-    double* xd;
-    double* y;
-    double* w;
-    double* z;
-    double* timeEvents;
-    int32_t* simulationInfo;
-    char** sp;
-    int32_t* QiErr;
-};
-
-// The 17 arguments again, from a record (for calls of torn parts and
-// Jacobian chunks that take them one by one).
-#define OSKARIL_RECORD_ARGUMENTS(a)                                                       \
-    (a)->request, (a)->levelDone, (a)->time, (a)->x, (a)->reserved5, (a)->u, (a)->dp,     \
-        (a)->reserved8, (a)->reserved9, (a)->xd, (a)->y, (a)->w, (a)->z, (a)->timeEvents, \
-        (a)->simulationInfo, (a)->sp, (a)->QiErr
 
 // Start values of one solve: writeExpressions is 0 only while a global
 // homotopy runs with homotopyLambda > 0 (systems with `homotopy` set);
 // resetConstants is 1 on the first solve of the first call after a new
 // initialization request (continuation value still -2).
-typedef void (*OskarilSystemStart)(const OskarilSectionArguments* a, int32_t writeExpressions,
+typedef void (*OskarilSystemStart)(const SectionArguments* a, int32_t writeExpressions,
                                    int32_t resetConstants);
 // One evaluation at the iterate held in a->w: residuals into f and, when
 // `jacobian` is non-zero, the Jacobian into fjac (zero-filled already).
-typedef void (*OskarilSystemEvaluation)(const OskarilSectionArguments* a, double* f, double* fjac,
+typedef void (*OskarilSystemEvaluation)(const SectionArguments* a, double* f, double* fjac,
                                         int32_t jacobian);
 
 // Static memory of one system, kept for the life of the loaded model.

@@ -206,13 +206,12 @@ void startForm(const BusSystem& s, double* w, int32_t writeExpressions, int32_t 
 }
 
 template <int K>
-void startSystem(const OskarilSectionArguments* a, int32_t writeExpressions,
-                 int32_t resetConstants) {
+void startSystem(const SectionArguments* a, int32_t writeExpressions, int32_t resetConstants) {
     startForm(busSystems[K], a->w, writeExpressions, resetConstants);
 }
 
 template <int K>
-void evaluateSystem(const OskarilSectionArguments* a, double* f, double* fjac, int32_t jacobian) {
+void evaluateSystem(const SectionArguments* a, double* f, double* fjac, int32_t jacobian) {
     const BusSystem& s = busSystems[K];
     if (s.form == formA)
         evaluateFormA(*s.machine, s.temps, a->w, f, fjac, jacobian);

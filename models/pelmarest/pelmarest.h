@@ -4,6 +4,8 @@
 
 #include <stdint.h>
 
+#include "dsblock5.h"
+
 enum {
     pelmarestStates = 5,
     pelmarestIterationVariables = 74,
@@ -19,13 +21,8 @@ enum {
 };
 
 // The 17 arguments of every block of the chain.
-#define PELMAREST_BLOCK_PARAMETERS                                                               \
-    int32_t *request, int32_t *levelDone, double *time, double *x, double *reserved5, double *u, \
-        double *dp, double *reserved8, double *reserved9, double *xd, double *y, double *w,      \
-        double *z, double *timeEvents, int32_t *simulationInfo, char **sp, int32_t *QiErr
-#define PELMAREST_BLOCK_ARGUMENTS                                                                 \
-    request, levelDone, time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, \
-        simulationInfo, sp, QiErr
+#define PELMAREST_BLOCK_PARAMETERS SECTION_PARAMETERS
+#define PELMAREST_BLOCK_ARGUMENTS SECTION_ARGUMENTS
 
 // Model-sized arrays (listed for resetModelArrays).
 extern double modelTemps[pelmarestTemps];

@@ -126,38 +126,20 @@ const char* const system2Names[pelmarestSystem2Size] = {"pQ_Load.Z1.im",
 
 // What one evaluation of a system needs besides the iterate.
 struct SystemContext {
-    int32_t* request;
-    int32_t* levelDone;
-    double* time;
-    double* x;
-    double* reserved5;
-    double* u;
-    double* dp;
-    double* reserved8;
-    double* reserved9;
-    double* xd;
-    double* y;
-    double* w;
-    double* z;
-    double* timeEvents;
-    int32_t* simulationInfo;
-    char** sp;
-    int32_t* QiErr;
+    SectionArguments args;
     NonlinearSystemCall* call;
     double* backupF;
     const int32_t* jacobianBackup;
 };
 
-#define CONTEXT_ARGUMENTS                                                             \
-    k->request, k->levelDone, k->time, k->x, k->reserved5, k->u, k->dp, k->reserved8, \
-        k->reserved9, k->xd, k->y, k->w, k->z, k->timeEvents, k->simulationInfo, k->sp, k->QiErr
+#define CONTEXT_ARGUMENTS SECTION_RECORD_ARGUMENTS(&k->args)
 
 // Solver arguments of system 2 after an evaluation (the residual offset of
 // the integrator's difference Jacobian).
 static void prepareSolverCall(SystemContext* k, double* f) {
     NonlinearSystemCall* call = k->call;
     const int32_t n = call->n;
-    const int32_t jacobianEvaluation = k->simulationInfo[simJacobianEvaluation];
+    const int32_t jacobianEvaluation = k->args.simulationInfo[simJacobianEvaluation];
     call->tolerance = nonlinearTolerance;
     call->strictTolerance = nonlinearStrictTolerance();
     if (jacobianEvaluation != 0 && *k->jacobianBackup != 0)
@@ -167,10 +149,10 @@ static void prepareSolverCall(SystemContext* k, double* f) {
 static int32_t evaluateSystem1(void* context, const double* xv, double* f, double* fjac,
                                int32_t jacobian) {
     SystemContext* k = (SystemContext*)context;
-    for (int32_t i = 0; i < pelmarestSystem1Size; ++i) k->w[system1Slots[i]] = xv[i];
+    for (int32_t i = 0; i < pelmarestSystem1Size; ++i) k->args.w[system1Slots[i]] = xv[i];
     int32_t stop = tornPart1(CONTEXT_ARGUMENTS, fjac, pelmarestSystem1Size);
     if (stop == 1 || stop == 2) return stop;
-    residuals1(k->dp, k->w, f);
+    residuals1(k->args.dp, k->args.w, f);
     if (jacobian) {
         stop = jacobianChunk1(CONTEXT_ARGUMENTS, fjac, pelmarestSystem1Size);
         if (stop == 1 || stop == 2) return stop;
@@ -181,10 +163,10 @@ static int32_t evaluateSystem1(void* context, const double* xv, double* f, doubl
 static int32_t evaluateSystem2(void* context, const double* xv, double* f, double* fjac,
                                int32_t jacobian) {
     SystemContext* k = (SystemContext*)context;
-    for (int32_t i = 0; i < pelmarestSystem2Size; ++i) k->w[system2Slots[i]] = xv[i];
+    for (int32_t i = 0; i < pelmarestSystem2Size; ++i) k->args.w[system2Slots[i]] = xv[i];
     int32_t stop = tornPart2(CONTEXT_ARGUMENTS, fjac, pelmarestSystem2Size);
     if (stop == 1 || stop == 2) return stop;
-    residuals2(k->x, k->dp, k->w, f);
+    residuals2(k->args.x, k->args.dp, k->args.w, f);
     if (jacobian) {
         stop = jacobianChunk2(CONTEXT_ARGUMENTS, fjac, pelmarestSystem2Size);
         if (stop == 1 || stop == 2) return stop;
@@ -284,7 +266,7 @@ void nonlinearSystem1(PELMAREST_BLOCK_PARAMETERS) {
     double nominals[pelmarestSystem1Size];
     for (int32_t i = 0; i < pelmarestSystem1Size; ++i) nominals[i] = 1.0;
     NonlinearSystemCall call;
-    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
+    SystemContext k = {{PELMAREST_BLOCK_ARGUMENTS}, &call, m->backupF, &m->jacobianBackup};
     NonlinearContinuation c;
     nonlinearContinuationSetUp(&c, pelmarestSystem1Size, 1, 1, simulationInfo, &m->status, QiErr,
                                m->f, m->backupF, &m->jacobianBackup);
@@ -336,7 +318,7 @@ void nonlinearSystem2(PELMAREST_BLOCK_PARAMETERS) {
     double nominals[pelmarestSystem2Size];
     for (int32_t i = 0; i < pelmarestSystem2Size; ++i) nominals[i] = 1.0;
     NonlinearSystemCall call;
-    SystemContext k = {PELMAREST_BLOCK_ARGUMENTS, &call, m->backupF, &m->jacobianBackup};
+    SystemContext k = {{PELMAREST_BLOCK_ARGUMENTS}, &call, m->backupF, &m->jacobianBackup};
     double s = -1.0, blendStep = 0, lastGood = 0;
     double* blended[4] = {&x[2], &x[1], &w[72], &w[73]};
     // A failed continuation must not leave the blended quantities behind.

@@ -219,10 +219,6 @@ static void levelOne(const double* x, const double* dp, double* y, double* w, do
     y[3] = B(y[1]) ? dp[9] : dp[10];
 }
 
-#define PRE_ARGUMENTS(code, inlineStep)                                                           \
-    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp, \
-        code, initialCall, eventActive, inlineStep
-
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
@@ -239,7 +235,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         *levelDone = 0;
     if ((sectionActive = guardStart())) *levelDone = 0;
     sectionActive = 1;
-    preValueUpdate(PRE_ARGUMENTS(0, 0));
+    preValueUpdate(PRE_VALUE_ARGUMENTS(0, 0));
     // Start values of the pre variables.
     if ((sectionActive = guardStart())) {
         *levelDone = 0;
@@ -275,25 +271,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     }
     int32_t inlineStep = inlineStepFlag(simulationInfo, *request);
     // Initialization tail.
-    if ((sectionActive = guardStart())) {
-        *levelDone = 0;
-        initialCall = 0;
-        preValueUpdate(PRE_ARGUMENTS(2, inlineStep));
-        initialCall = 1;
-        if (eventState != 0) {
-            if (eventState == 4) eventState = 0;
-            if (errorStatus != 0) *QiErr = errorStatus;
-            return 0;
-        }
-        if (homotopyActive) {
-            if (homotopyLambda < 1) {
-                if (errorStatus == 0) errorStatus = qiHomotopyStep;
-                *QiErr = errorStatus;
-                return 0;
-            }
-            homotopyActive = 0;
-            homotopyLambda = 1.0;
-        }
+    if (initializationTailOpens(levelDone)) {
+        preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep));
+        if (initializationTailEnds(QiErr)) return 0;
     }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
@@ -310,8 +290,6 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     }
     // Closing tail.
     sectionActive = 1;
-    preValueUpdate(PRE_ARGUMENTS(1, inlineStep));
-    resetTemporaries();
-    if (errorStatus != 0) *QiErr = errorStatus;
-    return 0;
+    preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep));
+    return closingTailEnds(QiErr);
 }

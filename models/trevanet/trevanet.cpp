@@ -126,11 +126,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
                           double* timeEvents, int32_t* simulationInfo, char** sp, int32_t* QiErr) {
-    (void)reserved5;
-    (void)reserved8;
-    (void)reserved9;
-    TrevanetCall call = {request, levelDone,  time,           x,  u,    dp, xd, y, w,
-                         z,       timeEvents, simulationInfo, sp, QiErr};
+    SectionArguments call = {SECTION_ARGUMENTS};
     sectionActive = 1;
     if ((sectionActive = guardStart())) {
         *levelDone = 0;

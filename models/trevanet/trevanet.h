@@ -5,6 +5,8 @@
 
 #include <stdint.h>
 
+#include "dsmodel.h"
+
 enum {
     trevanetStates = 15,
     trevanetInputs = 2,
@@ -42,35 +44,18 @@ extern int32_t trevanetWhenStates[trevanetWhen + 1];
 extern double trevanetModelTemps[trevanetTemps];
 extern TrevanetLinearSystem trevanetSystems[4];
 
-// Arguments of equations_, passed on to the blocks.
-struct TrevanetCall {
-    int32_t* request;
-    int32_t* levelDone;
-    double* time;
-    double* x;
-    double* u;
-    double* dp;
-    double* xd;
-    double* y;
-    double* w;
-    double* z;
-    double* timeEvents;
-    int32_t* simulationInfo;
-    char** sp;
-    int32_t* QiErr;
-};
-
+// The blocks take the arguments of equations_ as one record (SectionArguments).
 // preValueUpdate of the model: section code 0, 1 or 2.
-void trevanetPreValueUpdate(const TrevanetCall* call, int32_t sectionCode, int32_t initial,
+void trevanetPreValueUpdate(const SectionArguments* call, int32_t sectionCode, int32_t initial,
                             int32_t event, int32_t inlineStep);
 // Parameter-dependent auxiliaries (also partly repeated at initialization).
 void trevanetParameterSection(const double* dp, double* w);
 void trevanetNeutralResistance(const double* dp, double* w);
 void trevanetStartConstants(double* w);
-void trevanetInitializationSection(const TrevanetCall* call);
+void trevanetInitializationSection(const SectionArguments* call);
 // Fault resistances by the fault schedule.
-void trevanetFaultSchedule(const TrevanetCall* call);
+void trevanetFaultSchedule(const SectionArguments* call);
 // The nine equation blocks in their fixed order.
-void trevanetSectionSequence(const TrevanetCall* call);
+void trevanetSectionSequence(const SectionArguments* call);
 
 #endif

@@ -31,11 +31,11 @@ static const int32_t system4Unknowns[3] = {2, 0, 1};  // xd indices
 
 static const int32_t solverMode = linearModeSkipLU | linearModeEquilibrate;
 
-static int32_t blockMayRun(const TrevanetCall* c) {
+static int32_t blockMayRun(const SectionArguments* c) {
     return *c->QiErr == 0 || *c->QiErr == qiTerminated;
 }
 
-static void blockEnd(const TrevanetCall* c) {
+static void blockEnd(const SectionArguments* c) {
     if (errorStatus != 0) *c->QiErr = errorStatus;
 }
 
@@ -58,7 +58,7 @@ static void rebuildTest(TrevanetLinearSystem* s, const int32_t* simulationInfo,
 
 // b := b - A x0, solve A dx = b, and x0 + dx into the unknowns; a rejected
 // solution leaves them unchanged and fails the evaluation.
-static int32_t solveSystem(const TrevanetCall* c, TrevanetLinearSystem* s, int32_t number,
+static int32_t solveSystem(const SectionArguments* c, TrevanetLinearSystem* s, int32_t number,
                            int32_t n, const char* const* names, double* solution) {
     blasDgemv('N', n, n, -1.0, s->matrix, n, s->start, 1, 1.0, s->rhs, 1);
     solveLinearSystem(&number, &solverMode, s->matrix, &n, &n, s->rhs, &currentTime, &eventActive,
@@ -76,7 +76,7 @@ static int32_t solveSystem(const TrevanetCall* c, TrevanetLinearSystem* s, int32
 
 // The network system, linear system 1 (from a zero start, initialization)
 // or 2 (from the stored solution, level 1).
-static void networkSystem(const TrevanetCall* c, int32_t number) {
+static void networkSystem(const SectionArguments* c, int32_t number) {
     TrevanetLinearSystem* s = &trevanetSystems[number - 1];
     const int32_t* unknowns = number == 1 ? system1Unknowns : system2Unknowns;
     const char* const* names = number == 1 ? system1Names : system2Names;
@@ -148,7 +148,7 @@ static void networkSystem(const TrevanetCall* c, int32_t number) {
 
 // Coupled inductance with self value L and mutual value M: linear system 3
 // (ZCC, currents x[3..5]) or 4 (Xn, currents x[0..2]).
-static void inductanceSystem(const TrevanetCall* c, int32_t number) {
+static void inductanceSystem(const SectionArguments* c, int32_t number) {
     TrevanetLinearSystem* s = &trevanetSystems[number - 1];
     const int32_t* unknowns = number == 3 ? system3Unknowns : system4Unknowns;
     const char* const* names = number == 3 ? system3Names : system4Names;
@@ -184,7 +184,7 @@ static void inductanceSystem(const TrevanetCall* c, int32_t number) {
     for (int32_t k = 0; k < n; ++k) xd[unknowns[k]] = solution[k];
 }
 
-static void networkEquations(const TrevanetCall* c, double* temps) {
+static void networkEquations(const SectionArguments* c, double* temps) {
     const double* x = c->x;
     const double* dp = c->dp;
     double* w = c->w;
@@ -204,7 +204,7 @@ static void networkEquations(const TrevanetCall* c, double* temps) {
     w[2] = w[22] * (w[12] + w[13]) + w[23] * w[14];
 }
 
-static void outputs(const TrevanetCall* c) {
+static void outputs(const SectionArguments* c) {
     const double* w = c->w;
     double* y = c->y;
     y[0] = w[107] + w[108] + w[109];
@@ -226,7 +226,7 @@ static void capacitorDerivative(double* xd, int32_t index, int32_t store, double
     }
 }
 
-static void sourceVoltages(const TrevanetCall* c) {
+static void sourceVoltages(const SectionArguments* c) {
     const double* dp = c->dp;
     double* w = c->w;
     double* temps = trevanetModelTemps;
@@ -242,7 +242,7 @@ static void sourceVoltages(const TrevanetCall* c) {
     w[54] = w[57] - w[0];
 }
 
-static void latchesAndFault(const TrevanetCall* c) {
+static void latchesAndFault(const SectionArguments* c) {
     double* w = c->w;
     const double* u = c->u;
     w[111] = trevanetPreValues[4];
@@ -253,42 +253,26 @@ static void latchesAndFault(const TrevanetCall* c) {
     w[166] = (u[1] != 0 || w[167] != 0) ? 1 : 0;
 }
 
-static void block1(const TrevanetCall* c) {
+static void block1(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) networkSystem(c, 1);
     blockEnd(c);
 }
 
-static void block2(const TrevanetCall* c) {
+static void block2(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) networkEquations(c, trevanetModelTemps + 18);
     blockEnd(c);
 }
 
-static void block3(const TrevanetCall* c) {
+static void block3(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) outputs(c);
     int32_t inlineStep = inlineStepFlag(c->simulationInfo, *c->request);
     // Initialization tail.
-    if ((sectionActive = guardStart())) {
-        *c->levelDone = 0;
-        initialCall = 0;
+    if (initializationTailOpens(c->levelDone)) {
         trevanetPreValueUpdate(c, 2, initialCall, eventActive, inlineStep);
-        initialCall = 1;
-        if (eventState != 0) {
-            if (eventState == 4) eventState = 0;
-            blockEnd(c);
-            return;
-        }
-        if (homotopyActive) {
-            if (homotopyLambda < 1) {
-                if (errorStatus == 0) errorStatus = qiHomotopyStep;
-                blockEnd(c);
-                return;
-            }
-            homotopyActive = 0;
-            homotopyLambda = 1.0;
-        }
+        if (initializationTailEnds(c->QiErr)) return;
     }
     if ((sectionActive = guardLevel(1, *c->request, *c->levelDone))) {
         *c->levelDone = 1;
@@ -297,19 +281,19 @@ static void block3(const TrevanetCall* c) {
     blockEnd(c);
 }
 
-static void block4(const TrevanetCall* c) {
+static void block4(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) networkSystem(c, 2);
     blockEnd(c);
 }
 
-static void block5(const TrevanetCall* c) {
+static void block5(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) networkEquations(c, trevanetModelTemps + 39);
     blockEnd(c);
 }
 
-static void block6(const TrevanetCall* c) {
+static void block6(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     double* w = c->w;
     double* xd = c->xd;
@@ -342,19 +326,19 @@ static void block6(const TrevanetCall* c) {
     blockEnd(c);
 }
 
-static void block7(const TrevanetCall* c) {
+static void block7(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) inductanceSystem(c, 3);
     blockEnd(c);
 }
 
-static void block8(const TrevanetCall* c) {
+static void block8(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     if (sectionActive) inductanceSystem(c, 4);
     blockEnd(c);
 }
 
-static void block9(const TrevanetCall* c) {
+static void block9(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     double* w = c->w;
     double* xd = c->xd;
@@ -373,11 +357,10 @@ static void block9(const TrevanetCall* c) {
     sectionActive = 1;
     int32_t inlineStep = inlineStepFlag(c->simulationInfo, *c->request);
     trevanetPreValueUpdate(c, 1, initialCall, eventActive, inlineStep);
-    resetTemporaries();
-    blockEnd(c);
+    closingTailEnds(c->QiErr);
 }
 
-void trevanetSectionSequence(const TrevanetCall* c) {
+void trevanetSectionSequence(const SectionArguments* c) {
     if (!blockMayRun(c)) return;
     block1(c);
     block2(c);

@@ -21,7 +21,7 @@ static double checkedDivide(double numerator, double denominator, const char* nu
     return numerator / denominator;
 }
 
-void trevanetPreValueUpdate(const TrevanetCall* c, int32_t sectionCode, int32_t initial,
+void trevanetPreValueUpdate(const SectionArguments* c, int32_t sectionCode, int32_t initial,
                             int32_t event, int32_t inlineStep) {
     const double* w = c->w;
     const double* xd = c->xd;
@@ -128,7 +128,7 @@ void trevanetParameterSection(const double* dp, double* w) {
     w[69] = w[65] + w[67];
 }
 
-void trevanetFaultSchedule(const TrevanetCall* c) {
+void trevanetFaultSchedule(const SectionArguments* c) {
     double* w = c->w;
     if (initialCall || eventActive) {
         if (w[90] - 4e-14 * (fabs(currentTime) + c->timeEvents[tevTimeScale]) > currentTime) {
@@ -155,7 +155,7 @@ void trevanetFaultSchedule(const TrevanetCall* c) {
     }
 }
 
-void trevanetInitializationSection(const TrevanetCall* c) {
+void trevanetInitializationSection(const SectionArguments* c) {
     double* w = c->w;
     const double* u = c->u;
     const double* dp = c->dp;

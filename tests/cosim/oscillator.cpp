@@ -90,10 +90,6 @@ static void preValueUpdate(double* time, double* x, double* reserved5, double* u
     }
 }
 
-#define PRE_ARGUMENTS(code, inlineStep)                                                           \
-    time, x, reserved5, u, dp, reserved8, reserved9, xd, y, w, z, timeEvents, simulationInfo, sp, \
-        code, initialCall, eventActive, inlineStep
-
 extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, double* x,
                           double* reserved5, double* u, double* dp, double* reserved8,
                           double* reserved9, double* xd, double* y, double* w, double* z,
@@ -102,7 +98,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     sectionActive = parametersChanged;
     if ((sectionActive = guardStart())) *levelDone = 0;
     sectionActive = 1;
-    preValueUpdate(PRE_ARGUMENTS(0, 0));
+    preValueUpdate(PRE_VALUE_ARGUMENTS(0, 0));
     // Initialization section.
     if ((sectionActive = guardInitialization(simulationInfo))) {
         *levelDone = 0;
@@ -116,21 +112,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     }
     int32_t inlineStep = inlineStepFlag(simulationInfo, *request);
     // Initialization tail.
-    if ((sectionActive = guardStart())) {
-        *levelDone = 0;
-        initialCall = 0;
-        preValueUpdate(PRE_ARGUMENTS(2, inlineStep));
-        initialCall = 1;
-        if (initializationCallEnds(QiErr)) return 0;
-        if (homotopyActive) {
-            if (homotopyLambda < 1) {
-                if (errorStatus == 0) errorStatus = qiHomotopyStep;
-                *QiErr = errorStatus;
-                return 0;
-            }
-            homotopyActive = 0;
-            homotopyLambda = 1.0;
-        }
+    if (initializationTailOpens(levelDone)) {
+        preValueUpdate(PRE_VALUE_ARGUMENTS(2, inlineStep));
+        if (initializationTailEnds(QiErr)) return 0;
     }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
@@ -189,8 +173,6 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     }
     // Closing tail.
     sectionActive = 1;
-    preValueUpdate(PRE_ARGUMENTS(1, inlineStep));
-    resetTemporaries();
-    if (errorStatus != 0) *QiErr = errorStatus;
-    return 0;
+    preValueUpdate(PRE_VALUE_ARGUMENTS(1, inlineStep));
+    return closingTailEnds(QiErr);
 }

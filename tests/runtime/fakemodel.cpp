@@ -122,25 +122,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         *levelDone = 0;
         fakeHooks.initializationEvaluations++;
     }
-    if ((sectionActive = guardStart())) {
-        *levelDone = 0;
-        initialCall = 0;
+    if (initializationTailOpens(levelDone)) {
         preValueUpdate(simulationInfo);
-        initialCall = 1;
-        if (eventState != 0) {
-            if (eventState == 4) eventState = 0;
-            *QiErr = errorStatus;
-            goto closing;
-        }
-        if (homotopyActive) {
-            if (homotopyLambda < 1) {
-                if (errorStatus == 0) errorStatus = qiHomotopyStep;
-                *QiErr = errorStatus;
-                goto closing;
-            }
-            homotopyActive = 0;
-            homotopyLambda = 1.0;
-        }
+        if (initializationTailEnds(QiErr)) goto closing;
     }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
@@ -160,9 +144,7 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
 closing:
     sectionActive = 1;
     preValueUpdate(simulationInfo);
-    resetTemporaries();
-    if (errorStatus != 0) *QiErr = errorStatus;
-    return 0;
+    return closingTailEnds(QiErr);
 }
 
 void resetFakeInstance(FakeInstance* instance) {

@@ -112,12 +112,9 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
         w[wGainSwitch] = -1;
     }
     // Initialization tail.
-    if ((sectionActive = guardStart())) {
-        *levelDone = 0;
-        initialCall = 0;
+    if (initializationTailOpens(levelDone)) {
         preValueUpdate(w, simulationInfo, initialCall, eventActive);
-        initialCall = 1;
-        if (initializationCallEnds(QiErr)) return 0;
+        if (initializationTailEnds(QiErr)) return 0;
     }
     if ((sectionActive = guardLevel(1, *request, *levelDone))) {
         *levelDone = 1;
@@ -171,7 +168,5 @@ extern "C" int equations_(int32_t* request, int32_t* levelDone, double* time, do
     // Closing tail.
     sectionActive = 1;
     preValueUpdate(w, simulationInfo, initialCall, eventActive);
-    resetTemporaries();
-    if (errorStatus != 0) *QiErr = errorStatus;
-    return 0;
+    return closingTailEnds(QiErr);
 }

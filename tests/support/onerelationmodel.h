@@ -1,7 +1,7 @@
 // What the test models in the shape of generated code share: the
 // model-sized arrays of a model with one relation and `Discretes` discrete
-// variables, the record that names them, and the two pieces of generated
-// code that every such model repeats.
+// variables, the record that names them, and the pre value update that
+// every such model repeats.
 #ifndef ONERELATIONMODEL_H
 #define ONERELATIONMODEL_H
 
@@ -67,16 +67,6 @@ static inline void updatePreValue(double* pre, double value, const int32_t* simu
             variableValueMessage(name, value, currentTime);
         *pre = value;
     }
-}
-
-// The event-state hand-over of the initialization tail: true when the call
-// ends here (leaving initialization clears the state; a model error is the
-// call's outcome).
-static inline int32_t initializationCallEnds(int32_t* QiErr) {
-    if (eventState == eventStateNone) return 0;
-    if (eventState == eventStateLeavingInitialization) eventState = eventStateNone;
-    if (errorStatus != 0) *QiErr = errorStatus;
-    return 1;
 }
 
 #endif

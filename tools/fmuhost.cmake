@@ -1,8 +1,10 @@
 # The FMU host program and the library its tests link.
 find_package(pugixml REQUIRED)
 find_package(ZLIB REQUIRED)
-# The host's own CVODE: the system's shared libraries, found by path so
-# that no target of the FMU builds is taken by mistake.
+# The host's own CVODE: the tree's static archives, which cosim/cosim.cmake
+# names (the build of tools/build-numerics.sh, optimized, as the FMUs link);
+# failing that, the system's libraries, found by path so that no target of
+# the FMU builds is taken by mistake.
 find_path(FMUHOST_CVODE_INCLUDE cvode/cvode.h REQUIRED)
 find_library(FMUHOST_CVODE_LIBRARY sundials_cvode REQUIRED)
 find_library(FMUHOST_NVECSERIAL_LIBRARY sundials_nvecserial REQUIRED)

@@ -41,8 +41,9 @@ foreach(part nvecserial sunmatrixdense sunlinsoldense sunnonlinsolnewton generic
     list(APPEND sundials_archives ${SIM_SUNDIALS_${part}_ARCHIVE})
   endif()
 endforeach()
+# CVODE's elementary functions (pow in its step size choice) are simmath's.
 add_library(simcvode INTERFACE)
-target_link_libraries(simcvode INTERFACE ${sundials_archives} m)
+target_link_libraries(simcvode INTERFACE ${sundials_archives} simmath)
 # Ahead of /usr/include: the configuration header differs per architecture.
 target_include_directories(simcvode BEFORE INTERFACE ${sim_sundials_root}/usr/include)
 # Our host's CVODE (tools/fmuhost.cmake) is the same build, not the system's
@@ -78,6 +79,10 @@ target_link_libraries(simcosim PUBLIC simruntime simcvode)
 #    builds, whose runtimes bring the shared ones); the library code uses
 #    neither C++ containers nor exceptions, so nothing of the C++ runtime
 #    is pulled in;
+#  - the elementary functions (sin, pow, ...) are simmath's (mathlib/),
+#    linked as objects ahead of every archive and of libm, and hidden: the same bits in both word sizes and
+#    on every processor, whatever libm the machine has; the library imports
+#    none (tests/mathlib checks every binary of every FMU);
 #  - the C library calls of SIM_GLIBC_WRAPPED, whose default symbol versions
 #    are newer than the oldest glibc the FMUs load on, go through
 #    glibcbaseline.c, which binds them to their first versions.
@@ -94,15 +99,18 @@ function(sim_fmus_add fmu_target)
 endfunction()
 # The wrapped names are those the objects reference: with 64-bit file
 # offsets the 32-bit headers name fstat64 and fcntl64.
+# (pow and logf were among them until the deliverables carried their own
+# elementary functions.)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(SIM_GLIBC_WRAPPED pow logf fstat64 fcntl64 CACHE INTERNAL "")
+  set(SIM_GLIBC_WRAPPED fstat64 fcntl64 CACHE INTERNAL "")
 else()
-  set(SIM_GLIBC_WRAPPED pow logf fstat CACHE INTERNAL "")
+  set(SIM_GLIBC_WRAPPED fstat CACHE INTERNAL "")
 endif()
 set(SIM_GLIBC_BASELINE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/glibcbaseline.c CACHE INTERNAL "")
 function(sim_deliverable_link target)
   add_dependencies(sim_deliverable_libraries ${target})
   target_link_libraries(${target} PRIVATE simcvode)
+  sim_link_math(${target})
   target_link_options(${target} PRIVATE
     "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
   target_sources(${target} PRIVATE ${SIM_GLIBC_BASELINE_SOURCE})

@@ -50,6 +50,7 @@ if(NOT EXISTS "${sim_numerics_sundials}/usr/include/sundials/sundials_config.h"
 endif()
 set(SIM_NUMERICS_SUNDIALS_ROOT ${sim_numerics_sundials} CACHE INTERNAL "")
 set(SIM_MUSL_SOURCE_DIR ${sim_numerics_musl} CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/../mathlib/mathlib.cmake)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # A tree configured before (Debian's archives, or another folder) searches again.
   foreach(archive SIM_LAPACK_ARCHIVE SIM_BLAS_ARCHIVE)
@@ -69,9 +70,10 @@ endif()
 # The Fortran runtime by its versioned name: the i386 tree has no compiler
 # link for it, only the runtime package.
 find_library(SIM_GFORTRAN_LIBRARY NAMES gfortran libgfortran.so.5 REQUIRED)
+# LAPACK's elementary functions are simmath's (mathlib/), as the model's are.
 add_library(simlapack INTERFACE)
 target_link_libraries(simlapack INTERFACE ${SIM_LAPACK_ARCHIVE} ${SIM_BLAS_ARCHIVE}
-  ${SIM_GFORTRAN_LIBRARY} m)
+  ${SIM_GFORTRAN_LIBRARY} simmath)
 
 add_library(simlinear STATIC ${CMAKE_CURRENT_LIST_DIR}/linearsolver.cpp)
 target_include_directories(simlinear PUBLIC ${CMAKE_CURRENT_LIST_DIR})

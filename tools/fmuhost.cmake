@@ -34,9 +34,15 @@ add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/host.cpp)
 target_include_directories(fmuhost_core PUBLIC ${FMUHOST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
 target_include_directories(fmuhost_core PRIVATE ${FMUHOST_CVODE_INCLUDE})
+# CVODE's elementary functions (pow, in its step size choice) and the
+# host's own are simmath's, the deliverables' (mathlib/), not libm's: model
+# exchange in our host then takes the same steps on every machine. The
+# program links the objects ahead of everything; programs of the tests that
+# link the core get the archive, after CVODE's.
 target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS}
   ${FMUHOST_CVODE_LIBRARY} ${FMUHOST_NVECSERIAL_LIBRARY} ${FMUHOST_MATRIXDENSE_LIBRARY}
-  ${FMUHOST_LINSOLDENSE_LIBRARY})
+  ${FMUHOST_LINSOLDENSE_LIBRARY} simmath)
 
 add_executable(fmuhost ${FMUHOST_DIR}/main.cpp)
 target_link_libraries(fmuhost PRIVATE fmuhost_core)
+sim_link_math(fmuhost)

@@ -47,6 +47,9 @@ sundials_version=6.4.1+dfsg1-3
 sundials_upstream=6.4.1
 musl_version=1.2.3-1
 musl_upstream=1.2.3
+# LAPACK's folder keeps its first name: -ffp-contract=off, added since,
+# changes no instruction there (the i386 and x86-64 baselines have no fused
+# multiply-add to contract into).
 lapack_dest=$dest/lapack-$lapack_version
 # r2: -O3 -ffp-contract=off in both word sizes (r1, at -O2 and i386 only,
 # was named sundials-6.4.1).

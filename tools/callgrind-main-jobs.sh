@@ -8,6 +8,9 @@
 #   bash tools/callgrind-main-jobs.sh build Trevanet
 # and every main job:
 #   bash tools/callgrind-main-jobs.sh build
+# The figures before a change come from the same command on a build of the
+# commit before it (a second checkout or worktree, built with
+# tools/run-main.sh).
 # Columns: instructions of the whole run (millions), inclusive instructions
 # of CVODE's dense solves (SUNLinSolSolve_Dense) and of its factorizations
 # (SUNLinSolSetup_Dense). Trevanet, which has both interfaces, runs as

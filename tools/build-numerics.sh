@@ -21,8 +21,9 @@
 # musl's sources in musl-1.2.3-1/ (with obj/include/bits/alltypes.h for the
 # word size). The folder names carry the recipe, so
 # that a cache filled by an older recipe is built anew, not reused. Needs
-# gcc (gcc-multilib for i386), gfortran for LAPACK, and cmake; about a
-# minute on 2 cores for amd64, four for i386 (LAPACK).
+# gcc (gcc-multilib for i386), gfortran for LAPACK, and cmake; on 2 cores
+# of a busy machine about 20 s for amd64 and 1.5 to 3.5 minutes for i386
+# (LAPACK).
 set -euo pipefail
 arch=${1:-}
 case $arch in

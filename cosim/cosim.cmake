@@ -2,49 +2,34 @@
 # shared by the FMI 2.0 and FMI 1.0 interfaces; and the link rule of every
 # deliverable library.
 
-# CVODE comes from SUNDIALS's static archives (built PIC by Debian), so a
-# deliverable carries its own copy and needs no SUNDIALS on the target
-# machine. SIM_SUNDIALS_ROOT names an unpacked SUNDIALS package (usr/include,
-# usr/lib/<arch>) to use instead of the system's; the 32-bit tree defaults it
-# to an i386 package unpacked into the build folder, since Debian's i386
-# -dev package cannot be installed beside the amd64 one.
-set(SIM_SUNDIALS_ROOT "" CACHE PATH "Unpacked SUNDIALS package to link CVODE from")
-# Ahead of Debian's i386 package (x87 arithmetic): the SSE2 build that
-# source/linear.cmake provides, also in a tree configured before it existed.
-if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND SIM_I386_SUNDIALS_ROOT AND (NOT SIM_SUNDIALS_ROOT OR
-   SIM_SUNDIALS_ROOT STREQUAL "${CMAKE_BINARY_DIR}/sundials-i386"))
-  set(SIM_SUNDIALS_ROOT ${SIM_I386_SUNDIALS_ROOT} CACHE PATH "Unpacked SUNDIALS package to link CVODE from" FORCE)
+# CVODE comes from static archives, so a deliverable carries its own copy
+# and needs no SUNDIALS on the target machine: by default those that
+# tools/build-numerics.sh compiled for this word size from Debian's source
+# package, with the same optimized flags in both (source/linear.cmake
+# provides them). Debian's own archives are no choice: the amd64 ones are
+# compiled without optimization, the i386 ones compute in x87 extended
+# precision. SIM_SUNDIALS_ROOT names another unpacked SUNDIALS package
+# (usr/include, usr/lib/<arch>) to link instead.
+set(SIM_SUNDIALS_ROOT "" CACHE PATH "Unpacked SUNDIALS package to link CVODE from (empty: the tree's own build)")
+# Folders an older configuration set by itself (Debian's i386 package,
+# the first SSE2 build) count as unset.
+if(SIM_SUNDIALS_ROOT MATCHES "/sundials-i386$|/sim-i386-numerics/sundials-6.4.1$")
+  set(SIM_SUNDIALS_ROOT "" CACHE PATH "Unpacked SUNDIALS package to link CVODE from (empty: the tree's own build)" FORCE)
+endif()
+set(sim_sundials_root ${SIM_SUNDIALS_ROOT})
+if(NOT sim_sundials_root)
+  set(sim_sundials_root ${SIM_NUMERICS_SUNDIALS_ROOT})
+endif()
+# Archives found under another folder are searched again.
+if(NOT "${SIM_SUNDIALS_ROOT_FOUND}" STREQUAL "${sim_sundials_root}")
   foreach(part cvode nvecserial sunmatrixdense sunlinsoldense sunnonlinsolnewton generic)
     unset(SIM_SUNDIALS_${part}_ARCHIVE CACHE)
   endforeach()
-endif()
-if(NOT SIM_SUNDIALS_ROOT AND CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(SIM_SUNDIALS_ROOT ${CMAKE_BINARY_DIR}/sundials-i386 CACHE PATH
-      "Unpacked SUNDIALS package to link CVODE from" FORCE)
-  if(NOT EXISTS ${SIM_SUNDIALS_ROOT}/usr/include/sundials/sundials_config.h)
-    file(MAKE_DIRECTORY ${SIM_SUNDIALS_ROOT}/deb)
-    execute_process(COMMAND apt-get download libsundials-dev:i386
-                    WORKING_DIRECTORY ${SIM_SUNDIALS_ROOT}/deb
-                    RESULT_VARIABLE download_status)
-    file(GLOB sundials_debs ${SIM_SUNDIALS_ROOT}/deb/libsundials-dev_*_i386.deb)
-    if(NOT download_status EQUAL 0 OR NOT sundials_debs)
-      message(FATAL_ERROR "cannot download libsundials-dev:i386 (is the i386 architecture added to apt?)")
-    endif()
-    list(GET sundials_debs 0 sundials_deb)
-    execute_process(COMMAND dpkg-deb -x ${sundials_deb} ${SIM_SUNDIALS_ROOT}
-                    RESULT_VARIABLE unpack_status)
-    if(NOT unpack_status EQUAL 0)
-      message(FATAL_ERROR "cannot unpack ${sundials_deb}")
-    endif()
-  endif()
+  set(SIM_SUNDIALS_ROOT_FOUND ${sim_sundials_root} CACHE INTERNAL "")
 endif()
 
-if(SIM_SUNDIALS_ROOT)
-  set(sundials_search HINTS ${SIM_SUNDIALS_ROOT}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
-      ${SIM_SUNDIALS_ROOT}/usr/lib/i386-linux-gnu ${SIM_SUNDIALS_ROOT}/usr/lib NO_DEFAULT_PATH)
-else()
-  set(sundials_search)
-endif()
+set(sundials_search HINTS ${sim_sundials_root}/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}
+    ${sim_sundials_root}/usr/lib NO_DEFAULT_PATH)
 find_library(SIM_SUNDIALS_cvode_ARCHIVE NAMES libsundials_cvode.a ${sundials_search} REQUIRED)
 set(sundials_archives ${SIM_SUNDIALS_cvode_ARCHIVE})
 # The CVODE archive also carries SUNDIALS's generic parts and the serial
@@ -56,22 +41,22 @@ foreach(part nvecserial sunmatrixdense sunlinsoldense sunnonlinsolnewton generic
     list(APPEND sundials_archives ${SIM_SUNDIALS_${part}_ARCHIVE})
   endif()
 endforeach()
+# CVODE's elementary functions (pow in its step size choice) are simmath's.
 add_library(simcvode INTERFACE)
-target_link_libraries(simcvode INTERFACE ${sundials_archives} m)
-if(SIM_SUNDIALS_ROOT)
-  # Ahead of /usr/include: the configuration header differs per architecture.
-  target_include_directories(simcvode BEFORE INTERFACE ${SIM_SUNDIALS_ROOT}/usr/include)
-  # The host's CVODE (tools/) then comes from the same package: the system
-  # has no SUNDIALS of this architecture, and its headers are amd64's.
-  set(FMUHOST_CVODE_INCLUDE ${SIM_SUNDIALS_ROOT}/usr/include CACHE PATH "" FORCE)
-  set(FMUHOST_CVODE_LIBRARY ${SIM_SUNDIALS_cvode_ARCHIVE} CACHE FILEPATH "" FORCE)
-  foreach(part NVECSERIAL:nvecserial MATRIXDENSE:sunmatrixdense LINSOLDENSE:sunlinsoldense)
-    string(REPLACE ":" ";" part ${part})
-    list(GET part 0 host_name)
-    list(GET part 1 archive_name)
-    set(FMUHOST_${host_name}_LIBRARY ${SIM_SUNDIALS_${archive_name}_ARCHIVE} CACHE FILEPATH "" FORCE)
-  endforeach()
-endif()
+target_link_libraries(simcvode INTERFACE ${sundials_archives} simmath)
+# Ahead of /usr/include: the configuration header differs per architecture.
+target_include_directories(simcvode BEFORE INTERFACE ${sim_sundials_root}/usr/include)
+# Our host's CVODE (tools/fmuhost.cmake) is the same build, not the system's
+# shared libraries (Debian's amd64 ones are unoptimized; there are no i386
+# ones beside them).
+set(FMUHOST_CVODE_INCLUDE ${sim_sundials_root}/usr/include CACHE PATH "" FORCE)
+set(FMUHOST_CVODE_LIBRARY ${SIM_SUNDIALS_cvode_ARCHIVE} CACHE FILEPATH "" FORCE)
+foreach(part NVECSERIAL:nvecserial MATRIXDENSE:sunmatrixdense LINSOLDENSE:sunlinsoldense)
+  string(REPLACE ":" ";" part ${part})
+  list(GET part 0 host_name)
+  list(GET part 1 archive_name)
+  set(FMUHOST_${host_name}_LIBRARY ${SIM_SUNDIALS_${archive_name}_ARCHIVE} CACHE FILEPATH "" FORCE)
+endforeach()
 
 add_library(simcosim STATIC
   ${CMAKE_CURRENT_LIST_DIR}/cosimstep.cpp
@@ -94,6 +79,10 @@ target_link_libraries(simcosim PUBLIC simruntime simcvode)
 #    builds, whose runtimes bring the shared ones); the library code uses
 #    neither C++ containers nor exceptions, so nothing of the C++ runtime
 #    is pulled in;
+#  - the elementary functions (sin, pow, ...) are simmath's (mathlib/),
+#    linked as objects ahead of every archive and of libm, and hidden: the same bits in both word sizes and
+#    on every processor, whatever libm the machine has; the library imports
+#    none (tests/mathlib checks every binary of every FMU);
 #  - the C library calls of SIM_GLIBC_WRAPPED, whose default symbol versions
 #    are newer than the oldest glibc the FMUs load on, go through
 #    glibcbaseline.c, which binds them to their first versions.
@@ -110,15 +99,18 @@ function(sim_fmus_add fmu_target)
 endfunction()
 # The wrapped names are those the objects reference: with 64-bit file
 # offsets the 32-bit headers name fstat64 and fcntl64.
+# (pow and logf were among them until the deliverables carried their own
+# elementary functions.)
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  set(SIM_GLIBC_WRAPPED pow logf fstat64 fcntl64 CACHE INTERNAL "")
+  set(SIM_GLIBC_WRAPPED fstat64 fcntl64 CACHE INTERNAL "")
 else()
-  set(SIM_GLIBC_WRAPPED pow logf fstat CACHE INTERNAL "")
+  set(SIM_GLIBC_WRAPPED fstat CACHE INTERNAL "")
 endif()
 set(SIM_GLIBC_BASELINE_SOURCE ${CMAKE_CURRENT_LIST_DIR}/glibcbaseline.c CACHE INTERNAL "")
 function(sim_deliverable_link target)
   add_dependencies(sim_deliverable_libraries ${target})
   target_link_libraries(${target} PRIVATE simcvode)
+  sim_link_math(${target})
   target_link_options(${target} PRIVATE
     "LINKER:-Bsymbolic" "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined")
   target_sources(${target} PRIVATE ${SIM_GLIBC_BASELINE_SOURCE})

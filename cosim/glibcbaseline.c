@@ -2,21 +2,15 @@
  * older than the build machine's. The calls below got new symbol versions
  * in later glibc releases; the deliverable link routes them here (--wrap,
  * SIM_GLIBC_WRAPPED in cosim.cmake) and binds them to the versions that
- * every glibc since the first release for the architecture provides. The
- * old pow and logf are the current functions behind their old error
- * handling wrappers, so finite results do not change; stat and fcntl keep
- * their old entry points beside the new ones. */
+ * every glibc since the first release for the architecture provides: stat
+ * and fcntl keep their old entry points beside the new ones. (The
+ * elementary functions, pow and logf among them, are the deliverable's own,
+ * mathlib/'s, and need no binding.) */
 #include <stdarg.h>
 #include <sys/stat.h>
 
-/* Declared here, not from the headers, which name the newer symbols. */
-double pow(double x, double y);
-float logf(float x);
-
 #if defined(__x86_64__)
 
-__asm__(".symver pow,pow@GLIBC_2.2.5");
-__asm__(".symver logf,logf@GLIBC_2.2.5");
 __asm__(".symver __fxstat,__fxstat@GLIBC_2.2.5");
 int __fxstat(int version, int fd, struct stat* status);
 enum { statVersion = 1 }; /* the kernel's struct stat, as <sys/stat.h> has it */
@@ -29,8 +23,6 @@ int __wrap_fstat(int fd, struct stat* status) { return __fxstat(statVersion, fd,
 #if !defined(_FILE_OFFSET_BITS) || _FILE_OFFSET_BITS != 64
 #error "the 32-bit deliverables are built with 64-bit file offsets"
 #endif
-__asm__(".symver pow,pow@GLIBC_2.0");
-__asm__(".symver logf,logf@GLIBC_2.0");
 __asm__(".symver __fxstat64,__fxstat64@GLIBC_2.2");
 __asm__(".symver fcntl,fcntl@GLIBC_2.0");
 /* struct stat is struct stat64 with 64-bit file offsets. */
@@ -55,9 +47,3 @@ int __wrap_fcntl64(int fd, int command, ...) {
 #else
 #error "no glibc baseline for this architecture"
 #endif
-
-double __wrap_pow(double x, double y);
-double __wrap_pow(double x, double y) { return pow(x, y); }
-
-float __wrap_logf(float x);
-float __wrap_logf(float x) { return logf(x); }

@@ -9,34 +9,49 @@ target_link_libraries(simarrays PUBLIC simruntime)
 # carries its own copy, keeps their symbols to itself, and the solver's norm
 # and argument-error handler replace the archives' dnrm2 and xerbla inside
 # the deliverable only.
-# The 32-bit tree links the SSE2 builds of tools/build-i386-numerics.sh
-# (run here when they are missing): Debian's i386 archives compute in x87
-# extended precision and then solve exactly singular systems otherwise than
-# the 64-bit tree. The script's CVODE goes to cosim/cosim.cmake through
-# SIM_I386_SUNDIALS_ROOT.
+# Both trees take CVODE (cosim/cosim.cmake, through SIM_NUMERICS_SUNDIALS_ROOT)
+# and musl's elementary functions (mathlib/) from tools/build-numerics.sh,
+# run here when its folder lacks them: the same sources with the same
+# flags in both word sizes. The 32-bit tree also links its SSE2 builds of
+# LAPACK and BLAS: Debian's i386 archives compute in x87 extended precision
+# and then solve exactly singular systems otherwise than the 64-bit tree,
+# which links Debian's amd64 archives (SSE2 already).
 if(CMAKE_SIZEOF_VOID_P EQUAL 4)
-  if(DEFINED ENV{SIM_I386_NUMERICS_DIR})
-    set(sim_i386_numerics_default "$ENV{SIM_I386_NUMERICS_DIR}")
-  elseif(DEFINED ENV{XDG_CACHE_HOME})
-    set(sim_i386_numerics_default "$ENV{XDG_CACHE_HOME}/sim-i386-numerics")
-  else()
-    set(sim_i386_numerics_default "$ENV{HOME}/.cache/sim-i386-numerics")
+  set(sim_numerics_arch i386)
+  set(sim_numerics_variable SIM_I386_NUMERICS_DIR)
+else()
+  set(sim_numerics_arch amd64)
+  set(sim_numerics_variable SIM_AMD64_NUMERICS_DIR)
+endif()
+if(DEFINED ENV{${sim_numerics_variable}})
+  set(sim_numerics_default "$ENV{${sim_numerics_variable}}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(sim_numerics_default "$ENV{XDG_CACHE_HOME}/sim-${sim_numerics_arch}-numerics")
+else()
+  set(sim_numerics_default "$ENV{HOME}/.cache/sim-${sim_numerics_arch}-numerics")
+endif()
+set(${sim_numerics_variable} "${sim_numerics_default}" CACHE PATH
+    "Folder of this word size's builds of CVODE (and, for i386, LAPACK and BLAS) and musl's sources")
+set(sim_numerics_dir ${${sim_numerics_variable}})
+set(sim_i386_lapack ${sim_numerics_dir}/lapack-3.11.0-2)
+set(sim_numerics_sundials ${sim_numerics_dir}/sundials-6.4.1-r2)
+set(sim_numerics_musl ${sim_numerics_dir}/musl-1.2.3-1)
+if(NOT EXISTS "${sim_numerics_sundials}/usr/include/sundials/sundials_config.h"
+   OR NOT EXISTS "${sim_numerics_musl}/src/internal/libm.h"
+   OR (sim_numerics_arch STREQUAL "i386" AND (NOT EXISTS "${sim_i386_lapack}/liblapack.a"
+                                              OR NOT EXISTS "${sim_i386_lapack}/libblas.a")))
+  message(STATUS "Building the ${sim_numerics_arch} numerics into ${sim_numerics_dir}")
+  execute_process(COMMAND env ${sim_numerics_variable}=${sim_numerics_dir}
+                  bash ${CMAKE_CURRENT_LIST_DIR}/../tools/build-numerics.sh ${sim_numerics_arch}
+                  RESULT_VARIABLE sim_numerics_result)
+  if(NOT sim_numerics_result EQUAL 0)
+    message(FATAL_ERROR "tools/build-numerics.sh ${sim_numerics_arch} failed: the tree needs its CVODE and musl's sources")
   endif()
-  set(SIM_I386_NUMERICS_DIR "${sim_i386_numerics_default}" CACHE PATH
-      "Folder of the SSE2 builds of LAPACK, BLAS and CVODE for the 32-bit tree")
-  set(sim_i386_lapack ${SIM_I386_NUMERICS_DIR}/lapack-3.11.0-2)
-  set(sim_i386_sundials ${SIM_I386_NUMERICS_DIR}/sundials-6.4.1)
-  if(NOT EXISTS "${sim_i386_lapack}/liblapack.a" OR NOT EXISTS "${sim_i386_lapack}/libblas.a"
-     OR NOT EXISTS "${sim_i386_sundials}/usr/include/sundials/sundials_config.h")
-    message(STATUS "Building LAPACK, BLAS and CVODE with SSE2 arithmetic into ${SIM_I386_NUMERICS_DIR}")
-    execute_process(COMMAND env SIM_I386_NUMERICS_DIR=${SIM_I386_NUMERICS_DIR}
-                    bash ${CMAKE_CURRENT_LIST_DIR}/../tools/build-i386-numerics.sh
-                    RESULT_VARIABLE sim_i386_numerics_result)
-    if(NOT sim_i386_numerics_result EQUAL 0)
-      message(FATAL_ERROR "tools/build-i386-numerics.sh failed: the 32-bit tree needs LAPACK, BLAS and CVODE with SSE2 arithmetic")
-    endif()
-  endif()
-  set(SIM_I386_SUNDIALS_ROOT ${sim_i386_sundials} CACHE INTERNAL "")
+endif()
+set(SIM_NUMERICS_SUNDIALS_ROOT ${sim_numerics_sundials} CACHE INTERNAL "")
+set(SIM_MUSL_SOURCE_DIR ${sim_numerics_musl} CACHE INTERNAL "")
+include(${CMAKE_CURRENT_LIST_DIR}/../mathlib/mathlib.cmake)
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
   # A tree configured before (Debian's archives, or another folder) searches again.
   foreach(archive SIM_LAPACK_ARCHIVE SIM_BLAS_ARCHIVE)
     get_filename_component(sim_found_dir "${${archive}}" DIRECTORY)
@@ -55,9 +70,10 @@ endif()
 # The Fortran runtime by its versioned name: the i386 tree has no compiler
 # link for it, only the runtime package.
 find_library(SIM_GFORTRAN_LIBRARY NAMES gfortran libgfortran.so.5 REQUIRED)
+# LAPACK's elementary functions are simmath's (mathlib/), as the model's are.
 add_library(simlapack INTERFACE)
 target_link_libraries(simlapack INTERFACE ${SIM_LAPACK_ARCHIVE} ${SIM_BLAS_ARCHIVE}
-  ${SIM_GFORTRAN_LIBRARY} m)
+  ${SIM_GFORTRAN_LIBRARY} simmath)
 
 # The solver's kernels: the reference routines' arithmetic for its cases.
 set(sim_dense_kernels conditionstep equilibrationapply equilibrationscales matrixvector

@@ -18,9 +18,9 @@ missing=()
 for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
-# The 32-bit tree: the multilib compiler and the i386 libraries (SUNDIALS's
-# i386 -dev package pulls MPI and Fortran: its archives are unpacked into
-# the build folder instead, see cosim/cosim.cmake). qemu-user runs the
+# The 32-bit tree: the multilib compiler and the i386 libraries (CVODE,
+# LAPACK and BLAS of both trees come from tools/build-numerics.sh, which
+# needs gfortran: libsundials-dev above brings it). qemu-user runs the
 # 32-bit tests where the kernel cannot run i386 programs.
 packages32=(g++-multilib libblas-dev:i386 liblapack-dev:i386 libgtest-dev:i386 libgmock-dev:i386
             libbenchmark-dev:i386 libpugixml-dev:i386 zlib1g-dev:i386 qemu-user)

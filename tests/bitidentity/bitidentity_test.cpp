@@ -5,12 +5,14 @@
 // its statistics at terminate and the text of every other message it logged.
 // The hashes stored below were taken from the code before any speed work,
 // Trevanet's since its co-simulation's difference Jacobian takes increments
-// scaled by the states' nominals; a change that alters a single rounding, a
-// solver count or a message text changes the hash. A 32-bit tree whose
-// LAPACK, BLAS and CVODE compute in SSE2 gives the 64-bit hashes. Debian's
-// i386 archives of them compute in x87 extended precision: with those,
-// Trevanet, Quintarel and Pelmarest have hashes of their own (Brelmoor and
-// Oskaril agree), also accepted; Trevanet's is still the earlier code's.
+// scaled by the states' nominals, and Oskaril's since the deliverables carry
+// their own elementary functions (mathlib/); a change that alters a single
+// rounding, a solver count or a message text changes the hash. A 32-bit
+// tree whose LAPACK, BLAS and CVODE compute in SSE2 gives the 64-bit hashes.
+// Debian's i386 archives of them compute in x87 extended precision: with
+// those, Trevanet, Quintarel and Pelmarest had hashes of their own
+// (Brelmoor and Oskaril agree), still accepted; they are the code's before
+// the deliverables' own elementary functions, and Trevanet's before that.
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <stdint.h>
@@ -288,8 +290,8 @@ std::vector<Case> cases() {
                    {},
                    {},
                    {{3, 1e-2}},
-                   0x20dec75d0e6ae144ull,
-                   0x20dec75d0e6ae144ull});
+                   0x9a77c1fba6d95094ull,
+                   0x9a77c1fba6d95094ull});
 #endif
     return all;
 }

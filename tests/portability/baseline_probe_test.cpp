@@ -1,6 +1,7 @@
-// The deliverables' old-version bindings of fstat, fcntl, pow and logf, and
-// their own-path lookup, through a library linked as they are: each call
-// answers as the build machine's current version does here.
+// The deliverables' old-version bindings of fstat and fcntl, their own pow
+// and logf, and their own-path lookup, through a library linked as they
+// are: each C library call answers as the build machine's current version
+// does here.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -92,40 +93,42 @@ TEST(GlibcBaseline, FstatAndFcntlAnswerAsTheCurrentVersions) {
     dlclose(p.library);
 }
 
-// Bit for bit, and the same errno, over ordinary arguments and the domain,
-// pole and range errors (logf's domain error apart: a NaN either way).
-TEST(GlibcBaseline, PowAndLogfGiveTheCurrentVersionsBits) {
+// The deliverables' pow and logf are their own (mathlib/), not libm's:
+// bit for bit those linked into this program as the deliverables link them,
+// over ordinary arguments and the domain, pole and range errors, and errno
+// stays as it was (musl's functions report through their results alone).
+TEST(GlibcBaseline, PowAndLogfAreTheLibrarysOwn) {
     Probe p;
     load(&p);
     if (HasFatalFailure()) return;
+    // Through pointers, so that the compiler evaluates none of the calls.
+    double (*volatile ownPow)(double, double) = pow;
+    float (*volatile ownLogf)(float) = logf;
     const double powCases[][2] = {{2.0, 0.5},    {10.0, -3.0},    {1.0000001, 1e7}, {0.3, 2.7},
                                   {-2.0, 3.0},   {-8.0, 1.0 / 3}, {0.0, -1.0},      {-0.0, -3.0},
                                   {2.0, 1024.0}, {2.0, -1075.0},  {0.0, 0.0},       {INFINITY, -2},
                                   {NAN, 0.0},    {1.0, NAN},      {1e-300, 1e-300}};
     for (const auto& c : powCases) {
-        errno = 0;
-        double expected = pow(c[0], c[1]);
-        int expectedErrno = errno;
-        errno = 0;
+        double expected = ownPow(c[0], c[1]);
+        errno = 12345;
         double got = p.pow(c[0], c[1]);
-        EXPECT_EQ(bits(got), bits(expected)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
-        EXPECT_EQ(errno, expectedErrno) << "pow(" << c[0] << ", " << c[1] << ")";
+        EXPECT_EQ(errno, 12345) << "pow(" << c[0] << ", " << c[1] << ")";
+        if (isnan(expected))
+            EXPECT_TRUE(isnan(got)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
+        else
+            EXPECT_EQ(bits(got), bits(expected)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
     }
     const float logfCases[] = {1.0f, 2.0f,  0.1f,  3.4e38f,  1e-45f,
                                0.0f, -0.0f, -1.0f, INFINITY, NAN};
     for (float x : logfCases) {
-        errno = 0;
-        float expected = logf(x);
-        int expectedErrno = errno;
-        errno = 0;
+        float expected = ownLogf(x);
+        errno = 12345;
         float got = p.logf(x);
-        // A domain error's NaN: the old version's is positive, the current
-        // one's negative.
+        EXPECT_EQ(errno, 12345) << "logf(" << x << ")";
         if (isnan(expected))
             EXPECT_TRUE(isnan(got)) << "logf(" << x << ") = " << got;
         else
             EXPECT_EQ(bits(got), bits(expected)) << "logf(" << x << ") = " << got;
-        EXPECT_EQ(errno, expectedErrno) << "logf(" << x << ")";
     }
     dlclose(p.library);
 }

@@ -1,0 +1,168 @@
+// The host's own messages, byte for byte: texts from the command line, the
+// model description or the archive show control bytes as \xHH, an unknown
+// option is named as such, and a header of many columns is checked in time
+// proportional to its length.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "csv.h"
+#include "host.h"
+#include "options.h"
+
+namespace {
+
+class HostMessages : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "host_messages_XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        ASSERT_NE(mkdtemp(name.data()), nullptr);
+        dir_ = name.data();
+        out_ = dir_ + "/out.csv";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    // The fake FMU's folder with its description's fmiVersion replaced.
+    std::string fakeWithVersion(const std::string& version) {
+        const std::string copy = dir_ + "/fmu";
+        std::filesystem::copy(HOST_FAKE_DIR, copy, std::filesystem::copy_options::recursive);
+        std::ifstream in(copy + "/modelDescription.xml");
+        std::stringstream text;
+        text << in.rdbuf();
+        in.close();
+        std::string xml = text.str();
+        const std::string::size_type at = xml.find("fmiVersion=\"2.0\"");
+        EXPECT_NE(at, std::string::npos);
+        xml.replace(at, 16, "fmiVersion=\"" + version + "\"");
+        std::ofstream(copy + "/modelDescription.xml") << xml;
+        return copy;
+    }
+
+    std::string dir_;
+    std::string out_;
+};
+
+struct MessageCase {
+    std::vector<std::string> args;
+    int status;
+    // What stderr holds, before the usage text for status 2.
+    std::string line;
+};
+
+TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string described = fakeWithVersion("2.0&#x1;");
+    const std::vector<MessageCase> cases = {
+        {{fake, "--bogus"}, 2, "fmuhost: error: unknown option: --bogus"},
+        {{"--frobnicate", fake}, 2, "fmuhost: error: unknown option: --frobnicate"},
+        {{fake, "--stop-time", std::string("1\x02", 2)},
+         2,
+         "fmuhost: error: invalid number for --stop-time: '1\\x02'"},
+        {{fake, "--solver", "eu\tler"},
+         2,
+         "fmuhost: error: --solver must be euler or cvode, got 'eu\\x09ler'"},
+        {{fake, "--start-value",
+          "a\x01"
+          "b=1",
+          "--output-file", out_},
+         1,
+         "fmuhost: error: --start-value: the model has no variable a\\x01b"},
+        {{fake, "--output-variables", "y\x1b[31m", "--output-file", out_},
+         1,
+         "fmuhost: error: --output-variables: the model has no variable y\\x1b[31m"},
+        {{described, "--output-file", out_},
+         1,
+         "fmuhost: error: " + described +
+             "/modelDescription.xml: unsupported fmiVersion '2.0\\x01'"},
+        {{dir_ + "/no\nsuch.fmu", "--output-file", out_},
+         1,
+         "fmuhost: error: cannot open " + dir_ + "/no\\x0asuch.fmu: No such file or directory"},
+    };
+    for (const MessageCase& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int status = fmuhost::runHost(c.args);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.line;
+        const std::string usage = c.status == 2 ? fmuhost::usageText() : std::string();
+        EXPECT_EQ(errors, c.line + "\n" + usage);
+    }
+}
+
+// A header of names c0, c1, ... (and the given last one), with one row.
+std::string wideTable(std::size_t columns, const std::string& last) {
+    std::string text = "time";
+    for (std::size_t i = 1; i + 1 < columns; ++i) {
+        text += ",c" + std::to_string(i);
+    }
+    text += "," + last + "\n0";
+    for (std::size_t i = 1; i < columns; ++i) {
+        text += ",1";
+    }
+    return text + "\n";
+}
+
+// parseCsv in a child with a bound on its CPU time; the child's exit
+// status says whether the table came out as expected.
+bool parsesWithin(const std::string& text, rlim_t seconds, const std::string& expectedError,
+                  std::size_t expectedColumns) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit cpu;
+        cpu.rlim_cur = seconds;
+        cpu.rlim_max = seconds + 1;
+        setrlimit(RLIMIT_CPU, &cpu);
+        fmuhost::CsvTable table;
+        std::string error;
+        const bool parsed = fmuhost::parseCsv(text, table, error);
+        const bool expected = expectedError.empty()
+                                  ? parsed && table.columns.size() == expectedColumns &&
+                                        table.rows.size() == 1 &&
+                                        table.rows[0].size() == expectedColumns
+                                  : !parsed && error == expectedError;
+        if (!expected) {
+            std::fprintf(stderr, "parsed %d, %zu columns, error '%s'\n", parsed ? 1 : 0,
+                         table.columns.size(), error.c_str());
+        }
+        _exit(expected ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the check ran out of its " << seconds << " s of CPU time (signal "
+                      << WTERMSIG(status) << ")";
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// 120,000 columns: a check that compares each name with those before it
+// takes about 10 s of CPU here (7.2e9 comparisons), one that hashes them
+// a few hundredths of a second. The bound lies far from both.
+TEST(HostWideHeader, IsCheckedInLinearTime) {
+    const std::size_t columns = 120000;
+    const rlim_t seconds = 3;
+    EXPECT_TRUE(parsesWithin(wideTable(columns, "last"), seconds, "", columns));
+    // The twin of the first name as the last: found at the end of the line.
+    EXPECT_TRUE(
+        parsesWithin(wideTable(columns, "c1"), seconds, "line 1: column c1 appears twice", 0));
+}
+
+}  // namespace

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,39 +19,15 @@
 #include "csv.h"
 #include "host.h"
 #include "options.h"
+#include "scratch_folder.h"
 
 namespace {
 
 class HostMessages : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "host_messages_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
-        out_ = dir_ + "/out.csv";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    // The fake FMU's folder with its description's fmiVersion replaced.
-    std::string fakeWithVersion(const std::string& version) {
-        const std::string copy = dir_ + "/fmu";
-        std::filesystem::copy(HOST_FAKE_DIR, copy, std::filesystem::copy_options::recursive);
-        std::ifstream in(copy + "/modelDescription.xml");
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        std::string xml = text.str();
-        const std::string::size_type at = xml.find("fmiVersion=\"2.0\"");
-        EXPECT_NE(at, std::string::npos);
-        xml.replace(at, 16, "fmiVersion=\"" + version + "\"");
-        std::ofstream(copy + "/modelDescription.xml") << xml;
-        return copy;
-    }
-
-    std::string dir_;
-    std::string out_;
+    hosttest::ScratchFolder folder_{"host_messages"};
+    const std::string dir_ = folder_.path();
+    const std::string out_ = dir_ + "/out.csv";
 };
 
 struct MessageCase {
@@ -65,7 +39,8 @@ struct MessageCase {
 
 TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
     const std::string fake = HOST_FAKE_DIR;
-    const std::string described = fakeWithVersion("2.0&#x1;");
+    const std::string described = hosttest::copyWithDescriptionEdit(
+        fake, dir_ + "/fmu", "fmiVersion=\"2.0\"", "fmiVersion=\"2.0&#x1;\"");
     const std::vector<MessageCase> cases = {
         {{fake, "--bogus"}, 2, "fmuhost: error: unknown option: --bogus"},
         {{"--frobnicate", fake}, 2, "fmuhost: error: unknown option: --frobnicate"},

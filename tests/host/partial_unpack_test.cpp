@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "host.h"
+#include "scratch_folder.h"
 #include "zip_maker.h"
 #include "zip_unpack.h"
 
@@ -41,16 +42,7 @@ std::string noise() {
 
 class HostPartialUnpack : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "host_partial_XXXXXX";
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        ASSERT_NE(mkdtemp(name.data()), nullptr);
-        dir_ = name.data();
-        tmp_ = dir_ + "/tmp";
-        std::filesystem::create_directory(tmp_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void SetUp() override { std::filesystem::create_directory(tmp_); }
 
     std::string write(const std::string& name, const std::string& archive) {
         const std::string path = dir_ + "/" + name;
@@ -87,8 +79,9 @@ protected:
         return status;
     }
 
-    std::string dir_;
-    std::string tmp_;
+    hosttest::ScratchFolder folder_{"host_partial"};
+    const std::string dir_ = folder_.path();
+    const std::string tmp_ = dir_ + "/tmp";
 };
 
 TEST_F(HostPartialUnpack, ChosenEntriesComeOutAndTheRestIsNeverRead) {

@@ -77,33 +77,50 @@ std::vector<std::string> splitList(const std::string& text) {
     return items;
 }
 
-bool numberOption(const std::string& name, const std::string& text, bool& flag, double& value,
-                  std::string& error) {
+// An option whose value is a finite number (a positive one where asked).
+struct NumberOption {
+    const char* name;
+    bool Options::*given;
+    double Options::*value;
+    bool positive;
+};
+
+const NumberOption numberOptions[] = {
+    {"--start-time", &Options::hasStartTime, &Options::startTime, false},
+    {"--stop-time", &Options::hasStopTime, &Options::stopTime, false},
+    {"--output-interval", &Options::hasOutputInterval, &Options::outputInterval, true},
+    {"--tolerance", &Options::hasTolerance, &Options::tolerance, true},
+};
+
+bool takeNumber(const NumberOption& option, const std::string& text, Options& options,
+                std::string& error) {
+    double& value = options.*option.value;
     if (!parseDouble(text, value)) {
-        error = "invalid number for " + name + ": '" + text + "'";
+        error = std::string("invalid number for ") + option.name + ": '" + text + "'";
         return false;
     }
-    flag = true;
-    return true;
-}
-
-bool positiveNumberOption(const std::string& name, const std::string& text, bool& flag,
-                          double& value, std::string& error) {
-    if (!numberOption(name, text, flag, value, error)) {
-        return false;
-    }
-    if (value <= 0.0) {
-        error = name + " must be positive";
+    options.*option.given = true;
+    if (option.positive && value <= 0.0) {
+        error = std::string(option.name) + " must be positive";
         return false;
     }
     return true;
 }
 
-// The message for a value that is neither of an option's two words.
-bool refuseChoice(const std::string& name, const std::string& value, const char* first,
-                  const char* second, std::string& error) {
-    error = name + " must be " + first + " or " + second + ", got '" + value + "'";
-    return false;
+// An option whose value is one of two words, each standing for a setting.
+template <class Setting>
+bool oneOfTwo(const std::string& name, const std::string& value, const char* first,
+              Setting firstSetting, const char* second, Setting secondSetting, Setting& setting,
+              std::string& error) {
+    if (value == first) {
+        setting = firstSetting;
+    } else if (value == second) {
+        setting = secondSetting;
+    } else {
+        error = name + " must be " + first + " or " + second + ", got '" + value + "'";
+        return false;
+    }
+    return true;
 }
 
 // What an option that takes a value does with it; false with a message.
@@ -116,22 +133,6 @@ struct ValueOption {
 };
 
 const ValueOption valueOptions[] = {
-    {"--start-time",
-     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         return numberOption(n, v, o.hasStartTime, o.startTime, e);
-     }},
-    {"--stop-time",
-     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         return numberOption(n, v, o.hasStopTime, o.stopTime, e);
-     }},
-    {"--output-interval",
-     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         return positiveNumberOption(n, v, o.hasOutputInterval, o.outputInterval, e);
-     }},
-    {"--tolerance",
-     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         return positiveNumberOption(n, v, o.hasTolerance, o.tolerance, e);
-     }},
     {"--max-unpacked-size",
      [](const std::string&, const std::string& v, Options& o, std::string& e) {
          int mebibytes = 0;
@@ -176,30 +177,18 @@ const ValueOption valueOptions[] = {
      }},
     {"--interface-type",
      [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         if (v == "me") {
-             o.interfaceType = InterfaceType::ModelExchange;
-         } else if (v == "cs") {
-             o.interfaceType = InterfaceType::CoSimulation;
-         } else {
-             return refuseChoice(n, v, "me", "cs", e);
-         }
-         return true;
+         return oneOfTwo(n, v, "me", InterfaceType::ModelExchange, "cs",
+                         InterfaceType::CoSimulation, o.interfaceType, e);
      }},
     {"--solver",
      [](const std::string& n, const std::string& v, Options& o, std::string& e) {
-         if (v == "cvode") {
-             o.solver = SolverType::Cvode;
-         } else if (v == "euler") {
-             o.solver = SolverType::Euler;
-         } else {
-             return refuseChoice(n, v, "euler", "cvode", e);
-         }
-         return true;
+         return oneOfTwo(n, v, "euler", SolverType::Euler, "cvode", SolverType::Cvode, o.solver, e);
      }},
 };
 
-const ValueOption* findValueOption(const std::string& name) {
-    for (const ValueOption& option : valueOptions) {
+template <class Option, std::size_t count>
+const Option* findOption(const Option (&table)[count], const std::string& name) {
+    for (const Option& option : table) {
         if (name == option.name) {
             return &option;
         }
@@ -245,8 +234,9 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, Options& o
         options.logging = true;
         return true;
     }
-    const ValueOption* option = findValueOption(name);
-    if (option == nullptr) {
+    const NumberOption* number = findOption(numberOptions, name);
+    const ValueOption* other = number == nullptr ? findOption(valueOptions, name) : nullptr;
+    if (number == nullptr && other == nullptr) {
         error = "unknown option: " + name;
         return false;
     }
@@ -257,7 +247,8 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, Options& o
         }
         value = args[++i];
     }
-    return option->apply(name, value, options, error);
+    return number != nullptr ? takeNumber(*number, value, options, error)
+                             : other->apply(name, value, options, error);
 }
 
 // What the options say together.

@@ -114,83 +114,105 @@ bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
     return true;
 }
 
+// What unpacking one entry has produced so far.
+struct Produced {
+    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint64_t written = 0;
+};
+
+// A stored entry's data, copied.
+bool copyStored(int archive, const Entry& entry, int out, const std::string& path,
+                std::vector<unsigned char>& in, Produced& produced, std::string& what,
+                std::string& error) {
+    std::uint64_t read = 0;
+    while (read < entry.compressedSize) {
+        std::size_t take = 0;
+        if (!readPackedChunk(archive, entry, read, in, take, what)) {
+            return false;
+        }
+        produced.crc = crc32(produced.crc, in.data(), static_cast<uInt>(take));
+        if (!writeAll(out, in.data(), take, path, error)) {
+            return false;
+        }
+        produced.written += take;
+    }
+    return true;
+}
+
+// A deflated entry's data, inflated; ended says whether its stream ended.
+bool inflateDeflated(int archive, const Entry& entry, int out, const std::string& path,
+                     std::vector<unsigned char>& in, Produced& produced, bool& ended,
+                     std::string& what, std::string& error) {
+    z_stream stream;
+    std::memset(&stream, 0, sizeof stream);
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        what = ": inflate cannot start";
+        return false;
+    }
+    std::vector<unsigned char> buffer(chunkSize);
+    std::uint64_t read = 0;
+    bool ok = true;
+    int result = Z_OK;
+    while (ok && result != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            if (read >= entry.compressedSize) {
+                break;
+            }
+            std::size_t take = 0;
+            if (!readPackedChunk(archive, entry, read, in, take, what)) {
+                ok = false;
+                break;
+            }
+            stream.next_in = in.data();
+            stream.avail_in = static_cast<uInt>(take);
+        }
+        stream.next_out = buffer.data();
+        stream.avail_out = static_cast<uInt>(buffer.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
+            what = ": entry data is damaged";
+            ok = false;
+            break;
+        }
+        const std::size_t got = buffer.size() - stream.avail_out;
+        if (got > entry.size - produced.written) {
+            what = ": entry is larger than declared";
+            ok = false;
+            break;
+        }
+        produced.crc = crc32(produced.crc, buffer.data(), static_cast<uInt>(got));
+        ok = writeAll(out, buffer.data(), got, path, error);
+        produced.written += got;
+        if (result == Z_BUF_ERROR && got == 0 && stream.avail_in != 0) {
+            what = ": entry data is damaged";
+            ok = false;
+        }
+    }
+    ended = result == Z_STREAM_END;
+    inflateEnd(&stream);
+    return ok;
+}
+
 // Streams one entry's packed data from the archive into out, checking its
 // size against the declared one and its checksum. A fault of the archive
 // comes back in what (to follow the entry's name), a write failure in error.
 bool unpackEntry(int archive, const Entry& entry, int out, const std::string& path,
                  std::string& what, std::string& error) {
     std::vector<unsigned char> in(chunkSize);
-    std::vector<unsigned char> produced(chunkSize);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    std::uint64_t written = 0;
-    std::uint64_t read = 0;
-    z_stream stream;
-    std::memset(&stream, 0, sizeof stream);
-    if (entry.method == 8 && inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
-        what = ": inflate cannot start";
-        return false;
-    }
-    bool ok = true;
-    bool ended = entry.method == 0;
-    if (entry.method == 0) {
-        while (ok && read < entry.compressedSize) {
-            std::size_t take = 0;
-            if (!readPackedChunk(archive, entry, read, in, take, what)) {
-                ok = false;
-                break;
-            }
-            crc = crc32(crc, in.data(), static_cast<uInt>(take));
-            ok = writeAll(out, in.data(), take, path, error);
-            written += take;
-        }
-    } else {
-        int result = Z_OK;
-        while (ok && result != Z_STREAM_END) {
-            if (stream.avail_in == 0) {
-                if (read >= entry.compressedSize) {
-                    break;
-                }
-                std::size_t take = 0;
-                if (!readPackedChunk(archive, entry, read, in, take, what)) {
-                    ok = false;
-                    break;
-                }
-                stream.next_in = in.data();
-                stream.avail_in = static_cast<uInt>(take);
-            }
-            stream.next_out = produced.data();
-            stream.avail_out = static_cast<uInt>(produced.size());
-            result = inflate(&stream, Z_NO_FLUSH);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-                what = ": entry data is damaged";
-                ok = false;
-                break;
-            }
-            const std::size_t got = produced.size() - stream.avail_out;
-            if (got > entry.size - written) {
-                what = ": entry is larger than declared";
-                ok = false;
-                break;
-            }
-            crc = crc32(crc, produced.data(), static_cast<uInt>(got));
-            ok = writeAll(out, produced.data(), got, path, error);
-            written += got;
-            if (result == Z_BUF_ERROR && got == 0 && stream.avail_in != 0) {
-                what = ": entry data is damaged";
-                ok = false;
-            }
-        }
-        ended = result == Z_STREAM_END;
-        inflateEnd(&stream);
-    }
+    Produced produced;
+    bool ended = true;
+    const bool ok =
+        entry.method == 0
+            ? copyStored(archive, entry, out, path, in, produced, what, error)
+            : inflateDeflated(archive, entry, out, path, in, produced, ended, what, error);
     if (!ok) {
         return false;
     }
-    if (!ended || written != entry.size) {
+    if (!ended || produced.written != entry.size) {
         what = ": entry data is damaged";
         return false;
     }
-    if (crc != entry.crc) {
+    if (produced.crc != entry.crc) {
         what = " fails its checksum";
         return false;
     }

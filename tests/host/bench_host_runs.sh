@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Callgrind instruction counts of whole host runs, one per deliverable with
 # its main-job.options as tools/run-main.sh runs them, and how many of them
-# go to unpacking the archive (zlib's inflate and checksum). A benchmark, not
+# go to unpacking the archive (inflating and checksums in zlib and libdeflate). A benchmark, not
 # a test: it prints one line per run.
 #
 # Reproduce the figures (after tools/run-main.sh has built build/):
@@ -18,6 +18,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
 host=${HOST:-$top/build/tools/fmuhost}
 out=${OUT:-$(mktemp -d)}
+mkdir -p "$out"
 runs=("$@")
 [ ${#runs[@]} -gt 0 ] || runs=(Brelmoor Pelmarest_cs Oskaril)
 cd "$top"
@@ -34,8 +35,8 @@ for name in "${runs[@]}"; do
     "$host" "$fmu" --output-file "$out/$name.csv" "${options[@]}" \
     >"$out/$name.out" 2>"$out/$name.valgrind"
   total=$(sed -n 's/^summary: *//p' "$out/$name.callgrind")
-  # Everything zlib spends: inflate, its fast path and the checksum.
+  # Everything zlib and libdeflate spend: inflating and the checksums.
   unpack=$(callgrind_annotate --threshold=100 "$out/$name.callgrind" 2>/dev/null |
-    awk '/libz\.so/ { gsub(",", "", $1); sum += $1 } END { print sum + 0 }')
+    awk '/libz\.so|libdeflate\.so/ { gsub(",", "", $1); sum += $1 } END { print sum + 0 }')
   printf '%-14s %15s %15s\n' "$name" "$total" "$unpack"
 done

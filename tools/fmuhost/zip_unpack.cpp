@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -23,6 +25,25 @@ const std::uint64_t maxDirectorySize = std::uint64_t{64} << 20;
 const std::uint64_t ratioFloor = std::uint64_t{1} << 20;
 // Unpacking moves data through buffers of this size.
 const std::size_t chunkSize = 64 * 1024;
+// A deflated entry of at most this size, packed and unpacked, is inflated
+// in memory in one call (by libdeflate, at about half the work of zlib's
+// streaming inflate: most of what a host run does before the model's first
+// step); larger ones are streamed through zlib in bounded memory.
+const std::uint64_t wholeEntryBytes = std::uint64_t{16} << 20;
+
+// Bytes that are written before they are read, so not cleared first:
+// clearing a library's worth of buffer costs as much as reading it.
+class Buffer {
+public:
+    explicit Buffer(std::size_t size)
+        : bytes_(new unsigned char[std::max<std::size_t>(size, 1)]), size_(size) {}
+    unsigned char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+private:
+    std::unique_ptr<unsigned char[]> bytes_;
+    std::size_t size_;
+};
 
 std::uint32_t read16(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8);
@@ -102,8 +123,8 @@ using Entry = ZipEntry;
 // Reads the entry's next chunk of packed data (at most chunkSize bytes, from
 // read on) into in and advances read past it; a chunk that runs past the
 // archive comes back in what.
-bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
-                     std::vector<unsigned char>& in, std::size_t& take, std::string& what) {
+bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read, const Buffer& in,
+                     std::size_t& take, std::string& what) {
     take =
         static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, entry.compressedSize - read));
     if (!readAt(archive, entry.dataStart + read, in.data(), take)) {
@@ -116,21 +137,21 @@ bool readPackedChunk(int archive, const Entry& entry, std::uint64_t& read,
 
 // What unpacking one entry has produced so far.
 struct Produced {
-    uLong crc = crc32(0L, Z_NULL, 0);
+    std::uint32_t crc = 0;
     std::uint64_t written = 0;
 };
 
 // A stored entry's data, copied.
 bool copyStored(int archive, const Entry& entry, int out, const std::string& path,
-                std::vector<unsigned char>& in, Produced& produced, std::string& what,
-                std::string& error) {
+                Produced& produced, std::string& what, std::string& error) {
+    const Buffer in(chunkSize);
     std::uint64_t read = 0;
     while (read < entry.compressedSize) {
         std::size_t take = 0;
         if (!readPackedChunk(archive, entry, read, in, take, what)) {
             return false;
         }
-        produced.crc = crc32(produced.crc, in.data(), static_cast<uInt>(take));
+        produced.crc = libdeflate_crc32(produced.crc, in.data(), take);
         if (!writeAll(out, in.data(), take, path, error)) {
             return false;
         }
@@ -141,15 +162,15 @@ bool copyStored(int archive, const Entry& entry, int out, const std::string& pat
 
 // A deflated entry's data, inflated; ended says whether its stream ended.
 bool inflateDeflated(int archive, const Entry& entry, int out, const std::string& path,
-                     std::vector<unsigned char>& in, Produced& produced, bool& ended,
-                     std::string& what, std::string& error) {
+                     Produced& produced, bool& ended, std::string& what, std::string& error) {
     z_stream stream;
     std::memset(&stream, 0, sizeof stream);
     if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
         what = ": inflate cannot start";
         return false;
     }
-    std::vector<unsigned char> buffer(chunkSize);
+    const Buffer in(chunkSize);
+    const Buffer buffer(chunkSize);
     std::uint64_t read = 0;
     bool ok = true;
     int result = Z_OK;
@@ -180,7 +201,7 @@ bool inflateDeflated(int archive, const Entry& entry, int out, const std::string
             ok = false;
             break;
         }
-        produced.crc = crc32(produced.crc, buffer.data(), static_cast<uInt>(got));
+        produced.crc = libdeflate_crc32(produced.crc, buffer.data(), got);
         ok = writeAll(out, buffer.data(), got, path, error);
         produced.written += got;
         if (result == Z_BUF_ERROR && got == 0 && stream.avail_in != 0) {
@@ -193,18 +214,55 @@ bool inflateDeflated(int archive, const Entry& entry, int out, const std::string
     return ok;
 }
 
-// Streams one entry's packed data from the archive into out, checking its
-// size against the declared one and its checksum. A fault of the archive
+// A deflated entry of at most wholeEntryBytes, inflated in memory.
+bool inflateWhole(int archive, const Entry& entry, int out, const std::string& path,
+                  Produced& produced, std::string& what, std::string& error) {
+    const Buffer packed(static_cast<std::size_t>(entry.compressedSize));
+    if (!readAt(archive, entry.dataStart, packed.data(), packed.size())) {
+        what = " runs past the archive";
+        return false;
+    }
+    const std::size_t size = static_cast<std::size_t>(entry.size);
+    const Buffer data(size);
+    const std::unique_ptr<libdeflate_decompressor, void (*)(libdeflate_decompressor*)> decompressor(
+        libdeflate_alloc_decompressor(), libdeflate_free_decompressor);
+    if (decompressor == nullptr) {
+        what = ": inflate cannot start";
+        return false;
+    }
+    std::size_t used = 0;
+    std::size_t got = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor.get(), packed.data(), packed.size(), data.data(), size, &used, &got);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        what = ": entry is larger than declared";
+        return false;
+    }
+    if (result != LIBDEFLATE_SUCCESS) {
+        what = ": entry data is damaged";
+        return false;
+    }
+    produced.crc = libdeflate_crc32(0, data.data(), got);
+    produced.written = got;
+    return writeAll(out, data.data(), got, path, error);
+}
+
+// One entry's packed data from the archive into out, checking its size
+// against the declared one and its checksum. A fault of the archive
 // comes back in what (to follow the entry's name), a write failure in error.
 bool unpackEntry(int archive, const Entry& entry, int out, const std::string& path,
                  std::string& what, std::string& error) {
-    std::vector<unsigned char> in(chunkSize);
     Produced produced;
     bool ended = true;
-    const bool ok =
-        entry.method == 0
-            ? copyStored(archive, entry, out, path, in, produced, what, error)
-            : inflateDeflated(archive, entry, out, path, in, produced, ended, what, error);
+    const bool whole = entry.size <= wholeEntryBytes && entry.compressedSize <= wholeEntryBytes;
+    bool ok = false;
+    if (entry.method == 0) {
+        ok = copyStored(archive, entry, out, path, produced, what, error);
+    } else if (whole) {
+        ok = inflateWhole(archive, entry, out, path, produced, what, error);
+    } else {
+        ok = inflateDeflated(archive, entry, out, path, produced, ended, what, error);
+    }
     if (!ok) {
         return false;
     }

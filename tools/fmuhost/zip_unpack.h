@@ -38,8 +38,9 @@ struct ZipEntry {
 // are supported. Archives whose entries add up to more than maxUnpackedMiB,
 // that expand absurdly, or whose entries overlap are refused by open,
 // before anything is written, whichever entries are unpacked later. Each
-// entry is streamed to its file in bounded memory; its size and checksum
-// are checked as it is unpacked.
+// entry goes to its file in bounded memory (one of up to 16 MiB is inflated
+// in memory, a larger one streamed); its size and checksum are checked as
+// it is unpacked.
 class ZipArchive {
 public:
     ZipArchive() = default;

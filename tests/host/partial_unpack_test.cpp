@@ -50,15 +50,18 @@ protected:
         return path;
     }
 
-    // The fake FMU packed with the extra entries.
-    std::string fakeWith(const std::vector<TestEntry>& extra) {
+    // The fake FMU packed with the extra entries, its description as given
+    // (the fake's own by default).
+    std::string fakeWith(const std::vector<TestEntry>& extra, std::string description = "") {
         const std::string fake = HOST_FAKE_DIR;
-        std::vector<TestEntry> entries = {
-            {"modelDescription.xml", readFile(fake + "/modelDescription.xml"), true},
-            {"binaries/", "", false, 040755},
-            {"binaries/linux64/", "", false, 040755},
-            {"binaries/linux64/HostFake.so", readFile(fake + "/binaries/linux64/HostFake.so"),
-             true}};
+        if (description.empty()) {
+            description = readFile(fake + "/modelDescription.xml");
+        }
+        std::vector<TestEntry> entries = {{"modelDescription.xml", description, true},
+                                          {"binaries/", "", false, 040755},
+                                          {"binaries/linux64/", "", false, 040755},
+                                          {"binaries/linux64/HostFake.so",
+                                           readFile(fake + "/binaries/linux64/HostFake.so"), true}};
         entries.insert(entries.end(), extra.begin(), extra.end());
         return write("fake.fmu", makeZip(entries));
     }
@@ -125,6 +128,30 @@ TEST_F(HostPartialUnpack, TheHostRunsAnArchiveWhoseOtherPartsAreDamaged) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
 }
 
+// An FMU whose two interface types have their own libraries: the run
+// unpacks the one of the type it uses.
+TEST_F(HostPartialUnpack, TheOtherInterfaceTypesLibraryStaysPacked) {
+    std::string description = readFile(std::string(HOST_FAKE_DIR) + "/modelDescription.xml");
+    const std::string coSimulation = "<CoSimulation modelIdentifier=\"HostFake\"";
+    const std::string::size_type at = description.find(coSimulation);
+    ASSERT_NE(at, std::string::npos);
+    description.replace(at, coSimulation.size(), "<CoSimulation modelIdentifier=\"Slave\"");
+    const std::string fmu =
+        fakeWith({{"binaries/linux64/Slave.so", "damaged", true, 0100644, true}}, description);
+    const std::string out = dir_ + "/out.csv";
+    std::string errors;
+    EXPECT_EQ(
+        run({fmu, "--interface-type", "me", "--stop-time", "0.1", "--output-file", out}, errors), 0)
+        << errors;
+    EXPECT_EQ(errors, "");
+    // Co-simulation needs that library, and finds it damaged.
+    EXPECT_EQ(run({fmu, "--interface-type", "cs", "--output-file", out}, errors), 1);
+    EXPECT_EQ(errors, "fmuhost: error: " + fmu +
+                          " is not a usable zip archive: entry 'binaries/linux64/Slave.so' fails "
+                          "its checksum\n");
+    EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
+}
+
 TEST_F(HostPartialUnpack, TheLimitAndTheChecksCountEveryEntry) {
     struct Case {
         const char* label;
@@ -148,6 +175,11 @@ TEST_F(HostPartialUnpack, TheLimitAndTheChecksCountEveryEntry) {
          {},
          "fmuhost: error: @ is not a usable zip archive: entry 'sources/link' is a link or "
          "special file"},
+        {"this platform's binaries are unpacked and checked",
+         {{"binaries/linux64/libhelper.so", "damaged", true, 0100644, true}},
+         {},
+         "fmuhost: error: @ is not a usable zip archive: entry 'binaries/linux64/libhelper.so' "
+         "fails its checksum"},
         {"resources are unpacked and checked",
          {{"resources/table.txt", "1 2 3", true, 0100644, true}},
          {},

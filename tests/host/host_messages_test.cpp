@@ -1,12 +1,13 @@
 // The host's own messages, byte for byte: texts from the command line, the
 // model description or the archive show control bytes as \xHH, an unknown
-// option is named as such, and a header of many columns is checked in time
-// proportional to its length.
+// option is named as such; and a header of many columns, or a description
+// of many variables, is checked in time proportional to its length.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 
 #include "csv.h"
 #include "host.h"
+#include "model_description.h"
 #include "options.h"
 #include "scratch_folder.h"
 
@@ -90,10 +92,9 @@ std::string wideTable(std::size_t columns, const std::string& last) {
     return text + "\n";
 }
 
-// parseCsv in a child with a bound on its CPU time; the child's exit
-// status says whether the table came out as expected.
-bool parsesWithin(const std::string& text, rlim_t seconds, const std::string& expectedError,
-                  std::size_t expectedColumns) {
+// The check in a child with a bound on its CPU time; false when the child
+// ran out of it or the check failed.
+bool withinCpuSeconds(rlim_t seconds, const std::function<bool()>& check) {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
@@ -102,19 +103,7 @@ bool parsesWithin(const std::string& text, rlim_t seconds, const std::string& ex
         cpu.rlim_cur = seconds;
         cpu.rlim_max = seconds + 1;
         setrlimit(RLIMIT_CPU, &cpu);
-        fmuhost::CsvTable table;
-        std::string error;
-        const bool parsed = fmuhost::parseCsv(text, table, error);
-        const bool expected = expectedError.empty()
-                                  ? parsed && table.columns.size() == expectedColumns &&
-                                        table.rows.size() == 1 &&
-                                        table.rows[0].size() == expectedColumns
-                                  : !parsed && error == expectedError;
-        if (!expected) {
-            std::fprintf(stderr, "parsed %d, %zu columns, error '%s'\n", parsed ? 1 : 0,
-                         table.columns.size(), error.c_str());
-        }
-        _exit(expected ? 0 : 1);
+        _exit(check() ? 0 : 1);
     }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) {
@@ -128,16 +117,74 @@ bool parsesWithin(const std::string& text, rlim_t seconds, const std::string& ex
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// parseCsv of text gives the columns of one row, or the error.
+bool parsesAs(const std::string& text, const std::string& expectedError,
+              std::size_t expectedColumns) {
+    fmuhost::CsvTable table;
+    std::string error;
+    const bool parsed = fmuhost::parseCsv(text, table, error);
+    const bool expected = expectedError.empty()
+                              ? parsed && table.columns.size() == expectedColumns &&
+                                    table.rows.size() == 1 &&
+                                    table.rows[0].size() == expectedColumns
+                              : !parsed && error == expectedError;
+    if (!expected) {
+        std::fprintf(stderr, "parsed %d, %zu columns, error '%s'\n", parsed ? 1 : 0,
+                     table.columns.size(), error.c_str());
+    }
+    return expected;
+}
+
 // 120,000 columns: a check that compares each name with those before it
 // takes about 10 s of CPU here (7.2e9 comparisons), one that hashes them
 // a few hundredths of a second. The bound lies far from both.
 TEST(HostWideHeader, IsCheckedInLinearTime) {
     const std::size_t columns = 120000;
     const rlim_t seconds = 3;
-    EXPECT_TRUE(parsesWithin(wideTable(columns, "last"), seconds, "", columns));
+    EXPECT_TRUE(withinCpuSeconds(
+        seconds, [&] { return parsesAs(wideTable(columns, "last"), "", columns); }));
     // The twin of the first name as the last: found at the end of the line.
-    EXPECT_TRUE(
-        parsesWithin(wideTable(columns, "c1"), seconds, "line 1: column c1 appears twice", 0));
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        return parsesAs(wideTable(columns, "c1"), "line 1: column c1 appears twice", 0);
+    }));
+}
+
+// A description of v0, v1, ... (and the given last name).
+std::string largeDescription(std::size_t variables, const std::string& last) {
+    std::string xml =
+        "<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\">"
+        "<CoSimulation modelIdentifier=\"m\"/><ModelVariables>";
+    for (std::size_t i = 0; i < variables; ++i) {
+        const std::string name = i + 1 < variables ? "v" + std::to_string(i) : last;
+        xml += "<ScalarVariable name=\"" + name + "\" valueReference=\"" + std::to_string(i) +
+               "\"><Real/></ScalarVariable>";
+    }
+    return xml + "</ModelVariables></fmiModelDescription>";
+}
+
+// Likewise the variables of a model description: a check of each name
+// against those before it costs about as much as the header's.
+TEST(HostLargeDescription, IsCheckedInLinearTime) {
+    const std::size_t variables = 120000;
+    const rlim_t seconds = 3;
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        fmuhost::ModelDescription description;
+        std::string error;
+        const bool parsed =
+            fmuhost::parseModelDescription(largeDescription(variables, "last"), description, error);
+        const fmuhost::Variable* last = description.find("last");
+        const fmuhost::Variable* first = description.find("v0");
+        return parsed && description.variables.size() == variables && last != nullptr &&
+               last->valueReference == variables - 1 && first != nullptr &&
+               first->valueReference == 0 && description.find("v") == nullptr;
+    }));
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        fmuhost::ModelDescription description;
+        std::string error;
+        return !fmuhost::parseModelDescription(largeDescription(variables, "v1"), description,
+                                               error) &&
+               error == "variable v1 appears twice";
+    }));
 }
 
 }  // namespace

@@ -20,12 +20,12 @@
 # after: only the description, resources/ and this platform's library,
 # inflated by libdeflate:
 #   run            before                  after
-#   Brelmoor         26,185,351 (21.7M)     15,098,843 (11.2M)
-#   Pelmarest_cs    304,172,450 (85.8M)    238,792,421 (22.9M)
-#   Oskaril       1,055,930,015 (207.9M)   894,572,688 (52.4M)
-#   Pelmarest_me    319,085,957 (85.8M)    253,704,148 (22.9M)
-#   Quintarel       190,838,245 (23.1M)    179,053,407 (11.9M)
-#   Trevanet      1,629,065,908 (25.6M)  1,616,005,480 (13.3M)
+#   Brelmoor         26,185,351 (21.7M)     15,104,088 (11.2M)
+#   Pelmarest_cs    304,172,450 (85.8M)    238,844,988 (22.9M)
+#   Oskaril       1,055,930,015 (207.9M)   894,602,302 (52.4M)
+#   Pelmarest_me    319,085,957 (85.8M)    253,756,582 (22.9M)
+#   Quintarel       190,838,245 (23.1M)    179,092,872 (11.9M)
+#   Trevanet      1,629,065,908 (25.6M)  1,616,039,805 (13.3M)
 # What unpacking is left is the inflating of the one library each run
 # loads (Brelmoor's 955 KB, Pelmarest's 1.9 MB, Oskaril's 5.3 MB).
 set -euo pipefail

@@ -1,6 +1,10 @@
 # The FMU host program and the library its tests link.
 find_package(pugixml REQUIRED)
 find_package(ZLIB REQUIRED)
+# libdeflate inflates an archive's entries that fit in memory, zlib streams
+# the larger ones.
+find_path(FMUHOST_DEFLATE_INCLUDE libdeflate.h REQUIRED)
+find_library(FMUHOST_DEFLATE_LIBRARY deflate REQUIRED)
 # The host's own CVODE: the tree's static archives, which cosim/cosim.cmake
 # names (the build of tools/build-numerics.sh, optimized, as the FMUs link);
 # failing that, the system's libraries, found by path so that no target of
@@ -33,13 +37,14 @@ add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/fmi1_drivers.cpp
   ${FMUHOST_DIR}/host.cpp)
 target_include_directories(fmuhost_core PUBLIC ${FMUHOST_DIR} ${CMAKE_CURRENT_LIST_DIR}/..)
-target_include_directories(fmuhost_core PRIVATE ${FMUHOST_CVODE_INCLUDE})
+target_include_directories(fmuhost_core PRIVATE ${FMUHOST_CVODE_INCLUDE} ${FMUHOST_DEFLATE_INCLUDE})
 # CVODE's elementary functions (pow, in its step size choice) and the
 # host's own are simmath's, the deliverables' (mathlib/), not libm's: model
 # exchange in our host then takes the same steps on every machine. The
 # program links the objects ahead of everything; programs of the tests that
 # link the core get the archive, after CVODE's.
-target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${CMAKE_DL_LIBS}
+target_link_libraries(fmuhost_core PUBLIC pugixml::pugixml ZLIB::ZLIB ${FMUHOST_DEFLATE_LIBRARY}
+  ${CMAKE_DL_LIBS}
   ${FMUHOST_CVODE_LIBRARY} ${FMUHOST_NVECSERIAL_LIBRARY} ${FMUHOST_MATRIXDENSE_LIBRARY}
   ${FMUHOST_LINSOLDENSE_LIBRARY} simmath)
 

@@ -2,8 +2,8 @@
 # Installs the build and test dependencies on Debian 12 when they are missing.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
-          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev zip unzip locales binutils debootstrap
-          libxml2-utils python3-scipy python3-sympy python3-numpy ccache clang-format)
+          liblapack-dev libblas-dev libpugixml-dev zlib1g-dev libdeflate-dev zip unzip locales binutils
+          debootstrap libxml2-utils python3-scipy python3-sympy python3-numpy ccache clang-format)
 # installed <package>[:<architecture>]: installed for that architecture
 # (the machine's own by default) or for all. dpkg -s cannot tell: it refuses
 # a name installed for both amd64 and i386 as ambiguous.
@@ -23,7 +23,7 @@ done
 # needs gfortran: libsundials-dev above brings it). qemu-user runs the
 # 32-bit tests where the kernel cannot run i386 programs.
 packages32=(g++-multilib libblas-dev:i386 liblapack-dev:i386 libgtest-dev:i386 libgmock-dev:i386
-            libbenchmark-dev:i386 libpugixml-dev:i386 zlib1g-dev:i386 qemu-user)
+            libbenchmark-dev:i386 libpugixml-dev:i386 zlib1g-dev:i386 libdeflate-dev:i386 qemu-user)
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
 foreign_added=0

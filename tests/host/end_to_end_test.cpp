@@ -13,6 +13,7 @@
 
 #include "csv.h"
 #include "host.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -169,17 +170,8 @@ TEST_F(HostRun, UnpackedArchiveIsRemovedAfterTheRun) {
 }
 
 TEST_F(HostRun, WrongGuidIsRefusedByTheFmu) {
-    const std::string copy = dir_ + "/fmu";
-    std::filesystem::copy(HOST_FAKE_DIR, copy, std::filesystem::copy_options::recursive);
-    std::ifstream in(copy + "/modelDescription.xml");
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string xml = text.str();
-    const std::string::size_type at = xml.find("{3c1f");
-    ASSERT_NE(at, std::string::npos);
-    xml.replace(at, 5, "{4c1f");
-    std::ofstream(copy + "/modelDescription.xml") << xml;
+    const std::string copy =
+        hosttest::copyWithDescriptionEdit(HOST_FAKE_DIR, dir_ + "/fmu", "{3c1f", "{4c1f");
 
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(run({copy, "--output-file", out_}), 1);

@@ -25,11 +25,11 @@ inline void put32(std::string& out, std::uint32_t v) {
 }
 
 // Raw deflate of in; with a full flush instead of the end the result can be
-// repeated and still continue one stream.
-inline std::string deflateRaw(const std::string& in, bool finish = true) {
+// repeated and still continue one stream. Level 1 packs large inputs fast.
+inline std::string deflateRaw(const std::string& in, bool finish = true, int level = 9) {
     z_stream s;
     std::memset(&s, 0, sizeof s);
-    EXPECT_EQ(deflateInit2(&s, 9, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    EXPECT_EQ(deflateInit2(&s, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
     std::string out(deflateBound(&s, in.size()) + 16, '\0');
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.data()));
     s.avail_in = static_cast<uInt>(in.size());

@@ -118,6 +118,63 @@ TEST_F(HostZip, TheUnpackLimitCountsAllEntriesAndCanBeRaised) {
     EXPECT_EQ(read("b/c"), noise);
 }
 
+// Entries up to 16 MiB are inflated in memory, larger ones streamed: each
+// way unpacks an entry byte for byte and refuses the same faults with the
+// same message.
+TEST_F(HostZip, BothWaysOfInflatingRefuseTheSameFaults) {
+    std::string block(4096, '\0');
+    unsigned state = 5;
+    for (char& c : block) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 24);
+    }
+    for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{17} << 20) + 123}) {
+        std::string content;
+        while (content.size() < size) {
+            content += block;
+        }
+        content.resize(size);
+        const std::string packed = ziptest::deflateRaw(content, true, 1);
+        ziptest::RawEntry entry;
+        entry.name = "resources/big";
+        entry.method = 8;
+        entry.packed = packed;
+        entry.size = static_cast<std::uint32_t>(size);
+        entry.crc = ziptest::crcOf(content);
+        struct Fault {
+            const char* label;
+            ziptest::RawEntry entry;
+            std::string what;  // empty: unpacks
+        };
+        std::vector<Fault> faults = {{"intact", entry, ""}};
+        faults.push_back({"checksum", entry, " fails its checksum"});
+        faults.back().entry.crc ^= 1;
+        faults.push_back({"declared a byte short", entry, ": entry is larger than declared"});
+        faults.back().entry.size -= 1;
+        faults.push_back({"declared a byte long", entry, ": entry data is damaged"});
+        faults.back().entry.size += 1;
+        faults.push_back({"stream cut", entry, ": entry data is damaged"});
+        faults.back().entry.packed.resize(packed.size() / 2);
+        for (const Fault& fault : faults) {
+            std::filesystem::remove_all(target_);
+            ASSERT_EQ(mkdir(target_.c_str(), 0700), 0);
+            const std::string path = base_ + "/a.zip";
+            std::ofstream(path, std::ios::binary) << ziptest::makeRawZip({fault.entry});
+            std::string error;
+            const bool unpacked = fmuhost::unpackZip(path, target_, error);
+            if (fault.what.empty()) {
+                ASSERT_TRUE(unpacked) << size << ": " << error;
+                EXPECT_TRUE(read("resources/big") == content) << size;
+            } else {
+                EXPECT_FALSE(unpacked) << size << " " << fault.label;
+                EXPECT_EQ(error,
+                          path + " is not a usable zip archive: entry 'resources/big'" + fault.what)
+                    << size << " " << fault.label;
+            }
+        }
+    }
+}
+
 TEST(HostZipNames, SafeNames) {
     EXPECT_TRUE(fmuhost::isSafeEntryName("a"));
     EXPECT_TRUE(fmuhost::isSafeEntryName("a/b/c.so"));

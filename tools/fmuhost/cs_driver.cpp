@@ -37,27 +37,16 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
         return false;
     }
 
-    const std::size_t intervals = outputIntervals(s);
-    double t = s.startTime;
-    for (std::size_t k = 1; k <= intervals; ++k) {
-        const double next = outputTime(s, k, intervals);
-        const fmiStatus status = f.doStep(instance.component(), t, next - t, fmiTrue);
+    const auto step = [&](double t, double h, std::string& stepError) {
+        const fmiStatus status = f.doStep(instance.component(), t, h, fmiTrue);
         if (status == fmiDiscard && terminatedByModel(instance)) {
-            simulation.terminatedByModel = true;
-            break;
+            return StepAnswer::EndedByModel;
         }
-        if (!instance.check(status, "fmiDoStep", error)) {
-            error += " at t = " + formatNumber(t);
-            return false;
-        }
-        t = next;
-        // The inputs of the new point go in before its outputs are read, so
-        // a row pairs outputs with the inputs of its own time; they then
-        // hold over the next step.
-        if (!applyInputs(instance, s, t, error) ||
-            !writeOutputRow(instance, reader, simulation, t, error)) {
-            return false;
-        }
+        return instance.check(status, "fmiDoStep", stepError) ? StepAnswer::Taken
+                                                              : StepAnswer::Failed;
+    };
+    if (!stepOverOutputPoints(instance, reader, simulation, step, error)) {
+        return false;
     }
     return instance.check(f.terminate(instance.component()), "fmiTerminate", error);
 }

@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <unordered_set>
 
 #include "options.h"
 
@@ -292,6 +294,36 @@ bool skipped(const std::string& line) {
     return first == std::string::npos || line[first] == '#';
 }
 
+// The column names of the header line. The names taken so far are hashed
+// (by their index, so that no name is held twice): a header of a hundred
+// thousand columns is checked as fast as it is read.
+bool parseHeader(const std::string& line, const std::string& where, std::string& field,
+                 CsvTable& table, std::string& error) {
+    const std::vector<std::string>& names = table.columns;
+    const auto hash = [&names](std::size_t i) { return std::hash<std::string>()(names[i]); };
+    const auto same = [&names](std::size_t a, std::size_t b) { return names[a] == names[b]; };
+    std::unordered_set<std::size_t, decltype(hash), decltype(same)> taken(0, hash, same);
+    bool named = true;
+    const bool split = forEachField(line, field, [&](const std::string& name) {
+        if (name.empty()) {
+            error = where + ": empty column name";
+            named = false;
+            return false;
+        }
+        table.columns.push_back(name);
+        if (!taken.insert(table.columns.size() - 1).second) {
+            table.columns.pop_back();
+            error = where + ": column " + shownField(name) + " appears twice";
+            named = false;
+        }
+        return named;
+    });
+    if (!split && named) {
+        error = where + ": unbalanced quotes";
+    }
+    return split;
+}
+
 bool parseStream(std::istream& stream, CsvTable& table, std::string& error) {
     table = CsvTable();
     std::string line;
@@ -310,23 +342,7 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error) {
             continue;
         }
         if (table.columns.empty()) {
-            bool named = true;
-            const bool split = forEachField(line, field, [&](const std::string& name) {
-                if (name.empty()) {
-                    error = where + ": empty column name";
-                    named = false;
-                } else if (table.columnIndex(name) >= 0) {
-                    error = where + ": column " + shownField(name) + " appears twice";
-                    named = false;
-                } else {
-                    table.columns.push_back(name);
-                }
-                return named;
-            });
-            if (!split) {
-                if (named) {
-                    error = where + ": unbalanced quotes";
-                }
+            if (!parseHeader(line, where, field, table, error)) {
                 return false;
             }
             continue;

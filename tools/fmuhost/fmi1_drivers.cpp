@@ -106,28 +106,17 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
         !writeOutputRow(instance, reader, simulation, s.startTime, error)) {
         return false;
     }
-    const std::size_t intervals = outputIntervals(s);
-    double t = s.startTime;
-    for (std::size_t k = 1; k <= intervals; ++k) {
-        const double next = outputTime(s, k, intervals);
-        const fmi1::Status status = f.doStep(c, t, next - t, 1);
+    const auto step = [&](double t, double h, std::string& stepError) {
+        const fmi1::Status status = f.doStep(c, t, h, 1);
         // This version has no terminated status to ask: a discarded step ends the run.
         if (status == fmi1::Discard) {
-            simulation.terminatedByModel = true;
-            break;
+            return StepAnswer::EndedByModel;
         }
-        if (!instance.check(status, "fmiDoStep", error)) {
-            error += " at t = " + formatNumber(t);
-            return false;
-        }
-        t = next;
-        // The inputs of the new point go in before its outputs are read, so
-        // a row pairs outputs with the inputs of its own time; they then
-        // hold over the next step.
-        if (!applyInputs(instance, s, t, error) ||
-            !writeOutputRow(instance, reader, simulation, t, error)) {
-            return false;
-        }
+        return instance.check(status, "fmiDoStep", stepError) ? StepAnswer::Taken
+                                                              : StepAnswer::Failed;
+    };
+    if (!stepOverOutputPoints(instance, reader, simulation, step, error)) {
+        return false;
     }
     return instance.check(f.terminateSlave(c), "fmiTerminateSlave", error);
 }

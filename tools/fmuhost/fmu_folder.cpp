@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include "fmu_library.h"
 #include "zip_unpack.h"
 
 namespace fmuhost {
@@ -47,11 +48,32 @@ bool FmuFolder::open(const std::string& path, std::string& error, std::uint64_t 
         return false;
     }
     temporary_ = name.data();
-    if (!unpackZip(path, temporary_, error, maxUnpackedMiB)) {
+    // The model reads its resources through the location the host gives it.
+    const auto described = [](const std::string& entry) {
+        return entry == "modelDescription.xml" || entry.compare(0, 10, "resources/") == 0;
+    };
+    if (!archive_.open(path, error, maxUnpackedMiB) ||
+        !archive_.unpack(temporary_, described, error)) {
         return false;
     }
     root_ = temporary_;
     return true;
+}
+
+bool FmuFolder::unpackBinaries(const std::string& identifier, const std::string& unneeded,
+                               std::string& error) {
+    if (temporary_.empty()) {
+        return true;
+    }
+    const std::string folder = std::string("binaries/") + platformFolder() + "/";
+    const std::string skipped =
+        unneeded.empty() || unneeded == identifier ? std::string() : folder + unneeded + ".so";
+    const auto binary = [&](const std::string& entry) {
+        return entry.compare(0, folder.size(), folder) == 0 && entry != skipped;
+    };
+    const bool unpacked = archive_.unpack(temporary_, binary, error);
+    archive_.close();
+    return unpacked;
 }
 
 namespace {

@@ -30,10 +30,13 @@ void* SharedLibrary::symbol(const std::string& name) const {
     return dlsym(handle_, (prefix_ + name).c_str());
 }
 
-std::string libraryPath(const std::string& fmuRoot, const std::string& identifier) {
+const char* platformFolder() {
     // The library must match this process: a 32-bit host loads linux32 builds.
-    const char* platform = sizeof(void*) == 8 ? "linux64" : "linux32";
-    return fmuRoot + "/binaries/" + platform + "/" + identifier + ".so";
+    return sizeof(void*) == 8 ? "linux64" : "linux32";
+}
+
+std::string libraryPath(const std::string& fmuRoot, const std::string& identifier) {
+    return fmuRoot + "/binaries/" + platformFolder() + "/" + identifier + ".so";
 }
 
 bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange, Fmi2Functions& f,

@@ -25,8 +25,10 @@ private:
     std::string prefix_;
 };
 
-// binaries/linux64/<identifier>.so below the FMU's folder (linux32 for a
-// 32-bit host).
+// The folder below binaries/ of this process's libraries: linux64, or
+// linux32 for a 32-bit host.
+const char* platformFolder();
+// binaries/<platformFolder()>/<identifier>.so below the FMU's folder.
 std::string libraryPath(const std::string& fmuRoot, const std::string& identifier);
 
 // Casts the symbol to the pointer's type; an absent required symbol is an error.

@@ -19,8 +19,15 @@ namespace fmuhost {
 
 namespace {
 
+// Every message of the host shows its texts (names, values, paths from the
+// command line, the archive or the model description) with control bytes
+// escaped, so that none cuts or garbles the line.
+void printError(const std::string& message) {
+    std::fprintf(stderr, "fmuhost: error: %s\n", shownField(message).c_str());
+}
+
 int fail(const std::string& message) {
-    std::fprintf(stderr, "fmuhost: error: %s\n", message.c_str());
+    printError(message);
     return 1;
 }
 
@@ -126,33 +133,33 @@ bool setExperiment(const Options& options, const ModelDescription& description,
     return true;
 }
 
-}  // namespace
+// The library's calls of the FMU's version and interface type.
+struct LoadedLibrary {
+    SharedLibrary library;
+    Fmi2Functions functions2 = {};
+    fmi1::Functions functions1 = {};
+};
 
-int runHost(const std::vector<std::string>& args) {
-    Options options;
-    std::string error;
-    if (!parseOptions(args, options, error)) {
-        std::fprintf(stderr, "fmuhost: error: %s\n%s", error.c_str(), usageText().c_str());
-        return 2;
-    }
-    if (options.help) {
-        std::fputs(usageText().c_str(), stdout);
-        return 0;
-    }
-
-    installStopHandlers();
-    FmuFolder folder;
-    ModelDescription description;
+// The FMU's folder (an archive unpacked as far as the host needs it), its
+// description and the interface type the run uses.
+bool openFmu(const Options& options, FmuFolder& folder, ModelDescription& description,
+             bool& modelExchange, std::string& error) {
     if (!folder.open(options.fmuPath, error, options.maxUnpackedMiB) ||
-        !readModelDescription(folder.root() + "/modelDescription.xml", description, error)) {
-        return fail(error);
+        !readModelDescription(folder.root() + "/modelDescription.xml", description, error) ||
+        !chooseInterface(options, description, modelExchange, error)) {
+        return false;
     }
-    bool modelExchange = false;
-    if (!chooseInterface(options, description, modelExchange, error)) {
-        return fail(error);
-    }
+    const std::string& identifier =
+        modelExchange ? description.modelExchangeIdentifier : description.coSimulationIdentifier;
+    const std::string& other =
+        modelExchange ? description.coSimulationIdentifier : description.modelExchangeIdentifier;
+    return folder.unpackBinaries(identifier, other, error);
+}
 
-    Simulation simulation;
+// Everything the drivers take from the command line and the description.
+bool prepareSimulation(const Options& options, const FmuFolder& folder,
+                       const ModelDescription& description, bool modelExchange,
+                       CsvTable& inputTable, Simulation& simulation, std::string& error) {
     simulation.description = &description;
     simulation.identifier =
         modelExchange ? description.modelExchangeIdentifier : description.coSimulationIdentifier;
@@ -160,78 +167,65 @@ int runHost(const std::vector<std::string>& args) {
     simulation.fmuLocation = folder.location();
     simulation.logging = options.logging;
     simulation.cvode = options.solver == SolverType::Cvode;
-
-    CsvTable inputTable;
     if (!options.inputFile.empty()) {
         if (!readCsvFile(options.inputFile, inputTable, error)) {
-            return fail(error);
+            return false;
         }
         simulation.inputTable = &inputTable;
     }
-    if (!resolveVariables(options, description, inputTable, simulation, error) ||
-        !setExperiment(options, description, simulation, error)) {
-        return fail(error);
-    }
+    return resolveVariables(options, description, inputTable, simulation, error) &&
+           setExperiment(options, description, simulation, error);
+}
 
-    SharedLibrary library;
-    Fmi2Functions functions2 = {};
-    fmi1::Functions functions1 = {};
-    if (!library.open(libraryPath(folder.root(), simulation.identifier), error)) {
-        return fail(error);
+bool loadLibrary(const FmuFolder& folder, const ModelDescription& description,
+                 const Simulation& simulation, bool modelExchange, LoadedLibrary& loaded,
+                 std::string& error) {
+    if (!loaded.library.open(libraryPath(folder.root(), simulation.identifier), error)) {
+        return false;
     }
     if (description.isFmi1()) {
         // Every call of this version carries the model identifier as prefix.
-        library.setPrefix(simulation.identifier + "_");
-        if (!fmi1::loadFunctions(library, modelExchange, functions1, error)) {
-            return fail(error);
-        }
-    } else {
-        if (!loadFmi2Functions(library, modelExchange, functions2, error)) {
-            return fail(error);
-        }
-        const char* version = functions2.getVersion != nullptr ? functions2.getVersion() : "2.0";
-        if (version == nullptr || std::strcmp(version, "2.0") != 0) {
-            std::fprintf(stderr, "fmuhost: warning: the library reports FMI version %s\n",
-                         version != nullptr ? version : "(none)");
-        }
+        loaded.library.setPrefix(simulation.identifier + "_");
+        return fmi1::loadFunctions(loaded.library, modelExchange, loaded.functions1, error);
     }
+    if (!loadFmi2Functions(loaded.library, modelExchange, loaded.functions2, error)) {
+        return false;
+    }
+    const Fmi2Functions& f = loaded.functions2;
+    const char* version = f.getVersion != nullptr ? f.getVersion() : "2.0";
+    if (version == nullptr || std::strcmp(version, "2.0") != 0) {
+        std::fprintf(stderr, "fmuhost: warning: the library reports FMI version %s\n",
+                     version != nullptr ? shownField(version).c_str() : "(none)");
+    }
+    return true;
+}
 
-    const std::string outputPath =
-        options.outputFile.empty() ? description.anyIdentifier() + "_out.csv" : options.outputFile;
-    std::vector<std::string> columns = {"time"};
-    for (const Variable* variable : simulation.outputs) {
-        columns.push_back(variable->name);
-    }
-    CsvWriter writer;
-    if (!writer.open(outputPath, columns, error)) {
-        return fail(error);
-    }
-    simulation.writer = &writer;
-
-    bool ran = false;
+bool runDriver(const ModelDescription& description, const LoadedLibrary& loaded, bool modelExchange,
+               Simulation& simulation, std::string& error) {
     if (description.isFmi1()) {
-        ran = modelExchange ? runFmi1ModelExchange(functions1, simulation, error)
-                            : runFmi1CoSimulation(functions1, simulation, error);
+        return modelExchange ? runFmi1ModelExchange(loaded.functions1, simulation, error)
+                             : runFmi1CoSimulation(loaded.functions1, simulation, error);
+    }
+    return modelExchange ? runModelExchange(loaded.functions2, simulation, error)
+                         : runCoSimulation(loaded.functions2, simulation, error);
+}
+
+// A failed run keeps the rows it wrote, and says so; a file with a header
+// only would pass for a result and is removed.
+int reportFailedRun(const std::string& error, const CsvWriter& writer,
+                    const std::string& outputPath, const Simulation& simulation) {
+    printError(error);
+    if (writer.rows() == 0) {
+        std::remove(outputPath.c_str());
     } else {
-        ran = modelExchange ? runModelExchange(functions2, simulation, error)
-                            : runCoSimulation(functions2, simulation, error);
+        std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
+                     formatNumber(simulation.endTime).c_str(), shownField(outputPath).c_str());
     }
-    std::string closeError;
-    const bool closed = writer.close(closeError);
-    if (!ran) {
-        std::fprintf(stderr, "fmuhost: error: %s\n", error.c_str());
-        if (writer.rows() == 0) {
-            // A file with a header only would pass for a result.
-            std::remove(outputPath.c_str());
-        } else {
-            std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
-                         formatNumber(simulation.endTime).c_str(), outputPath.c_str());
-        }
-        return 1;
-    }
-    if (!closed) {
-        return fail(closeError);
-    }
+    return 1;
+}
+
+int reportRun(const CsvWriter& writer, const std::string& outputPath, const Simulation& simulation,
+              bool modelExchange) {
     if (simulation.terminatedByModel) {
         std::printf("fmuhost: the model ended the simulation at t = %s\n",
                     formatNumber(simulation.endTime).c_str());
@@ -249,6 +243,63 @@ int runHost(const std::vector<std::string>& args) {
         return fail(std::string("writing the summary failed: ") + std::strerror(errno));
     }
     return 0;
+}
+
+// Opens the result file, runs the driver and reports.
+int simulateAndReport(const Options& options, const ModelDescription& description,
+                      const LoadedLibrary& loaded, bool modelExchange, Simulation& simulation) {
+    const std::string outputPath =
+        options.outputFile.empty() ? description.anyIdentifier() + "_out.csv" : options.outputFile;
+    std::vector<std::string> columns = {"time"};
+    for (const Variable* variable : simulation.outputs) {
+        columns.push_back(variable->name);
+    }
+    CsvWriter writer;
+    std::string error;
+    if (!writer.open(outputPath, columns, error)) {
+        return fail(error);
+    }
+    simulation.writer = &writer;
+    const bool ran = runDriver(description, loaded, modelExchange, simulation, error);
+    std::string closeError;
+    const bool closed = writer.close(closeError);
+    if (!ran) {
+        return reportFailedRun(error, writer, outputPath, simulation);
+    }
+    if (!closed) {
+        return fail(closeError);
+    }
+    return reportRun(writer, outputPath, simulation, modelExchange);
+}
+
+}  // namespace
+
+int runHost(const std::vector<std::string>& args) {
+    Options options;
+    std::string error;
+    if (!parseOptions(args, options, error)) {
+        printError(error);
+        std::fputs(usageText().c_str(), stderr);
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(usageText().c_str(), stdout);
+        return 0;
+    }
+    installStopHandlers();
+    FmuFolder folder;
+    ModelDescription description;
+    bool modelExchange = false;
+    CsvTable inputTable;
+    Simulation simulation;
+    LoadedLibrary loaded;
+    if (!openFmu(options, folder, description, modelExchange, error) ||
+        !prepareSimulation(options, folder, description, modelExchange, inputTable, simulation,
+                           error) ||
+        !loadLibrary(folder, description, simulation, modelExchange, loaded, error)) {
+        return fail(error);
+    }
+    return simulateAndReport(options, description, loaded, modelExchange, simulation);
 }
 
 }  // namespace fmuhost

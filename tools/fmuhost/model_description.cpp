@@ -12,12 +12,8 @@
 namespace fmuhost {
 
 const Variable* ModelDescription::find(const std::string& name) const {
-    for (const Variable& variable : variables) {
-        if (variable.name == name) {
-            return &variable;
-        }
-    }
-    return nullptr;
+    const auto found = variableIndex.find(name);
+    return found == variableIndex.end() ? nullptr : &variables[found->second];
 }
 
 const std::string& ModelDescription::anyIdentifier() const {
@@ -234,7 +230,8 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         if (!readVariable(node, variable, error)) {
             return false;
         }
-        if (description.find(variable.name) != nullptr) {
+        if (!description.variableIndex.emplace(variable.name, description.variables.size())
+                 .second) {
             error = "variable " + variable.name + " appears twice";
             return false;
         }

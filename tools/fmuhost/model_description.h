@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace fmuhost {
@@ -41,6 +42,10 @@ struct ModelDescription {
     double tolerance = 0.0;
 
     std::vector<Variable> variables;
+    // Index of each variable by name, kept by parseModelDescription: a
+    // description of a hundred thousand variables is checked and searched
+    // as fast as it is read.
+    std::unordered_map<std::string, std::size_t> variableIndex;
 
     bool isFmi1() const { return fmiVersion == "1.0"; }
     bool hasModelExchange() const { return !modelExchangeIdentifier.empty(); }

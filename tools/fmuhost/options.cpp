@@ -77,139 +77,182 @@ std::vector<std::string> splitList(const std::string& text) {
     return items;
 }
 
-bool numberOption(const std::string& name, const std::string& text, bool& flag, double& value,
-                  std::string& error) {
+// An option whose value is a finite number (a positive one where asked).
+struct NumberOption {
+    const char* name;
+    bool Options::*given;
+    double Options::*value;
+    bool positive;
+};
+
+const NumberOption numberOptions[] = {
+    {"--start-time", &Options::hasStartTime, &Options::startTime, false},
+    {"--stop-time", &Options::hasStopTime, &Options::stopTime, false},
+    {"--output-interval", &Options::hasOutputInterval, &Options::outputInterval, true},
+    {"--tolerance", &Options::hasTolerance, &Options::tolerance, true},
+};
+
+bool takeNumber(const NumberOption& option, const std::string& text, Options& options,
+                std::string& error) {
+    double& value = options.*option.value;
     if (!parseDouble(text, value)) {
-        error = "invalid number for " + name + ": '" + text + "'";
+        error = std::string("invalid number for ") + option.name + ": '" + text + "'";
         return false;
     }
-    flag = true;
+    options.*option.given = true;
+    if (option.positive && value <= 0.0) {
+        error = std::string(option.name) + " must be positive";
+        return false;
+    }
     return true;
 }
 
-}  // namespace
+// An option whose value is one of two words, each standing for a setting.
+template <class Setting>
+bool oneOfTwo(const std::string& name, const std::string& value, const char* first,
+              Setting firstSetting, const char* second, Setting secondSetting, Setting& setting,
+              std::string& error) {
+    if (value == first) {
+        setting = firstSetting;
+    } else if (value == second) {
+        setting = secondSetting;
+    } else {
+        error = name + " must be " + first + " or " + second + ", got '" + value + "'";
+        return false;
+    }
+    return true;
+}
 
-bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
-    options = Options();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string name = args[i];
-        std::string value;
-        bool hasValue = false;
-        if (name.size() > 2 && name.compare(0, 2, "--") == 0) {
-            const std::string::size_type equals = name.find('=');
-            if (equals != std::string::npos) {
-                value = name.substr(equals + 1);
-                name = name.substr(0, equals);
-                hasValue = true;
-            }
-        } else if (name != "-h") {
-            if (!name.empty() && name[0] == '-') {
-                error = "unknown option: " + name;
-                return false;
-            }
-            if (!options.fmuPath.empty()) {
-                error = "more than one FMU given: " + options.fmuPath + " and " + name;
-                return false;
-            }
-            options.fmuPath = name;
-            continue;
-        }
+// What an option that takes a value does with it; false with a message.
+using ValueRule = bool (*)(const std::string& name, const std::string& value, Options& options,
+                           std::string& error);
 
-        if (name == "--help" || name == "-h") {
-            options.help = true;
-            continue;
-        }
-        if (name == "--log") {
-            if (hasValue) {
-                error = "--log takes no value";
-                return false;
-            }
-            options.logging = true;
-            continue;
-        }
-        if (!hasValue) {
-            if (i + 1 >= args.size()) {
-                error = "missing value for " + name;
-                return false;
-            }
-            value = args[++i];
-        }
+struct ValueOption {
+    const char* name;
+    ValueRule apply;
+};
 
-        if (name == "--start-time") {
-            if (!numberOption(name, value, options.hasStartTime, options.startTime, error)) {
-                return false;
-            }
-        } else if (name == "--stop-time") {
-            if (!numberOption(name, value, options.hasStopTime, options.stopTime, error)) {
-                return false;
-            }
-        } else if (name == "--output-interval") {
-            if (!numberOption(name, value, options.hasOutputInterval, options.outputInterval,
-                              error)) {
-                return false;
-            }
-            if (options.outputInterval <= 0.0) {
-                error = "--output-interval must be positive";
-                return false;
-            }
-        } else if (name == "--tolerance") {
-            if (!numberOption(name, value, options.hasTolerance, options.tolerance, error)) {
-                return false;
-            }
-            if (options.tolerance <= 0.0) {
-                error = "--tolerance must be positive";
-                return false;
-            }
-        } else if (name == "--max-unpacked-size") {
-            int mebibytes = 0;
-            if (!parseInt32(value, mebibytes) || mebibytes <= 0) {
-                error = "--max-unpacked-size must be a positive number of MiB, got '" + value + "'";
-                return false;
-            }
-            options.maxUnpackedMiB = static_cast<std::uint64_t>(mebibytes);
-        } else if (name == "--start-value") {
-            const std::string::size_type equals = value.find('=');
-            if (equals == std::string::npos || equals == 0) {
-                error = "--start-value needs NAME=VALUE, got '" + value + "'";
-                return false;
-            }
-            options.startValues.push_back({value.substr(0, equals), value.substr(equals + 1)});
-        } else if (name == "--input-file") {
-            options.inputFile = value;
-        } else if (name == "--output-file") {
-            options.outputFile = value;
-        } else if (name == "--output-variables") {
-            options.outputVariables.clear();
-            for (const std::string& item : splitList(value)) {
-                if (item.empty()) {
-                    error = "empty name in --output-variables '" + value + "'";
-                    return false;
-                }
-                options.outputVariables.push_back(item);
-            }
-        } else if (name == "--interface-type") {
-            if (value == "me") {
-                options.interfaceType = InterfaceType::ModelExchange;
-            } else if (value == "cs") {
-                options.interfaceType = InterfaceType::CoSimulation;
-            } else {
-                error = "--interface-type must be me or cs, got '" + value + "'";
-                return false;
-            }
-        } else if (name == "--solver") {
-            if (value == "cvode") {
-                options.solver = SolverType::Cvode;
-            } else if (value == "euler") {
-                options.solver = SolverType::Euler;
-            } else {
-                error = "--solver must be euler or cvode, got '" + value + "'";
-                return false;
-            }
-        } else {
-            error = "unknown option: " + name;
-            return false;
+const ValueOption valueOptions[] = {
+    {"--max-unpacked-size",
+     [](const std::string&, const std::string& v, Options& o, std::string& e) {
+         int mebibytes = 0;
+         if (!parseInt32(v, mebibytes) || mebibytes <= 0) {
+             e = "--max-unpacked-size must be a positive number of MiB, got '" + v + "'";
+             return false;
+         }
+         o.maxUnpackedMiB = static_cast<std::uint64_t>(mebibytes);
+         return true;
+     }},
+    {"--start-value",
+     [](const std::string&, const std::string& v, Options& o, std::string& e) {
+         const std::string::size_type equals = v.find('=');
+         if (equals == std::string::npos || equals == 0) {
+             e = "--start-value needs NAME=VALUE, got '" + v + "'";
+             return false;
+         }
+         o.startValues.push_back({v.substr(0, equals), v.substr(equals + 1)});
+         return true;
+     }},
+    {"--input-file",
+     [](const std::string&, const std::string& v, Options& o, std::string&) {
+         o.inputFile = v;
+         return true;
+     }},
+    {"--output-file",
+     [](const std::string&, const std::string& v, Options& o, std::string&) {
+         o.outputFile = v;
+         return true;
+     }},
+    {"--output-variables",
+     [](const std::string&, const std::string& v, Options& o, std::string& e) {
+         o.outputVariables.clear();
+         for (const std::string& item : splitList(v)) {
+             if (item.empty()) {
+                 e = "empty name in --output-variables '" + v + "'";
+                 return false;
+             }
+             o.outputVariables.push_back(item);
+         }
+         return true;
+     }},
+    {"--interface-type",
+     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
+         return oneOfTwo(n, v, "me", InterfaceType::ModelExchange, "cs",
+                         InterfaceType::CoSimulation, o.interfaceType, e);
+     }},
+    {"--solver",
+     [](const std::string& n, const std::string& v, Options& o, std::string& e) {
+         return oneOfTwo(n, v, "euler", SolverType::Euler, "cvode", SolverType::Cvode, o.solver, e);
+     }},
+};
+
+template <class Option, std::size_t count>
+const Option* findOption(const Option (&table)[count], const std::string& name) {
+    for (const Option& option : table) {
+        if (name == option.name) {
+            return &option;
         }
     }
+    return nullptr;
+}
+
+// The FMU path: every argument that is not an option.
+bool takeFmuPath(const std::string& argument, Options& options, std::string& error) {
+    if (!argument.empty() && argument[0] == '-') {
+        error = "unknown option: " + argument;
+        return false;
+    }
+    if (!options.fmuPath.empty()) {
+        error = "more than one FMU given: " + options.fmuPath + " and " + argument;
+        return false;
+    }
+    options.fmuPath = argument;
+    return true;
+}
+
+// A flag, or an option with its value (after "=" or as the next argument);
+// i moves past what it takes.
+bool takeOption(const std::vector<std::string>& args, std::size_t& i, Options& options,
+                std::string& error) {
+    std::string name = args[i];
+    std::string value;
+    const std::string::size_type equals = name.find('=');
+    const bool hasValue = equals != std::string::npos;
+    if (hasValue) {
+        value = name.substr(equals + 1);
+        name = name.substr(0, equals);
+    }
+    if (name == "--help") {
+        options.help = true;
+        return true;
+    }
+    if (name == "--log") {
+        if (hasValue) {
+            error = "--log takes no value";
+            return false;
+        }
+        options.logging = true;
+        return true;
+    }
+    const NumberOption* number = findOption(numberOptions, name);
+    const ValueOption* other = number == nullptr ? findOption(valueOptions, name) : nullptr;
+    if (number == nullptr && other == nullptr) {
+        error = "unknown option: " + name;
+        return false;
+    }
+    if (!hasValue) {
+        if (i + 1 >= args.size()) {
+            error = "missing value for " + name;
+            return false;
+        }
+        value = args[++i];
+    }
+    return number != nullptr ? takeNumber(*number, value, options, error)
+                             : other->apply(name, value, options, error);
+}
+
+// What the options say together.
+bool checkOptions(const Options& options, std::string& error) {
     if (options.help) {
         return true;
     }
@@ -222,6 +265,28 @@ bool parseOptions(const std::vector<std::string>& args, Options& options, std::s
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error) {
+    options = Options();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& argument = args[i];
+        bool taken = false;
+        if (argument == "-h") {
+            options.help = true;
+            taken = true;
+        } else if (argument.size() > 2 && argument.compare(0, 2, "--") == 0) {
+            taken = takeOption(args, i, options, error);
+        } else {
+            taken = takeFmuPath(argument, options, error);
+        }
+        if (!taken) {
+            return false;
+        }
+    }
+    return checkOptions(options, error);
 }
 
 }  // namespace fmuhost

@@ -116,4 +116,30 @@ bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulat
     return true;
 }
 
+bool stepOverOutputPoints(VariableAccess& instance, const ValueReader& reader,
+                          Simulation& simulation, const CommunicationStep& step,
+                          std::string& error) {
+    const Simulation& s = simulation;
+    const std::size_t intervals = outputIntervals(s);
+    double t = s.startTime;
+    for (std::size_t k = 1; k <= intervals; ++k) {
+        const double next = outputTime(s, k, intervals);
+        const StepAnswer answer = step(t, next - t, error);
+        if (answer == StepAnswer::EndedByModel) {
+            simulation.terminatedByModel = true;
+            break;
+        }
+        if (answer == StepAnswer::Failed) {
+            error += " at t = " + formatNumber(t);
+            return false;
+        }
+        t = next;
+        if (!applyInputs(instance, s, t, error) ||
+            !writeOutputRow(instance, reader, simulation, t, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace fmuhost

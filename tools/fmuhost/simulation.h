@@ -3,6 +3,7 @@
 #ifndef FMUHOST_SIMULATION_H
 #define FMUHOST_SIMULATION_H
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,20 @@ bool applyInputs(VariableAccess& instance, const Simulation& simulation, double 
                  std::string& error);
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error);
+
+// What one communication step of a co-simulation came to.
+enum class StepAnswer { Taken, EndedByModel, Failed };
+// The step of each version's interface from t over h; a failure's message
+// goes into error.
+using CommunicationStep = std::function<StepAnswer(double t, double h, std::string& error)>;
+
+// Co-simulation from the start time, whose row is written, to the stop
+// time: one step per output interval. The inputs of each new point go in
+// before its outputs are read, so that a row pairs outputs with the inputs
+// of its own time; they then hold over the next step.
+bool stepOverOutputPoints(VariableAccess& instance, const ValueReader& reader,
+                          Simulation& simulation, const CommunicationStep& step,
+                          std::string& error);
 
 }  // namespace fmuhost
 

@@ -1,0 +1,190 @@
+// The host's own messages, byte for byte: texts from the command line, the
+// model description or the archive show control bytes as \xHH, an unknown
+// option is named as such; and a header of many columns, or a description
+// of many variables, is checked in time proportional to its length.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "csv.h"
+#include "host.h"
+#include "model_description.h"
+#include "options.h"
+#include "scratch_folder.h"
+
+namespace {
+
+class HostMessages : public ::testing::Test {
+protected:
+    hosttest::ScratchFolder folder_{"host_messages"};
+    const std::string dir_ = folder_.path();
+    const std::string out_ = dir_ + "/out.csv";
+};
+
+struct MessageCase {
+    std::vector<std::string> args;
+    int status;
+    // What stderr holds, before the usage text for status 2.
+    std::string line;
+};
+
+TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string described = hosttest::copyWithDescriptionEdit(
+        fake, dir_ + "/fmu", "fmiVersion=\"2.0\"", "fmiVersion=\"2.0&#x1;\"");
+    const std::vector<MessageCase> cases = {
+        {{fake, "--bogus"}, 2, "fmuhost: error: unknown option: --bogus"},
+        {{"--frobnicate", fake}, 2, "fmuhost: error: unknown option: --frobnicate"},
+        {{fake, "--stop-time", std::string("1\x02", 2)},
+         2,
+         "fmuhost: error: invalid number for --stop-time: '1\\x02'"},
+        {{fake, "--solver", "eu\tler"},
+         2,
+         "fmuhost: error: --solver must be euler or cvode, got 'eu\\x09ler'"},
+        {{fake, "--start-value",
+          "a\x01"
+          "b=1",
+          "--output-file", out_},
+         1,
+         "fmuhost: error: --start-value: the model has no variable a\\x01b"},
+        {{fake, "--output-variables", "y\x1b[31m", "--output-file", out_},
+         1,
+         "fmuhost: error: --output-variables: the model has no variable y\\x1b[31m"},
+        {{described, "--output-file", out_},
+         1,
+         "fmuhost: error: " + described +
+             "/modelDescription.xml: unsupported fmiVersion '2.0\\x01'"},
+        {{dir_ + "/no\nsuch.fmu", "--output-file", out_},
+         1,
+         "fmuhost: error: cannot open " + dir_ + "/no\\x0asuch.fmu: No such file or directory"},
+    };
+    for (const MessageCase& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int status = fmuhost::runHost(c.args);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.line;
+        const std::string usage = c.status == 2 ? fmuhost::usageText() : std::string();
+        EXPECT_EQ(errors, c.line + "\n" + usage);
+    }
+}
+
+// A header of names c0, c1, ... (and the given last one), with one row.
+std::string wideTable(std::size_t columns, const std::string& last) {
+    std::string text = "time";
+    for (std::size_t i = 1; i + 1 < columns; ++i) {
+        text += ",c" + std::to_string(i);
+    }
+    text += "," + last + "\n0";
+    for (std::size_t i = 1; i < columns; ++i) {
+        text += ",1";
+    }
+    return text + "\n";
+}
+
+// The check in a child with a bound on its CPU time; false when the child
+// ran out of it or the check failed.
+bool withinCpuSeconds(rlim_t seconds, const std::function<bool()>& check) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit cpu;
+        cpu.rlim_cur = seconds;
+        cpu.rlim_max = seconds + 1;
+        setrlimit(RLIMIT_CPU, &cpu);
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return false;
+    }
+    if (WIFSIGNALED(status)) {
+        ADD_FAILURE() << "the check ran out of its " << seconds << " s of CPU time (signal "
+                      << WTERMSIG(status) << ")";
+        return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// parseCsv of text gives the columns of one row, or the error.
+bool parsesAs(const std::string& text, const std::string& expectedError,
+              std::size_t expectedColumns) {
+    fmuhost::CsvTable table;
+    std::string error;
+    const bool parsed = fmuhost::parseCsv(text, table, error);
+    const bool expected = expectedError.empty()
+                              ? parsed && table.columns.size() == expectedColumns &&
+                                    table.rows.size() == 1 &&
+                                    table.rows[0].size() == expectedColumns
+                              : !parsed && error == expectedError;
+    if (!expected) {
+        std::fprintf(stderr, "parsed %d, %zu columns, error '%s'\n", parsed ? 1 : 0,
+                     table.columns.size(), error.c_str());
+    }
+    return expected;
+}
+
+// 120,000 columns: a check that compares each name with those before it
+// takes about 10 s of CPU here (7.2e9 comparisons), one that hashes them
+// a few hundredths of a second. The bound lies far from both.
+TEST(HostWideHeader, IsCheckedInLinearTime) {
+    const std::size_t columns = 120000;
+    const rlim_t seconds = 3;
+    EXPECT_TRUE(withinCpuSeconds(
+        seconds, [&] { return parsesAs(wideTable(columns, "last"), "", columns); }));
+    // The twin of the first name as the last: found at the end of the line.
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        return parsesAs(wideTable(columns, "c1"), "line 1: column c1 appears twice", 0);
+    }));
+}
+
+// A description of v0, v1, ... (and the given last name).
+std::string largeDescription(std::size_t variables, const std::string& last) {
+    std::string xml =
+        "<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\">"
+        "<CoSimulation modelIdentifier=\"m\"/><ModelVariables>";
+    for (std::size_t i = 0; i < variables; ++i) {
+        const std::string name = i + 1 < variables ? "v" + std::to_string(i) : last;
+        xml += "<ScalarVariable name=\"" + name + "\" valueReference=\"" + std::to_string(i) +
+               "\"><Real/></ScalarVariable>";
+    }
+    return xml + "</ModelVariables></fmiModelDescription>";
+}
+
+// Likewise the variables of a model description: a check of each name
+// against those before it costs about as much as the header's.
+TEST(HostLargeDescription, IsCheckedInLinearTime) {
+    const std::size_t variables = 120000;
+    const rlim_t seconds = 3;
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        fmuhost::ModelDescription description;
+        std::string error;
+        const bool parsed =
+            fmuhost::parseModelDescription(largeDescription(variables, "last"), description, error);
+        const fmuhost::Variable* last = description.find("last");
+        const fmuhost::Variable* first = description.find("v0");
+        return parsed && description.variables.size() == variables && last != nullptr &&
+               last->valueReference == variables - 1 && first != nullptr &&
+               first->valueReference == 0 && description.find("v") == nullptr;
+    }));
+    EXPECT_TRUE(withinCpuSeconds(seconds, [&] {
+        fmuhost::ModelDescription description;
+        std::string error;
+        return !fmuhost::parseModelDescription(largeDescription(variables, "v1"), description,
+                                               error) &&
+               error == "variable v1 appears twice";
+    }));
+}
+
+}  // namespace

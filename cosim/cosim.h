@@ -191,7 +191,10 @@ struct IntegratorData {
     int (*stepRootHook)(void* userData);  // set by CVodeStepRootInit
     long maxSteps;                        // internal steps allowed per CVode call
     int32_t cvodeRunning;                 // 1 while CVode runs (callbacks may be active)
-    int32_t releasePending;       // release asked for while CVode ran: 1 with statistics, 2 without
+    // Asked for while CVode ran, carried out once it returned (every callback
+    // fails meanwhile): 1 release with statistics, 2 release without, 3 stop
+    // (the step fell below the resolution of the time at noProgressTime).
+    int32_t releasePending;
     int32_t limitingSteps;        // 1 while CVode runs one internal step per call
     int32_t stepLimitSet;         // CVODE's step limit is 1 (kept between runs)
     struct CvodeStandpoint last;  // where CVODE stands after the last call
@@ -219,6 +222,9 @@ struct IntegratorData {
     double failurePoint;
     int32_t failuresAtPoint;
     int32_t failureShown;
+    // Where CVODE's step fell below the resolution of its time.
+    double noProgressTime;
+    double noProgressStep;
 };
 
 // Process-wide copy of the model's group count, taken at set-up.
@@ -262,7 +268,10 @@ enum {
     integratorRootReturn = 2,
     integratorTooClose = -27,
     // The error state was entered inside a callback; the record is gone.
-    integratorReleased = -1000
+    integratorReleased = -1000,
+    // CVODE's step fell below the resolution of its time (logged): the
+    // integration makes no progress.
+    integratorNoProgress = -1001
 };
 // CVode(tout, normal mode) with the step root; the solution lands in *x.
 int integratorRun(struct CosimModel* model, double tout, double* tret);

@@ -24,7 +24,7 @@ int32_t columnGroupCount = 0;
 static const double unitRoundoff = 2.220446049250313e-16;  // 2^-52
 
 // Values of IntegratorData.releasePending.
-enum { releaseWithStatistics = 1, releaseOnly = 2 };
+enum { releaseWithStatistics = 1, releaseOnly = 2, stopWithoutProgress = 3 };
 
 static void glueLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -184,9 +184,45 @@ int stepRootHook(void* userData) {
     return data->model->simulationInfo[simStepEvent] != 0 ? 1 : 0;
 }
 
+// A step shorter than this share of |t| (16 units in the last place of t
+// at most) moves the time by a few roundings: the integration makes no
+// progress. CVODE takes such steps until its step limit (100,000 of them,
+// seconds of work for nothing); the step root stops the integration at the
+// first one instead, CVODE's warning of a step that does not move t at all
+// (t + h == t) before that step.
+static const double smallestStepShare = 3.552713678800501e-15;  // 2^-48
+
+// The stop of an integration without progress at tn with step h: every
+// callback fails from here on, so CVode returns at once, and the run reports
+// it. 1 when it stops; 0 where failed evaluations close to tn (their
+// attempts reached past it, by a few such steps) shrank the step: their own
+// limit ends it (retryAfterFailure), and their report names the cause.
+static int stopWithoutProgressAt(IntegratorData* data, realtype tn, realtype h) {
+    if (data->failuresAtPoint > 0 &&
+        fabs(tn - data->failurePoint) <= (fabs(tn) + 1.0) * 5.684341886080802e-14)  // 2^-44
+        return 0;
+    data->noProgressTime = tn;
+    data->noProgressStep = h;
+    if (!data->releasePending) data->releasePending = stopWithoutProgress;
+    return 1;
+}
+
+// CVODE's warning of a step that will not move t.
+static int stopBelowResolution(IntegratorData* data, int errorCode) {
+    if (errorCode != CV_WARNING) return 0;
+    realtype tn = 0.0, h = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0 ||
+        CVodeGetCurrentStep(data->cvodeMemory, &h) < 0 || tn + h != tn)
+        return 0;
+    return stopWithoutProgressAt(data, tn, h);
+}
+
 static void integratorErrorHandler(int errorCode, const char* module, const char* function,
                                    char* message, void* handlerData) {
     IntegratorData* data = (IntegratorData*)handlerData;
+    // The failure that follows a stop is the stop's own.
+    if (data->releasePending == stopWithoutProgress) return;
+    if (stopBelowResolution(data, errorCode)) return;
     // The one-step-per-call limit of the step root is ours, not a failure.
     if (data->limitingSteps && errorCode == CV_TOO_MUCH_WORK) return;
     // A start too close to tout is no failure either: the step sets the
@@ -584,6 +620,10 @@ static int afterShortStep(IntegratorData* data, const StepRootCall* call, long* 
         }
     }
     if (requested) return stepEventRequested;
+    realtype h = 0.0;
+    if (CVodeGetLastStep(data->cvodeMemory, &h) >= 0 && fabs(h) < smallestStepShare * fabs(tret) &&
+        stopWithoutProgressAt(data, tret, h))
+        return stepLimitReached;
     if (++*taken >= data->maxSteps) {
         glueLog(data->model, cosimWarning,
                 "CVODE: CVode failed with CV_TOO_MUCH_WORK:\n At t = %g, mxstep "
@@ -631,6 +671,14 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
 // The release asked for inside a callback, after CVode returned.
 static int __attribute__((noinline))
 releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
+    if (data->releasePending == stopWithoutProgress) {
+        data->releasePending = 0;
+        glueLog(model, cosimError,
+                "fmiDoStep: internal step size %g at t = %.16g is too small to advance the "
+                "time, the integration makes no progress",
+                data->noProgressStep, data->noProgressTime);
+        return integratorNoProgress;
+    }
     // The error state was entered inside a callback; release now.
     checkFlag(model, flag, "CVode");
     int32_t withStatistics = data->releasePending == releaseWithStatistics;
@@ -961,7 +1009,8 @@ void freeIntegratorData(CosimModel* model) {
     IntegratorData* data = *model->integrator;
     if (data == NULL) return;
     if (data->cvodeRunning) {
-        if (!data->releasePending) data->releasePending = releaseOnly;
+        if (!data->releasePending || data->releasePending == stopWithoutProgress)
+            data->releasePending = releaseOnly;
         return;
     }
     if (data->cvodeMemory) CVodeFree(&data->cvodeMemory);

@@ -23,6 +23,7 @@
 #include "dsblock5.h"
 #include "floor.h"
 #include "floor_model.h"
+#include "integratorsettings.h"
 
 namespace {
 
@@ -262,6 +263,8 @@ __attribute__((noinline)) int runLoop(Floor* f, const FloorRun* run, FloorResult
     double start = cpuSeconds();
     double sum = 0.0;
     for (long k = 0; k < run->steps; ++k) {
+        // The step's refusal of an end the integrator cannot reach.
+        if (!(fabs(*m.time) + run->stepSize <= largestStepEnd)) return 1;
         double end = *m.time + run->stepSize;
         // The step evaluates the derivatives at its start unless the last
         // evaluation did. It must stay: the model's relations keep the

@@ -141,21 +141,43 @@ static inline int cosimMessageDropped(const struct CosimModel* model, int status
     return !model->log || (status == cosimOK && model->loggingOn && *model->loggingOn == 0);
 }
 
-// Where CVODE stands after the last call of the step root's loop, for
-// choosing the one-step mode: whether it returned y(tn) itself, and whether
-// the size of its next attempt is known (its next step can only be shorter).
-struct CvodeStandpoint {
-    int32_t returnedAtTn;  // knownTn holds tn while this is 1
-    int32_t nextStepKnown;
-    double knownTn;
-    // The call ended at tout by interpolation, short of tn (knownTn).
-    int32_t interpolatedReturn;
-    // knownTn is CVODE's tn, read after the last step (0 after a restart).
-    int32_t tnKnown;
-    // The current step size a call in normal mode would have left behind
-    // when that call ended short of tout (valid while stepSizeKept is 1).
-    int32_t stepSizeKept;
+// The step root's state (integrator.cpp says at its top what the step root
+// is for and how it works): set once, kept from one CVode call of its loop
+// to the next and from one run to the next.
+struct StepRootShortStop {
+    int32_t armed;  // 1 while a call that may reach tout runs
+    int32_t set;    // CVODE's stop time is set, at `at`
+    double from;    // tn when that call started: attempts end past it
+    double tout;    // the call's tout: attempts short of it set the stop time
+    double at;      // the stop time set last (`from` while none is set)
+};
+
+struct StepRoot {
+    // Consulted after every internal step: nonzero stops the run there
+    // (CVodeStepRootInit; null: CVode runs unlimited, without the loop).
+    int (*hook)(void* userData);
+    // CVODE's step limit is one internal step per call, kept between runs;
+    // 0: the integrator's own limit (IntegratorData.maxSteps).
+    int32_t oneStepLimitSet;
+    // 1 while a run of the loop is inside CVode: CVODE's reports that a
+    // call ended at its one-step limit are the loop's, not failures.
+    int32_t running;
+    // Where CVODE stands after the loop's last call, for choosing how to
+    // make the next one:
+    int32_t tnKnown;  // tn holds CVODE's tn, read after the last
+                      // internal step (0 after a restart)
+    double tn;
+    int32_t returnedTn;     // the last call returned y(tn) itself
+    int32_t interpolated;   // the last call ended at its tout by interpolation,
+                            // short of tn (y(tn) not yet returned)
+    int32_t nextStepKnown;  // CVODE's next attempt has the size it reports as
+                            // current (failures only shorten it)
+    // The current step size a call in normal mode would have left behind,
+    // where a one-step call ended short of tout (valid while 1).
+    int32_t keptStepSizeValid;
     double keptStepSize;
+    // The stop times set for the attempts short of tout of one call.
+    struct StepRootShortStop shortStop;
 };
 
 struct IntegratorData {
@@ -185,22 +207,16 @@ struct IntegratorData {
     double rejectedFTime;
 
     // Glue bookkeeping.
-    void* context;                        // SUNContext
-    void* jacobianMatrix;                 // SUNMatrix
-    void* linearSolver;                   // SUNLinearSolver
-    int (*stepRootHook)(void* userData);  // set by CVodeStepRootInit
-    long maxSteps;                        // internal steps allowed per CVode call
-    int32_t cvodeRunning;                 // 1 while CVode runs (callbacks may be active)
-    int32_t releasePending;       // release asked for while CVode ran: 1 with statistics, 2 without
-    int32_t limitingSteps;        // 1 while CVode runs one internal step per call
-    int32_t stepLimitSet;         // CVODE's step limit is 1 (kept between runs)
-    struct CvodeStandpoint last;  // where CVODE stands after the last call
-    // A call that may reach tout: the attempts short of it set the stop time.
-    int32_t shortStopArmed;  // 1 while such a call runs
-    int32_t shortStopSet;    // a stop time is set at shortStopAt
-    double shortStopFrom;    // tn at the call's start
-    double shortStopTout;    // the call's tout
-    double shortStopAt;
+    void* context;         // SUNContext
+    void* jacobianMatrix;  // SUNMatrix
+    void* linearSolver;    // SUNLinearSolver
+    long maxSteps;         // internal steps allowed per CVode call
+    int32_t cvodeRunning;  // 1 while CVode runs (callbacks may be active)
+    // Asked for while CVode ran, carried out once it returned (every callback
+    // fails meanwhile): 1 release with statistics, 2 release without, 3 stop
+    // (an internal step too small to advance the time, at noProgressTime).
+    int32_t releasePending;
+    struct StepRoot stepRoot;
     // The initial step size set for CVODE's next start (0: its estimate).
     double initStep;
     // Time-stamp ticks at set-up: they convert fTime and gTime.
@@ -219,10 +235,12 @@ struct IntegratorData {
     double failurePoint;
     int32_t failuresAtPoint;
     int32_t failureShown;
+    // Where CVODE's step fell below the resolution of its time.
+    double noProgressTime;
+    double noProgressStep;
+    // The model's column groups (CosimModel.columnGroupTable[0]; 0: none).
+    int32_t columnGroupCount;
 };
-
-// Process-wide copy of the model's group count, taken at set-up.
-extern int32_t columnGroupCount;
 
 // --- Integrator glue --------------------------------------------------------
 
@@ -262,7 +280,10 @@ enum {
     integratorRootReturn = 2,
     integratorTooClose = -27,
     // The error state was entered inside a callback; the record is gone.
-    integratorReleased = -1000
+    integratorReleased = -1000,
+    // CVODE's step fell below the resolution of its time (logged): the
+    // integration makes no progress.
+    integratorNoProgress = -1001
 };
 // CVode(tout, normal mode) with the step root; the solution lands in *x.
 int integratorRun(struct CosimModel* model, double tout, double* tret);

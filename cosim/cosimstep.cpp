@@ -9,6 +9,7 @@
 
 #include "cosim.h"
 #include "dsblock5.h"
+#include "integratorsettings.h"
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
 static const double twoPowMinus51 = 4.440892098500626e-16;
@@ -116,7 +117,8 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
         }
         int flag = integratorRun(model, tout, &tret);
         if (flag == integratorSuccess && !initStepForced) break;  // the common case first
-        if (flag == integratorReleased) return integrationFailed;
+        // (Both logged what happened.)
+        if (flag == integratorReleased || flag == integratorNoProgress) return integrationFailed;
         if (initStepForced && flag != integratorTooClose) {
             // The forced step served this start only; later restarts estimate again.
             initStepForced = 0;
@@ -164,10 +166,19 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
     return integrationReached;
 }
 
-// A step that goes backwards or nowhere defined would corrupt the time:
-// logged, and answered 1.
+// A step that goes backwards or nowhere defined would corrupt the time, one
+// whose end lies beyond largestStepEnd would never finish: logged, and
+// answered 1.
 static int stepSizeRefused(CosimModel* model, double h) {
-    if (h >= 0.0 && h <= DBL_MAX) return 0;  // finite and not negative, NaN fails both
+    double t = *model->time;
+    if (h >= 0.0 && fabs(t) + h <= largestStepEnd) return 0;  // NaN fails both
+    if (h >= 0.0 && h <= DBL_MAX) {
+        stepLog(model, cosimError,
+                "fmiDoStep: communicationStepSize = %g at t = %.16g ends beyond %g, the "
+                "largest time the integrator can reach",
+                h, t, largestStepEnd);
+        return 1;
+    }
     stepLog(model, cosimError,
             "fmiDoStep: communicationStepSize = %g, must be finite and not negative", h);
     return 1;

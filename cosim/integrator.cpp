@@ -2,6 +2,40 @@
 // Newton, dense linear solver with our difference Jacobian, root finding on
 // the event indicators), its callbacks into the model, the step root and the
 // statistics at terminate. The only file that sees CVODE.
+//
+// The step root. A model may ask, after any internal step of the
+// integrator, for the integration to stop there (a step event,
+// SimulationInfo's step-event entry); CVODE has no such hook. So each CVode
+// call of a run is limited to one internal step (CVODE's step limit 1), the
+// hook is asked after each, and the loop calls again until tout, a root, a
+// requested stop or a failure. The step sequence, the root search and the
+// interpolation at tout stay CVODE's own, and so do the results: a run with
+// the hook answering 0 equals one plain CVode call bit for bit.
+//
+// What the limit would cost, and how the loop avoids it:
+// - A call in normal mode that ends at the limit short of tout formats
+//   CVODE's "too much work" report (dropped by the error handler) and
+//   updates the error weights once more. A call whose step cannot reach
+//   tout therefore runs in one-step mode, which takes the same step and
+//   ends without either; its answer is turned into the one normal mode
+//   would give (answerAsNormalMode). Whether the step can reach tout is
+//   known from where CVODE stands after the last call (StepRoot, cosim.h):
+//   the size of its next attempt, or a bound on its growth.
+// - Where the last call interpolated at its tout, CVODE has not yet handed
+//   back y(tn); a one-step call first returns it, without a step, after the
+//   same root search normal mode makes, so the next step may run in
+//   one-step mode too.
+// - A call in normal mode that may reach tout ends at the limit when a
+//   failed attempt makes CVODE shorten the step short of tout. Each attempt
+//   short of tout sets CVODE's stop time at its end instead (shortStop):
+//   the step is the same, and the call ends there with the stop time's
+//   return, no report.
+// - A tout within the step already taken is only interpolated, no step:
+//   the loop is skipped (integratorRun).
+// Every choice needs tout beyond CVODE's tn; calls that start elsewhere than
+// at the y(tn) just returned stay in normal mode. The loop also ends the
+// integration where its internal steps become too small to advance the time
+// (smallestStepShare).
 #include <float.h>
 #include <math.h>
 #include <stdarg.h>
@@ -18,13 +52,12 @@
 #include "cosim.h"
 #include "cosimroots.h"
 #include "dsblock5.h"
-
-int32_t columnGroupCount = 0;
+#include "integratorsettings.h"
 
 static const double unitRoundoff = 2.220446049250313e-16;  // 2^-52
 
 // Values of IntegratorData.releasePending.
-enum { releaseWithStatistics = 1, releaseOnly = 2 };
+enum { releaseWithStatistics = 1, releaseOnly = 2, stopWithoutProgress = 3 };
 
 static void glueLog(CosimModel* model, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
@@ -37,19 +70,12 @@ static void glueLog(CosimModel* model, int status, const char* format, ...) {
     va_end(args);
 }
 
-// Milliseconds on the monotonic clock since the first reading. Doubles keep
-// sub-millisecond resolution however long the host runs.
+// Milliseconds on the monotonic clock. Only differences are used; doubles
+// keep a microsecond for a century of uptime.
 static double processClockMs(void) {
-    static struct timespec base;
-    static int haveBase = 0;
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
-    if (!haveBase) {
-        base = now;
-        haveBase = 1;
-    }
-    return (double)(now.tv_sec - base.tv_sec) * 1000.0 +
-           (double)(now.tv_nsec - base.tv_nsec) * 1e-6;
+    return (double)now.tv_sec * 1000.0 + (double)now.tv_nsec * 1e-6;
 }
 
 // The callbacks' timings are taken twice in every callback: on x86 they
@@ -101,11 +127,14 @@ static int checkPointer(CosimModel* model, const void* pointer, const char* func
 // convergence failures CVODE allows a step (its default). Without this a
 // model that fails at a point makes CVODE shrink the step far below the
 // resolution of t and fail there for up to its step limit.
+// Failures within (|t| + 1) times this of each other count as one point's.
+static const double samePointShare = 8.881784197001252e-16;  // 2^-50
+
 static int retryAfterFailure(IntegratorData* data) {
     enum { maxFailuresAtOnePoint = 10 };
     realtype tn = 0.0;
     if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0) return 0;
-    double tolerance = (fabs(tn) + 1.0) * 8.881784197001252e-16;  // 2^-50
+    double tolerance = (fabs(tn) + 1.0) * samePointShare;
     if (data->failuresAtPoint > 0 && fabs(tn - data->failurePoint) <= tolerance) {
         data->failuresAtPoint += 1;
     } else {
@@ -132,7 +161,7 @@ static void stopAtShortAttempt(IntegratorData* data, realtype t);
 
 static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
-    if (data->shortStopArmed) stopAtShortAttempt(data, t);
+    if (data->stepRoot.shortStop.armed) stopAtShortAttempt(data, t);
     // Once the instance failed, no further model evaluation.
     if (data->releasePending) return -1;
     CosimModel* model = data->model;
@@ -184,11 +213,47 @@ int stepRootHook(void* userData) {
     return data->model->simulationInfo[simStepEvent] != 0 ? 1 : 0;
 }
 
+// A step shorter than this share of |t| (16 units in the last place of t
+// at most) moves the time by a few roundings: the integration makes no
+// progress. CVODE takes such steps until its step limit (100,000 of them,
+// seconds of work for nothing); the step root stops the integration at the
+// first one instead, CVODE's warning of a step that does not move t at all
+// (t + h == t) before that step.
+static const double smallestStepShare = 3.552713678800501e-15;  // 2^-48
+
+// The stop of an integration without progress at tn with step h: every
+// callback fails from here on, so CVode returns at once, and the run reports
+// it. 1 when it stops; 0 where failed evaluations close to tn (their
+// attempts reached past it, by a few such steps) shrank the step: their own
+// limit ends it (retryAfterFailure), and their report names the cause.
+static int stopWithoutProgressAt(IntegratorData* data, realtype tn, realtype h) {
+    if (data->failuresAtPoint > 0 &&
+        fabs(tn - data->failurePoint) <= (fabs(tn) + 1.0) * 5.684341886080802e-14)  // 2^-44
+        return 0;
+    data->noProgressTime = tn;
+    data->noProgressStep = h;
+    if (!data->releasePending) data->releasePending = stopWithoutProgress;
+    return 1;
+}
+
+// CVODE's warning of a step that will not move t.
+static int stopBelowResolution(IntegratorData* data, int errorCode) {
+    if (errorCode != CV_WARNING) return 0;
+    realtype tn = 0.0, h = 0.0;
+    if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0 ||
+        CVodeGetCurrentStep(data->cvodeMemory, &h) < 0 || tn + h != tn)
+        return 0;
+    return stopWithoutProgressAt(data, tn, h);
+}
+
 static void integratorErrorHandler(int errorCode, const char* module, const char* function,
                                    char* message, void* handlerData) {
     IntegratorData* data = (IntegratorData*)handlerData;
+    // The failure that follows a stop is the stop's own.
+    if (data->releasePending == stopWithoutProgress) return;
+    if (stopBelowResolution(data, errorCode)) return;
     // The one-step-per-call limit of the step root is ours, not a failure.
-    if (data->limitingSteps && errorCode == CV_TOO_MUCH_WORK) return;
+    if (data->stepRoot.running && errorCode == CV_TOO_MUCH_WORK) return;
     // A start too close to tout is no failure either: the step sets the
     // first step explicitly, says so in its own note, and calls again.
     if (errorCode == CV_TOO_CLOSE) return;
@@ -198,15 +263,13 @@ static void integratorErrorHandler(int errorCode, const char* module, const char
     free(name);
 }
 
-// The increment of column j: the root of the unit roundoff times the larger
-// of |y_j| and the state's nominal, downwards for a negative state. CVODE's
+// The increment of column j (incrementScale), downwards for a negative
+// state. CVODE's
 // own rule (the larger of that root times |y_j| and a minimum over the error
 // weight) gave states at or near zero, a network switched on from rest,
 // increments far below the rounding of the model's derivatives: the
 // Jacobian was noise, Newton failed to converge, and Trevanet's results
 // strayed as far as 29 % of peak at tolerance 3e-6.
-static const double incrementScale = 1.4901161193847656e-08;  // sqrt(2^-52)
-
 static double columnIncrement(double yj, double nominal) {
     double inc = incrementScale * fmax(fabs(yj), nominal);
     return yj < 0.0 ? -inc : inc;
@@ -227,7 +290,7 @@ static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vecto
     double* gf = N_VGetArrayPointer(vec(data->groupF));
     SUNMatZero(J);
     size_t p = 1;
-    for (int32_t g = 0; g < columnGroupCount; ++g) {
+    for (int32_t g = 0; g < data->columnGroupCount; ++g) {
         int32_t n = table[p++];
         const int32_t* columns = &table[p];
         p += (size_t)n;
@@ -264,12 +327,12 @@ static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector
         double kept = yv[j];
         double inc = columnIncrement(kept, nominals[j]);
         int r = 1;
-        for (int attempt = 0; attempt < 5; ++attempt) {
+        for (int attempt = 0; attempt < columnAttempts; ++attempt) {
             yv[j] = kept + inc;
             inc = yv[j] - kept;
             r = integratorRhs(t, y, tmp1, data);
             if (r == 0 || r < 0) break;
-            inc = inc / -5.0;
+            inc = inc / columnRetryDivisor;
         }
         yv[j] = kept;
         if (r != 0) return r;
@@ -287,7 +350,7 @@ static int denseJacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void*
     CosimModel* model = data->model;
     model->simulationInfo[simJacobianEvaluation] = 1;
     int r = 1;
-    if (columnGroupCount > 0 && model->columnGroupTable && model->columnGroupRows)
+    if (data->columnGroupCount > 0 && model->columnGroupTable && model->columnGroupRows)
         r = groupedJacobian(data, t, y, fy, J, tmp3);
     if (r > 0) r = columnJacobian(data, t, y, fy, J, tmp1);
     model->simulationInfo[simJacobianEvaluation] = 0;
@@ -310,22 +373,10 @@ int CVodeStepRootInit(void* cvodeMemory, int (*hook)(void* userData)) {
     int flag = CVodeGetUserData(cvodeMemory, &userData);
     if (flag < 0) return flag;
     if (userData == NULL) return CV_ILL_INPUT;
-    ((IntegratorData*)userData)->stepRootHook = hook;
+    ((IntegratorData*)userData)->stepRoot.hook = hook;
     return CV_SUCCESS;
 }
 
-// CVode in normal mode, stopped after any internal step at which the hook
-// answers nonzero. Each CVode call takes at most one internal step, so that
-// the hook can be consulted after each one; the root search, the step
-// sequence and the interpolation at tout are CVODE's own, and so are the
-// results.
-//
-// A step that cannot reach tout runs in CVODE's one-step mode: it does what
-// normal mode does up to that step (the root search ends at tn either way)
-// but leaves the step with no "too much work" report to format and no second
-// error-weight update. Normal mode keeps every call whose step may reach or
-// pass tout, since its root search then ends at tout, and every call that
-// starts elsewhere than at the y(tn) just returned.
 // The known size of the next step: CVODE attempts exactly this size and
 // failures only shorten it; the margin only guards against a last-bit
 // difference in how CVODE rescales to it.
@@ -333,22 +384,18 @@ static const double knownStepMargin = 1.0 + 9.5367431640625e-07;  // 1 + 2^-20
 
 // The next step, when its size is known, ends short of tout.
 static int nextStepShort(IntegratorData* data, realtype tout) {
-    if (!(data->last.knownTn < tout)) return 0;
+    if (!(data->stepRoot.tn < tout)) return 0;
     realtype h = 0.0;
     if (CVodeGetCurrentStep(data->cvodeMemory, &h) < 0) return 0;
     h *= knownStepMargin;
-    return h > 0.0 && data->last.knownTn + h < tout;
+    return h > 0.0 && data->stepRoot.tn + h < tout;
 }
 
-// Where the last call interpolated at its tout, CVODE has not yet returned
-// y(tn): in one-step mode it returns it now without a step, after the same
-// root search over the rest of the last step that a call in normal mode
-// makes first (the next tout lies beyond tn). The step after it can then
-// run in one-step mode. Worth it only when the next step ends short of tout
-// (normal mode would format its "too much work" report), so only then.
+// y(tn) first, without a step, where the last call interpolated: worth it
+// only when the next step ends short of tout.
 static int returnTnFirst(IntegratorData* data, realtype tout, long steps) {
-    return steps >= 1 && data->last.interpolatedReturn && !data->last.returnedAtTn &&
-           data->last.nextStepKnown && nextStepShort(data, tout);
+    return steps >= 1 && data->stepRoot.interpolated && !data->stepRoot.returnedTn &&
+           data->stepRoot.nextStepKnown && nextStepShort(data, tout);
 }
 
 // The first step after a (re)start, from CVODE's estimate of it: that
@@ -370,10 +417,10 @@ static const double growthBoundAfterLaterSteps = 16.0;
 
 static int oneStepSafe(IntegratorData* data, realtype tout, long steps) {
     if (steps == 0) return firstStepShort(data, tout);
-    if (steps < 1 || !data->last.returnedAtTn) return 0;
+    if (steps < 1 || !data->stepRoot.returnedTn) return 0;
     void* memory = data->cvodeMemory;
-    realtype tn = data->last.knownTn, h = 0.0;
-    if (data->last.nextStepKnown) {
+    realtype tn = data->stepRoot.tn, h = 0.0;
+    if (data->stepRoot.nextStepKnown) {
         return nextStepShort(data, tout);
     } else {
         // Growth after one step is bounded by CVODE's maximum step ratio.
@@ -402,10 +449,10 @@ static inline __attribute__((always_inline)) int interpolateWithinLastStep(Integ
                                                                            realtype tout,
                                                                            realtype* tret) {
     int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
-    if (flag < 0) data->last.stepSizeKept = 0;
-    data->last.returnedAtTn =
-        (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->last.knownTn == *tret;
-    data->last.interpolatedReturn = flag == CV_SUCCESS && !data->last.returnedAtTn;
+    if (flag < 0) data->stepRoot.keptStepSizeValid = 0;
+    data->stepRoot.returnedTn =
+        (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->stepRoot.tn == *tret;
+    data->stepRoot.interpolated = flag == CV_SUCCESS && !data->stepRoot.returnedTn;
     return flag;
 }
 
@@ -420,9 +467,9 @@ struct StepRootCall {
 // Only the step root's calls use the limit of one step: it stays set from
 // one run to the next.
 static int limitToOneStep(IntegratorData* data) {
-    if (data->stepLimitSet) return CV_SUCCESS;
+    if (data->stepRoot.oneStepLimitSet) return CV_SUCCESS;
     int flag = CVodeSetMaxNumSteps(data->cvodeMemory, 1);
-    if (flag >= 0) data->stepLimitSet = 1;
+    if (flag >= 0) data->stepRoot.oneStepLimitSet = 1;
     return flag;
 }
 
@@ -443,46 +490,41 @@ static int startTooClose(IntegratorData* data, realtype tout, long steps) {
 // No stop time: CVODE's checks against it never apply.
 static const double noStopTime = HUGE_VAL;
 
-// A call in normal mode that may reach tout ends, when CVODE shortens the
-// step after a failed attempt so that it ends short of tout, with the step
-// limit's "too much work" report, formatted and dropped. Instead each
-// attempt short of tout (its derivatives are evaluated at its end) sets
-// the stop time there: the step is the same, and the call ends at its end
-// with the stop time's return, without a report. The first step after a
-// restart is left alone: CVODE's estimate of it evaluates the derivatives
-// at trial points.
+// The stop time at an attempt short of tout (the derivatives are evaluated
+// at its end). The first step after a restart is left alone: CVODE's
+// estimate of it evaluates the derivatives at trial points.
 static void stopAtShortAttempt(IntegratorData* data, realtype t) {
-    if (t == data->shortStopAt || !(t > data->shortStopFrom)) return;
-    if (t < data->shortStopTout) {
+    if (t == data->stepRoot.shortStop.at || !(t > data->stepRoot.shortStop.from)) return;
+    if (t < data->stepRoot.shortStop.tout) {
         if (CVodeSetStopTime(data->cvodeMemory, t) < 0) return;
-        data->shortStopSet = 1;
-        data->shortStopAt = t;
-    } else if (data->shortStopSet) {
+        data->stepRoot.shortStop.set = 1;
+        data->stepRoot.shortStop.at = t;
+    } else if (data->stepRoot.shortStop.set) {
         // (Attempts only shrink within a step; this only guards.)
         CVodeSetStopTime(data->cvodeMemory, noStopTime);
-        data->shortStopSet = 0;
-        data->shortStopAt = data->shortStopFrom;
+        data->stepRoot.shortStop.set = 0;
+        data->stepRoot.shortStop.at = data->stepRoot.shortStop.from;
     }
 }
 
 static void armShortStop(IntegratorData* data, realtype tout) {
     realtype tn = 0.0;
     if (CVodeGetCurrentTime(data->cvodeMemory, &tn) < 0) return;
-    data->shortStopFrom = tn;
-    data->shortStopAt = tn;
-    data->shortStopTout = tout;
-    data->shortStopSet = 0;
-    data->shortStopArmed = 1;
+    data->stepRoot.shortStop.from = tn;
+    data->stepRoot.shortStop.at = tn;
+    data->stepRoot.shortStop.tout = tout;
+    data->stepRoot.shortStop.set = 0;
+    data->stepRoot.shortStop.armed = 1;
 }
 
 // The stop time served the call that set it only: CVODE drops it where
 // the call ended at it; a call that ended otherwise (a root in the step, a
 // failure) leaves it set, and it moves out of reach.
 static int disarmShortStop(IntegratorData* data, int flag) {
-    data->shortStopArmed = 0;
-    if (data->shortStopSet && flag != CV_TSTOP_RETURN)
+    data->stepRoot.shortStop.armed = 0;
+    if (data->stepRoot.shortStop.set && flag != CV_TSTOP_RETURN)
         CVodeSetStopTime(data->cvodeMemory, noStopTime);
-    data->shortStopSet = 0;
+    data->stepRoot.shortStop.set = 0;
     // y(tn) at the end of a step short of tout, as normal mode ends there.
     return flag == CV_TSTOP_RETURN ? CV_TOO_MUCH_WORK : flag;
 }
@@ -492,7 +534,7 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
     long before = 0, after = 0;
     CVodeGetNumSteps(memory, &before);
     if (startTooClose(data, tout, before)) {
-        data->last.interpolatedReturn = 0;
+        data->stepRoot.interpolated = 0;
         call->oneStep = 0;
         call->stepped = 0;
         call->failuresBefore = -1;
@@ -501,15 +543,15 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
     call->oneStep = returnTnFirst(data, tout, before) || oneStepSafe(data, tout, before);
     // (Not needed where the call only interpolates: tn already past tout;
     // after a restart knownTn may be stale, which only forgoes this.)
-    int mayReach = !call->oneStep && data->last.knownTn < tout;
+    int mayReach = !call->oneStep && data->stepRoot.tn < tout;
     call->failuresBefore = mayReach ? attemptFailures(memory) : -1;
     if (mayReach && (before >= 1 || data->initStep != 0.0)) armShortStop(data, tout);
     int flag =
         CVode(memory, tout, vec(data->stateVector), tret, call->oneStep ? CV_ONE_STEP : CV_NORMAL);
-    if (data->shortStopArmed) flag = disarmShortStop(data, flag);
+    if (data->stepRoot.shortStop.armed) flag = disarmShortStop(data, flag);
     CVodeGetNumSteps(memory, &after);
     call->stepped = after > before;
-    data->last.interpolatedReturn = 0;
+    data->stepRoot.interpolated = 0;
     return flag;
 }
 
@@ -519,8 +561,8 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
 // already, are answered as any one-step call's.)
 static int returnedTnOnly(IntegratorData* data, int flag, const StepRootCall* call, realtype tret) {
     if (!(call->oneStep && flag == CV_SUCCESS && !call->stepped)) return 0;
-    data->last.returnedAtTn = 1;
-    data->last.knownTn = tret;
+    data->stepRoot.returnedTn = 1;
+    data->stepRoot.tn = tret;
     return 1;
 }
 
@@ -528,17 +570,17 @@ static int returnedTnOnly(IntegratorData* data, int flag, const StepRootCall* ca
 // y(tn) was returned, and whether the size of the next attempt is known.
 static void noteStandpoint(IntegratorData* data, int flag, const StepRootCall* call,
                            realtype tret) {
-    CvodeStandpoint* last = &data->last;
+    StepRoot* last = &data->stepRoot;
     int stepped = call->stepped;
-    if (stepped || flag < 0) last->stepSizeKept = 0;
+    if (stepped || flag < 0) last->keptStepSizeValid = 0;
     if (flag >= 0 || flag == CV_TOO_MUCH_WORK) {
-        if (stepped) last->tnKnown = CVodeGetCurrentTime(data->cvodeMemory, &last->knownTn) >= 0;
+        if (stepped) last->tnKnown = CVodeGetCurrentTime(data->cvodeMemory, &last->tn) >= 0;
         if (stepped && !last->tnKnown)
-            last->returnedAtTn = 0;
+            last->returnedTn = 0;
         else
-            last->returnedAtTn = last->knownTn == tret;
+            last->returnedTn = last->tn == tret;
     } else {
-        last->returnedAtTn = 0;
+        last->returnedTn = 0;
         if (stepped) last->tnKnown = 0;
     }
     if (stepped) last->nextStepKnown = flag == CV_SUCCESS;
@@ -548,7 +590,7 @@ static void noteStandpoint(IntegratorData* data, int flag, const StepRootCall* c
         long failuresAfter = attemptFailures(data->cvodeMemory);
         if (failuresAfter > call->failuresBefore) last->nextStepKnown = 1;
     }
-    if (!call->oneStep && flag == CV_SUCCESS && !last->returnedAtTn) last->interpolatedReturn = 1;
+    if (!call->oneStep && flag == CV_SUCCESS && !last->returnedTn) last->interpolated = 1;
 }
 
 // A one-step call that took its step, answered as normal mode would: past
@@ -561,10 +603,10 @@ static int answerAsNormalMode(IntegratorData* data, int flag, const StepRootCall
         if (CVodeGetDky(data->cvodeMemory, tout, 0, vec(data->stateVector)) < 0)
             return CV_ILL_INPUT;
         *tret = tout;
-        data->last.returnedAtTn = 0;
+        data->stepRoot.returnedTn = 0;
         return flag;
     }
-    data->last.nextStepKnown = 1;
+    data->stepRoot.nextStepKnown = 1;
     return CV_TOO_MUCH_WORK;
 }
 
@@ -573,17 +615,21 @@ enum { takeNextStep, stepEventRequested, stepLimitReached };
 
 static int afterShortStep(IntegratorData* data, const StepRootCall* call, long* taken,
                           realtype tret) {
-    int requested = data->stepRootHook(data);
+    int requested = data->stepRoot.hook(data);
     if (call->oneStep && (requested || *taken + 1 >= data->maxSteps)) {
         // Normal mode reports the size of the step just taken as the
         // current one.
         realtype lastStep = 0.0;
         if (CVodeGetLastStep(data->cvodeMemory, &lastStep) >= 0) {
-            data->last.keptStepSize = lastStep;
-            data->last.stepSizeKept = 1;
+            data->stepRoot.keptStepSize = lastStep;
+            data->stepRoot.keptStepSizeValid = 1;
         }
     }
     if (requested) return stepEventRequested;
+    realtype h = 0.0;
+    if (CVodeGetLastStep(data->cvodeMemory, &h) >= 0 && fabs(h) < smallestStepShare * fabs(tret) &&
+        stopWithoutProgressAt(data, tret, h))
+        return stepLimitReached;
     if (++*taken >= data->maxSteps) {
         glueLog(data->model, cosimWarning,
                 "CVODE: CVode failed with CV_TOO_MUCH_WORK:\n At t = %g, mxstep "
@@ -611,7 +657,7 @@ static int stepToTout(IntegratorData* data, realtype tout, realtype* tret) {
         }
         // The hook goes before the tout test: a step past tout with a request
         // ends as a root return at tout.
-        if (flag == CV_SUCCESS && call.stepped && data->stepRootHook(data)) return CV_ROOT_RETURN;
+        if (flag == CV_SUCCESS && call.stepped && data->stepRoot.hook(data)) return CV_ROOT_RETURN;
         return flag;
     }
 }
@@ -619,18 +665,23 @@ static int stepToTout(IntegratorData* data, realtype tout, realtype* tret) {
 static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) {
     int flag = limitToOneStep(data);
     if (flag < 0) return flag;
-    data->limitingSteps = 1;
-    if (data->last.tnKnown && tout <= data->last.knownTn)
-        flag = interpolateWithinLastStep(data, tout, tret);
-    else
-        flag = stepToTout(data, tout, tret);
-    data->limitingSteps = 0;
+    data->stepRoot.running = 1;
+    flag = stepToTout(data, tout, tret);
+    data->stepRoot.running = 0;
     return flag;
 }
 
 // The release asked for inside a callback, after CVode returned.
 static int __attribute__((noinline))
 releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
+    if (data->releasePending == stopWithoutProgress) {
+        data->releasePending = 0;
+        glueLog(model, cosimError,
+                "fmiDoStep: internal step size %g at t = %.16g is too small to advance the "
+                "time, the integration makes no progress",
+                data->noProgressStep, data->noProgressTime);
+        return integratorNoProgress;
+    }
     // The error state was entered inside a callback; release now.
     checkFlag(model, flag, "CVode");
     int32_t withStatistics = data->releasePending == releaseWithStatistics;
@@ -648,16 +699,18 @@ static int __attribute__((noinline))
 integratorRunFull(CosimModel* model, IntegratorData* data, double tout, double* tret) {
     realtype reached = *tret;
     int flag;
-    if (data->stepRootHook) {
+    if (data->stepRoot.hook) {
         flag = runWithStepRoot(data, tout, &reached);
     } else {
         flag = 0;
-        if (data->stepLimitSet) {
+        if (data->stepRoot.oneStepLimitSet) {
             flag = CVodeSetMaxNumSteps(data->cvodeMemory, data->maxSteps);
-            data->stepLimitSet = 0;
+            data->stepRoot.oneStepLimitSet = 0;
         }
         if (flag >= 0)
             flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), &reached, CV_NORMAL);
+        // CVODE moved on without the loop's bookkeeping.
+        data->stepRoot.tnKnown = 0;
     }
     *tret = reached;
     data->cvodeRunning = 0;
@@ -717,13 +770,12 @@ int integratorRun(CosimModel* model, double tout, double* tret) {
     data->cvodeRunning = 1;
     if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
         return tinyIntervalRun(model, data, tout, tret);
-    if (!(data->stepRootHook && data->stepLimitSet && data->last.tnKnown &&
-          tout <= data->last.knownTn))
+    // The step root's most common call, a tout within the step already
+    // taken, here and not in the loop, without its frame. (It takes no step:
+    // CVODE's step limit does not matter.)
+    if (!(data->stepRoot.hook && data->stepRoot.tnKnown && tout <= data->stepRoot.tn))
         return integratorRunFull(model, data, tout, tret);
-    // What runWithStepRoot does for this call, without its frame.
-    data->limitingSteps = 1;
     int flag = interpolateWithinLastStep(data, tout, tret);
-    data->limitingSteps = 0;
     data->cvodeRunning = 0;
     if (data->releasePending) return releaseAfterRun(model, data, flag);
     return flag;
@@ -734,7 +786,7 @@ int integratorGetCurrentStep(CosimModel* model, double* h) {
     data->model = model;
     realtype current = 0.0;
     int flag = CVodeGetCurrentStep(data->cvodeMemory, &current);
-    if (flag >= 0 && data->last.stepSizeKept) current = data->last.keptStepSize;
+    if (flag >= 0 && data->stepRoot.keptStepSizeValid) current = data->stepRoot.keptStepSize;
     *h = current;
     return flag;
 }
@@ -757,14 +809,14 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
         model->nominals[0] = 1.0;
     }
     size_t nx = *model->nx;
-    double rtol = relativeTolerance <= 0.0 ? 1e-5 : relativeTolerance;
+    double rtol = relativeTolerance <= 0.0 ? defaultRelativeTolerance : relativeTolerance;
     // A record still held from an earlier run is released, not overwritten.
     freeIntegratorData(model);
 
     IntegratorData* data = (IntegratorData*)model->allocateMemory(1, sizeof(IntegratorData));
     if (data == NULL) return 1;
     *model->integrator = data;
-    data->last.tnKnown = 0;
+    data->stepRoot.tnKnown = 0;
     data->model = model;
 
     SUNContext context = NULL;
@@ -788,7 +840,8 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
         if (checkFlag(model, CVodeSVtolerances(memory, rtol, vec(data->absTolerances)),
                       "CVodeSVtolerances"))
             goto fail;
-        if (checkFlag(model, CVodeSetNonlinConvCoef(memory, 0.1), "CVodeSetNonlinConvCoef"))
+        if (checkFlag(model, CVodeSetNonlinConvCoef(memory, nonlinearConvergenceCoefficient),
+                      "CVodeSetNonlinConvCoef"))
             goto fail;
         if (checkFlag(model,
                       CVodeRootInit(memory, (int)model->ni,
@@ -797,7 +850,7 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
             goto fail;
         if (checkFlag(model, CVodeStepRootInit(memory, stepRootHook), "CVodeStepRootInit"))
             goto fail;
-        columnGroupCount = model->columnGroupTable ? model->columnGroupTable[0] : 0;
+        data->columnGroupCount = model->columnGroupTable ? model->columnGroupTable[0] : 0;
         data->jacobianMatrix = SUNDenseMatrix((sunindextype)nx, (sunindextype)nx, context);
         if (checkPointer(model, data->jacobianMatrix, "SUNDenseMatrix")) goto fail;
         data->linearSolver =
@@ -809,12 +862,14 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
                       "CVodeSetLinearSolver"))
             goto fail;
         if (checkFlag(model, CVodeSetJacFn(memory, denseJacobian), "CVodeSetJacFn")) goto fail;
-        data->maxSteps = 100000;
+        data->maxSteps = maxInternalSteps;
         if (checkFlag(model, CVodeSetMaxNumSteps(memory, data->maxSteps), "CVodeSetMaxNumSteps"))
             goto fail;
-        if (checkFlag(model, CVodeSetMaxNonlinIters(memory, 3), "CVodeSetMaxNonlinIters"))
+        if (checkFlag(model, CVodeSetMaxNonlinIters(memory, maxNonlinearIterations),
+                      "CVodeSetMaxNonlinIters"))
             goto fail;
-        if (checkFlag(model, CVodeSetMaxErrTestFails(memory, 15), "CVodeSetMaxErrTestFails"))
+        if (checkFlag(model, CVodeSetMaxErrTestFails(memory, maxErrorTestFailures),
+                      "CVodeSetMaxErrTestFails"))
             goto fail;
         data->groupF = N_VNew_Serial((sunindextype)nx, context);
         if (checkPointer(model, data->groupF, "N_VNew_Serial")) goto fail;
@@ -871,7 +926,7 @@ static int restartIntegrator(CosimModel* model, IntegratorData* data, double t) 
         steps = -1;
     data->internalSteps += (int32_t)steps;
     addSegmentCounters(data);
-    data->last.tnKnown = 0;
+    data->stepRoot.tnKnown = 0;
     int flag = CVodeReInit(data->cvodeMemory, t, vec(data->stateVector));
     return checkFlag(model, flag, "CVodeReInit");
 }
@@ -944,7 +999,7 @@ void integratorStatistics(CosimModel* model) {
                 *model->time, data->setUpClock, (int)data->externalSteps,
                 (int)(data->internalSteps + (int32_t)steps), nonlinIters, convFails,
                 (int)data->fCalls, data->fTime, gEvals, data->gTime, jacEvals, (int)data->jacCalls,
-                scale, columnGroupCount > 0 ? "yes" : "no");
+                scale, data->columnGroupCount > 0 ? "yes" : "no");
         glueLog(model, cosimOK,
                 "Rejected count\n"
                 "    Number of external steps                 : %d\n"
@@ -961,7 +1016,8 @@ void freeIntegratorData(CosimModel* model) {
     IntegratorData* data = *model->integrator;
     if (data == NULL) return;
     if (data->cvodeRunning) {
-        if (!data->releasePending) data->releasePending = releaseOnly;
+        if (!data->releasePending || data->releasePending == stopWithoutProgress)
+            data->releasePending = releaseOnly;
         return;
     }
     if (data->cvodeMemory) CVodeFree(&data->cvodeMemory);

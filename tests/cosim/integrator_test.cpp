@@ -254,16 +254,4 @@ TEST(Integrator, StatisticsTotalsSpanTheReinitialisations) {
     EXPECT_EQ(allocationBalance, 0);
 }
 
-TEST(Integrator, TimingsAreDoubleMilliseconds) {
-    IntegratorData data = {};
-    static_assert(sizeof data.fTime == sizeof(double), "fTime");
-    static_assert(sizeof data.gTime == sizeof(double), "gTime");
-    static_assert(sizeof data.setUpClock == sizeof(double), "setUpClock");
-    static_assert(sizeof data.rejectedFTime == sizeof(double), "rejectedFTime");
-    // An hour of milliseconds keeps a microsecond.
-    data.fTime = 3.6e6;
-    data.fTime += 1e-3;
-    EXPECT_NEAR(data.fTime - 3.6e6, 1e-3, 1e-9);
-}
-
 }  // namespace

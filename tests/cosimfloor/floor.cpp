@@ -23,6 +23,7 @@
 #include "dsblock5.h"
 #include "floor.h"
 #include "floor_model.h"
+#include "integratorsettings.h"
 
 namespace {
 
@@ -76,8 +77,6 @@ int roots(realtype t, N_Vector y, realtype* gout, void* userData) {
     return 0;
 }
 
-const double incrementScale = 1.4901161193847656e-08;  // sqrt(2^-52)
-
 double columnIncrement(double yj, double nominal) {
     double inc = incrementScale * fmax(fabs(yj), nominal);
     return yj < 0.0 ? -inc : inc;
@@ -129,12 +128,12 @@ int jacobian(realtype t, N_Vector y, N_Vector fy, SUNMatrix J, void* userData, N
         for (size_t j = 0; j < nx; ++j) {
             double kept = yv[j];
             double inc = columnIncrement(kept, nominals[j]);
-            for (int attempt = 0; attempt < 5; ++attempt) {
+            for (int attempt = 0; attempt < columnAttempts; ++attempt) {
                 yv[j] = kept + inc;
                 inc = yv[j] - kept;
                 r = rhs(t, y, tmp1, f);
                 if (r <= 0) break;
-                inc = inc / -5.0;
+                inc = inc / columnRetryDivisor;
             }
             yv[j] = kept;
             if (r != 0) break;
@@ -163,7 +162,7 @@ int setUp(Floor* f) {
     double* atol = N_VGetArrayPointer(f->atol);
     for (size_t i = 0; i < m.nx; ++i) atol[i] = rtol * m.nominals[i];
     if (CVodeSVtolerances(f->memory, rtol, f->atol) < 0) return 1;
-    if (CVodeSetNonlinConvCoef(f->memory, 0.1) < 0) return 1;
+    if (CVodeSetNonlinConvCoef(f->memory, nonlinearConvergenceCoefficient) < 0) return 1;
     if (CVodeRootInit(f->memory, (int)m.ni, roots) < 0) return 1;
     f->groupCount = columnGroupTable[0];
     f->J = SUNDenseMatrix(nx, nx, f->context);
@@ -171,9 +170,9 @@ int setUp(Floor* f) {
     if (!f->solver) return 1;
     if (CVodeSetLinearSolver(f->memory, f->solver, f->J) < 0) return 1;
     if (CVodeSetJacFn(f->memory, jacobian) < 0) return 1;
-    if (CVodeSetMaxNumSteps(f->memory, 100000) < 0) return 1;
-    if (CVodeSetMaxNonlinIters(f->memory, 3) < 0) return 1;
-    if (CVodeSetMaxErrTestFails(f->memory, 15) < 0) return 1;
+    if (CVodeSetMaxNumSteps(f->memory, maxInternalSteps) < 0) return 1;
+    if (CVodeSetMaxNonlinIters(f->memory, maxNonlinearIterations) < 0) return 1;
+    if (CVodeSetMaxErrTestFails(f->memory, maxErrorTestFailures) < 0) return 1;
     if (CVodeSetErrHandlerFn(f->memory, quietErrors, f) < 0) return 1;
     f->groupF = N_VNew_Serial(nx, f->context);
     f->groupSaved = N_VNew_Serial(nx, f->context);
@@ -262,6 +261,8 @@ __attribute__((noinline)) int runLoop(Floor* f, const FloorRun* run, FloorResult
     double start = cpuSeconds();
     double sum = 0.0;
     for (long k = 0; k < run->steps; ++k) {
+        // The step's refusal of an end the integrator cannot reach.
+        if (!(fabs(*m.time) + run->stepSize <= largestStepEnd)) return 1;
         double end = *m.time + run->stepSize;
         // The step evaluates the derivatives at its start unless the last
         // evaluation did. It must stay: the model's relations keep the

@@ -6,6 +6,7 @@
 #include "dsblock5.h"
 #include "fmi1Instance.h"
 #include "floor_model.h"
+#include "integratorsettings.h"
 
 static void quietLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message,
                         ...) {
@@ -64,7 +65,7 @@ int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t
     model->ni = instance->ni;
     // The interface has no tolerance argument: its integrator takes the
     // glue's default.
-    model->relativeTolerance = 1e-5;
+    model->relativeTolerance = defaultRelativeTolerance;
     model->eventUpdate = eventUpdate;
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "fmi2Functions.h"
 #include "fmi2Instance.h"
 #include "floor_model.h"
+#include "integratorsettings.h"
 
 static void quietLogger(fmiComponentEnvironment, fmiString, fmiStatus status, fmiString,
                         fmiString message, ...) {
@@ -59,7 +60,7 @@ int floorModelOpen(FloorModel* model, double startTime, double tolerance, size_t
     model->nx = instance->nx;
     model->ny = instance->ny;
     model->ni = instance->ni;
-    model->relativeTolerance = tolerance > 0.0 ? tolerance : 1e-5;
+    model->relativeTolerance = tolerance > 0.0 ? tolerance : defaultRelativeTolerance;
     model->eventUpdate = eventUpdate;
     return 0;
 }

@@ -8,6 +8,7 @@ oskarilsections.cpp, oskarilinitsections.cpp and oskarildefaults.cpp in
 ../generated)."""
 import os
 import oskarilfiles
+oskarilfiles.stops_in_one_line()
 
 # The generated files live apart from their generators.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")

@@ -29,6 +29,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'generator'))
 from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
 
+data.stops_in_one_line()
+
 DATA = os.path.join(HERE, 'data')
 
 

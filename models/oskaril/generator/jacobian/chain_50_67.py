@@ -11,7 +11,10 @@ import sys
 # the generator's main() works in the folder of the generated links.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import blocks, cpp, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, data, expr, paths  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, ".."))
+import datafiles  # noqa: E402
 
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
@@ -194,10 +197,11 @@ class Chunkset:
     def put(self, k, text, line=None):
         where = self.place(line)
         if k in self.stmt:
-            raise SystemExit("%s: T[%d] is given again; it is given at %s" % (where, k, self.origin[k]))
+            raise data.DataError(where, "T[%d] is given again; it is given at %s" % (k, self.origin[k]))
         self.stmt[k] = text
         self.meaning[k] = self.group
         self.origin[k] = where
+        datafiles.given("T[%d]" % k, where)
 
     def statements(self, text):
         """Reads 'T[k] = expr' statements separated by ';' or new lines."""
@@ -208,7 +212,7 @@ class Chunkset:
                     continue
                 m = re.match(r"T\[(\d+)\]\s*=\s*(.*)$", part)
                 if not m:
-                    raise SystemExit("%s: not a statement: %r" % (self.place(line), part))
+                    raise data.DataError(self.place(line), "not a statement: %r" % part)
                 self.put(int(m.group(1)), m.group(2), line)
 
     def compact(self, text):

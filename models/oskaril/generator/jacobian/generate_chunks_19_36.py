@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))

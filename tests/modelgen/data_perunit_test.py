@@ -9,7 +9,7 @@ import sympy as sp
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "models", "generator"))
-from modelgen import data, expr, perunit, symbolic  # noqa: E402
+from modelgen import blocks, data, expr, perunit, symbolic  # noqa: E402
 
 
 class DataLines(unittest.TestCase):
@@ -26,6 +26,36 @@ class DataLines(unittest.TestCase):
         notes = [t for t in text if t.startswith("#") or not t.strip()]
         self.assertEqual(len(lines) + len(notes), len(text))
         self.assertEqual(str(data.DataError(name + ":12", "not a literal")), name + ":12: not a literal")
+
+
+class Stops(unittest.TestCase):
+    def test_blocks_keep_the_place_of_every_line(self):
+        name = "models/oskaril/generator/jacobian/data/links_45.txt"
+        path = os.path.join(ROOT, name)
+        with open(path) as f:
+            text = f.read().split("\n")
+        for block in blocks.read_blocks(path).values():
+            self.assertEqual(len(block.places), len(block.split("\n")))
+            for where, line in block.lines():
+                self.assertTrue(where.startswith(name + ":"))
+                self.assertEqual(text[int(where.rsplit(":", 1)[1]) - 1], line)
+
+    def test_stop_line_table(self):
+        """Which errors are stops on data, and the one line each shows."""
+        def locate(message):
+            return "d.txt:7" if "T[5]" in message else None
+        cases = [
+            (data.DataError("d.txt:3", "no such row"), None, "d.txt:3: no such row"),
+            (ValueError("d.txt:4: given twice"), None, "d.txt:4: given twice"),
+            (ValueError("T[5] reads T[6]"), locate, "d.txt:7: T[5] reads T[6]"),
+            (ValueError("T[5] reads T[6]"), None, None),
+            (ValueError("row 42 has 8 entries"), locate, None),
+            (KeyError("d.txt:4: x"), locate, None),
+            (AssertionError("T[5]"), locate, None),
+        ]
+        for error, locator, want in cases:
+            with self.subTest(error=error):
+                self.assertEqual(data.stop_line(error, locator), want)
 
 
 class PerUnit(unittest.TestCase):

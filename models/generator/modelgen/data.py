@@ -10,6 +10,8 @@ import os
 import re
 import sys
 
+from .tokens import NotationError  # noqa: F401 (the generators' data errors)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
 # A message that already starts with its place ("models/...:12: ...").
@@ -51,6 +53,8 @@ def stop_line(error, locate=None):
     message = str(error).replace('\n', ' ')
     if isinstance(error, DataError) or PLACED.match(message):
         return message
+    if isinstance(error, NotationError):
+        return None  # its message names what it read, not whose statement
     where = locate(message) if locate is not None else None
     return f'{where}: {message}' if where else None
 

@@ -66,6 +66,20 @@ def checked(path, pattern=STATEMENTS):
     return path
 
 
+def record(path):
+    """Records where the lines of a data file that its generator reads in
+    its own way give statements: "T[k] = ..." first, then the index-only
+    form where no statement gives the temporary."""
+    for pattern in (STATEMENTS, INDEX_ONLY):
+        with open(path) as f:
+            for number, line in enumerate(f, 1):
+                if line.startswith("#"):
+                    continue
+                for m in (pattern.finditer(line) if pattern is STATEMENTS else [pattern.match(line)]):
+                    if m is not None:
+                        GIVEN.setdefault(KEYS[pattern](m), place(path, number))
+
+
 def given(key, where):
     """Records where a reader that does not go through checked() read a
     statement ("T[k]") or an entry form."""
@@ -84,6 +98,14 @@ def where_missing(k):
     later = [(int(key[2:-1]), at) for key, at in GIVEN.items()
              if key.startswith("T[") and int(key[2:-1]) > k]
     return min(later)[1] if later else None
+
+
+def readable(where, text, parse):
+    """Stops at where if parse cannot read the statement text."""
+    try:
+        parse(text)
+    except data.NotationError as e:
+        raise data.DataError(where, str(e)) from None
 
 
 def _at(where, what):

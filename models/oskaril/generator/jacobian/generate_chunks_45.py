@@ -163,6 +163,7 @@ def readStatements():
             m = STATEMENT.match(line)
             if not m or not FIRST <= int(m.group(1)) <= LAST:
                 raise data.DataError(where, "not a statement of link 45: %r" % line)
+            datafiles.readable(where, m.group(2), g37.parse)
             STMTS[int(m.group(1))] = (m.group(2), m.group(3))
     return [i for i in range(FIRST, LAST + 1) if i not in STMTS]
 

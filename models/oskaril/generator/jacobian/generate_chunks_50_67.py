@@ -1061,7 +1061,10 @@ def main():
     seen = {}
     for k in sorted(cs.stmt):
         if cs.stmt[k] != "CHECKED":
-            form = emit(Parser(cs.stmt[k]).parse())
+            try:
+                form = emit(Parser(cs.stmt[k]).parse())
+            except data.NotationError as e:
+                raise datafiles.stop(k, str(e)) from None
             if form in seen:
                 print("T[%d] repeats T[%d]: %s" % (k, seen[form], form))
             seen.setdefault(form, k)

@@ -107,7 +107,10 @@ class Links:
     def put(self, k, text, meaning):
         if k in self.stmts:
             raise ValueError("T[%d] written twice" % k)
-        self.stmts[k] = (parse(text), meaning)
+        try:
+            self.stmts[k] = (parse(text), meaning)
+        except expr.NotationError as e:
+            raise datafiles.stop(k, str(e)) from None
 
     def cond(self, k, flag, whenZero, otherwise, meaning):
         """flag == 0.0 ? whenZero : otherwise (a NaN flag takes otherwise)."""

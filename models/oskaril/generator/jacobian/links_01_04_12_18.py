@@ -193,7 +193,12 @@ positions = []   # (index, meaning) of positions chosen here
 def store(k, text, chosen=None):
     if k in temps:
         raise ValueError("T[%d] stored twice" % k)
-    temps[k] = parse(text) if isinstance(text, str) else text
+    if isinstance(text, str):
+        try:
+            text = parse(text)
+        except expr.NotationError as e:
+            raise datafiles.stop(k, str(e)) from None
+    temps[k] = text
     for j in reads(temps[k], 'T'):
         if j >= k:
             raise ValueError("T[%d] reads T[%d]" % (k, j))

@@ -36,14 +36,20 @@ Each CASES file holds one family's cases (tests/generators/data_edits_*.txt):
         beside its place (.tmp, .partial).
 
 Lines starting with '#' are notes. The interpreter runs the generators
-too, so they run with the build's one interpreter.
+too, so they run with the build's one interpreter: the cases that change
+files run each generator in a fork of this process, which has imported
+the libraries the family's generators import (sympy) once for all of
+them; a fork starts as the interpreter would start the generator (its
+folder first on the path, its name as the only argument).
 """
 import difflib
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 class Family:
@@ -123,16 +129,65 @@ def generated_files(tree):
     return files
 
 
+# The libraries a generator may import that take long to import, imported
+# here once when a generator of the family imports them.
+SLOW_IMPORTS = ("sympy",)
+
+
+def preload(family, tree):
+    for folder, generator, _ in family.runs:
+        with open(os.path.join(tree, folder, generator)) as f:
+            text = f.read()
+        for name in SLOW_IMPORTS:
+            if re.search(r"^import %s\b" % name, text, re.M):
+                __import__(name)
+
+
+def run_generator(folder, generator):
+    """(exit status, standard output, standard error) of the generator run
+    from folder, in a fork of this process."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                os.chdir(folder)
+                os.dup2(out.fileno(), 1)
+                os.dup2(err.fileno(), 2)
+                sys.argv, sys.path[0] = [generator], os.path.abspath(folder)
+                try:
+                    runpy.run_path(os.path.abspath(generator), run_name="__main__")
+                    status = 0
+                except SystemExit as e:
+                    if e.code is None or isinstance(e.code, int):
+                        status = e.code or 0
+                    else:
+                        print(e.code, file=sys.stderr)
+                except BaseException:
+                    sys.excepthook(*sys.exc_info())
+                sys.stdout.flush()
+                sys.stderr.flush()
+            finally:
+                os._exit(status)
+        _, wait = os.waitpid(pid, 0)
+        out.seek(0)
+        err.seek(0)
+        return os.waitstatus_to_exitcode(wait), out.read().decode(), err.read().decode()
+
+
 def run_family(family, tree):
     """(ok, text of the failure) of the family's runs in tree."""
+    preload(family, tree)
     for folder, generator, output in family.runs:
         cwd = os.path.join(tree, folder)
-        done = subprocess.run([sys.executable, generator], cwd=cwd, capture_output=True, text=True)
-        if done.returncode != 0:
-            return False, done.stderr
+        status, stdout, stderr = run_generator(cwd, generator)
+        if status != 0:
+            return False, stderr
         if output is not None:
             with open(os.path.join(cwd, output), "w") as f:
-                f.write(done.stdout)
+                f.write(stdout)
     return True, ""
 
 

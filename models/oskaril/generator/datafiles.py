@@ -125,12 +125,27 @@ def stop(k, what):
 _NAMED = re.compile(r"\b[Tt]\[(\d+)\]|\bentry \((\d+), (\d+)\)")
 
 
+def _record_chain():
+    """Records the statements of every link's data file: a later generator
+    reads an earlier link's statements from its table, and a stop about one
+    names the data line it was read from."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jacobian", "data")
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("links_") and name.endswith(".txt"):
+            record(os.path.join(folder, name))
+
+
 def locate(message):
     """The place of the first statement (T[k] or t[k]) or entry form
-    ("entry (row, column)") the message names that a data line of this run
-    gives; None if it names none."""
+    ("entry (row, column)") the message names that a data line this run
+    read gives; for a message about a statement ("T[k] ..."), else the
+    line of the links' data files that gives it. None if there is none."""
     for m in _NAMED.finditer(message):
         key = "T[%s]" % m.group(1) if m.group(1) else "entry (%s, %s)" % (m.group(2), m.group(3))
         if key in GIVEN:
             return GIVEN[key]
+    first = re.match(r"[Tt]\[(\d+)\]", message)
+    if first:
+        _record_chain()
+        return GIVEN.get("T[%s]" % first.group(1))
     return None

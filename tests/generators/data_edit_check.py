@@ -14,7 +14,8 @@ Each CASES file holds one family's cases (tests/generators/data_edits_*.txt):
     FILE | LINE | OLD | NEW | EXPECT
         one case: on line LINE of the data file FILE, the one OLD becomes
         NEW (in OLD and NEW, \n is a new line, so NEW may add lines
-        before or after LINE, \t a tab, \| a bar); EXPECT is
+        before or after LINE, \t a tab, \| a bar; NEW "(no line)" with OLD
+        the whole line deletes the line); EXPECT is
           "changes N [MUST]": exactly N generated lines change, each
             removed line holds OLD and each added one NEW (the lines that
             depend on the edited literal, and nothing else moves); MUST,
@@ -25,19 +26,30 @@ Each CASES file holds one family's cases (tests/generators/data_edits_*.txt):
             a table row counts as the store of the temporary it names), and
             no other generated file changes
           "stops WHERE": the generators stop with a message naming WHERE
-            ("file:line"), and no file is rewritten
+            ("file:line"), and the tree is as it was
           "says MESSAGE": the generators stop, the last line they write on
-            standard error is MESSAGE, and no file is rewritten
+            standard error is MESSAGE, and the tree is as it was
+        A stop is run as the regeneration runs it (tools/regenerate-models.sh
+        with the family's generators as $REGENERATE_ONLY); it shows no
+        traceback, and "as it was" is every file under models/, by name and
+        content: no generated file rewritten, none left half-written or
+        beside its place (.tmp, .partial).
 
 Lines starting with '#' are notes. The interpreter runs the generators
-too, so they run with the build's one interpreter.
+too, so they run with the build's one interpreter: the cases that change
+files run each generator in a fork of this process, which has imported
+the libraries the family's generators import (sympy) once for all of
+them; a fork starts as the interpreter would start the generator (its
+folder first on the path, its name as the only argument).
 """
 import difflib
 import os
 import re
+import runpy
 import shutil
 import subprocess
 import sys
+import tempfile
 
 
 class Family:
@@ -70,11 +82,37 @@ def unescaped(cell):
     return re.sub(r"\\(.)", lambda m: {"n": "\n", "t": "\t"}.get(m.group(1), m.group(1)), cell)
 
 
+SCRIPT = os.path.join("tools", "regenerate-models.sh")
+
+
 def copy_models(source, scratch):
     if os.path.exists(scratch):
         shutil.rmtree(scratch)
     shutil.copytree(os.path.join(source, "models"), os.path.join(scratch, "models"),
                     ignore=shutil.ignore_patterns("__pycache__"))
+    os.makedirs(os.path.join(scratch, "tools"))
+    shutil.copy(os.path.join(source, SCRIPT), os.path.join(scratch, SCRIPT))
+
+
+def tree_files(tree):
+    """path (from the tree) -> content of every file under models/."""
+    files = {}
+    for root, folders, names in os.walk(os.path.join(tree, "models")):
+        folders[:] = [f for f in folders if f != "__pycache__"]
+        for name in names:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                files[os.path.relpath(path, tree)] = f.read()
+    return files
+
+
+def run_regeneration(family, tree):
+    """(ok, standard error) of the family's generators run by the
+    regeneration script in tree."""
+    env = dict(os.environ, PYTHON=sys.executable,
+               REGENERATE_ONLY=" ".join("%s/%s" % (folder, generator) for folder, generator, _ in family.runs))
+    done = subprocess.run(["bash", os.path.join(tree, SCRIPT), tree], env=env, capture_output=True, text=True)
+    return done.returncode == 0, done.stderr
 
 
 def generated_files(tree):
@@ -91,16 +129,65 @@ def generated_files(tree):
     return files
 
 
+# The libraries a generator may import that take long to import, imported
+# here once when a generator of the family imports them.
+SLOW_IMPORTS = ("sympy",)
+
+
+def preload(family, tree):
+    for folder, generator, _ in family.runs:
+        with open(os.path.join(tree, folder, generator)) as f:
+            text = f.read()
+        for name in SLOW_IMPORTS:
+            if re.search(r"^import %s\b" % name, text, re.M):
+                __import__(name)
+
+
+def run_generator(folder, generator):
+    """(exit status, standard output, standard error) of the generator run
+    from folder, in a fork of this process."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        sys.stdout.flush()
+        sys.stderr.flush()
+        pid = os.fork()
+        if pid == 0:
+            status = 1
+            try:
+                os.chdir(folder)
+                os.dup2(out.fileno(), 1)
+                os.dup2(err.fileno(), 2)
+                sys.argv, sys.path[0] = [generator], os.path.abspath(folder)
+                try:
+                    runpy.run_path(os.path.abspath(generator), run_name="__main__")
+                    status = 0
+                except SystemExit as e:
+                    if e.code is None or isinstance(e.code, int):
+                        status = e.code or 0
+                    else:
+                        print(e.code, file=sys.stderr)
+                except BaseException:
+                    sys.excepthook(*sys.exc_info())
+                sys.stdout.flush()
+                sys.stderr.flush()
+            finally:
+                os._exit(status)
+        _, wait = os.waitpid(pid, 0)
+        out.seek(0)
+        err.seek(0)
+        return os.waitstatus_to_exitcode(wait), out.read().decode(), err.read().decode()
+
+
 def run_family(family, tree):
     """(ok, text of the failure) of the family's runs in tree."""
+    preload(family, tree)
     for folder, generator, output in family.runs:
         cwd = os.path.join(tree, folder)
-        done = subprocess.run([sys.executable, generator], cwd=cwd, capture_output=True, text=True)
-        if done.returncode != 0:
-            return False, done.stderr
+        status, stdout, stderr = run_generator(cwd, generator)
+        if status != 0:
+            return False, stderr
         if output is not None:
             with open(os.path.join(cwd, output), "w") as f:
-                f.write(done.stdout)
+                f.write(stdout)
     return True, ""
 
 
@@ -154,12 +241,40 @@ def edit(tree, file, number, old, new):
     path = os.path.join(tree, file)
     with open(path) as f:
         lines = f.read().split("\n")
-    if number > len(lines) or lines[number - 1].count(old) != 1:
+    if new == "(no line)":
+        if number > len(lines) or lines[number - 1] != old:
+            return "line %d of %s is not %r" % (number, file, old)
+        del lines[number - 1]
+    elif number > len(lines) or lines[number - 1].count(old) != 1:
         return "line %d of %s does not hold %r once" % (number, file, old)
-    lines[number - 1] = lines[number - 1].replace(old, new)
+    else:
+        lines[number - 1] = lines[number - 1].replace(old, new)
     with open(path, "w") as f:
         f.write("\n".join(lines))
     return None
+
+
+def check_stop(family, expect, scratch):
+    """The failures of a "says" or "stops" expectation."""
+    kind, what = expect.split(None, 1)
+    before = tree_files(scratch)
+    ok, stderr = run_regeneration(family, scratch)
+    after = tree_files(scratch)
+    failures = []
+    if ok:
+        return ["the generators ran on; expected a stop %s %r" % ("saying" if kind == "says" else "naming", what)]
+    last = stderr.rstrip("\n").split("\n")[-1]
+    if "Traceback" in stderr:
+        failures.append("the stop shows a traceback:\n%s" % stderr.strip()[-600:])
+    if kind == "says" and last != what:
+        failures.append("the stop does not say %r:\n%s" % (what, stderr.strip()[-600:]))
+    if kind == "stops" and not last.startswith(what + ":"):
+        failures.append("the stop does not name %s:\n%s" % (what, stderr.strip()[-600:]))
+    for path in sorted(set(before) | set(after)):
+        if before.get(path) != after.get(path):
+            failures.append("%s %s by the stopped run" % (
+                path, "left" if path not in before else "removed" if path not in after else "changed"))
+    return failures[:12]
 
 
 def check_case(family, case, source, scratch):
@@ -170,33 +285,16 @@ def check_case(family, case, source, scratch):
     problem = edit(scratch, file, number, old, new)
     if problem:
         return [problem]
+    words = expect.split(None, 2)
+    if words[0] in ("says", "stops") and len(words) > 1:
+        return check_stop(family, expect, scratch)
     ok, stderr = run_family(family, scratch)
     after = generated_files(scratch)
-    words = expect.split(None, 2)
-    if words[0] == "says":
-        message = expect.split(None, 1)[1]
-        failures = []
-        if ok:
-            failures.append("the generators ran on; expected them to say %r" % message)
-        elif stderr.rstrip("\n").split("\n")[-1] != message:
-            failures.append("the stop does not say %r:\n%s" % (message, stderr.strip()[-600:]))
-        if after != before:
-            failures.append("a generated file was rewritten before the stop")
-        return failures
     if words[0] == "stores":
         if not ok:
             return ["the generators stopped:\n" + stderr.strip()[-600:]]
         removed, added = changed_lines(before, after)
         return check_stores(expect.split(None, 1)[1], removed, added)[:12]
-    if words[0] == "stops":
-        failures = []
-        if ok:
-            failures.append("the generators ran on; expected a stop naming %s" % words[1])
-        elif words[1] + ":" not in stderr:
-            failures.append("the stop does not name %s:\n%s" % (words[1], stderr.strip()[-600:]))
-        if after != before:
-            failures.append("a generated file was rewritten before the stop")
-        return failures
     if words[0] != "changes" or len(words) < 2 or not words[1].isdigit():
         return ["%s: no expectation %r" % (where, expect)]
     if not ok:

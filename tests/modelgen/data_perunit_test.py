@@ -9,23 +9,58 @@ import sympy as sp
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 sys.path.insert(0, os.path.join(ROOT, "models", "generator"))
-from modelgen import data, expr, perunit, symbolic  # noqa: E402
+from modelgen import blocks, data, expr, perunit, symbolic  # noqa: E402
+
+
+def file_lines(name):
+    with open(os.path.join(ROOT, name)) as f:
+        return f.read().split("\n")
 
 
 class DataLines(unittest.TestCase):
+    def assertAtTheirPlaces(self, name, placed):
+        """Every (where, line) is the line of the file `name` that where
+        names."""
+        text = file_lines(name)
+        for where, line in placed:
+            file, number = where.rsplit(":", 1)
+            self.assertEqual(file, name)
+            self.assertEqual(text[int(number) - 1], line)
+
     def test_lines_with_their_places(self):
         name = "models/pelmarest/generator/data/system1_constants.txt"
-        path = os.path.join(ROOT, name)
-        with open(path) as f:
-            text = f.read().split("\n")
-        lines = list(data.lines(path))
+        lines = list(data.lines(os.path.join(ROOT, name)))
         self.assertEqual(lines[0], (name + ":6", "AR = (-0.4999999999999998)"))
-        for where, line in lines:
-            number = int(where.rsplit(":", 1)[1])
-            self.assertEqual(text[number - 1], line)
+        self.assertAtTheirPlaces(name, lines)
+        text = file_lines(name)
         notes = [t for t in text if t.startswith("#") or not t.strip()]
         self.assertEqual(len(lines) + len(notes), len(text))
         self.assertEqual(str(data.DataError(name + ":12", "not a literal")), name + ":12: not a literal")
+
+    def test_blocks_keep_the_place_of_every_line(self):
+        name = "models/oskaril/generator/jacobian/data/links_45.txt"
+        for block in blocks.read_blocks(os.path.join(ROOT, name)).values():
+            self.assertEqual(len(block.places), len(block.split("\n")))
+            self.assertAtTheirPlaces(name, block.lines())
+
+
+class Stops(unittest.TestCase):
+    def test_stop_line_table(self):
+        """Which errors are stops on data, and the one line each shows."""
+        def locate(message):
+            return "d.txt:7" if "T[5]" in message else None
+        cases = [
+            (data.DataError("d.txt:3", "no such row"), None, "d.txt:3: no such row"),
+            (ValueError("d.txt:4: given twice"), None, "d.txt:4: given twice"),
+            (ValueError("T[5] reads T[6]"), locate, "d.txt:7: T[5] reads T[6]"),
+            (ValueError("T[5] reads T[6]"), None, None),
+            (ValueError("row 42 has 8 entries"), locate, None),
+            (KeyError("d.txt:4: x"), locate, None),
+            (AssertionError("T[5]"), locate, None),
+        ]
+        for error, locator, want in cases:
+            with self.subTest(error=error):
+                self.assertEqual(data.stop_line(error, locator), want)
 
 
 class PerUnit(unittest.TestCase):

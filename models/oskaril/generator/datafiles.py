@@ -4,6 +4,10 @@ generator naming the data file and both lines, before anything is read
 from it."""
 import os
 import re
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "generator"))
+from modelgen import data  # noqa: E402
 
 REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))))
 
@@ -23,8 +27,15 @@ KEYS = {
 }
 
 
+# What this run has read: "T[k]", "entry (row, column)" or "iteration
+# variable NAME" -> the place of the line that gives it. A temporary is given
+# once, so its index names its statement, and a stop about a statement names
+# the line the statement was read from through this.
+GIVEN = {}
+
+
 def place(path, number):
-    return "%s:%d" % (os.path.relpath(os.path.abspath(path), REPOSITORY), number)
+    return data.place(path, number)
 
 
 def check_given_once(paths, pattern):
@@ -43,12 +54,98 @@ def check_given_once(paths, pattern):
                         continue
                     what = key(m)
                     if what in first:
-                        raise SystemExit("%s: %s is given again; it is given at %s"
-                                         % (place(path, number), what, first[what]))
+                        raise data.DataError(place(path, number), "%s is given again; it is given at %s"
+                                             % (what, first[what]))
                     first[what] = place(path, number)
+                    GIVEN.setdefault(what, first[what])
 
 
 def checked(path, pattern=STATEMENTS):
     """The path of a data file whose givings are each given once."""
     check_given_once([path], pattern)
     return path
+
+
+def record(path):
+    """Records where the lines of a data file that its generator reads in
+    its own way give statements: "T[k] = ..." first, then the index-only
+    form where no statement gives the temporary."""
+    for pattern in (STATEMENTS, INDEX_ONLY):
+        with open(path) as f:
+            for number, line in enumerate(f, 1):
+                if line.startswith("#"):
+                    continue
+                for m in (pattern.finditer(line) if pattern is STATEMENTS else [pattern.match(line)]):
+                    if m is not None:
+                        GIVEN.setdefault(KEYS[pattern](m), place(path, number))
+
+
+def given(key, where):
+    """Records where a reader that does not go through checked() read a
+    statement ("T[k]") or an entry form."""
+    GIVEN.setdefault(key, where)
+
+
+def where(k):
+    """The place of the statement of T[k], or None where no data line of
+    this run gives it (a statement written out by a rule)."""
+    return GIVEN.get("T[%d]" % k)
+
+
+def where_missing(k):
+    """The place a statement of T[k] that no line gives belongs: the line
+    of the next temporary given after it (None if there is none)."""
+    later = [(int(key[2:-1]), at) for key, at in GIVEN.items()
+             if key.startswith("T[") and int(key[2:-1]) > k]
+    return min(later)[1] if later else None
+
+
+def readable(where, text, parse):
+    """Stops at where if parse cannot read the statement text."""
+    try:
+        parse(text)
+    except data.NotationError as e:
+        raise data.DataError(where, str(e)) from None
+
+
+def _at(where, what):
+    return data.DataError(where, what) if where else ValueError(what)
+
+
+def missing(k, what):
+    """The stop for a missing statement of T[k]."""
+    return _at(where_missing(k), what)
+
+
+def stop(k, what):
+    """The stop for the statement of T[k]."""
+    return _at(where(k), what)
+
+
+_NAMED = re.compile(r"\b[Tt]\[(\d+)\]|\bentry \((\d+), (\d+)\)")
+
+
+def _record_chain():
+    """Records the statements of every link's data file: a later generator
+    reads an earlier link's statements from its table, and a stop about one
+    names the data line it was read from."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jacobian", "data")
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("links_") and name.endswith(".txt"):
+            record(os.path.join(folder, name))
+
+
+def locate(message):
+    """The place of the first statement (T[k] or t[k]) or entry form
+    ("entry (row, column)") the message names that a data line this run
+    read gives; for a message about a statement ("T[k] ..."), else the
+    line of the links' data files that gives it. None if there is none."""
+    for m in _NAMED.finditer(message):
+        key = "T[%s]" % m.group(1) if m.group(1) else "entry (%s, %s)" % (m.group(2), m.group(3))
+        if key in GIVEN:
+            return GIVEN[key]
+    first = re.match(r"[Tt]\[(\d+)\]", message)
+    if first:
+        _record_chain()
+        return GIVEN.get("T[%s]" % first.group(1))
+    return None

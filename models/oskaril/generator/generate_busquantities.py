@@ -9,6 +9,7 @@ oskarilbusquantities.cpp and oskariltail.cpp in ../generated; the forms
 themselves are in the hand-written oskarilbusforms.h)."""
 import os
 import oskarilfiles
+oskarilfiles.stops_in_one_line()
 
 # The generated files live apart from their generators.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")

@@ -17,6 +17,7 @@ import os
 import re
 import datafiles
 import oskarilfiles
+oskarilfiles.stops_in_one_line()
 from modelgen import tokens  # on the path through oskarilfiles
 
 # The generated files live apart from their generators; their data in data/.

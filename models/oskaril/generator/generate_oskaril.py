@@ -8,6 +8,7 @@ oskarilsections.cpp, oskarilinitsections.cpp and oskarildefaults.cpp in
 ../generated)."""
 import os
 import oskarilfiles
+oskarilfiles.stops_in_one_line()
 
 # The generated files live apart from their generators.
 GENERATED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "generated")
@@ -158,6 +159,23 @@ HW_ORDER = [2110, 2722, 2812, 1985, 1825, 2702, 2279, 2675, 2527, 2899]
 H_ORDER = [404, 532, 546, 381, 349, 527, 436, 518, 486, 560]
 
 
+# Literals the model writes in a statement and in the message text of its
+# checked division alike: each is written once here, and both the C and the
+# message are made from it.
+LINE_SUSCEPTANCE = "1.5707963267948966E-007"  # a line's C and Co as a susceptance
+NO_CONDUCTANCE = "1E-100"
+LOAD_SQRT3 = "1.7320508075688776"  # a load's nominal voltage, phase to line
+SQRT3 = "1.7320508075688772"       # a machine's and the slack's voltage base
+THIRD = "0.3333333333333333"
+# A load's rotation: the real parts of a and b (negated), and their
+# imaginary parts, as the model writes them.
+LOAD_A_RE, LOAD_A_IM = "0.4999999999999998", "0.8660254037844387"
+LOAD_B_RE, LOAD_B_IM = "0.5000000000000004", "0.8660254037844384"
+# The slack's phase angles from its setting teta (degrees).
+DEGREE = "0.017453292519943295"
+PER_180, PI, TWO_THIRDS_PI = "0.005555555555555556", "3.141592653589793", "2.0943951023931953"
+
+
 def c_text(text):
     """A static C string of an expression text, cut to 397 characters and
     "..." when longer than 400."""
@@ -204,17 +222,19 @@ def line_quantities(run, k):
     series(b + 2, X, "X")
     series(b + 3, Ro, "Ro")
     series(b + 4, Xo, "Xo")
-    conductance = unit("1E-100", divide("%s * 1E-100" % u2, "1E-100*%s.UB^2" % n, "dp[1]", "SB"))
+    z = NO_CONDUCTANCE
+    conductance = unit(z, divide("%s * %s" % (u2, z), "%s*%s.UB^2" % (z, n), "dp[1]", "SB"))
     run.assign(b + 5, conductance)
-    run.assign(b + 6, unit(
-        "(1.5707963267948966E-007 * %s) * %s" % (C, l),
-        divide("((%s * 1.5707963267948966E-007) * %s) * %s" % (u2, C, l),
-               "1.5707963267948966E-007*(%s.C*%s.l*%s.UB^2)" % (n, n, n), "dp[1]", "SB")))
+
+    def susceptance(slot, value, member):
+        s = LINE_SUSCEPTANCE
+        run.assign(slot, unit(
+            "(%s * %s) * %s" % (s, value, l),
+            divide("((%s * %s) * %s) * %s" % (u2, s, value, l),
+                   "%s*(%s.%s*%s.l*%s.UB^2)" % (s, n, member, n, n), "dp[1]", "SB")))
+    susceptance(b + 6, C, "C")
     run.assign(b + 7, conductance)
-    run.assign(b + 8, unit(
-        "(1.5707963267948966E-007 * %s) * %s" % (Co, l),
-        divide("((%s * 1.5707963267948966E-007) * %s) * %s" % (u2, Co, l),
-               "1.5707963267948966E-007*(%s.Co*%s.l*%s.UB^2)" % (n, n, n), "dp[1]", "SB")))
+    susceptance(b + 8, Co, "Co")
     run.assign(b + 11, "%s * 1000.0" % UB)
 
 
@@ -262,18 +282,19 @@ def load_quantities(run, name):
                                             "%s.UB^2" % L)))
     run.assign(B + 22, unit("%s * 1000.0" % UB, "1.0"))
     Po, Qo, UN = "w[%d]" % (B + 11), "w[%d]" % (B + 12), "w[%d]" % (B + 22)
-    k = "%s * 1.7320508075688776" % UN
-    kt = "1.7320508075688776*%s.UN" % L
+    k = "%s * %s" % (UN, LOAD_SQRT3)
+    kt = "%s*%s.UN" % (LOAD_SQRT3, L)
     run.assign(B + 23, divide(Po, "%s.Po" % L, k, kt))
     run.assign(B + 24, "-%s" % divide(Qo, "%s.Qo" % L, k, kt))
-    run.assign(B + 25, divide("%s * (-0.5000000000000004) - %s * 0.8660254037844384" % (Po, Qo),
-                              "(-0.5000000000000004)*%s.Po-0.8660254037844384*%s.Qo" % (L, L), k, kt))
-    run.assign(B + 26, divide("%s * 0.5000000000000004 - %s * 0.8660254037844384" % (Qo, Po),
-                              "0.5000000000000004*%s.Qo-0.8660254037844384*%s.Po" % (L, L), k, kt))
-    run.assign(B + 27, divide("%s * 0.8660254037844387 - %s * 0.4999999999999998" % (Qo, Po),
-                              "0.8660254037844387*%s.Qo-0.4999999999999998*%s.Po" % (L, L), k, kt))
-    run.assign(B + 28, divide("%s * 0.4999999999999998 + %s * 0.8660254037844387" % (Qo, Po),
-                              "0.8660254037844387*%s.Po+0.4999999999999998*%s.Qo" % (L, L), k, kt))
+    ar, ai, br, bi = LOAD_A_RE, LOAD_A_IM, LOAD_B_RE, LOAD_B_IM
+    run.assign(B + 25, divide("%s * (-%s) - %s * %s" % (Po, br, Qo, bi),
+                              "(-%s)*%s.Po-%s*%s.Qo" % (br, L, bi, L), k, kt))
+    run.assign(B + 26, divide("%s * %s - %s * %s" % (Qo, br, Po, bi),
+                              "%s*%s.Qo-%s*%s.Po" % (br, L, bi, L), k, kt))
+    run.assign(B + 27, divide("%s * %s - %s * %s" % (Qo, ai, Po, ar),
+                              "%s*%s.Qo-%s*%s.Po" % (ai, L, ar, L), k, kt))
+    run.assign(B + 28, divide("%s * %s + %s * %s" % (Qo, ar, Po, ai),
+                              "%s*%s.Po+%s*%s.Qo" % (ai, L, ar, L), k, kt))
     run.assign(B + 36, unit("1.0", "1000.0"))
     run.assign(B + 37, "w[%d]" % (B - 3), "flag")
 
@@ -295,8 +316,8 @@ def machine_quantities(run, name):
     for slot in (b + 5, b + 7, b + 9):
         run.assign(slot, unit("(0.5773502691896258 * w[%d]) * 1000.0" % (b + 3),
                               divide("w[%d]" % (b + 3), "%s.U" % M,
-                                     "w[%d] * 1.7320508075688772" % (b + 2),
-                                     "%s.UB*1.7320508075688772" % M)))
+                                     "w[%d] * %s" % (b + 2, SQRT3),
+                                     "%s.UB*%s" % (M, SQRT3))))
     run.assign(b + 11, "w[%d] * 1000.0" % (b + 3))
     run.assign(b + 12, unit("w[%d] * 1000000.0" % (b + 4),
                             divide("w[%d]" % (b + 4), "%s.P" % M, "dp[1]", "SB")))
@@ -315,11 +336,11 @@ def slack_base(run):
 
 
 SLACK_ANGLES = [
-    ("0.017453292519943295 * dp[521]", "0.017453292519943295*vOKUS3.VOKUC_SM.teta"),
-    ("((0.005555555555555556 * dp[521]) * 3.141592653589793) - 2.0943951023931953",
-     "0.005555555555555556*(vOKUS3.VOKUC_SM.teta*3.141592653589793)-2.0943951023931953"),
-    ("((0.005555555555555556 * dp[521]) * 3.141592653589793) + 2.0943951023931953",
-     "2.0943951023931953+0.005555555555555556*(vOKUS3.VOKUC_SM.teta*3.141592653589793)"),
+    ("%s * dp[521]" % DEGREE, "%s*%s.teta" % (DEGREE, SLACK)),
+    ("((%s * dp[521]) * %s) - %s" % (PER_180, PI, TWO_THIRDS_PI),
+     "%s*(%s.teta*%s)-%s" % (PER_180, SLACK, PI, TWO_THIRDS_PI)),
+    ("((%s * dp[521]) * %s) + %s" % (PER_180, PI, TWO_THIRDS_PI),
+     "%s+%s*(%s.teta*%s)" % (TWO_THIRDS_PI, PER_180, SLACK, PI)),
 ]
 
 
@@ -330,26 +351,26 @@ def slack_voltage(run, phase, imaginary):
     run.assign(slot, unit(
         "%s(%s) * ((0.5773502691896258 * dp[520]) * 1000.0)" % (f, angle),
         divide("%s(%s) * dp[520]" % (f, angle), "%s.U*%s(%s)" % (SLACK, f, angle_text),
-               "dp[519] * 1.7320508075688772", "%s.UB*1.7320508075688772" % SLACK)))
+               "dp[519] * %s" % SQRT3, "%s.UB*%s" % (SLACK, SQRT3))))
 
 
 def admittance(run, text_name, I, S, member):
     R1, X1, ro, xo, G1, B1, Go, Bo = ("w[%d]" % (I + i) for i in range(8))
     n = text_name
     if member == "Rs":
-        run.assign(S, "((2.0 * %s) + %s) * 0.3333333333333333" % (R1, ro))
+        run.assign(S, "((2.0 * %s) + %s) * %s" % (R1, ro, THIRD))
     elif member == "Xs":
-        run.assign(S + 1, divide("((%s * w[1]) + ((2.0 * %s) * w[1])) * 0.3333333333333333" % (xo, X1),
-                                 "0.3333333333333333*(2*(%s.X1*wref)+%s.xo*wref)" % (n, n), "w[0]", "wo"))
+        run.assign(S + 1, divide("((%s * w[1]) + ((2.0 * %s) * w[1])) * %s" % (xo, X1, THIRD),
+                                 "%s*(2*(%s.X1*wref)+%s.xo*wref)" % (THIRD, n, n), "w[0]", "wo"))
     elif member == "Rm":
         run.assign(S + 2, "w[%d] - %s" % (S, R1))
     elif member == "Xm":
         run.assign(S + 3, "w[%d] - %s" % (S + 1, divide("%s * w[1]" % X1, "%s.X1*wref" % n, "w[0]", "wo")))
     elif member == "Gs":
-        run.assign(S + 4, "((2.0 * %s) + %s) * 0.3333333333333333" % (G1, Go))
+        run.assign(S + 4, "((2.0 * %s) + %s) * %s" % (G1, Go, THIRD))
     elif member == "Bs":
-        run.assign(S + 5, divide("((%s * w[1]) + ((2.0 * %s) * w[1])) * 0.3333333333333333" % (Bo, B1),
-                                 "0.3333333333333333*(2*(%s.B1*wref)+%s.Bo*wref)" % (n, n), "w[0]", "wo"))
+        run.assign(S + 5, divide("((%s * w[1]) + ((2.0 * %s) * w[1])) * %s" % (Bo, B1, THIRD),
+                                 "%s*(2*(%s.B1*wref)+%s.Bo*wref)" % (THIRD, n, n), "w[0]", "wo"))
     elif member == "Gm":
         run.assign(S + 6, "w[%d] - %s" % (S + 4, G1))
     elif member == "Bm":

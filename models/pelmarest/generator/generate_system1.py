@@ -19,6 +19,8 @@ import sympy as sp
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'generator'))
 from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
 
+data.stops_in_one_line()
+
 
 def readConstants(path):
     """name -> literal of every "NAME = literal" line of the data file, the
@@ -125,28 +127,46 @@ def phaseName(connector, k, part):
     return f'{connector}[{k}, 1].{part}'
 
 
+def signed(sign, name):
+    """The text of sign times constant name as the model's messages print
+    it: the sign and a negative literal's own sign folded into one."""
+    literal = CONSTANTS[name]
+    negative = literal.startswith('(-')
+    digits = literal[2:-1] if negative else literal
+    return ('-' if (sign == '-') != negative else '+') + digits
+
+
+# The sequence sums of the messages, made from the rotation constants as
+# the model prints them: a and b as written, their imaginary parts with the
+# sign folded (the positive sequence 1, a, b; the negative one 1, b, a).
+def sequenceRe(c, first, second):
+    F, S = first[0], second[0]
+    return (f'{phaseName(c, 1, "re")}+{CONSTANTS[F + "R"]}*{phaseName(c, 2, "re")}'
+            f'{signed("-", F + "I")}*{phaseName(c, 2, "im")}+{CONSTANTS[S + "R"]}*'
+            f'{phaseName(c, 3, "re")}{signed("-", S + "I")}*{phaseName(c, 3, "im")}')
+
+
+def sequenceIm(c, first, second):
+    F, S = first[0], second[0]
+    return (f'{phaseName(c, 1, "im")}+{CONSTANTS[F + "R"]}*{phaseName(c, 2, "im")}'
+            f'{signed("+", F + "I")}*{phaseName(c, 2, "re")}+{CONSTANTS[S + "R"]}*'
+            f'{phaseName(c, 3, "im")}{signed("+", S + "I")}*{phaseName(c, 3, "re")}')
+
+
 def textPRe(c):
-    return (f'{phaseName(c, 1, "re")}+(-0.4999999999999998)*{phaseName(c, 2, "re")}'
-            f'-0.8660254037844387*{phaseName(c, 2, "im")}+(-0.5000000000000003)*'
-            f'{phaseName(c, 3, "re")}+0.8660254037844384*{phaseName(c, 3, "im")}')
+    return sequenceRe(c, 'A', 'B')
 
 
 def textPIm(c):
-    return (f'{phaseName(c, 1, "im")}+(-0.4999999999999998)*{phaseName(c, 2, "im")}'
-            f'+0.8660254037844387*{phaseName(c, 2, "re")}+(-0.5000000000000003)*'
-            f'{phaseName(c, 3, "im")}-0.8660254037844384*{phaseName(c, 3, "re")}')
+    return sequenceIm(c, 'A', 'B')
 
 
 def textNRe(c):
-    return (f'{phaseName(c, 1, "re")}+(-0.5000000000000003)*{phaseName(c, 2, "re")}'
-            f'+0.8660254037844384*{phaseName(c, 2, "im")}+(-0.4999999999999998)*'
-            f'{phaseName(c, 3, "re")}-0.8660254037844387*{phaseName(c, 3, "im")}')
+    return sequenceRe(c, 'B', 'A')
 
 
 def textNIm(c):
-    return (f'{phaseName(c, 1, "im")}+(-0.5000000000000003)*{phaseName(c, 2, "im")}'
-            f'-0.8660254037844384*{phaseName(c, 2, "re")}+(-0.4999999999999998)*'
-            f'{phaseName(c, 3, "im")}+0.8660254037844387*{phaseName(c, 3, "re")}')
+    return sequenceIm(c, 'B', 'A')
 
 
 def textSum(c, part):
@@ -155,7 +175,7 @@ def textSum(c, part):
 
 M1TEXT = 'transfo_24_400.m.re*transfo_24_400.m.re+transfo_24_400.m.im*transfo_24_400.m.im'
 M2TEXT = 'transfo_400_158.m.re*transfo_400_158.m.re+transfo_400_158.m.im*transfo_400_158.m.im'
-QTEXT = (f'0.1111111111111111*(({textPRe("pQ_Load.p.V")})^2+({textPIm("pQ_Load.p.V")})^2)')
+QTEXT = (f'{CONSTANTS["NINTH"]}*(({textPRe("pQ_Load.p.V")})^2+({textPIm("pQ_Load.p.V")})^2)')
 
 # ---------------------------------------------------------------------------
 # The torn part: entries of (target, expression, C text or None, guards,

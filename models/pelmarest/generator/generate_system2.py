@@ -7,7 +7,8 @@ The torn part's 200 assignments are data, as written
 quantity of a family (the neutral closure, the series drops, the shunt
 currents, ...) gets it from the family's rule here, and a row ending in
 ", check k" gets the checks of its division or power (texts in
-data/system2_checks.txt). Each rule writes one statement, from which both
+data/system2_checks.txt, each literal they show one the row reads; a
+per-unit quotient's texts are made from its definition). Each rule writes one statement, from which both
 the C code and the differentiable reading come (a parameter switch weighs
 its branches, a checked quotient is a quotient, a per-unit quotient is its
 factor times the sum). sympy differentiates the readings forward through
@@ -28,6 +29,8 @@ import sympy as sp
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', '..', 'generator'))
 from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
+
+data.stops_in_one_line()
 
 DATA = os.path.join(HERE, 'data')
 
@@ -59,6 +62,10 @@ def readRows():
     return rows
 
 
+# check number -> the place of its texts.
+CHECK_PLACES = {}
+
+
 def readChecks():
     """check number -> (numerator text, denominator text)."""
     checks = {}
@@ -67,7 +74,52 @@ def readChecks():
         if not m or int(m.group(1)) in checks:
             raise DataError(where, 'not "k: numerator | denominator" of a new k')
         checks[int(m.group(1))] = (m.group(2), m.group(3))
+        CHECK_PLACES[int(m.group(1))] = where
     return checks
+
+
+# A literal of a formula or a message text: not a digit of a name (w95,
+# U1B, transfo_24_400) or of an index ([1, 1]).
+LITERAL = re.compile(r'(?<![\w.\[^])(\d+(?:\.\d*)?(?:e[-+]?\d+)?)(?![\w.\]])')
+
+
+def shownLiterals(text):
+    """The literals a check's text shows, but for exponents after ^ (the
+    rows write a square as a product) and one the 400-character cut ends
+    in."""
+    text = re.sub(r'\[\d+, \d+\]', '', text)
+    text = re.sub(r'[\d.]*\.\.\.$', '', text)
+    return LITERAL.findall(text)
+
+
+def readLiterals(row, rows):
+    """The literals of the row's formula and of the temporaries' rows it
+    reads, through every stage."""
+    out, stack, seen = [], [row], set()
+    while stack:
+        r = stack.pop()
+        if r.store in seen:
+            continue
+        seen.add(r.store)
+        out += LITERAL.findall(r.formula)
+        stack += [rows[t] for t in re.findall(r'\bT\d+\b', r.formula) if t in rows]
+    return out
+
+
+def checkTexts(rows, checks):
+    """Every literal a check's text shows is one its row's formula reads (by
+    value, the sign as the text folds it), so that an edited row cannot
+    leave its message showing the old value."""
+    by_store = {r.store: r for r in rows}
+    for row in rows:
+        if row.check not in checks:
+            continue
+        read = {abs(float(x)) for x in readLiterals(row, by_store)}
+        for text in checks[row.check]:
+            for shown in shownLiterals(text):
+                if abs(float(shown)) not in read:
+                    raise DataError(row.where, f'the text of check {row.check} ({CHECK_PLACES[row.check]}) '
+                                    f'shows {shown}, which the formula does not read')
 
 
 def columns(where, text):
@@ -105,6 +157,7 @@ def readConstants():
 
 ROWS = readRows()
 CHECKS = readChecks()
+checkTexts(ROWS, CHECKS)
 
 ITERATION = [76, 70, 68, 161, 165, 163, 21, 19, 20, 164, 162, 160, 69, 67, 75, 63, 64, 62,
              61, 14, 18, 15, 17, 13, 12, 16, 105, 106, 103, 173, 99, 104, 100, 97, 174]
@@ -320,11 +373,21 @@ def negativeDrop(inst, part='re'):
     return ifsw(s, same('(' + a + ')'), same('(' + b + ')')), (Gre, Gim)
 
 
-def neutral(part, texts):
+def perUnitTexts(family, part):
+    """(numerator, denominator) texts of the check of a per-unit quotient,
+    made from its definition: scale*(device.SB*(the connector's current
+    sum)) over the base voltage squared."""
+    k, _, connector = PER_UNIT[family]
+    sb = f'{k.device}.SB*({"+".join(f"{connector}[{p}, 1].{part}" for p in (1, 2, 3))})'
+    return (sb if k.scale == '1.0' else f'{operand(k.scale)}*({sb})'), k.base_text()
+
+
+def neutral(part):
     """The neutral closure N: the current sum of transfo_24_400.p times
     10000000 in physical units, per unit through the factor KN1, the
-    division checked with the row's texts."""
+    division checked with the texts of its definition."""
     k, first, connector = PER_UNIT['KN1']
+    texts = perUnitTexts('KN1', part)
     s = sumOf(first, part)
     c = (f'(dp{k.switch} != 0.0 ? checkedQuotient({s}*({operand(k.scale)}*dp{k.sb}), {cstring(texts[0])}, '
          f'dp{k.ub}*dp{k.ub}, {cstring(texts[1])}) : {s}*{operand(k.physical)})')
@@ -379,9 +442,7 @@ def quantity(row, m):
     if inst not in instances or phase not in phases or part not in parts:
         raise DataError(row.where, f'no quantity {m.group(0)!r} in the family {family}')
     if family == 'N':
-        if row.check is None:
-            raise DataError(row.where, 'the neutral closure needs the texts of its check')
-        return neutral(part, CHECKS[row.check])
+        return neutral(part)
     if family == 'U':
         return machineVoltage()
     if family in PER_UNIT:

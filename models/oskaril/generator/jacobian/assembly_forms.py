@@ -21,8 +21,9 @@ def single_sum_bands(path=os.path.join(DATA, 'single_sums.txt')):
                 continue
             cells = [c.strip() for c in line.split('|')]
             if len(cells) != 4 or not (cells[0].isdigit() and cells[1].isdigit()) or cells[3] not in ('', 'flag'):
-                raise SystemExit('%s: not "first row | last row | temporaries | flag": %r'
-                                 % (datafiles.place(path, number), line.rstrip('\n')))
+                raise datafiles.data.DataError(datafiles.place(path, number),
+                                               'not "first row | last row | temporaries | flag": %r'
+                                               % line.rstrip('\n'))
             ks = []
             for word in cells[2].split():
                 lo, _, hi = word.partition('-')

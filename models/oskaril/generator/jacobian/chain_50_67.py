@@ -11,7 +11,10 @@ import sys
 # the generator's main() works in the folder of the generated links.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import blocks, cpp, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, data, expr, paths  # noqa: E402
+
+sys.path.insert(0, os.path.join(HERE, ".."))
+import datafiles  # noqa: E402
 
 GENERATED = paths.JACOBIAN_GENERATED
 DATA = paths.JACOBIAN_DATA
@@ -32,6 +35,7 @@ def dataLines(path):
 
 
 DATA_LINES = dataLines(DATA_FILE)
+datafiles.record(DATA_FILE)
 REPOSITORY = os.path.dirname(paths.MODELS)
 
 
@@ -67,12 +71,19 @@ def normalise(text):
     return text.replace("·", "*").replace("−", "-").replace("×", "*")
 
 
+# text -> its node: the checks parse the same statements many times, and a
+# node (nested tuples) is never changed.
+_PARSED = {}
+
+
 class Parser:
     def __init__(self, text):
         self.text = text
 
     def parse(self):
-        return self.node(NOTATION.parse(self.text))
+        if self.text not in _PARSED:
+            _PARSED[self.text] = self.node(NOTATION.parse(self.text))
+        return _PARSED[self.text]
 
     def node(self, tree):
         kind = tree[0]
@@ -191,25 +202,32 @@ class Chunkset:
             frame = frame.f_back
         return "%s:%d (%s)" % (os.path.basename(frame.f_code.co_filename), frame.f_lineno, self.group)
 
-    def put(self, k, text, line=None):
-        where = self.place(line)
+    def put(self, k, text, line=None, at=None):
+        """Stores T[k]; at, where given, is the place of the data line it
+        was read from (else the place is found from the line's text)."""
+        where = at or self.place(line)
         if k in self.stmt:
-            raise SystemExit("%s: T[%d] is given again; it is given at %s" % (where, k, self.origin[k]))
+            raise data.DataError(where, "T[%d] is given again; it is given at %s" % (k, self.origin[k]))
         self.stmt[k] = text
         self.meaning[k] = self.group
         self.origin[k] = where
+        if at or (line is not None and line.strip() in DATA_LINES):
+            datafiles.given("T[%d]" % k, where)
 
     def statements(self, text):
         """Reads 'T[k] = expr' statements separated by ';' or new lines."""
-        for line in text.split("\n"):
+        places = getattr(text, "places", None)
+        for number, line in enumerate(text.split("\n")):
+            at = places[number] if places else None
             for part in line.split(";"):
                 part = part.strip()
                 if not part:
                     continue
                 m = re.match(r"T\[(\d+)\]\s*=\s*(.*)$", part)
                 if not m:
-                    raise SystemExit("%s: not a statement: %r" % (self.place(line), part))
-                self.put(int(m.group(1)), m.group(2), line)
+                    raise data.DataError(at or self.place(line), "not a statement: %r" % part)
+                datafiles.readable(at or self.place(line), m.group(2), lambda s: Parser(s).parse())
+                self.put(int(m.group(1)), m.group(2), line, at)
 
     def compact(self, text):
         """Reads the index-only form: '16141 = 16140 − 16125 − 16129' with

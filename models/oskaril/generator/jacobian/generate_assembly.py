@@ -32,6 +32,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 from assembly_chain import DATA, FINAL_SUMS, FIRST_CHUNK_TEMP, GENERATED, LAST_CHUNK_TEMP, link_of
 from assembly_forms import EntryChoice

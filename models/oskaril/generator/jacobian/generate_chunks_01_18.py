@@ -20,6 +20,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
+import datafiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 from links_01_04_12_18 import FIRST, SIZE, STYLE, positions, temps, texts, to_tree
 from links_06_08 import (check_link_7_given, check_links_5_6_given, check_row_14_core, check_row_15_core,
@@ -85,7 +87,7 @@ def main():
         lo, hi = cpp.chain_range(c)
         missing = [k for k in range(lo, hi + 1) if k not in temps]
         if missing:
-            raise SystemExit('link %d: temporaries %s not known' % (c, missing[:20]))
+            raise datafiles.missing(missing[0], 'link %d has no statement of T[%d]' % (c, missing[0]))
         body = []
         for k in range(lo, hi + 1):
             body += statement_body(k)

@@ -16,10 +16,11 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import cpp, expr, paths, tokens  # noqa: E402
+from modelgen import cpp, data, expr, paths, tokens  # noqa: E402
 
 GENERATOR = "generate_chunks_19_36.py"
 FIRST_LINK, LAST_LINK = 19, 36
@@ -109,12 +110,12 @@ def read_data(path):
                 if first <= k <= last:
                     names.update(table_names)
             if k in statements:
-                raise ValueError("%s:%d: temporary %d twice" % (path, number, k))
+                raise data.DataError(datafiles.place(path, number), "temporary %d twice" % k)
             meanings[k] = re.sub(r"\s+", " ", rhs)
             try:
                 statements[k] = PARSER.parse(tokens.substitute(rhs, names))
             except ValueError as err:
-                raise ValueError("%s:%d: %d: %s" % (path, number, k, err))
+                raise data.DataError(datafiles.place(path, number), "%d: %s" % (k, err)) from None
     return statements, meanings
 
 

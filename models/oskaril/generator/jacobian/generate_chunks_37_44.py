@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 # Besides its own names: those that the later generators reach through it
 # (DATA, GENERATED, parse, emit, evalTree, link44Fixed, ...).

@@ -26,11 +26,12 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import chainlinks  # noqa: E402
 import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 import generate_chunks_37_44 as g37
 import generate_network  # its folder is on the path through links_37_38
 from links_37_38 import MODEL_FUNCTIONS, linkArithmetic, networkCode
-from modelgen import blocks, cpp, paths
+from modelgen import blocks, cpp, data, paths
 
 # The generated links live apart from their generators, the tables in data/.
 GENERATED, DATA = g37.GENERATED, g37.DATA
@@ -158,10 +159,11 @@ def readStatements():
     for name, text in TABLES.items():
         if name == "ENTRIES":
             continue
-        for line in text.strip().split("\n"):
+        for where, line in text.lines():
             m = STATEMENT.match(line)
             if not m or not FIRST <= int(m.group(1)) <= LAST:
-                raise SystemExit("%s: not a statement of link 45: %r" % (dataPlace(line), line))
+                raise data.DataError(where, "not a statement of link 45: %r" % line)
+            datafiles.readable(where, m.group(2), g37.parse)
             STMTS[int(m.group(1))] = (m.group(2), m.group(3))
     return [i for i in range(FIRST, LAST + 1) if i not in STMTS]
 
@@ -170,10 +172,10 @@ def readEntries():
     """row -> column -> (temporary, [(sign, term)]): the entries the link
     feeds, the assembly's terms after the temporary."""
     out = {}
-    for line in TABLES["ENTRIES"].strip().split("\n"):
+    for where, line in TABLES["ENTRIES"].lines():
         m = ENTRY.match(line)
         if not m:
-            raise SystemExit("%s: not an entry form: %r" % (dataPlace(line), line))
+            raise data.DataError(where, "not an entry form: %r" % line)
         rest = [(1 if s == "+" else -1, x) for s, x in re.findall(r" ([+-]) ([^+-]+?)(?= [+-] |$)", m.group(4))]
         out.setdefault(int(m.group(1)), {})[int(m.group(2))] = (int(m.group(3)), rest)
         ENTRY_LINES[(int(m.group(1)), int(m.group(2)))] = line
@@ -495,7 +497,7 @@ def writePositions(state):
 def main():
     missing = readStatements()
     if missing:
-        raise SystemExit("link 45: %d temporaries still open: %s" % (len(missing), sorted(missing)[:20]))
+        raise datafiles.missing(missing[0], "link 45 has no statement of T[%d]" % missing[0])
     checkMakeUp()
     checkRun5()
     skipped = checkEntriesAll()

@@ -48,6 +48,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
+import datafiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 from modelgen import cpp  # noqa: E402
 
 from links_46_47 import (DATA, ENTRIES, FIRST, FIXED, GENERATED, LAST, PLACED, READ_LATER, RUNS, chunkRange,
@@ -105,7 +107,8 @@ def main():
         done[c] = len(stmts)
         # A link is written only when every statement is placed.
         if len(stmts) != 250:
-            raise SystemExit("link %d: %d of 250 statements placed" % (c, len(stmts)))
+            gap = min(i for i in range(first, last + 1) if i not in stmts)
+            raise datafiles.missing(gap, "link %d has no statement of T[%d]" % (c, gap))
         writeChunk(c, stmts)
     os.makedirs(DATA, exist_ok=True)
     with oskarilfiles.opened(oskarilfiles.table("chunks_46_47.tsv"), __file__) as f:

@@ -31,6 +31,7 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 from modelgen import cpp  # noqa: E402
 
 from links_48_49 import (DATA, GENERATED, LINK48_FIXED, LINK49_FIXED, WRITTEN_ENTRIES, buildLinks,
@@ -154,7 +155,7 @@ def main():
             c, sum(1 for key in checked if first <= entries[key][0] <= last),
             "; not yet: %s" % unchecked if unchecked else ""))
         if not done or unchecked:
-            raise SystemExit("link %d: %s" % (c, "entries not checked: %s" % unchecked if done else
+            raise ValueError("link %d: %s" % (c, "entries not checked: %s" % unchecked if done else
                                               "statements missing"))
         writeChunk(c, {i: stmts[i] for i in range(first, last + 1)})
     os.makedirs(DATA, exist_ok=True)

@@ -21,7 +21,9 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
-from modelgen import cpp  # noqa: E402
+import datafiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
+from modelgen import cpp, data  # noqa: E402
 
 from chain_50_67 import (BLOCKS, CHUNK_SIZE, DATA, FIRST_CHUNK, GENERATED, LAST_CHUNK, SIX_SIXTHS, Chunkset,
                          Parser, chunkRange, dataPlace, emit, notation, refs, strip)
@@ -315,7 +317,7 @@ def images317(name):
     for line in BLOCKS[name].strip().split("\n"):
         k, _, image = line.partition(" = ")
         if int(k) in table:
-            raise SystemExit("%s: the image of T[%s] is given again" % (dataPlace(line), k))
+            raise data.DataError(dataPlace(line), "the image of T[%s] is given again" % k)
         table[int(k)] = image
     return table
 
@@ -646,8 +648,8 @@ def ownTerms(table, line):
         marks = cells[4:]
         doubled = marks == ["doubled"]
         if (marks and not doubled) or (doubled and (kind != "-Re" or a != b)):
-            raise SystemExit("%s: only a diagonal -Re is written doubled, and nothing else follows b: %r"
-                             % (dataPlace(row), row))
+            raise data.DataError(dataPlace(row), "only a diagonal -Re is written doubled, and nothing else "
+                                 "follows b: %r" % row)
         out.append((int(k), ownTermText(kind, int(a), int(b), line, doubled)))
     return out
 
@@ -1059,7 +1061,10 @@ def main():
     seen = {}
     for k in sorted(cs.stmt):
         if cs.stmt[k] != "CHECKED":
-            form = emit(Parser(cs.stmt[k]).parse())
+            try:
+                form = emit(Parser(cs.stmt[k]).parse())
+            except data.NotationError as e:
+                raise datafiles.stop(k, str(e)) from None
             if form in seen:
                 print("T[%d] repeats T[%d]: %s" % (k, seen[form], form))
             seen.setdefault(form, k)
@@ -1068,9 +1073,10 @@ def main():
         lo, hi = chunkRange(c)
         have = sum(k in cs.stmt for k in range(lo, hi + 1))
         if have < CHUNK_SIZE:
-            raise SystemExit("link %d: %d of %d statements tabulated" % (c, have, CHUNK_SIZE))
+            gap = min(k for k in range(lo, hi + 1) if k not in cs.stmt)
+            raise datafiles.missing(gap, "link %d has no statement of T[%d]" % (c, gap))
         if c in unchecked:
-            raise SystemExit("link %d: not every entry it ends is checked against the model" % c)
+            raise ValueError("link %d: not every entry it ends is checked against the model" % c)
         done.append(writeChunk(c, cs))
     print("wrote " + ", ".join(done))
     writePositions(cs, done)

@@ -22,12 +22,13 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import datafiles  # noqa: E402
 import chainlinks  # noqa: E402
 import oskarilfiles  # noqa: E402
+oskarilfiles.stops_in_one_line()
 
 # The generated links live apart from their generators, the tables in data/;
 # main() works in the folder of the generated links.
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import blocks, cpp, expr, paths  # noqa: E402
+from modelgen import blocks, cpp, data, expr, paths  # noqa: E402
 
 from links_68_71 import link68, link69, link70, link71, vokus  # noqa: E402
 
@@ -106,7 +107,10 @@ class Links:
     def put(self, k, text, meaning):
         if k in self.stmts:
             raise ValueError("T[%d] written twice" % k)
-        self.stmts[k] = (parse(text), meaning)
+        try:
+            self.stmts[k] = (parse(text), meaning)
+        except expr.NotationError as e:
+            raise datafiles.stop(k, str(e)) from None
 
     def cond(self, k, flag, whenZero, otherwise, meaning):
         """flag == 0.0 ? whenZero : otherwise (a NaN flag takes otherwise)."""
@@ -161,10 +165,12 @@ def bare(text):
 
 def block(L, text, prefix):
     """Lines 'k = formula | meaning' in bare notation."""
-    for line in text.strip().splitlines():
+    for where, line in text.lines():
         head, _, meaning = line.partition("|")
         k, _, formula = head.partition("=")
         meaning = meaning.strip()
+        if not k.strip().isdigit():
+            raise data.DataError(where, "not \"k = formula | meaning\": %r" % line)
         L.put(int(k), bare(formula), prefix + (": " + meaning if meaning else ""))
 
 
@@ -722,11 +728,11 @@ def check(c, stmts):
     mine = [k for k in stmts if first <= k <= last]
     if sorted(mine) != list(range(first, last + 1)):
         missing = sorted(set(range(first, last + 1)) - set(mine))
-        raise SystemExit("link %d: %d statements, missing %s" % (c, len(mine), missing[:20]))
+        raise datafiles.missing(missing[0], "link %d has no statement of T[%d]" % (c, missing[0]))
     for k in mine:
         for r in reads(stmts[k][0], 't'):
             if r >= k:
-                raise SystemExit("link %d: T[%d] reads T[%d]" % (c, k, r))
+                raise datafiles.stop(k, "link %d: T[%d] reads T[%d]" % (c, k, r))
 
 
 def main():
@@ -737,7 +743,7 @@ def main():
         check(c, L.stmts)
     extra = [k for k in L.stmts if not chunkRange(FIRST)[0] <= k <= chunkRange(LAST)[1]]
     if extra:
-        raise SystemExit("statements outside the generated links: %s" % sorted(extra)[:20])
+        raise datafiles.stop(min(extra), "T[%d] lies outside the generated links" % min(extra))
     for c in range(FIRST, LAST + 1):
         writeChunk(c, L.stmts)
     os.makedirs(DATA, exist_ok=True)

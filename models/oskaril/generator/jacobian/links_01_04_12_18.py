@@ -82,12 +82,10 @@ def read_blocks(path):
     out = {}
     for name, text in blocks.read_blocks(path).items():
         lines = []
-        for line in text.split("\n"):
-            if not line.strip():
-                continue
+        for where, line in text.lines():
             lhs, _, rest = line.partition(" = ")
             if not (lhs.startswith("T[") and lhs.endswith("]")):
-                raise ValueError("%s: not a statement: %r" % (path, line))
+                raise datafiles.data.DataError(where, "not a statement: %r" % line)
             lines.append(lhs[2:-1] + "\t" + rest)
         out[name] = "\n" + "\n".join(lines) + "\n"
     return out
@@ -102,13 +100,10 @@ LAYOUTS = blocks.read_blocks(LAYOUTS_FILE)
 def table_rows(block, fields):
     """The rows "row | field | ..." of a table block, the row a number."""
     rows = []
-    for line in block.strip().split("\n"):
+    for where, line in block.lines():
         cells = [c.strip() for c in line.split("|")]
         if len(cells) != fields or not cells[0].isdigit():
-            with open(LAYOUTS_FILE) as f:
-                number = f.read().split("\n").index(line) + 1
-            raise SystemExit("%s: not %d fields, the first a row: %r"
-                             % (datafiles.place(LAYOUTS_FILE, number), fields, line))
+            raise datafiles.data.DataError(where, "not %d fields, the first a row: %r" % (fields, line))
         rows.append((int(cells[0]),) + tuple(cells[1:]))
     return rows
 
@@ -183,14 +178,27 @@ def reads(e, kind):
 # ---------------------------------------------------------------------------
 # The temporaries, index by index.
 
-temps = {}       # index -> parsed expression
+class Statements(dict):
+    """index -> parsed expression; reading a temporary no line gives stops
+    the run at the line where its statement belongs."""
+
+    def __missing__(self, k):
+        raise datafiles.missing(k, "no statement of T[%d]" % k)
+
+
+temps = Statements()  # index -> parsed expression
 positions = []   # (index, meaning) of positions chosen here
 
 
 def store(k, text, chosen=None):
     if k in temps:
         raise ValueError("T[%d] stored twice" % k)
-    temps[k] = parse(text) if isinstance(text, str) else text
+    if isinstance(text, str):
+        try:
+            text = parse(text)
+        except expr.NotationError as e:
+            raise datafiles.stop(k, str(e)) from None
+    temps[k] = text
     for j in reads(temps[k], 'T'):
         if j >= k:
             raise ValueError("T[%d] reads T[%d]" % (k, j))

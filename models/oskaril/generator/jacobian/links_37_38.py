@@ -128,7 +128,12 @@ def networkCode(rows=()):
     """The network equations run in Python: the torn part as one program
     over w and mt, and the given residual rows as expressions."""
     torn, residuals = generate_network.network_equations()
-    code = compile("\n".join("%s = %s" % (target, modelPython(text)) for target, text in torn), "torn", "exec")
+    # The torn part runs as a function of w and mt (the lists the caller
+    # puts in its namespace, written in place): the checks run it many
+    # thousand times, and a function reads its arguments faster than a
+    # program its namespace.
+    body = "".join("    %s = %s\n" % (target, modelPython(text)) for target, text in torn)
+    code = compile("def _torn(w, mt):\n%s_torn(w, mt)\n" % body, "torn", "exec")
     return code, {r: compile(modelPython(residuals[r]), "f%d" % r, "eval") for r in rows}
 
 

@@ -7,7 +7,7 @@ import re
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "generator"))
-from modelgen import blocks, paths  # noqa: E402
+from modelgen import blocks, data, paths  # noqa: E402
 
 # The links 37 to 44 generator, for its reader and evaluator.
 import generate_chunks_37_44 as base  # noqa: E402
@@ -29,8 +29,11 @@ TABLES = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_46_47.t
 def statementRun(text):
     """[(index, statement, meaning)] of "T[k] = statement | meaning" lines."""
     run = []
-    for line in text.split("\n"):
+    for where, line in text.lines():
         m = re.match(r"T\[(\d+)\] = (.*) \| (.*)$", line)
+        if not m:
+            raise data.DataError(where, 'not "T[k] = statement | meaning": %r' % line)
+        datafiles.readable(where, m.group(2), parse)
         run.append((int(m.group(1)), m.group(2), m.group(3)))
     return run
 
@@ -38,8 +41,10 @@ def statementRun(text):
 def entryTable(text):
     """{(row, column): text} of "(row, column) = text" lines."""
     table = {}
-    for line in text.split("\n"):
+    for where, line in text.lines():
         m = re.match(r"\((\d+), (\d+)\) = (.*)$", line)
+        if not m:
+            raise data.DataError(where, 'not "(row, column) = form": %r' % line)
         table[(int(m.group(1)), int(m.group(2)))] = m.group(3)
     return table
 

@@ -10,7 +10,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "generator"))
-from modelgen import blocks, paths  # noqa: E402
+from modelgen import blocks, data, paths  # noqa: E402
 
 # The generated links live apart from their generators, the tables in data/.
 GENERATED = paths.JACOBIAN_GENERATED
@@ -34,8 +34,11 @@ WRITTEN = blocks.read_blocks(datafiles.checked(paths.jacobian_data("links_48_49.
 def statementTable(name):
     """index -> statement text of a block of "T[k] = text" lines."""
     table = {}
-    for line in WRITTEN[name].split("\n"):
+    for where, line in WRITTEN[name].lines():
         m = re.match(r"T\[(\d+)\] = (.*)$", line)
+        if not m:
+            raise data.DataError(where, 'not "T[k] = statement": %r' % line)
+        datafiles.readable(where, m.group(2), parse)
         table[int(m.group(1))] = m.group(2)
     return table
 

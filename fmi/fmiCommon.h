@@ -127,6 +127,39 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
     if (referenceLevel(vr) > d->level) d->level = referenceLevel(vr);
 }
 
+// Results that are no numbers. An initialization or a step after which a
+// state, a derivative or an output is NaN or infinite answers fmiError with
+// the first such variable, instead of handing the host values that look
+// computed. One pass a step over the few dozen values, without a branch
+// per value; the search for the first runs only when one is not finite.
+// (x - x is 0 for every finite x and NaN otherwise.)
+static inline int allFinite(const double* values, size_t n) {
+    double sum = 0.0;
+    for (size_t i = 0; i < n; i++) sum += values[i] - values[i];
+    return sum == 0.0;
+}
+
+// The first state, derivative or output (in that order) that is not
+// finite: its value reference and value; 0 when all are finite.
+int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
+                         uint32_t* vr, double* value);
+
+// Reports the first result of either interface's record that is not
+// finite, under `name`, with the interface's `status` (its fmiError): the
+// reference in the form the host's logger expands (#r<vr>#), the value and
+// the time. 1 when there is one.
+template <typename Instance>
+static inline int reportNonFiniteResult(Instance* instance, const char* name, int status) {
+    uint32_t vr = 0;
+    double value = 0.0;
+    if (!firstNonFiniteResult(instance->x, instance->xd, instance->nx, instance->y, instance->ny,
+                              &vr, &value))
+        return 0;
+    instanceMessage(instance, status, "%s: #r%u# = %g at time %g, must be finite", name, vr, value,
+                    instance->time);
+    return 1;
+}
+
 // A stored double read as an integer: truncated toward zero; NaN reads as 0,
 // values beyond the 32-bit range as INT32_MAX or INT32_MIN.
 int32_t saturatingInteger(double value);

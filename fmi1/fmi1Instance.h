@@ -98,7 +98,9 @@ void endModelCall(Fmi1Instance* instance, int32_t QiErr);
 // The message of callDsblock's failed evaluation.
 void reportModelCallFailure(Fmi1Instance* instance, const char* name, int32_t QiErr);
 
-// Argument checks of the functions: a null component answers fmiError;
+// Argument checks of the functions: a null component, or one that is not
+// the live instance (freed, or never made here), answers fmiError without a
+// message (there is no logger to reach);
 // a null array with a non-zero count answers fmiError with
 // "<function>: <argument> is NULL".
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument);
@@ -108,7 +110,7 @@ fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function);
 #define CHECK_INSTANCE(c)                        \
     Fmi1Instance* instance = (Fmi1Instance*)(c); \
     dropHeldModelText();                         \
-    if (instance == NULL) return fmiError
+    if (instance == NULL || instance != theInstance) return fmiError
 #define CHECK_KIND(expected, function) \
     if (instance->kind != (expected)) return wrongInstanceKind(instance, function)
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
@@ -182,5 +184,11 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t);
 fmiStatus instanceGetDerivatives(Fmi1Instance* instance, double* derivatives, size_t n);
 fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators, size_t n);
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo);
+// After an initialization or a step: fmiOK, or fmiError with the first
+// state, derivative or output that is not finite, reported under `name`.
+fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name);
+// Releases the instance and everything it holds (also one that failed to
+// be made); the exported frees pass here only for the live instance.
+void releaseInstance(Fmi1Instance* instance);
 
 #endif

@@ -22,7 +22,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
 // The failure exit of instantiation: report, release what was built, null.
 static fmiComponent instantiationFailed(Fmi1Instance* instance, const char* hostName) {
     instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "", "Instantiation failed");
-    fmiFreeModelInstance(instance);
+    releaseInstance(instance);
     return NULL;
 }
 
@@ -44,6 +44,10 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     if (functions.logger == NULL || functions.allocateMemory == NULL ||
         functions.freeMemory == NULL)
         return NULL;
+    if (instanceName == NULL) {
+        functions.logger(NULL, "", fmiFatal, "", "%s", "Instantiation failed");
+        return NULL;
+    }
 
     Fmi1Instance* instance = (Fmi1Instance*)functions.allocateMemory(1, sizeof(Fmi1Instance));
     if (instance == NULL) return NULL;
@@ -63,7 +67,7 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     if (GUID == NULL || strcmp(GUID, modelGUID) != 0) {
         instanceLog(instance, instanceName != NULL ? instanceName : "", fmiError, "",
                     "Invalid GUID: %s, expected %s", GUID != NULL ? GUID : "<NULL>", modelGUID);
-        fmiFreeModelInstance(instance);
+        releaseInstance(instance);
         return NULL;
     }
 
@@ -115,9 +119,14 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     return instance;
 }
 
+// A second free, or an instance not made here, is no instance: nothing to
+// free and no logger to tell.
 void fmiFreeModelInstance(fmiComponent c) {
-    Fmi1Instance* instance = (Fmi1Instance*)c;
-    if (instance == NULL) return;
+    if (c == NULL || c != theInstance) return;
+    releaseInstance((Fmi1Instance*)c);
+}
+
+void releaseInstance(Fmi1Instance* instance) {
     // The runtime must not keep pointing at released records, also after a
     // failed instantiation that had already registered them.
     int recordsRegistered =

@@ -21,6 +21,10 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {
     return fmiOK;
 }
 
+fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name) {
+    return reportNonFiniteResult(instance, name, fmiError) ? fmiError : fmiOK;
+}
+
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1ModelExchange, "fmiSetTime");
@@ -100,7 +104,10 @@ fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal 
     CHECK_INSTANCE(c);
     CHECK_KIND(fmi1ModelExchange, "fmiInitialize");
     CHECK_POINTER(eventInfo, "fmiInitialize");
-    return instanceInitialize(instance, toleranceControlled, eventInfo);
+    fmiStatus status = instanceInitialize(instance, toleranceControlled, eventInfo);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (checkFiniteResults(instance, "fmiInitialize") != fmiOK) return fmiError;
+    return status;
 }
 
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {

@@ -41,6 +41,24 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiS
 
 void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }
 
+// The times a run cannot have: a start that is NaN or infinite; a stop,
+// when defined, that is NaN or before the start (one not defined is
+// ignored). Reported; 1 when refused.
+static int refuseExperiment(Fmi1Instance* instance, double tStart, fmiBoolean stopTimeDefined,
+                            double tStop) {
+    static const char* const name = "fmiInitializeSlave";
+    if (!isfinite(tStart))
+        instanceMessage(instance, fmiError, "%s: tStart = %g, must be finite", name, tStart);
+    else if (stopTimeDefined && isnan(tStop))
+        instanceMessage(instance, fmiError, "%s: tStop = %g, must be a number", name, tStop);
+    else if (stopTimeDefined && tStop < tStart)
+        instanceMessage(instance, fmiError, "%s: tStop = %.17g is before tStart = %.17g", name,
+                        tStop, tStart);
+    else
+        return 0;
+    return 1;
+}
+
 fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
                              fmiReal tStop) {
     CHECK_INSTANCE(c);
@@ -50,6 +68,7 @@ fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTime
     // A refused call must leave the running slave's time and flags alone.
     if (instance->state != fmi1Instantiated)
         return instanceInitialize(instance, fmiFalse, &eventInfo);
+    if (refuseExperiment(instance, tStart, StopTimeDefined, tStop)) return fmiError;
     instance->isCoSimulation = 1;
     instance->terminatedByModel = 0;
     instanceSetTime(instance, tStart);
@@ -60,7 +79,7 @@ fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTime
     instance->inputsChanged = 0;
     if (cosimSetUp(instance) != 0) return fmiFatal;
     instance->state = fmi1Initialized;
-    return fmiOK;
+    return checkFiniteResults(instance, "fmiInitializeSlave");
 }
 
 // Statistics and release of the integrator, then terminate.
@@ -272,6 +291,8 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     instance->hostFunction = name;
     fmiStatus status = cosimDoStep(instance, currentCommunicationPoint, h);
     instance->hostFunction = NULL;
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (checkFiniteResults(instance, name) != fmiOK) return fmiError;
     return status;
 }
 

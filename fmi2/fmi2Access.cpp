@@ -62,10 +62,12 @@ static size_t firstInvalidSlot(FmuInstance* instance, const fmiValueReference vr
 // What a refused string get delivers: the library's own empty text.
 static const char noText[] = "";
 
+// Reported whatever the logging setting: the first form answers a warning,
+// which its threshold would drop, and the host must learn which reference.
 static fmiStatus invalidReference(FmuInstance* instance, const char* name, const char* action,
                                   char escape, fmiValueReference vr, const char* tail) {
-    instanceMessage(instance, invalidReferenceStatus, "%s: cannot %s #%c%u#%s", name, action,
-                    escape, vr, tail);
+    instanceReport(instance, invalidReferenceStatus, "%s: cannot %s #%c%u#%s", name, action, escape,
+                   vr, tail);
     if ((int)invalidReferenceStatus == (int)fmiError) return enterErrorState(instance);
     return fmiWarning;
 }

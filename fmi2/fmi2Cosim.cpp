@@ -283,6 +283,10 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
     CHECK_INSTANCE(c);
-    return (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
-                                     communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    fmiStatus status =
+        (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
+                                  communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (checkFiniteResults(instance, "fmiDoStep") != fmiOK) return fmiError;
+    return status;
 }

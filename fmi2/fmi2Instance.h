@@ -111,6 +111,13 @@ void instanceMessage(FmuInstance* instance, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void instanceMessageV(FmuInstance* instance, int status, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
+// instanceMessage that reaches the logger whatever the logging setting: a
+// refusal the host must learn of, answered below the form's threshold.
+void instanceReport(FmuInstance* instance, int status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// After an initialization or a step: fmiOK, or fmiError with the first
+// state, derivative or output that is not finite, reported under `name`.
+fmiStatus checkFiniteResults(FmuInstance* instance, const char* name);
 char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text);
 // Receiver of the runtime's message core; forwards to theInstance.
 void instanceMessageSink(const char* text, int status, int immediate);
@@ -166,13 +173,15 @@ fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function);
 #define CHECK_KIND(kind, function) \
     if (instance->fmuType != (kind)) return wrongInstanceKind(instance, function)
 
-// Argument checks of the exports: a null instance answers fmiError without
-// a message; a null array with a non-zero count answers fmiError with
-// "<function>: <argument> is NULL" and leaves the instance as it was.
+// Argument checks of the exports: a null instance, or one that is not the
+// live instance (freed, or never made here), answers fmiError without a
+// message (there is no logger to reach); a null array with a non-zero count
+// answers fmiError with "<function>: <argument> is NULL" and leaves the
+// instance as it was.
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument);
 #define CHECK_INSTANCE(c)                      \
     FmuInstance* instance = (FmuInstance*)(c); \
-    if (instance == NULL) return fmiError
+    if (instance == NULL || instance != theInstance) return fmiError
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 

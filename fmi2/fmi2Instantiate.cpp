@@ -209,6 +209,11 @@ fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString f
                                        visible, loggingOn);
         if (instance != NULL) instance->fmuType = fmiModelExchange;
     } else {
+        // No instance to log through: the host's logger, when it gave one.
+        if (functions != NULL && functions->logger != NULL)
+            functions->logger(functions->componentEnvironment,
+                              instanceName != NULL ? instanceName : "", fmiError, "",
+                              "fmiInstantiate: fmuType = %d unknown", (int)fmuType);
         instance = NULL;
     }
     return instance;
@@ -263,4 +268,9 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     freeMemory(instance);
 }
 
-void fmiFreeInstance(fmiComponent c) { fmiFreeModelInstance((FmuInstance*)c); }
+// A second free, or an instance not made here, is no instance: nothing
+// to free and no logger to tell.
+void fmiFreeInstance(fmiComponent c) {
+    if (c == NULL || c != theInstance) return;
+    fmiFreeModelInstance((FmuInstance*)c);
+}

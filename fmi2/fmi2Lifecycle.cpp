@@ -1,4 +1,5 @@
 // Experiment set-up, initialization, terminate, reset and the event update.
+#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
@@ -7,9 +8,35 @@
 #include "fmi2ResultWriter.h"
 #include "messages.h"
 
+// The values an experiment cannot have: a tolerance, when defined, that is
+// NaN, infinite or negative; a start time that is NaN or infinite; a stop
+// time, when defined, that is NaN or before the start. A value that is not
+// defined is ignored, whatever it is. The refusal changes nothing.
+static fmiStatus refuseExperiment(FmuInstance* instance, fmiBoolean toleranceDefined,
+                                  double tolerance, double startTime, fmiBoolean stopTimeDefined,
+                                  double stopTime) {
+    static const char* const name = "fmiSetupExperiment";
+    if (toleranceDefined && !(isfinite(tolerance) && tolerance >= 0.0))
+        instanceMessage(instance, fmiError, "%s: tolerance = %g, must be finite and not negative",
+                        name, tolerance);
+    else if (!isfinite(startTime))
+        instanceMessage(instance, fmiError, "%s: startTime = %g, must be finite", name, startTime);
+    else if (stopTimeDefined && isnan(stopTime))
+        instanceMessage(instance, fmiError, "%s: stopTime = %g, must be a number", name, stopTime);
+    else if (stopTimeDefined && stopTime < startTime)
+        instanceMessage(instance, fmiError, "%s: stopTime = %.17g is before startTime = %.17g",
+                        name, stopTime, startTime);
+    else
+        return fmiOK;
+    return fmiError;
+}
+
 fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
                              fmiReal startTime, fmiBoolean stopTimeDefined, fmiReal stopTime) {
     CHECK_INSTANCE(c);
+    if (refuseExperiment(instance, toleranceDefined, tolerance, startTime, stopTimeDefined,
+                         stopTime) != fmiOK)
+        return fmiError;
     instance->startTime = startTime;
     instance->stopTimeDefined = stopTimeDefined;
     instance->stopTime = stopTime;
@@ -122,7 +149,7 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
     }
     eventState = eventStateNone;
     instance->instanceState = newState;
-    return fmiOK;
+    return checkFiniteResults(instance, name);
 }
 
 static fmiStatus exitInitialization(FmuInstance* instance, const char* name, int32_t newState) {

@@ -32,6 +32,24 @@ static void unlinkState(FmuInstance* instance, FmuInstance* copy) {
     }
 }
 
+// Is this a state the instance made and still holds? Compared by address
+// along the instance's list: a pointer that is none of them (freed, of
+// another library, no state at all) is never read.
+static int heldState(const FmuInstance* instance, const void* state) {
+    for (const FmuInstance* copy = instance->nextStateCopy; copy != NULL;
+         copy = copy->nextStateCopy)
+        if (copy == state) return 1;
+    return 0;
+}
+
+// The refusal of a state the instance does not hold; the instance and the
+// state stay as they were.
+static fmiStatus foreignState(FmuInstance* instance, const char* name, const void* state) {
+    instanceMessage(instance, fmiError, "%s: FMUstate %p was not made by this instance", name,
+                    state);
+    return fmiError;
+}
+
 // Releases everything a copy holds and the copy itself, newest first.
 static void releaseState(FmuInstance* instance, FmuInstance* copy) {
     releaseBlock(instance, copy->runtimeDataCopy);
@@ -113,6 +131,8 @@ fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
                         "fmiGetFMUstate is not suported with inline integration");
         return fmiDiscard;
     }
+    if (*FMUstate != NULL && !heldState(instance, *FMUstate))
+        return foreignState(instance, name, *FMUstate);
     instanceMessage(instance, fmiOK, "fmiGetFMUstate");
     FmuInstance* copy = (FmuInstance*)*FMUstate;
     int created = 0;
@@ -192,6 +212,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
         instanceMessage(instance, fmiError, "fmiSetFMUstate: FMUstate == NULL");
         return enterErrorState(instance);
     }
+    if (!heldState(instance, copy)) return foreignState(instance, name, copy);
     copyValues(instance->x, copy->x, smaller(copy->nx, instance->nx));
     copyValues(instance->xd, copy->xd, smaller(copy->nx, instance->nx));
     copyValues(instance->dp, copy->dp, smaller(copy->np, instance->np));
@@ -242,6 +263,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
 }
 
 fmiStatus fmiFreeFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
+    static const char* const name = "fmiFreeFMUstate";
     CHECK_INSTANCE(c);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
@@ -249,30 +271,36 @@ fmiStatus fmiFreeFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
         return fmiWarning;
     }
     if (FMUstate == NULL || *FMUstate == NULL) return fmiOK;
+    if (!heldState(instance, *FMUstate)) return foreignState(instance, name, *FMUstate);
     FmuInstance* copy = (FmuInstance*)*FMUstate;
     unlinkState(instance, copy);
     releaseState(instance, copy);
     *FMUstate = NULL;
-    instanceMessage(instance, fmiOK, "%s", "fmiFreeFMUstate");
+    instanceMessage(instance, fmiOK, "%s", name);
     return fmiOK;
 }
 
+// Serialization is not supported; the first form's answer is below its
+// logging threshold, so its text is reported whatever the setting. A state
+// given that the instance does not hold is refused first.
+static fmiStatus serializationRefused(FmuInstance* instance, const char* name, const void* state) {
+    if (state != NULL && !heldState(instance, state)) return foreignState(instance, name, state);
+    instanceReport(instance, fmiWarning, "%s: not supported", name);
+    return (fmiStatus)serializationStatus;
+}
+
 fmiStatus fmiSerializedFMUstateSize(fmiComponent c, fmiFMUstate FMUstate, size_t* size) {
-    (void)FMUstate;
     (void)size;
     CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiSerializedFMUstateSize: not supported");
-    return (fmiStatus)serializationStatus;
+    return serializationRefused(instance, "fmiSerializedFMUstateSize", FMUstate);
 }
 
 fmiStatus fmiSerializeFMUstate(fmiComponent c, fmiFMUstate FMUstate, fmiByte serializedState[],
                                size_t size) {
-    (void)FMUstate;
     (void)serializedState;
     (void)size;
     CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiSerializeFMUstate: not supported");
-    return (fmiStatus)serializationStatus;
+    return serializationRefused(instance, "fmiSerializeFMUstate", FMUstate);
 }
 
 fmiStatus fmiDeSerializeFMUstate(fmiComponent c, const fmiByte serializedState[], size_t size,
@@ -281,6 +309,5 @@ fmiStatus fmiDeSerializeFMUstate(fmiComponent c, const fmiByte serializedState[]
     (void)size;
     (void)FMUstate;
     CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiDeSerializeFMUstate: not supported");
-    return (fmiStatus)serializationStatus;
+    return serializationRefused(instance, "fmiDeSerializeFMUstate", NULL);
 }

@@ -160,6 +160,48 @@ static inline int reportNonFiniteResult(Instance* instance, const char* name, in
     return 1;
 }
 
+// Releases the non-null blocks in order.
+void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);
+
+// Decodes the references of a get that found them all valid (reference i
+// names element referenceIndex of its category's array) into d, without
+// marking d as the instance's: the interface does that once it has all it
+// keeps beside. 0, and nothing decoded, when they are more than d holds.
+template <typename Instance>
+static inline int decodeValidReferences(DecodedReferences* d, Instance* instance,
+                                        const uint32_t* vr, size_t nvr) {
+    d->instance = NULL;
+    if (nvr > decodedReferenceLimit) return 0;
+    d->categories = 0;
+    d->level = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        size_t length = 0;
+        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
+        decodeReference(d, i, vr[i], array + referenceIndex(vr[i]), array, length);
+    }
+    d->count = nvr;
+    return 1;
+}
+
+// Releases the blocks that both interfaces' records hold alike, each
+// allocated through the host: the name, the two records shared with the
+// model and the variable arrays.
+template <typename Instance>
+static inline void releaseRecordBlocks(Instance* instance) {
+    void* const blocks[] = {instance->instanceName,
+                            instance->timeEvents,
+                            instance->simulationInfo,
+                            instance->x,
+                            instance->xd,
+                            instance->dp,
+                            instance->u,
+                            instance->y,
+                            instance->w,
+                            instance->z,
+                            instance->nominals};
+    releaseHostBlocks(instance->freeMemory, blocks, sizeof blocks / sizeof blocks[0]);
+}
+
 // A stored double read as an integer: truncated toward zero; NaN reads as 0,
 // values beyond the 32-bit range as INT32_MAX or INT32_MIN.
 int32_t saturatingInteger(double value);
@@ -198,9 +240,6 @@ extern const char* const asynchronousStepText;
     if ((array) == NULL && (count) != 0) return refuse(instance, function, #array)
 #define FMI_CHECK_POINTER(pointer, function, refuse) \
     if ((pointer) == NULL) return refuse(instance, function, #pointer)
-
-// Releases the non-null blocks in order.
-void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);
 
 // Copy of a host text in host memory: NULL becomes "<NULL>", at most
 // commonCopiedNameLimit characters are kept. NULL when allocation fails.

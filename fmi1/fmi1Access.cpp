@@ -77,17 +77,7 @@ static int decodingCurrent(Fmi1Instance* instance, const fmiValueReference vr[],
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(Fmi1Instance* instance, const fmiValueReference vr[], size_t nvr) {
-    decodedGet.instance = NULL;
-    if (nvr > decodedReferenceLimit) return;
-    decodedGet.categories = 0;
-    decodedGet.level = 0;
-    for (size_t i = 0; i < nvr; i++) {
-        size_t length = 0;
-        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
-        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
-    }
-    decodedGet.count = nvr;
-    decodedGet.instance = instance;
+    if (decodeValidReferences(&decodedGet, instance, vr, nvr)) decodedGet.instance = instance;
 }
 
 // Gets; exactly one of the three outputs is given. A refused get still

@@ -137,19 +137,8 @@ void releaseInstance(Fmi1Instance* instance) {
     // Terminate releases nothing here, so the model arrays and delay lines
     // are cleared at every free: the next instance starts as the first did.
     if (theInstance == instance || theInstance == NULL) resetModelArrays();
-    void* const blocks[] = {instance->instanceName,
-                            instance->timeEvents,
-                            instance->simulationInfo,
-                            instance->x,
-                            instance->xd,
-                            instance->dp,
-                            instance->u,
-                            instance->y,
-                            instance->w,
-                            instance->z,
-                            instance->nominals};
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    releaseHostBlocks(freeMemory, blocks, sizeof blocks / sizeof blocks[0]);
+    releaseRecordBlocks(instance);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);

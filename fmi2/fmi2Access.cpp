@@ -203,15 +203,7 @@ static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], 
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
-    decodedGet.instance = NULL;
-    if (nvr > decodedReferenceLimit) return;
-    decodedGet.categories = 0;
-    decodedGet.level = 0;
-    for (size_t i = 0; i < nvr; i++) {
-        size_t length = 0;
-        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
-        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
-    }
+    if (!decodeValidReferences(&decodedGet, instance, vr, nvr)) return;
     // A category without fields names nothing: such a get is not decoded.
     decodedFieldCount = 0;
     for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
@@ -223,7 +215,6 @@ static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], s
         decodedFields[decodedFieldCount].length = decodedGet.lengths[c];
         decodedFieldCount += 1;
     }
-    decodedGet.count = nvr;
     decodedGet.instance = instance;
 }
 

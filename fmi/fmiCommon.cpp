@@ -20,7 +20,6 @@ void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t c
 // (The category of each array as a value reference names it.)
 int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
                          uint32_t* vr, double* value) {
-    if (allFinite(x, nx) && allFinite(xd, nx) && allFinite(y, ny)) return 0;
     const struct {
         const double* values;
         size_t n;

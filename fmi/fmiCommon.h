@@ -130,15 +130,12 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
 // Results that are no numbers. An initialization or a step after which a
 // state, a derivative or an output is NaN or infinite answers fmiError with
 // the first such variable, instead of handing the host values that look
-// computed. One pass a step over the few dozen values, without a branch
-// per value; the search for the first runs only when one is not finite.
-// (x - x is 0 for every finite x and NaN otherwise.)
-static inline int allFinite(const double* values, size_t n) {
-    double sum = 0.0;
-    for (size_t i = 0; i < n; i++) sum += values[i] - values[i];
-    return sum == 0.0;
-}
-
+// computed. Initialization always looks. A step looks once the host has
+// set a value that is no number (the interfaces mark it at the set): the
+// step runs at every communication point, where a pass over the arrays is
+// more than some models' step budget allows, and from finite values a step
+// that computes a state or derivative that is no number fails in the
+// integrator's own tests.
 // The first state, derivative or output (in that order) that is not
 // finite: its value reference and value; 0 when all are finite.
 int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
@@ -159,6 +156,10 @@ static inline int reportNonFiniteResult(Instance* instance, const char* name, in
                     instance->time);
     return 1;
 }
+
+// A value a host sets that is no number (NaN or infinite): the instance
+// marks itself for the check of results above.
+static inline int notFinite(double value) { return !(value - value == 0.0); }
 
 // Releases the non-null blocks in order.
 void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);

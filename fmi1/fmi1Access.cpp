@@ -183,6 +183,7 @@ static fmiStatus setNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
         *stored = reals != NULL      ? reals[i]
                   : integers != NULL ? (double)integers[i]
                                      : (double)(signed char)booleans[i];
+        if (notFinite(*stored)) instance->nonFiniteSet = 1;
         if (category == inputVariable && instance->isCoSimulation)
             cosimRecordInputChange(instance, referenceIndex(vr[i]));
     }

@@ -56,6 +56,9 @@ struct Fmi1Instance {
     IntegratorData* integratorData;
     int32_t inputsChanged;
     int32_t kind;
+    // The host has set a value that is no number since instantiation or
+    // reset: every step checks its results (fmiCommon.h).
+    int32_t nonFiniteSet;
     // The exported function the host called while it evaluates the model on
     // the host's behalf (a step); NULL otherwise. Failures inside it are
     // reported under this name.

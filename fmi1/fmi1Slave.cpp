@@ -123,6 +123,7 @@ fmiStatus fmiResetSlave(fmiComponent c) {
     instance->isCoSimulation = 0;
     instance->terminatedByModel = 0;
     instance->inputsChanged = 0;
+    instance->nonFiniteSet = 0;
     instance->state = fmi1Instantiated;
     int32_t QiErr = 0;
     setStartValues(instance->x, instance->dp, NULL, &QiErr);
@@ -146,6 +147,9 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
+    // (Marked also when refused below: the mark only makes steps look.)
+    for (size_t i = 0; i < nvr; i++)
+        if (notFinite(value[i])) instance->nonFiniteSet = 1;
     if (nvr > instance->nu) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of inputs = %d)", name,
                         (int)nvr, (int)instance->nu);
@@ -291,9 +295,8 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     instance->hostFunction = name;
     fmiStatus status = cosimDoStep(instance, currentCommunicationPoint, h);
     instance->hostFunction = NULL;
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (checkFiniteResults(instance, name) != fmiOK) return fmiError;
-    return status;
+    if (!instance->nonFiniteSet || (status != fmiOK && status != fmiWarning)) return status;
+    return checkFiniteResults(instance, name) != fmiOK ? fmiError : status;
 }
 
 FMI_STATUS_QUERIES(Fmi1Instance, fmi1CoSimulation)

@@ -387,6 +387,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
     for (size_t i = 0; i < nvr; i++) {
         double value = reals != NULL ? reals[i] : (double)integers[i];
         double* stored = referencedValue(instance, vr[i]);
+        if (notFinite(value)) instance->nonFiniteSet = 1;
         // NaN differs from everything, itself included.
         if (!compareOnSet || !(*stored == value)) {
             *stored = value;

@@ -282,11 +282,18 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
-    CHECK_INSTANCE(c);
+    FmuInstance* instance = (FmuInstance*)c;
+    // The step's view is only ever built for the live instance and is
+    // forgotten when that is freed: an instance that is the view's is live.
+    if (instance != stepView.instance || instance == NULL) {
+        if (instance == NULL || instance != theInstance) return fmiError;
+    }
+    if (!instance->nonFiniteSet)
+        return (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
+                                         communicationStepSize, noSetFMUStatePriorToCurrentPoint);
     fmiStatus status =
         (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
                                   communicationStepSize, noSetFMUStatePriorToCurrentPoint);
     if (status != fmiOK && status != fmiWarning) return status;
-    if (checkFiniteResults(instance, "fmiDoStep") != fmiOK) return fmiError;
-    return status;
+    return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
 }

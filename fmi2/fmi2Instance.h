@@ -69,6 +69,9 @@ struct FmuInstance {
     IntegratorData* integratorData;
     int32_t stateCopyFilled;
     int32_t eventUpdatePending;
+    // The host has set a value that is no number since instantiation or
+    // reset: every step checks its results (fmiCommon.h).
+    int32_t nonFiniteSet;
     int32_t jacobianCapacity[4];
     double* jacobianA;
     double* jacobianB;

@@ -264,6 +264,7 @@ fmiStatus fmiReset(fmiComponent c) {
     instance->time = instance->startTime;
     instance->levelDone = 0;
     instance->eventUpdatePending = 0;
+    instance->nonFiniteSet = 0;
     instance->instanceState = stateInstantiated;
     instanceMessage(instance, status, "%s completed", name);
     return status;

@@ -180,6 +180,7 @@ fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     copy->levelDone = instance->levelDone;
     copy->instanceState = instance->instanceState;
     copy->terminatedByModel = instance->terminatedByModel;
+    copy->nonFiniteSet = instance->nonFiniteSet;
     memcpy(copy->timeEvents, instance->timeEvents, timeEventRecordSize * sizeof(double));
     memcpy(copy->simulationInfo, instance->simulationInfo, simulationInfoSize * sizeof(int32_t));
     if (copy->stateCopyFilled == 0) {
@@ -231,6 +232,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     instance->levelDone = copy->levelDone;
     instance->instanceState = copy->instanceState;
     instance->terminatedByModel = copy->terminatedByModel;
+    instance->nonFiniteSet |= copy->nonFiniteSet;
     memcpy(instance->timeEvents, copy->timeEvents, timeEventRecordSize * sizeof(double));
     memcpy(instance->simulationInfo, copy->simulationInfo, simulationInfoSize * sizeof(int32_t));
     if (restoreRuntimeData(copy->runtimeDataCopy) != 0) {

@@ -101,21 +101,13 @@ void endModelCall(Fmi1Instance* instance, int32_t QiErr);
 // The message of callDsblock's failed evaluation.
 void reportModelCallFailure(Fmi1Instance* instance, const char* name, int32_t QiErr);
 
-// Argument checks of the functions: a null component, or one that is not
-// the live instance (freed, or never made here), answers fmiError without a
-// message (there is no logger to reach);
-// a null array with a non-zero count answers fmiError with
-// "<function>: <argument> is NULL".
+// Argument checks of the functions (after CHECK_CALL, fmi1CallRules.h): a
+// null array with a non-zero count answers fmiError with "<function>:
+// <argument> is NULL".
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument);
 // "<function>: only allowed for ..." with fmiError: a function of the other
 // kind than the instance was created as.
 fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function);
-#define CHECK_INSTANCE(c)                        \
-    Fmi1Instance* instance = (Fmi1Instance*)(c); \
-    dropHeldModelText();                         \
-    if (instance == NULL || instance != theInstance) return fmiError
-#define CHECK_KIND(expected, function) \
-    if (instance->kind != (expected)) return wrongInstanceKind(instance, function)
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 

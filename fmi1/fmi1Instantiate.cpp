@@ -3,6 +3,7 @@
 
 #include "dsblock5.h"
 #include "fmi1Cosim.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "messages.h"
@@ -14,7 +15,7 @@ const char* fmiGetVersion(void) { return "1.0"; }
 const char* fmiGetModelTypesPlatform(void) { return "standard32"; }
 
 fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetDebugLogging);
     instance->loggingOn = loggingOn;
     return fmiOK;
 }

@@ -6,6 +6,7 @@
 #include "cosim.h"
 #include "dsblock5.h"
 #include "fmi1Cosim.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "fmiStatusQueries.h"
@@ -61,13 +62,11 @@ static int refuseExperiment(Fmi1Instance* instance, double tStart, fmiBoolean st
 
 fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
                              fmiReal tStop) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiInitializeSlave");
+    CHECK_CALL(c, callInitializeSlave);
+    // A refused call must leave the running slave's time and flags alone.
+    CHECK_STATE(callInitializeSlave);
     fmiEventInfo eventInfo;
     memset(&eventInfo, 0, sizeof eventInfo);
-    // A refused call must leave the running slave's time and flags alone.
-    if (instance->state != fmi1Instantiated)
-        return instanceInitialize(instance, fmiFalse, &eventInfo);
     if (refuseExperiment(instance, tStart, StopTimeDefined, tStop)) return fmiError;
     instance->isCoSimulation = 1;
     instance->terminatedByModel = 0;
@@ -89,23 +88,19 @@ static void terminateRun(Fmi1Instance* instance) {
 }
 
 fmiStatus fmiTerminateSlave(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiTerminateSlave");
+    CHECK_CALL(c, callTerminateSlave);
+    CHECK_STATE(callTerminateSlave);
+    // Already terminated: a warning, and nothing to do.
     if (instance->state == fmi1Terminated) {
         cosimReleaseIntegrator(instance);  // none is left by the paths that lead here
         return fmiWarning;
-    }
-    if (instance->state == fmi1Instantiated) {
-        instanceMessage(instance, fmiError, "fmiTerminateSlave: slave is not initialized");
-        return fmiError;
     }
     terminateRun(instance);
     return fmiOK;
 }
 
 fmiStatus fmiResetSlave(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiResetSlave");
+    CHECK_CALL(c, callResetSlave);
     if (instance->state == fmi1Initialized) terminateRun(instance);
     // Whatever path led here, no integrator record outlives the run.
     cosimReleaseIntegrator(instance);
@@ -142,8 +137,7 @@ static fmiStatus noIntegrator(Fmi1Instance* instance, const char* name) {
 fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                      const fmiInteger order[], const fmiReal value[]) {
     static const char* const name = "fmiSetRealInputDerivatives";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callSetRealInputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -201,8 +195,7 @@ static fmiStatus refuseOutputDerivatives(double value[], size_t from, size_t nvr
 fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                       const fmiInteger order[], fmiReal value[]) {
     static const char* const name = "fmiGetRealOutputDerivatives";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callGetRealOutputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -256,8 +249,7 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean newStep) {
     static const char* const name = "fmiDoStep";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callDoStep);
     double t = instance->time;
     double h = communicationStepSize;
     double d = fabs(t - currentCommunicationPoint);
@@ -299,12 +291,11 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     return checkFiniteResults(instance, name) != fmiOK ? fmiError : status;
 }
 
-FMI_STATUS_QUERIES(Fmi1Instance, fmi1CoSimulation)
+FMI_STATUS_QUERIES(Fmi1Instance)
 
 // This version knows no fmiTerminated.
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetBooleanStatus");
+    CHECK_CALL(c, callGetBooleanStatus);
     return unknownStatusKind(instance, "fmiGetBooleanStatus", s);
 }

@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "messages.h"
 #include "fmi2Instance.h"
@@ -297,7 +298,7 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
     return instanceGetReal(instance, vr, nvr, value);
@@ -305,7 +306,7 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, f
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetInteger);
     CHECK_ARRAY(vr, nvr, "fmiGetInteger");
     CHECK_ARRAY(value, nvr, "fmiGetInteger");
     int32_t dummy = 0;
@@ -314,7 +315,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
     CHECK_ARRAY(value, nvr, "fmiGetBoolean");
     int32_t dummy = 0;
@@ -324,7 +325,7 @@ fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        fmiString value[]) {
     static const char* const name = "fmiGetString";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetString);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(value, nvr, name);
 #ifdef SIM_FMI2_RC1
@@ -414,7 +415,7 @@ fmiStatus instanceSetReal(FmuInstance* instance, const fmiValueReference vr[], s
 
 fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                      const fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetReal);
     CHECK_ARRAY(vr, nvr, "fmiSetReal");
     CHECK_ARRAY(value, nvr, "fmiSetReal");
     return instanceSetReal(instance, vr, nvr, value);
@@ -422,7 +423,7 @@ fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
 
 fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetInteger);
     CHECK_ARRAY(vr, nvr, "fmiSetInteger");
     CHECK_ARRAY(value, nvr, "fmiSetInteger");
     static const int32_t none = 0;
@@ -431,7 +432,7 @@ fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
     CHECK_ARRAY(value, nvr, "fmiSetBoolean");
     static const int32_t none = 0;
@@ -441,7 +442,7 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        const fmiString value[]) {
     static const char* const name = "fmiSetString";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetString);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(value, nvr, name);
 #ifdef SIM_FMI2_RC1

@@ -171,20 +171,13 @@ void logHeldModelError(FmuInstance* instance, int status);
 
 // A function of the other instance kind (model exchange against
 // co-simulation): fmiError with "<function>: only allowed for fmuType ...";
-// the instance stays as it was.
+// the instance stays as it was. (The call rules, fmi2CallRules.h.)
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function);
-#define CHECK_KIND(kind, function) \
-    if (instance->fmuType != (kind)) return wrongInstanceKind(instance, function)
 
-// Argument checks of the exports: a null instance, or one that is not the
-// live instance (freed, or never made here), answers fmiError without a
-// message (there is no logger to reach); a null array with a non-zero count
-// answers fmiError with "<function>: <argument> is NULL" and leaves the
-// instance as it was.
+// Argument checks of the exports (after CHECK_CALL, fmi2CallRules.h): a
+// null array with a non-zero count answers fmiError with "<function>:
+// <argument> is NULL" and leaves the instance as it was.
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument);
-#define CHECK_INSTANCE(c)                      \
-    FmuInstance* instance = (FmuInstance*)(c); \
-    if (instance == NULL || instance != theInstance) return fmiError
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 

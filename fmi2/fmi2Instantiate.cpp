@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
@@ -19,7 +20,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn, size_t nCateg
                              const fmiString categories[]) {
     (void)nCategories;
     (void)categories;
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetDebugLogging);
     instance->loggingOn = loggingOn;
     return fmiOK;
 }

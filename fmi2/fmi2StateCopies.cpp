@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2RuntimeCopy.h"
@@ -124,7 +125,7 @@ static size_t smaller(size_t a, size_t b) { return a < b ? a : b; }
 
 fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     static const char* const name = "fmiGetFMUstate";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetFMUstate);
     CHECK_POINTER(FMUstate, name);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
@@ -202,7 +203,7 @@ static int stateNeedsIntegrator(const FmuInstance* instance) {
 
 fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     static const char* const name = "fmiSetFMUstate";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetFMUstate);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
                         "fmiSetFMUstate is not suported with inline integration");
@@ -266,7 +267,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
 
 fmiStatus fmiFreeFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     static const char* const name = "fmiFreeFMUstate";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callFreeFMUstate);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
                         "fmiFreeFMUstate is not suported with inline integration");
@@ -293,7 +294,7 @@ static fmiStatus serializationRefused(FmuInstance* instance, const char* name, c
 
 fmiStatus fmiSerializedFMUstateSize(fmiComponent c, fmiFMUstate FMUstate, size_t* size) {
     (void)size;
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSerializedFMUstateSize);
     return serializationRefused(instance, "fmiSerializedFMUstateSize", FMUstate);
 }
 
@@ -301,7 +302,7 @@ fmiStatus fmiSerializeFMUstate(fmiComponent c, fmiFMUstate FMUstate, fmiByte ser
                                size_t size) {
     (void)serializedState;
     (void)size;
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSerializeFMUstate);
     return serializationRefused(instance, "fmiSerializeFMUstate", FMUstate);
 }
 
@@ -310,6 +311,6 @@ fmiStatus fmiDeSerializeFMUstate(fmiComponent c, const fmiByte serializedState[]
     (void)serializedState;
     (void)size;
     (void)FMUstate;
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callDeSerializeFMUstate);
     return serializationRefused(instance, "fmiDeSerializeFMUstate", NULL);
 }

@@ -17,6 +17,24 @@ void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t c
         if (blocks[i] != NULL) freeMemory(blocks[i]);
 }
 
+// (The category of each array as a value reference names it.)
+int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
+                         uint32_t* vr, double* value) {
+    const struct {
+        const double* values;
+        size_t n;
+        uint32_t category;
+    } arrays[3] = {{x, nx, stateVariable}, {xd, nx, derivativeVariable}, {y, ny, outputVariable}};
+    for (const auto& a : arrays)
+        for (size_t i = 0; i < a.n; i++)
+            if (!isfinite(a.values[i])) {
+                *vr = (a.category << 24) | (uint32_t)i;
+                *value = a.values[i];
+                return 1;
+            }
+    return 0;
+}
+
 int32_t saturatingInteger(double value) {
     if (isnan(value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;

@@ -127,6 +127,82 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
     if (referenceLevel(vr) > d->level) d->level = referenceLevel(vr);
 }
 
+// Results that are no numbers. An initialization or a step after which a
+// state, a derivative or an output is NaN or infinite answers fmiError with
+// the first such variable, instead of handing the host values that look
+// computed. Initialization always looks. A step looks once the host has
+// set a value that is no number (the interfaces mark it at the set): the
+// step runs at every communication point, where a pass over the arrays is
+// more than some models' step budget allows, and from finite values a step
+// that computes a state or derivative that is no number fails in the
+// integrator's own tests.
+// The first state, derivative or output (in that order) that is not
+// finite: its value reference and value; 0 when all are finite.
+int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
+                         uint32_t* vr, double* value);
+
+// Reports the first result of either interface's record that is not
+// finite, under `name`, with the interface's `status` (its fmiError): the
+// reference in the form the host's logger expands (#r<vr>#), the value and
+// the time. 1 when there is one.
+template <typename Instance>
+static inline int reportNonFiniteResult(Instance* instance, const char* name, int status) {
+    uint32_t vr = 0;
+    double value = 0.0;
+    if (!firstNonFiniteResult(instance->x, instance->xd, instance->nx, instance->y, instance->ny,
+                              &vr, &value))
+        return 0;
+    instanceMessage(instance, status, "%s: #r%u# = %g at time %g, must be finite", name, vr, value,
+                    instance->time);
+    return 1;
+}
+
+// A value a host sets that is no number (NaN or infinite): the instance
+// marks itself for the check of results above.
+static inline int notFinite(double value) { return !(value - value == 0.0); }
+
+// Releases the non-null blocks in order.
+void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);
+
+// Decodes the references of a get that found them all valid (reference i
+// names element referenceIndex of its category's array) into d, without
+// marking d as the instance's: the interface does that once it has all it
+// keeps beside. 0, and nothing decoded, when they are more than d holds.
+template <typename Instance>
+static inline int decodeValidReferences(DecodedReferences* d, Instance* instance,
+                                        const uint32_t* vr, size_t nvr) {
+    d->instance = NULL;
+    if (nvr > decodedReferenceLimit) return 0;
+    d->categories = 0;
+    d->level = 0;
+    for (size_t i = 0; i < nvr; i++) {
+        size_t length = 0;
+        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
+        decodeReference(d, i, vr[i], array + referenceIndex(vr[i]), array, length);
+    }
+    d->count = nvr;
+    return 1;
+}
+
+// Releases the blocks that both interfaces' records hold alike, each
+// allocated through the host: the name, the two records shared with the
+// model and the variable arrays.
+template <typename Instance>
+static inline void releaseRecordBlocks(Instance* instance) {
+    void* const blocks[] = {instance->instanceName,
+                            instance->timeEvents,
+                            instance->simulationInfo,
+                            instance->x,
+                            instance->xd,
+                            instance->dp,
+                            instance->u,
+                            instance->y,
+                            instance->w,
+                            instance->z,
+                            instance->nominals};
+    releaseHostBlocks(instance->freeMemory, blocks, sizeof blocks / sizeof blocks[0]);
+}
+
 // A stored double read as an integer: truncated toward zero; NaN reads as 0,
 // values beyond the 32-bit range as INT32_MAX or INT32_MIN.
 int32_t saturatingInteger(double value);
@@ -165,9 +241,6 @@ extern const char* const asynchronousStepText;
     if ((array) == NULL && (count) != 0) return refuse(instance, function, #array)
 #define FMI_CHECK_POINTER(pointer, function, refuse) \
     if ((pointer) == NULL) return refuse(instance, function, #pointer)
-
-// Releases the non-null blocks in order.
-void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);
 
 // Copy of a host text in host memory: NULL becomes "<NULL>", at most
 // commonCopiedNameLimit characters are kept. NULL when allocation fails.

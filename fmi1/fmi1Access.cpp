@@ -5,6 +5,7 @@
 // truncates toward zero and saturates (NaN reads as 0). A reference whose
 // index lies beyond its array is refused like one of an unknown category.
 #include "fmi1Cosim.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 
@@ -77,17 +78,7 @@ static int decodingCurrent(Fmi1Instance* instance, const fmiValueReference vr[],
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(Fmi1Instance* instance, const fmiValueReference vr[], size_t nvr) {
-    decodedGet.instance = NULL;
-    if (nvr > decodedReferenceLimit) return;
-    decodedGet.categories = 0;
-    decodedGet.level = 0;
-    for (size_t i = 0; i < nvr; i++) {
-        size_t length = 0;
-        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
-        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
-    }
-    decodedGet.count = nvr;
-    decodedGet.instance = instance;
+    if (decodeValidReferences(&decodedGet, instance, vr, nvr)) decodedGet.instance = instance;
 }
 
 // Gets; exactly one of the three outputs is given. A refused get still
@@ -119,7 +110,7 @@ static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
     // A host reads the same references after every step: with the model
@@ -133,7 +124,7 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, f
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetInteger);
     CHECK_ARRAY(vr, nvr, "fmiGetInteger");
     CHECK_ARRAY(value, nvr, "fmiGetInteger");
     return getNumeric(instance, &integerAccess, vr, nvr, NULL, value, NULL);
@@ -141,7 +132,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
     CHECK_ARRAY(value, nvr, "fmiGetBoolean");
     return getNumeric(instance, &booleanAccess, vr, nvr, NULL, NULL, value);
@@ -149,7 +140,7 @@ fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        fmiString value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetString);
     CHECK_ARRAY(vr, nvr, "fmiGetString");
     CHECK_ARRAY(value, nvr, "fmiGetString");
     // The model has no string variables: an empty call asks for nothing and
@@ -193,6 +184,7 @@ static fmiStatus setNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
         *stored = reals != NULL      ? reals[i]
                   : integers != NULL ? (double)integers[i]
                                      : (double)(signed char)booleans[i];
+        if (notFinite(*stored)) instance->nonFiniteSet = 1;
         if (category == inputVariable && instance->isCoSimulation)
             cosimRecordInputChange(instance, referenceIndex(vr[i]));
     }
@@ -203,7 +195,7 @@ static fmiStatus setNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
 
 fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                      const fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetReal);
     CHECK_ARRAY(vr, nvr, "fmiSetReal");
     CHECK_ARRAY(value, nvr, "fmiSetReal");
     return setNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
@@ -211,7 +203,7 @@ fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
 
 fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetInteger);
     CHECK_ARRAY(vr, nvr, "fmiSetInteger");
     CHECK_ARRAY(value, nvr, "fmiSetInteger");
     return setNumeric(instance, &integerAccess, vr, nvr, NULL, value, NULL);
@@ -219,7 +211,7 @@ fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
     CHECK_ARRAY(value, nvr, "fmiSetBoolean");
     return setNumeric(instance, &booleanAccess, vr, nvr, NULL, NULL, value);
@@ -227,7 +219,7 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        const fmiString value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetString);
     CHECK_ARRAY(vr, nvr, "fmiSetString");
     CHECK_ARRAY(value, nvr, "fmiSetString");
     // An empty call changes nothing: fmiOK, as for the other sets.

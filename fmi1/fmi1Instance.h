@@ -56,6 +56,9 @@ struct Fmi1Instance {
     IntegratorData* integratorData;
     int32_t inputsChanged;
     int32_t kind;
+    // The host has set a value that is no number since instantiation or
+    // reset: every step checks its results (fmiCommon.h).
+    int32_t nonFiniteSet;
     // The exported function the host called while it evaluates the model on
     // the host's behalf (a step); NULL otherwise. Failures inside it are
     // reported under this name.
@@ -98,19 +101,13 @@ void endModelCall(Fmi1Instance* instance, int32_t QiErr);
 // The message of callDsblock's failed evaluation.
 void reportModelCallFailure(Fmi1Instance* instance, const char* name, int32_t QiErr);
 
-// Argument checks of the functions: a null component answers fmiError;
-// a null array with a non-zero count answers fmiError with
-// "<function>: <argument> is NULL".
+// Argument checks of the functions (after CHECK_CALL, fmi1CallRules.h): a
+// null array with a non-zero count answers fmiError with "<function>:
+// <argument> is NULL".
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument);
 // "<function>: only allowed for ..." with fmiError: a function of the other
 // kind than the instance was created as.
 fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function);
-#define CHECK_INSTANCE(c)                        \
-    Fmi1Instance* instance = (Fmi1Instance*)(c); \
-    dropHeldModelText();                         \
-    if (instance == NULL) return fmiError
-#define CHECK_KIND(expected, function) \
-    if (instance->kind != (expected)) return wrongInstanceKind(instance, function)
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 
@@ -182,5 +179,11 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t);
 fmiStatus instanceGetDerivatives(Fmi1Instance* instance, double* derivatives, size_t n);
 fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators, size_t n);
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo);
+// After an initialization or a step: fmiOK, or fmiError with the first
+// state, derivative or output that is not finite, reported under `name`.
+fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name);
+// Releases the instance and everything it holds (also one that failed to
+// be made); the exported frees pass here only for the live instance.
+void releaseInstance(Fmi1Instance* instance);
 
 #endif

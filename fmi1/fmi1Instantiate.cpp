@@ -3,6 +3,7 @@
 
 #include "dsblock5.h"
 #include "fmi1Cosim.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "messages.h"
@@ -14,7 +15,7 @@ const char* fmiGetVersion(void) { return "1.0"; }
 const char* fmiGetModelTypesPlatform(void) { return "standard32"; }
 
 fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetDebugLogging);
     instance->loggingOn = loggingOn;
     return fmiOK;
 }
@@ -22,7 +23,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
 // The failure exit of instantiation: report, release what was built, null.
 static fmiComponent instantiationFailed(Fmi1Instance* instance, const char* hostName) {
     instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "", "Instantiation failed");
-    fmiFreeModelInstance(instance);
+    releaseInstance(instance);
     return NULL;
 }
 
@@ -44,6 +45,10 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     if (functions.logger == NULL || functions.allocateMemory == NULL ||
         functions.freeMemory == NULL)
         return NULL;
+    if (instanceName == NULL) {
+        functions.logger(NULL, "", fmiFatal, "", "%s", "Instantiation failed");
+        return NULL;
+    }
 
     Fmi1Instance* instance = (Fmi1Instance*)functions.allocateMemory(1, sizeof(Fmi1Instance));
     if (instance == NULL) return NULL;
@@ -63,7 +68,7 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     if (GUID == NULL || strcmp(GUID, modelGUID) != 0) {
         instanceLog(instance, instanceName != NULL ? instanceName : "", fmiError, "",
                     "Invalid GUID: %s, expected %s", GUID != NULL ? GUID : "<NULL>", modelGUID);
-        fmiFreeModelInstance(instance);
+        releaseInstance(instance);
         return NULL;
     }
 
@@ -115,9 +120,14 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     return instance;
 }
 
+// A second free, or an instance not made here, is no instance: nothing to
+// free and no logger to tell.
 void fmiFreeModelInstance(fmiComponent c) {
-    Fmi1Instance* instance = (Fmi1Instance*)c;
-    if (instance == NULL) return;
+    if (c == NULL || c != theInstance) return;
+    releaseInstance((Fmi1Instance*)c);
+}
+
+void releaseInstance(Fmi1Instance* instance) {
     // The runtime must not keep pointing at released records, also after a
     // failed instantiation that had already registered them.
     int recordsRegistered =
@@ -128,19 +138,8 @@ void fmiFreeModelInstance(fmiComponent c) {
     // Terminate releases nothing here, so the model arrays and delay lines
     // are cleared at every free: the next instance starts as the first did.
     if (theInstance == instance || theInstance == NULL) resetModelArrays();
-    void* const blocks[] = {instance->instanceName,
-                            instance->timeEvents,
-                            instance->simulationInfo,
-                            instance->x,
-                            instance->xd,
-                            instance->dp,
-                            instance->u,
-                            instance->y,
-                            instance->w,
-                            instance->z,
-                            instance->nominals};
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    releaseHostBlocks(freeMemory, blocks, sizeof blocks / sizeof blocks[0]);
+    releaseRecordBlocks(instance);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);

@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 
 // The name a failure is reported under: the function the host called.
@@ -21,9 +22,12 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {
     return fmiOK;
 }
 
+fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name) {
+    return reportNonFiniteResult(instance, name, fmiError) ? fmiError : fmiOK;
+}
+
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiSetTime");
+    CHECK_CALL(c, callSetTime);
     // A time that is no number would reach every later evaluation.
     if (!isfinite(time)) {
         instanceMessage(instance, fmiError, "fmiSetTime: time = %g, must be finite", time);
@@ -46,8 +50,7 @@ static fmiStatus checkCount(Fmi1Instance* instance, const char* name, const char
 
 fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     static const char* const name = "fmiSetContinuousStates";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, name);
+    CHECK_CALL(c, callSetContinuousStates);
     CHECK_ARRAY(x, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);
@@ -56,13 +59,9 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     return status;
 }
 
+// (Called in the instantiated state only: its callers' rows.)
 fmiStatus instanceInitialize(Fmi1Instance* instance, fmiBoolean toleranceControlled,
                              fmiEventInfo* eventInfo) {
-    if (instance->state != fmi1Instantiated) {
-        instanceMessage(instance, fmiError, "model cannot be initialized in current state(%d)",
-                        instance->state);
-        return fmiError;
-    }
     fmiStatus result = fmiOK;
     if (toleranceControlled == 1) {
         instanceMessage(instance, fmiWarning, "fmiInitialize: tolerance control not supported");
@@ -97,17 +96,17 @@ fmiStatus instanceInitialize(Fmi1Instance* instance, fmiBoolean toleranceControl
 fmiStatus fmiInitialize(fmiComponent c, fmiBoolean toleranceControlled, fmiReal relativeTolerance,
                         fmiEventInfo* eventInfo) {
     (void)relativeTolerance;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiInitialize");
+    CHECK_CALL(c, callInitialize);
     CHECK_POINTER(eventInfo, "fmiInitialize");
-    return instanceInitialize(instance, toleranceControlled, eventInfo);
+    CHECK_STATE(callInitialize);
+    fmiStatus status = instanceInitialize(instance, toleranceControlled, eventInfo);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (checkFiniteResults(instance, "fmiInitialize") != fmiOK) return fmiError;
+    return status;
 }
 
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
-    if (instance->state != fmi1Initialized) {
-        instanceMessage(instance, fmiError, "fmiGetEventUpdate: comp is not initialized");
-        return fmiError;
-    }
+    CHECK_STATE(callEventUpdate);
     static const int32_t requests[2] = {requestEventStart, requestEventIterate};
     for (int k = 0; k < 2; k++) {
         int32_t QiErr = callDsblock(instance, requests[k], NULL);
@@ -134,15 +133,13 @@ fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo) {
 
 fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEventInfo* eventInfo) {
     (void)intermediateResults;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiEventUpdate");
+    CHECK_CALL(c, callEventUpdate);
     CHECK_POINTER(eventInfo, "fmiEventUpdate");
     return instanceEventUpdate(instance, eventInfo);
 }
 
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiCompletedIntegratorStep");
+    CHECK_CALL(c, callCompletedIntegratorStep);
     CHECK_POINTER(callEventUpdate, "fmiCompletedIntegratorStep");
     *callEventUpdate = (fmiBoolean)(instance->simulationInfo[simStepEvent] & 0xFF);
     return fmiOK;
@@ -151,9 +148,8 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate
 void instanceTerminate(Fmi1Instance* instance) { instance->state = fmi1Terminated; }
 
 fmiStatus fmiTerminate(fmiComponent c) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callTerminate);
     // A slave's integrator is released only by its own terminate or reset.
-    CHECK_KIND(fmi1ModelExchange, "fmiTerminate");
     instanceTerminate(instance);
     return fmiOK;
 }
@@ -184,15 +180,13 @@ fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators,
 }
 
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiGetDerivatives");
+    CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
     return instanceGetDerivatives(instance, derivatives, nx);
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiGetEventIndicators");
+    CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
     return instanceGetEventIndicators(instance, eventIndicators, ni);
 }
@@ -206,15 +200,13 @@ static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* t
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiGetContinuousStates");
+    CHECK_CALL(c, callGetContinuousStates);
     CHECK_ARRAY(states, nx, "fmiGetContinuousStates");
     return copiedQuery(instance, "fmiGetContinuousStates", states, nx, instance->x);
 }
 
 fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, "fmiGetNominalContinuousStates");
+    CHECK_CALL(c, callGetNominalContinuousStates);
     CHECK_ARRAY(x_nominal, nx, "fmiGetNominalContinuousStates");
     return copiedQuery(instance, "fmiGetNominalContinuousStates", x_nominal, nx,
                        instance->nominals);
@@ -222,8 +214,7 @@ fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], siz
 
 fmiStatus fmiGetStateValueReferences(fmiComponent c, fmiValueReference vrx[], size_t nx) {
     static const char* const name = "fmiGetStateValueReferences";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1ModelExchange, name);
+    CHECK_CALL(c, callGetStateValueReferences);
     CHECK_ARRAY(vrx, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);

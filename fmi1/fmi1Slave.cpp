@@ -6,6 +6,7 @@
 #include "cosim.h"
 #include "dsblock5.h"
 #include "fmi1Cosim.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "fmiStatusQueries.h"
@@ -41,15 +42,32 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiS
 
 void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }
 
+// The times a run cannot have: a start that is NaN or infinite; a stop,
+// when defined, that is NaN or before the start (one not defined is
+// ignored). Reported; 1 when refused.
+static int refuseExperiment(Fmi1Instance* instance, double tStart, fmiBoolean stopTimeDefined,
+                            double tStop) {
+    static const char* const name = "fmiInitializeSlave";
+    if (!isfinite(tStart))
+        instanceMessage(instance, fmiError, "%s: tStart = %g, must be finite", name, tStart);
+    else if (stopTimeDefined && isnan(tStop))
+        instanceMessage(instance, fmiError, "%s: tStop = %g, must be a number", name, tStop);
+    else if (stopTimeDefined && tStop < tStart)
+        instanceMessage(instance, fmiError, "%s: tStop = %.17g is before tStart = %.17g", name,
+                        tStop, tStart);
+    else
+        return 0;
+    return 1;
+}
+
 fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTimeDefined,
                              fmiReal tStop) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiInitializeSlave");
+    CHECK_CALL(c, callInitializeSlave);
+    // A refused call must leave the running slave's time and flags alone.
+    CHECK_STATE(callInitializeSlave);
     fmiEventInfo eventInfo;
     memset(&eventInfo, 0, sizeof eventInfo);
-    // A refused call must leave the running slave's time and flags alone.
-    if (instance->state != fmi1Instantiated)
-        return instanceInitialize(instance, fmiFalse, &eventInfo);
+    if (refuseExperiment(instance, tStart, StopTimeDefined, tStop)) return fmiError;
     instance->isCoSimulation = 1;
     instance->terminatedByModel = 0;
     instanceSetTime(instance, tStart);
@@ -60,7 +78,7 @@ fmiStatus fmiInitializeSlave(fmiComponent c, fmiReal tStart, fmiBoolean StopTime
     instance->inputsChanged = 0;
     if (cosimSetUp(instance) != 0) return fmiFatal;
     instance->state = fmi1Initialized;
-    return fmiOK;
+    return checkFiniteResults(instance, "fmiInitializeSlave");
 }
 
 // Statistics and release of the integrator, then terminate.
@@ -70,23 +88,19 @@ static void terminateRun(Fmi1Instance* instance) {
 }
 
 fmiStatus fmiTerminateSlave(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiTerminateSlave");
+    CHECK_CALL(c, callTerminateSlave);
+    CHECK_STATE(callTerminateSlave);
+    // Already terminated: a warning, and nothing to do.
     if (instance->state == fmi1Terminated) {
         cosimReleaseIntegrator(instance);  // none is left by the paths that lead here
         return fmiWarning;
-    }
-    if (instance->state == fmi1Instantiated) {
-        instanceMessage(instance, fmiError, "fmiTerminateSlave: slave is not initialized");
-        return fmiError;
     }
     terminateRun(instance);
     return fmiOK;
 }
 
 fmiStatus fmiResetSlave(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiResetSlave");
+    CHECK_CALL(c, callResetSlave);
     if (instance->state == fmi1Initialized) terminateRun(instance);
     // Whatever path led here, no integrator record outlives the run.
     cosimReleaseIntegrator(instance);
@@ -104,6 +118,7 @@ fmiStatus fmiResetSlave(fmiComponent c) {
     instance->isCoSimulation = 0;
     instance->terminatedByModel = 0;
     instance->inputsChanged = 0;
+    instance->nonFiniteSet = 0;
     instance->state = fmi1Instantiated;
     int32_t QiErr = 0;
     setStartValues(instance->x, instance->dp, NULL, &QiErr);
@@ -122,11 +137,13 @@ static fmiStatus noIntegrator(Fmi1Instance* instance, const char* name) {
 fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                      const fmiInteger order[], const fmiReal value[]) {
     static const char* const name = "fmiSetRealInputDerivatives";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callSetRealInputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
+    // (Marked also when refused below: the mark only makes steps look.)
+    for (size_t i = 0; i < nvr; i++)
+        if (notFinite(value[i])) instance->nonFiniteSet = 1;
     if (nvr > instance->nu) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of inputs = %d)", name,
                         (int)nvr, (int)instance->nu);
@@ -178,8 +195,7 @@ static fmiStatus refuseOutputDerivatives(double value[], size_t from, size_t nvr
 fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                       const fmiInteger order[], fmiReal value[]) {
     static const char* const name = "fmiGetRealOutputDerivatives";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callGetRealOutputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -233,8 +249,7 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean newStep) {
     static const char* const name = "fmiDoStep";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, name);
+    CHECK_CALL(c, callDoStep);
     double t = instance->time;
     double h = communicationStepSize;
     double d = fabs(t - currentCommunicationPoint);
@@ -272,15 +287,15 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     instance->hostFunction = name;
     fmiStatus status = cosimDoStep(instance, currentCommunicationPoint, h);
     instance->hostFunction = NULL;
-    return status;
+    if (!instance->nonFiniteSet || (status != fmiOK && status != fmiWarning)) return status;
+    return checkFiniteResults(instance, name) != fmiOK ? fmiError : status;
 }
 
-FMI_STATUS_QUERIES(Fmi1Instance, fmi1CoSimulation)
+FMI_STATUS_QUERIES(Fmi1Instance)
 
 // This version knows no fmiTerminated.
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
     (void)value;
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmi1CoSimulation, "fmiGetBooleanStatus");
+    CHECK_CALL(c, callGetBooleanStatus);
     return unknownStatusKind(instance, "fmiGetBooleanStatus", s);
 }

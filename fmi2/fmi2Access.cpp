@@ -20,6 +20,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "messages.h"
 #include "fmi2Instance.h"
@@ -62,10 +63,12 @@ static size_t firstInvalidSlot(FmuInstance* instance, const fmiValueReference vr
 // What a refused string get delivers: the library's own empty text.
 static const char noText[] = "";
 
+// Reported whatever the logging setting: the first form answers a warning,
+// which its threshold would drop, and the host must learn which reference.
 static fmiStatus invalidReference(FmuInstance* instance, const char* name, const char* action,
                                   char escape, fmiValueReference vr, const char* tail) {
-    instanceMessage(instance, invalidReferenceStatus, "%s: cannot %s #%c%u#%s", name, action,
-                    escape, vr, tail);
+    instanceReport(instance, invalidReferenceStatus, "%s: cannot %s #%c%u#%s", name, action, escape,
+                   vr, tail);
     if ((int)invalidReferenceStatus == (int)fmiError) return enterErrorState(instance);
     return fmiWarning;
 }
@@ -201,15 +204,7 @@ static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], 
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
-    decodedGet.instance = NULL;
-    if (nvr > decodedReferenceLimit) return;
-    decodedGet.categories = 0;
-    decodedGet.level = 0;
-    for (size_t i = 0; i < nvr; i++) {
-        size_t length = 0;
-        const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
-        decodeReference(&decodedGet, i, vr[i], referencedValue(instance, vr[i]), array, length);
-    }
+    if (!decodeValidReferences(&decodedGet, instance, vr, nvr)) return;
     // A category without fields names nothing: such a get is not decoded.
     decodedFieldCount = 0;
     for (uint32_t m = decodedGet.categories; m != 0; m &= m - 1) {
@@ -221,7 +216,6 @@ static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], s
         decodedFields[decodedFieldCount].length = decodedGet.lengths[c];
         decodedFieldCount += 1;
     }
-    decodedGet.count = nvr;
     decodedGet.instance = instance;
 }
 
@@ -304,7 +298,7 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
     return instanceGetReal(instance, vr, nvr, value);
@@ -312,7 +306,7 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, f
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetInteger);
     CHECK_ARRAY(vr, nvr, "fmiGetInteger");
     CHECK_ARRAY(value, nvr, "fmiGetInteger");
     int32_t dummy = 0;
@@ -321,7 +315,7 @@ fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiGetBoolean");
     CHECK_ARRAY(value, nvr, "fmiGetBoolean");
     int32_t dummy = 0;
@@ -331,7 +325,7 @@ fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        fmiString value[]) {
     static const char* const name = "fmiGetString";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetString);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(value, nvr, name);
 #ifdef SIM_FMI2_RC1
@@ -394,6 +388,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
     for (size_t i = 0; i < nvr; i++) {
         double value = reals != NULL ? reals[i] : (double)integers[i];
         double* stored = referencedValue(instance, vr[i]);
+        if (notFinite(value)) instance->nonFiniteSet = 1;
         // NaN differs from everything, itself included.
         if (!compareOnSet || !(*stored == value)) {
             *stored = value;
@@ -420,7 +415,7 @@ fmiStatus instanceSetReal(FmuInstance* instance, const fmiValueReference vr[], s
 
 fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                      const fmiReal value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetReal);
     CHECK_ARRAY(vr, nvr, "fmiSetReal");
     CHECK_ARRAY(value, nvr, "fmiSetReal");
     return instanceSetReal(instance, vr, nvr, value);
@@ -428,7 +423,7 @@ fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr,
 
 fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiInteger value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetInteger);
     CHECK_ARRAY(vr, nvr, "fmiSetInteger");
     CHECK_ARRAY(value, nvr, "fmiSetInteger");
     static const int32_t none = 0;
@@ -437,7 +432,7 @@ fmiStatus fmiSetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr
 
 fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                         const fmiBoolean value[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetBoolean);
     CHECK_ARRAY(vr, nvr, "fmiSetBoolean");
     CHECK_ARRAY(value, nvr, "fmiSetBoolean");
     static const int32_t none = 0;
@@ -447,7 +442,7 @@ fmiStatus fmiSetBoolean(fmiComponent c, const fmiValueReference vr[], size_t nvr
 fmiStatus fmiSetString(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                        const fmiString value[]) {
     static const char* const name = "fmiSetString";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetString);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(value, nvr, name);
 #ifdef SIM_FMI2_RC1

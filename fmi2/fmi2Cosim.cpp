@@ -7,6 +7,7 @@
 #include "cosim.h"
 #include "cosimroots.h"
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2ModelCall.h"
 #include "fmi2ResultWriter.h"
@@ -234,8 +235,13 @@ void cosimStatistics(FmuInstance* instance) {
 // (Not yet built: no instance, which fmiDoStep never passes.)
 static CosimModel stepView;
 
-static CosimModel* doStepView(FmuInstance* instance) {
-    if (stepView.instance != instance) fillView(instance, &stepView);
+// Apart: inlined, its constants would be made at every step.
+static __attribute__((noinline)) void buildStepView(FmuInstance* instance) {
+    fillView(instance, &stepView);
+}
+
+static inline CosimModel* doStepView(FmuInstance* instance) {
+    if (stepView.instance != instance) buildStepView(instance);
     return &stepView;
 }
 
@@ -282,7 +288,13 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
-    CHECK_INSTANCE(c);
-    return (fmiStatus)instanceDoStep(doStepView(instance), currentCommunicationPoint,
-                                     communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    CHECK_CALL(c, callDoStep);
+    CosimModel* view = doStepView(instance);
+    if (!instance->nonFiniteSet)
+        return (fmiStatus)instanceDoStep(view, currentCommunicationPoint, communicationStepSize,
+                                         noSetFMUStatePriorToCurrentPoint);
+    fmiStatus status = (fmiStatus)instanceDoStep(
+        view, currentCommunicationPoint, communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    if (status != fmiOK && status != fmiWarning) return status;
+    return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
 }

@@ -1,5 +1,6 @@
 // Directional derivatives, and the input and output derivatives of
 // co-simulation.
+#include "fmi2CallRules.h"
 #include "fmi2Derivatives.h"
 
 #include <float.h>
@@ -271,7 +272,7 @@ static fmiStatus modelJacobians(FmuInstance* instance, const fmiValueReference z
 fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vUnknown_ref[],
                                       size_t nUnknown, const fmiValueReference vKnown_ref[],
                                       size_t nKnown, const fmiReal dvKnown[], fmiReal dvUnknown[]) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetDirectionalDerivative);
     CHECK_ARRAY(vUnknown_ref, nUnknown, directionalName);
     CHECK_ARRAY(dvUnknown, nUnknown, directionalName);
     CHECK_ARRAY(vKnown_ref, nKnown, directionalName);
@@ -346,7 +347,7 @@ static int isOutput(FmuInstance* instance, fmiValueReference vr) {
 fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                      const fmiInteger order[], const fmiReal value[]) {
     static const char* const name = "fmiSetRealInputDerivatives";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetRealInputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);
@@ -370,6 +371,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     }
     for (size_t i = 0; i < nvr; i++) {
         size_t index = referenceIndex(vr[i]);
+        if (notFinite(value[i])) instance->nonFiniteSet = 1;
         cosimStoreInputDerivatives(instance, &index, &value[i], 1);
     }
     instanceMessage(instance, fmiOK, "%s", name);
@@ -379,7 +381,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
 fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr[], size_t nvr,
                                       const fmiInteger order[], fmiReal value[]) {
     static const char* const name = "fmiGetRealOutputDerivatives";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetRealOutputDerivatives);
     CHECK_ARRAY(vr, nvr, name);
     CHECK_ARRAY(order, nvr, name);
     CHECK_ARRAY(value, nvr, name);

@@ -69,6 +69,9 @@ struct FmuInstance {
     IntegratorData* integratorData;
     int32_t stateCopyFilled;
     int32_t eventUpdatePending;
+    // The host has set a value that is no number since instantiation or
+    // reset: every step checks its results (fmiCommon.h).
+    int32_t nonFiniteSet;
     int32_t jacobianCapacity[4];
     double* jacobianA;
     double* jacobianB;
@@ -111,6 +114,13 @@ void instanceMessage(FmuInstance* instance, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void instanceMessageV(FmuInstance* instance, int status, const char* format, va_list args)
     __attribute__((format(printf, 3, 0)));
+// instanceMessage that reaches the logger whatever the logging setting: a
+// refusal the host must learn of, answered below the form's threshold.
+void instanceReport(FmuInstance* instance, int status, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// After an initialization or a step: fmiOK, or fmiError with the first
+// state, derivative or output that is not finite, reported under `name`.
+fmiStatus checkFiniteResults(FmuInstance* instance, const char* name);
 char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text);
 // Receiver of the runtime's message core; forwards to theInstance.
 void instanceMessageSink(const char* text, int status, int immediate);
@@ -161,18 +171,13 @@ void logHeldModelError(FmuInstance* instance, int status);
 
 // A function of the other instance kind (model exchange against
 // co-simulation): fmiError with "<function>: only allowed for fmuType ...";
-// the instance stays as it was.
+// the instance stays as it was. (The call rules, fmi2CallRules.h.)
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function);
-#define CHECK_KIND(kind, function) \
-    if (instance->fmuType != (kind)) return wrongInstanceKind(instance, function)
 
-// Argument checks of the exports: a null instance answers fmiError without
-// a message; a null array with a non-zero count answers fmiError with
-// "<function>: <argument> is NULL" and leaves the instance as it was.
+// Argument checks of the exports (after CHECK_CALL, fmi2CallRules.h): a
+// null array with a non-zero count answers fmiError with "<function>:
+// <argument> is NULL" and leaves the instance as it was.
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument);
-#define CHECK_INSTANCE(c)                      \
-    FmuInstance* instance = (FmuInstance*)(c); \
-    if (instance == NULL) return fmiError
 #define CHECK_ARRAY(array, count, function) FMI_CHECK_ARRAY(array, count, function, nullArgument)
 #define CHECK_POINTER(pointer, function) FMI_CHECK_POINTER(pointer, function, nullArgument)
 

@@ -2,6 +2,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
@@ -19,7 +20,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn, size_t nCateg
                              const fmiString categories[]) {
     (void)nCategories;
     (void)categories;
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetDebugLogging);
     instance->loggingOn = loggingOn;
     return fmiOK;
 }
@@ -35,59 +36,66 @@ static double* allocateVariables(FmuInstance* instance, size_t count) {
     return (double*)instance->allocateMemory(count + 1, sizeof(double));
 }
 
-FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
-                                 fmiString fmuResourceLocation,
-                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
-                                 fmiBoolean loggingOn) {
-    (void)fmuResourceLocation;
-    (void)visible;
-    setMessageSink(instanceMessageSink);
+// The calls that make no instance and free nothing: a second instance,
+// missing callbacks, no name. 1 when refused.
+static int instantiationRefused(fmiString instanceName, const fmiCallbackFunctions* functions) {
     if (theInstance != NULL) {
         FmuInstance* existing = theInstance;
         instanceLog(existing, instanceName != NULL ? instanceName : existing->instanceName,
                     fmiFatal, "", "%s: multiple instances within same process not supported",
                     modelInstantiateName);
-        return NULL;
+        return 1;
     }
     // Without the three callbacks nothing can be built or reported safely.
     if (functions == NULL || functions->logger == NULL || functions->allocateMemory == NULL ||
         functions->freeMemory == NULL)
-        return NULL;
+        return 1;
     if (instanceName == NULL) {
         functions->logger(functions->componentEnvironment, "", fmiFatal, "", "%s",
                           "Instantiation failed");
-        return NULL;
+        return 1;
     }
+    return 0;
+}
 
+// The record with the host's callbacks and every pointer null, so that a
+// failure can release exactly what exists; NULL without memory.
+static FmuInstance* emptyInstance(const fmiCallbackFunctions* functions) {
     FmuInstance* instance = (FmuInstance*)functions->allocateMemory(1, sizeof(FmuInstance));
     if (instance == NULL) return NULL;
-    // Every pointer null, so that a failure can release exactly what exists.
     memset(instance, 0, sizeof *instance);
     instance->pendingEnd = instance->pendingText;
     instance->logger = functions->logger;
     instance->allocateMemory = functions->allocateMemory;
     instance->freeMemory = functions->freeMemory;
     instance->componentEnvironment = functions->componentEnvironment;
+    return instance;
+}
 
-    instance->instanceName = instanceCopyString(functions, instanceName);
-    if (instance->instanceName == NULL) return instantiationFailed(instance, instanceName);
-    instance->loggingOn = loggingOn;
+// 0 when the host's GUID is the model's; otherwise reported.
+static int checkGuid(FmuInstance* instance, fmiString instanceName, fmiString fmuGUID) {
+    if (fmuGUID != NULL && strcmp(fmuGUID, modelGUID) == 0) return 0;
+    instanceLog(instance, instanceName, fmiError, "", "Invalid GUID: %s, expected %s",
+                fmuGUID != NULL ? fmuGUID : "<NULL>", modelGUID);
+    return 1;
+}
 
-    if (fmuGUID == NULL || strcmp(fmuGUID, modelGUID) != 0) {
-        instanceLog(instance, instanceName, fmiError, "", "Invalid GUID: %s, expected %s",
-                    fmuGUID != NULL ? fmuGUID : "<NULL>", modelGUID);
-        return instantiationFailed(instance, instanceName);
-    }
-
+// The two records the instance shares with the model, registered with the
+// runtime. 0, or 1 without memory.
+static int allocateSharedRecords(FmuInstance* instance) {
     instance->timeEvents = (double*)instance->allocateMemory(timeEventRecordSize, sizeof(double));
-    if (instance->timeEvents == NULL) return instantiationFailed(instance, instanceName);
+    if (instance->timeEvents == NULL) return 1;
     instance->simulationInfo =
         (int32_t*)instance->allocateMemory(simulationInfoSize, sizeof(int32_t));
-    if (instance->simulationInfo == NULL) return instantiationFailed(instance, instanceName);
+    if (instance->simulationInfo == NULL) return 1;
     instance->modelTimeEvents = instance->timeEvents;
     instance->modelSimulationInfo = instance->simulationInfo;
     setSimulationRecords(instance->timeEvents, instance->simulationInfo);
+    return 0;
+}
 
+// The model's sizes of each category.
+static void readDimensions(FmuInstance* instance) {
     int32_t counts[11] = {0};
 #ifdef SIM_FMI2_RC1
     dimensions_(&counts[0], &counts[1], &counts[2], &counts[3], &counts[4], &counts[5], &counts[6],
@@ -106,7 +114,10 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     instance->np = (size_t)counts[5];
     instance->nsp = (size_t)counts[6];
     instance->ni = 2 * (size_t)nrel;
+}
 
+// The variable arrays (and the string slots' table): 0, or 1 without memory.
+static int allocateArrays(FmuInstance* instance) {
     instance->x = allocateVariables(instance, instance->nx);
     instance->xd = allocateVariables(instance, instance->nx);
     instance->dp = allocateVariables(instance, instance->np);
@@ -117,51 +128,67 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     instance->nominals = allocateVariables(instance, instance->nx);
 #ifndef SIM_FMI2_RC1
     instance->sp = (char**)instance->allocateMemory(instance->nsp + 1, sizeof(char*));
+    if (instance->sp == NULL) return 1;
 #endif
-    if (instance->x == NULL || instance->xd == NULL || instance->dp == NULL ||
-        instance->u == NULL || instance->y == NULL || instance->w == NULL || instance->z == NULL ||
-        instance->nominals == NULL
-#ifndef SIM_FMI2_RC1
-        || instance->sp == NULL
-#endif
-    )
-        return instantiationFailed(instance, instanceName);
+    return instance->x == NULL || instance->xd == NULL || instance->dp == NULL ||
+           instance->u == NULL || instance->y == NULL || instance->w == NULL ||
+           instance->z == NULL || instance->nominals == NULL;
+}
 
-    instance->defaultStrings = NULL;
-    for (size_t i = 0; i < instance->nx; i++) instance->nominals[i] = 1.0;
-    instance->instanceState = stateInstantiated;
-    instance->resultGenerationOn = 0;
-    instance->integratorData = NULL;
-
-    int32_t QiErr = 0;
-    clearHeldModelError();
-    setStartValues(instance->x, instance->dp, instance->sp, &QiErr);
-
-    // The model put pointers to its default texts into sp; each gets a slot.
+// The model put pointers to its default texts into sp; each gets a slot.
+// 0, or 1 without memory (slots not yet made still point into the model's
+// texts: they are cleared).
+static int makeStringSlots(FmuInstance* instance) {
     for (size_t i = 0; i < instance->nsp; i++) {
         const char* text = instance->sp[i];
         char* slot = (char*)instance->allocateMemory(stringSlotSize, 1);
         if (slot == NULL) {
-            // Slots not yet made still point into the model's texts.
             for (size_t k = i; k < instance->nsp; k++) instance->sp[k] = NULL;
-            return instantiationFailed(instance, instanceName);
+            return 1;
         }
         if (text != NULL) strncpy(slot, text, stringSlotSize - 1);
         instance->sp[i] = slot;
     }
+    return 0;
+}
 
-    if (QiErr != 0) {
-        logHeldModelError(instance, fmiError);
-        instanceLog(instance, instanceName, fmiError, "", "%s: declare_ failed, QiErr = %d",
-                    modelInstantiateName, QiErr);
+// Start values and string slots; 0, or 1 (reported) when the model's
+// declaration fails or memory runs out.
+static int setUpStartValues(FmuInstance* instance, fmiString instanceName) {
+    int32_t QiErr = 0;
+    clearHeldModelError();
+    setStartValues(instance->x, instance->dp, instance->sp, &QiErr);
+    if (makeStringSlots(instance) != 0) return 1;
+    if (QiErr == 0) return 0;
+    logHeldModelError(instance, fmiError);
+    instanceLog(instance, instanceName, fmiError, "", "%s: declare_ failed, QiErr = %d",
+                modelInstantiateName, QiErr);
+    return 1;
+}
+
+FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
+                                 fmiString fmuResourceLocation,
+                                 const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                 fmiBoolean loggingOn) {
+    (void)fmuResourceLocation;
+    (void)visible;
+    setMessageSink(instanceMessageSink);
+    if (instantiationRefused(instanceName, functions)) return NULL;
+    FmuInstance* instance = emptyInstance(functions);
+    if (instance == NULL) return NULL;
+    instance->instanceName = instanceCopyString(functions, instanceName);
+    if (instance->instanceName == NULL) return instantiationFailed(instance, instanceName);
+    instance->loggingOn = loggingOn;
+    if (checkGuid(instance, instanceName, fmuGUID) != 0 || allocateSharedRecords(instance) != 0)
         return instantiationFailed(instance, instanceName);
-    }
-
-    instance->startTime = 0.0;
-    instance->stopTimeDefined = 0;
-    instance->stopTime = 0.0;
-    instance->toleranceDefined = 0;
-    instance->tolerance = 0.0;
+    readDimensions(instance);
+    if (allocateArrays(instance) != 0) return instantiationFailed(instance, instanceName);
+    for (size_t i = 0; i < instance->nx; i++) instance->nominals[i] = 1.0;
+    instance->instanceState = stateInstantiated;
+    if (setUpStartValues(instance, instanceName) != 0)
+        return instantiationFailed(instance, instanceName);
+    // (No experiment yet: start 0, neither stop nor tolerance defined, as
+    // the empty record has them.)
     theInstance = instance;
     instanceMessage(instance, fmiOK, "%s completed", modelInstantiateName);
     return instance;
@@ -209,6 +236,11 @@ fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString f
                                        visible, loggingOn);
         if (instance != NULL) instance->fmuType = fmiModelExchange;
     } else {
+        // No instance to log through: the host's logger, when it gave one.
+        if (functions != NULL && functions->logger != NULL)
+            functions->logger(functions->componentEnvironment,
+                              instanceName != NULL ? instanceName : "", fmiError, "",
+                              "fmiInstantiate: fmuType = %d unknown", (int)fmuType);
         instance = NULL;
     }
     return instance;
@@ -232,35 +264,24 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     // only marked the instance terminated.
     if (theInstance == instance) resetModelArrays();
     fmiCallbackFreeMemory freeMemory = instance->freeMemory;
-    void* const first[] = {instance->instanceName,
-                           instance->timeEvents,
-                           instance->simulationInfo,
-                           instance->x,
-                           instance->xd,
-                           instance->dp,
-                           instance->u,
-                           instance->y,
-                           instance->w,
-                           instance->z};
-    releaseHostBlocks(freeMemory, first, sizeof first / sizeof first[0]);
+    releaseRecordBlocks(instance);
     if (instance->sp != NULL) {
         for (size_t i = instance->nsp; i > 0; i--)
             if (instance->sp[i - 1] != NULL) freeMemory(instance->sp[i - 1]);
     }
-    void* const rest[] = {instance->sp,
-                          instance->nominals,
-                          instance->defaultStrings,
-                          instance->jacobianA,
-                          instance->jacobianB,
-                          instance->jacobianC,
-                          instance->jacobianD,
-                          instance->vRefValues,
-                          instance->zRefValues,
-                          instance->zRefVariedValues};
+    void* const rest[] = {
+        instance->sp,         instance->defaultStrings, instance->jacobianA,
+        instance->jacobianB,  instance->jacobianC,      instance->jacobianD,
+        instance->vRefValues, instance->zRefValues,     instance->zRefVariedValues};
     releaseHostBlocks(freeMemory, rest, sizeof rest / sizeof rest[0]);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
     freeMemory(instance);
 }
 
-void fmiFreeInstance(fmiComponent c) { fmiFreeModelInstance((FmuInstance*)c); }
+// A second free, or an instance not made here, is no instance: nothing
+// to free and no logger to tell.
+void fmiFreeInstance(fmiComponent c) {
+    if (c == NULL || c != theInstance) return;
+    fmiFreeModelInstance((FmuInstance*)c);
+}

@@ -1,15 +1,43 @@
 // Experiment set-up, initialization, terminate, reset and the event update.
+#include <math.h>
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
 #include "messages.h"
 
+// The values an experiment cannot have: a tolerance, when defined, that is
+// NaN, infinite or negative; a start time that is NaN or infinite; a stop
+// time, when defined, that is NaN or before the start. A value that is not
+// defined is ignored, whatever it is. The refusal changes nothing.
+static fmiStatus refuseExperiment(FmuInstance* instance, fmiBoolean toleranceDefined,
+                                  double tolerance, double startTime, fmiBoolean stopTimeDefined,
+                                  double stopTime) {
+    static const char* const name = "fmiSetupExperiment";
+    if (toleranceDefined && !(isfinite(tolerance) && tolerance >= 0.0))
+        instanceMessage(instance, fmiError, "%s: tolerance = %g, must be finite and not negative",
+                        name, tolerance);
+    else if (!isfinite(startTime))
+        instanceMessage(instance, fmiError, "%s: startTime = %g, must be finite", name, startTime);
+    else if (stopTimeDefined && isnan(stopTime))
+        instanceMessage(instance, fmiError, "%s: stopTime = %g, must be a number", name, stopTime);
+    else if (stopTimeDefined && stopTime < startTime)
+        instanceMessage(instance, fmiError, "%s: stopTime = %.17g is before startTime = %.17g",
+                        name, stopTime, startTime);
+    else
+        return fmiOK;
+    return fmiError;
+}
+
 fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiReal tolerance,
                              fmiReal startTime, fmiBoolean stopTimeDefined, fmiReal stopTime) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetupExperiment);
+    if (refuseExperiment(instance, toleranceDefined, tolerance, startTime, stopTimeDefined,
+                         stopTime) != fmiOK)
+        return fmiError;
     instance->startTime = startTime;
     instance->stopTimeDefined = stopTimeDefined;
     instance->stopTime = stopTime;
@@ -31,13 +59,8 @@ fmiStatus fmiSetupExperiment(fmiComponent c, fmiBoolean toleranceDefined, fmiRea
     return fmiOK;
 }
 
+// (Called in the instantiated state only: its callers' rows.)
 fmiStatus fmiInitialize(FmuInstance* instance) {
-    // Checked first, so that a refused call changes nothing.
-    if (instance->instanceState != stateInstantiated) {
-        instanceMessage(instance, fmiWarning, "model cannot be initialized in current state(%d)",
-                        instance->instanceState);
-        return fmiWarning;
-    }
     // A reset instance whose model had terminated can run again.
     instance->terminatedByModel = 0;
     initTimeEventRecord(instance->timeEvents, instance->simulationInfo);
@@ -60,17 +83,15 @@ fmiStatus fmiInitialize(FmuInstance* instance) {
 
 fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance) {
     static const char* const name = "fmiEnterModelInitializationMode";
-    instanceMessage(instance, fmiOK, "%s...", name);
+    CHECK_STATE(callEnterModelInitializationMode);
 #ifdef SIM_FMI2_RC1
-    if (instance->instanceState == stateInstantiated && instance->toleranceDefined == 1)
+    if (instance->toleranceDefined == 1)
         instanceMessage(instance, fmiWarning, "fmiInitialize: tolerance control not supported");
 #endif
     // The run starts at the experiment's start time, as co-simulation does,
     // so that a run after a reset repeats the first.
-    if (instance->instanceState == stateInstantiated) {
-        instance->time = instance->startTime;
-        instance->levelDone = 0;
-    }
+    instance->time = instance->startTime;
+    instance->levelDone = 0;
     fmiStatus status = fmiInitialize(instance);
     if (status != fmiOK) return status;
     instance->instanceState = stateInitializationMode;
@@ -81,9 +102,8 @@ fmiStatus fmiEnterModelInitializationMode(FmuInstance* instance) {
 fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double tolerance, double startTime,
                                           int32_t stopTimeDefined, double stopTime) {
     static const char* const name = "fmiEnterSlaveInitializationMode";
-    instanceMessage(instance, fmiOK, "%s...", name);
     // A refused call must not move the time first.
-    if (instance->instanceState != stateInstantiated) return fmiInitialize(instance);
+    CHECK_STATE(callEnterSlaveInitializationMode);
     instanceSetTime(instance, startTime);
     fmiStatus status = fmiInitialize(instance);
     if (status != fmiOK) return status;
@@ -100,18 +120,15 @@ fmiStatus fmiEnterSlaveInitializationMode(FmuInstance* instance, double toleranc
 }
 
 fmiStatus fmiEnterInitializationMode(fmiComponent c) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callEnterInitializationMode);
     if (instance->fmuType == fmiCoSimulation)
         return fmiEnterSlaveInitializationMode(instance, instance->tolerance, instance->startTime,
                                                instance->stopTimeDefined, instance->stopTime);
     return fmiEnterModelInitializationMode(instance);
 }
 
+// (Called in initialization mode only: its callers' rows.)
 fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t newState) {
-    if (instance->instanceState != stateInitializationMode) {
-        instanceMessage(instance, fmiWarning, "%s: may only called in initialization mode", name);
-        return fmiWarning;
-    }
     eventState = eventStateLeavingInitialization;
     int32_t QiErr = callDsblock(instance, requestInitialize, NULL, NULL);
     if (QiErr != 0) {
@@ -122,11 +139,12 @@ fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t 
     }
     eventState = eventStateNone;
     instance->instanceState = newState;
-    return fmiOK;
+    return checkFiniteResults(instance, name);
 }
 
-static fmiStatus exitInitialization(FmuInstance* instance, const char* name, int32_t newState) {
-    instanceMessage(instance, fmiOK, "%s...", name);
+static fmiStatus exitInitialization(FmuInstance* instance, CallId id, int32_t newState) {
+    const char* name = callRules[id].name;
+    CHECK_STATE(id);
     fmiStatus status = finishInitialization(instance, name, newState);
     if (status != fmiOK) return status;
     instanceMessage(instance, fmiOK, "%s completed", name);
@@ -134,16 +152,16 @@ static fmiStatus exitInitialization(FmuInstance* instance, const char* name, int
 }
 
 fmiStatus fmiExitModelInitializationMode(FmuInstance* instance) {
-    return exitInitialization(instance, "fmiExitModelInitializationMode", stateEventMode);
+    return exitInitialization(instance, callExitModelInitializationMode, stateEventMode);
 }
 
 fmiStatus fmiExitSlaveInitializationMode(fmiComponent c) {
-    CHECK_INSTANCE(c);
-    return exitInitialization(instance, "fmiExitSlaveInitializationMode", stateContinuousTime);
+    CHECK_CALL(c, callExitSlaveInitializationMode);
+    return exitInitialization(instance, callExitSlaveInitializationMode, stateContinuousTime);
 }
 
 fmiStatus fmiExitInitializationMode(fmiComponent c) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callExitInitializationMode);
     if (instance->fmuType == fmiCoSimulation) return fmiExitSlaveInitializationMode(instance);
     return fmiExitModelInitializationMode(instance);
 }
@@ -158,11 +176,7 @@ fmiStatus fmiTerminateModel(FmuInstance* instance) {
 
 fmiStatus fmiTerminateSlave(FmuInstance* instance) {
     static const char* const name = "fmiTerminateSlave";
-    instanceMessage(instance, fmiOK, "%s...", name);
-    if (instance->instanceState == stateTerminated) {
-        instanceMessage(instance, fmiWarning, "%s: already terminated, ignoring call", name);
-        return fmiWarning;
-    }
+    CHECK_STATE(callTerminateSlave);
     if (instance->simulationInfo[simInlineIntegration] == 0) cosimStatistics(instance);
     fmiStatus status = fmiTerminateModel(instance);
     instanceMessage(instance, fmiOK, "%s completed", name);
@@ -170,7 +184,7 @@ fmiStatus fmiTerminateSlave(FmuInstance* instance) {
 }
 
 fmiStatus fmiTerminate(fmiComponent c) {
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callTerminate);
     if (instance->fmuType == fmiCoSimulation) return fmiTerminateSlave(instance);
     return fmiTerminateModel(instance);
 }
@@ -186,7 +200,7 @@ static void clearComputedArrays(FmuInstance* instance) {
 
 fmiStatus fmiReset(fmiComponent c) {
     static const char* const name = "fmiReset";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callReset);
     instanceMessage(instance, fmiOK, "%s...", name);
 #ifdef SIM_FMI2_RC1
     if (instance->fmuType != fmiCoSimulation) {
@@ -237,6 +251,7 @@ fmiStatus fmiReset(fmiComponent c) {
     instance->time = instance->startTime;
     instance->levelDone = 0;
     instance->eventUpdatePending = 0;
+    instance->nonFiniteSet = 0;
     instance->instanceState = stateInstantiated;
     instanceMessage(instance, status, "%s completed", name);
     return status;

@@ -11,9 +11,19 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
                          const char* category, const char* format, va_list args)
     __attribute__((format(printf, 5, 0)));
 
+// The message to the logger, shown or not.
+static void deliverLogV(FmuInstance* instance, const char* instanceName, int status,
+                        const char* category, const char* format, va_list args)
+    __attribute__((format(printf, 5, 0)));
+
 static void instanceLogV(FmuInstance* instance, const char* instanceName, int status,
                          const char* category, const char* format, va_list args) {
     if (!messageShown(instance, status)) return;
+    deliverLogV(instance, instanceName, status, category, format, args);
+}
+
+static void deliverLogV(FmuInstance* instance, const char* instanceName, int status,
+                        const char* category, const char* format, va_list args) {
     // One fixed buffer: the held text, then the message cut to fit.
     char text[commonLogTextSize];
     formatWithHeldText(text, instance->pendingText,
@@ -24,6 +34,18 @@ static void instanceLogV(FmuInstance* instance, const char* instanceName, int st
 }
 
 FMI_MESSAGE_FORMS(FmuInstance)
+
+void instanceReport(FmuInstance* instance, int status, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    deliverLogV(instance, instance->instanceName, status, "", format, args);
+    va_end(args);
+}
+
+fmiStatus checkFiniteResults(FmuInstance* instance, const char* name) {
+    if (!reportNonFiniteResult(instance, name, fmiError)) return fmiOK;
+    return enterErrorState(instance);
+}
 
 void instanceLogPending(FmuInstance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...) {

@@ -3,20 +3,15 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
 #include "fmiStatusQueries.h"
 
 fmiStatus fmiEnterEventMode(fmiComponent c) {
     static const char* const name = "fmiEnterEventMode";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
-    instanceMessage(instance, fmiOK, "%s...", name);
-    if (instance->instanceState != stateContinuousTime) {
-        instanceMessage(instance, fmiWarning, "%s: may only be called in continuous time mode",
-                        name);
-        return fmiWarning;
-    }
+    CHECK_CALL(c, callEnterEventMode);
+    CHECK_STATE(callEnterEventMode);
     instance->instanceState = stateEventMode;
     instanceMessage(instance, fmiOK, "%s done", name);
     return fmiOK;
@@ -24,14 +19,8 @@ fmiStatus fmiEnterEventMode(fmiComponent c) {
 
 fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
     static const char* const name = "fmiEnterContinuousTimeMode";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
-    instanceMessage(instance, fmiOK, "%s...", name);
-    if (instance->instanceState != stateEventIterationDone) {
-        instanceMessage(instance, fmiWarning, "%s: may only be called when exited event mode",
-                        name);
-        return fmiWarning;
-    }
+    CHECK_CALL(c, callEnterContinuousTimeMode);
+    CHECK_STATE(callEnterContinuousTimeMode);
     if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
     instance->instanceState = stateContinuousTime;
     instanceMessage(instance, fmiOK, "%s done", name);
@@ -40,21 +29,15 @@ fmiStatus fmiEnterContinuousTimeMode(fmiComponent c) {
 
 fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     static const char* const name = "fmiNewDiscreteStates";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
+    CHECK_CALL(c, callNewDiscreteStates);
     CHECK_POINTER(eventInfo, name);
-    instanceMessage(instance, fmiOK, "%s...", name);
+    CHECK_STATE(callNewDiscreteStates);
     if (instance->resultGenerationOn == 1) storeResultPoint(instance, 1);
-    switch (instance->instanceState) {
-        case stateEventMode: eventState = eventStateFirstCall; break;
-        case stateEventModeNewDiscrete: eventState = eventStateIterating; break;
-        case stateEventIterationDone:
-            instance->instanceState = stateEventMode;  // a new event begins
-            eventState = eventStateFirstCall;
-            break;
-        default:
-            instanceMessage(instance, fmiWarning, "%s: may only be called in event mode", name);
-            return fmiWarning;
+    if (instance->instanceState == stateEventModeNewDiscrete) {
+        eventState = eventStateIterating;
+    } else {
+        instance->instanceState = stateEventMode;  // after iteration done: a new event begins
+        eventState = eventStateFirstCall;
     }
     instance->levelDone = 0;
     instance->eventUpdatePending = 0;
@@ -99,8 +82,7 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
                                      fmiBoolean* enterEventMode, fmiBoolean* terminateSimulation) {
     static const char* const name = "fmiCompletedIntegratorStep";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
+    CHECK_CALL(c, callCompletedIntegratorStep);
     CHECK_POINTER(enterEventMode, name);
     CHECK_POINTER(terminateSimulation, name);
     if (instance->resultGenerationOn == 1) {
@@ -115,34 +97,26 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
 
 fmiStatus instanceSetTime(FmuInstance* instance, double t) {
     static const char* const name = "fmiSetTime";
-    switch (instance->instanceState) {
-        case stateEventIterationDone:
-            if (instance->nx != 0) {
-                instanceMessage(instance, fmiWarning,
-                                "%s: only allowed for discrete models when not in continuous "
-                                "time mode",
-                                name);
-                return fmiWarning;
-            }
-            instance->instanceState = stateContinuousTime;
-            [[fallthrough]];
-        case stateInstantiated:
-        case stateContinuousTime:
-            instance->time = t;
-            instance->levelDone = 0;
-            // The co-simulation step sets the time at every communication point.
-            if (messageShown(instance, fmiOK))
-                instanceMessage(instance, fmiOK, "%s to %g", name, t);
-            return fmiOK;
-        default:
-            instanceMessage(instance, fmiWarning, "%s: not allowed in this state", name);
+    CHECK_STATE(callSetTime);
+    if (instance->instanceState == stateEventIterationDone) {
+        if (instance->nx != 0) {
+            instanceMessage(instance, fmiWarning,
+                            "%s: only allowed for discrete models when not in continuous "
+                            "time mode",
+                            name);
             return fmiWarning;
+        }
+        instance->instanceState = stateContinuousTime;
     }
+    instance->time = t;
+    instance->levelDone = 0;
+    // The co-simulation step sets the time at every communication point.
+    if (messageShown(instance, fmiOK)) instanceMessage(instance, fmiOK, "%s to %g", name, t);
+    return fmiOK;
 }
 
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, "fmiSetTime");
+    CHECK_CALL(c, callSetTime);
     // A time that is no number would reach every later evaluation.
     if (!isfinite(time)) {
         instanceMessage(instance, fmiError, "fmiSetTime: time = %g, must be finite", time);
@@ -153,8 +127,7 @@ fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
 
 fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     static const char* const name = "fmiSetContinuousStates";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
+    CHECK_CALL(c, callSetContinuousStates);
     CHECK_ARRAY(x, nx, name);
     fmiStatus status = fmiOK;
     size_t n = nx;
@@ -198,31 +171,16 @@ static fmiStatus arrayQuery(FmuInstance* instance, const char* name, const char*
     return status;
 }
 
-#ifdef SIM_FMI2_RC1
-enum { arrayQueriesChecked = 0 };
-#else
-enum { arrayQueriesChecked = 1 };
-#endif
-
-static fmiStatus refuseBefore(FmuInstance* instance, const char* name, const char* needed) {
-    instanceMessage(instance, fmiWarning, "%s: %s must be called before calling %s", name, needed,
-                    name);
-    return fmiWarning;
-}
-
 fmiStatus instanceGetDerivatives(FmuInstance* instance, double* derivatives, size_t n) {
     static const char* const name = "fmiGetDerivatives";
-    if (arrayQueriesChecked && instance->instanceState == stateInstantiated)
-        return refuseBefore(instance, name, "fmiEnterInitializationMode");
+    CHECK_STATE(callGetDerivatives);
     return arrayQuery(instance, name, "nx", derivatives, n, instance->xd, instance->nx, 2,
                       requestDerivatives);
 }
 
 fmiStatus instanceGetEventIndicators(FmuInstance* instance, double* indicators, size_t n) {
     static const char* const name = "fmiGetEventIndicators";
-    if (arrayQueriesChecked && (instance->instanceState == stateInstantiated ||
-                                instance->instanceState == stateInitializationMode))
-        return refuseBefore(instance, name, "fmiExitInitializationMode");
+    CHECK_STATE(callGetEventIndicators);
     return arrayQuery(instance, name, "ni", indicators, n, instance->z, instance->ni, 4,
                       requestCrossings);
 }
@@ -234,44 +192,38 @@ static fmiStatus withModelError(FmuInstance* instance, fmiStatus status) {
 }
 
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, "fmiGetDerivatives");
+    CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
     return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, "fmiGetEventIndicators");
+    CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
     return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
     static const char* const name = "fmiGetContinuousStates";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
+    CHECK_CALL(c, callGetContinuousStates);
     CHECK_ARRAY(x, nx, name);
-    if (arrayQueriesChecked && instance->instanceState == stateInstantiated)
-        return refuseBefore(instance, name, "fmiEnterInitializationMode");
+    CHECK_STATE(callGetContinuousStates);
     return arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
 }
 
 fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {
     static const char* const name = "fmiGetNominalsOfContinuousStates";
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiModelExchange, name);
+    CHECK_CALL(c, callGetNominalsOfContinuousStates);
     CHECK_ARRAY(x_nominal, nx, name);
     return arrayQuery(instance, name, "nx", x_nominal, nx, instance->nominals, instance->nx, 0, -1);
 }
 
 // Status queries of co-simulation.
 
-FMI_STATUS_QUERIES(FmuInstance, fmiCoSimulation)
+FMI_STATUS_QUERIES(FmuInstance)
 
 fmiStatus fmiGetBooleanStatus(fmiComponent c, const fmiStatusKind s, fmiBoolean* value) {
-    CHECK_INSTANCE(c);
-    CHECK_KIND(fmiCoSimulation, "fmiGetBooleanStatus");
+    CHECK_CALL(c, callGetBooleanStatus);
     if (s == fmiTerminated) {
         CHECK_POINTER(value, "fmiGetBooleanStatus");
         *value = instance->terminatedByModel;

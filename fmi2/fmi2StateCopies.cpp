@@ -3,6 +3,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2RuntimeCopy.h"
@@ -30,6 +31,24 @@ static void unlinkState(FmuInstance* instance, FmuInstance* copy) {
             return;
         }
     }
+}
+
+// Is this a state the instance made and still holds? Compared by address
+// along the instance's list: a pointer that is none of them (freed, of
+// another library, no state at all) is never read.
+static int heldState(const FmuInstance* instance, const void* state) {
+    for (const FmuInstance* copy = instance->nextStateCopy; copy != NULL;
+         copy = copy->nextStateCopy)
+        if (copy == state) return 1;
+    return 0;
+}
+
+// The refusal of a state the instance does not hold; the instance and the
+// state stay as they were.
+static fmiStatus foreignState(FmuInstance* instance, const char* name, const void* state) {
+    instanceMessage(instance, fmiError, "%s: FMUstate %p was not made by this instance", name,
+                    state);
+    return fmiError;
 }
 
 // Releases everything a copy holds and the copy itself, newest first.
@@ -106,13 +125,15 @@ static size_t smaller(size_t a, size_t b) { return a < b ? a : b; }
 
 fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     static const char* const name = "fmiGetFMUstate";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callGetFMUstate);
     CHECK_POINTER(FMUstate, name);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
                         "fmiGetFMUstate is not suported with inline integration");
         return fmiDiscard;
     }
+    if (*FMUstate != NULL && !heldState(instance, *FMUstate))
+        return foreignState(instance, name, *FMUstate);
     instanceMessage(instance, fmiOK, "fmiGetFMUstate");
     FmuInstance* copy = (FmuInstance*)*FMUstate;
     int created = 0;
@@ -160,6 +181,7 @@ fmiStatus fmiGetFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
     copy->levelDone = instance->levelDone;
     copy->instanceState = instance->instanceState;
     copy->terminatedByModel = instance->terminatedByModel;
+    copy->nonFiniteSet = instance->nonFiniteSet;
     memcpy(copy->timeEvents, instance->timeEvents, timeEventRecordSize * sizeof(double));
     memcpy(copy->simulationInfo, instance->simulationInfo, simulationInfoSize * sizeof(int32_t));
     if (copy->stateCopyFilled == 0) {
@@ -181,7 +203,7 @@ static int stateNeedsIntegrator(const FmuInstance* instance) {
 
 fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     static const char* const name = "fmiSetFMUstate";
-    CHECK_INSTANCE(c);
+    CHECK_CALL(c, callSetFMUstate);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
                         "fmiSetFMUstate is not suported with inline integration");
@@ -192,6 +214,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
         instanceMessage(instance, fmiError, "fmiSetFMUstate: FMUstate == NULL");
         return enterErrorState(instance);
     }
+    if (!heldState(instance, copy)) return foreignState(instance, name, copy);
     copyValues(instance->x, copy->x, smaller(copy->nx, instance->nx));
     copyValues(instance->xd, copy->xd, smaller(copy->nx, instance->nx));
     copyValues(instance->dp, copy->dp, smaller(copy->np, instance->np));
@@ -210,6 +233,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     instance->levelDone = copy->levelDone;
     instance->instanceState = copy->instanceState;
     instance->terminatedByModel = copy->terminatedByModel;
+    instance->nonFiniteSet |= copy->nonFiniteSet;
     memcpy(instance->timeEvents, copy->timeEvents, timeEventRecordSize * sizeof(double));
     memcpy(instance->simulationInfo, copy->simulationInfo, simulationInfoSize * sizeof(int32_t));
     if (restoreRuntimeData(copy->runtimeDataCopy) != 0) {
@@ -242,37 +266,44 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
 }
 
 fmiStatus fmiFreeFMUstate(fmiComponent c, fmiFMUstate* FMUstate) {
-    CHECK_INSTANCE(c);
+    static const char* const name = "fmiFreeFMUstate";
+    CHECK_CALL(c, callFreeFMUstate);
     if (firstCandidate && instance->simulationInfo[simInlineIntegration] != 0) {
         instanceMessage(instance, fmiWarning,
                         "fmiFreeFMUstate is not suported with inline integration");
         return fmiWarning;
     }
     if (FMUstate == NULL || *FMUstate == NULL) return fmiOK;
+    if (!heldState(instance, *FMUstate)) return foreignState(instance, name, *FMUstate);
     FmuInstance* copy = (FmuInstance*)*FMUstate;
     unlinkState(instance, copy);
     releaseState(instance, copy);
     *FMUstate = NULL;
-    instanceMessage(instance, fmiOK, "%s", "fmiFreeFMUstate");
+    instanceMessage(instance, fmiOK, "%s", name);
     return fmiOK;
 }
 
-fmiStatus fmiSerializedFMUstateSize(fmiComponent c, fmiFMUstate FMUstate, size_t* size) {
-    (void)FMUstate;
-    (void)size;
-    CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiSerializedFMUstateSize: not supported");
+// Serialization is not supported; the first form's answer is below its
+// logging threshold, so its text is reported whatever the setting. A state
+// given that the instance does not hold is refused first.
+static fmiStatus serializationRefused(FmuInstance* instance, const char* name, const void* state) {
+    if (state != NULL && !heldState(instance, state)) return foreignState(instance, name, state);
+    instanceReport(instance, fmiWarning, "%s: not supported", name);
     return (fmiStatus)serializationStatus;
+}
+
+fmiStatus fmiSerializedFMUstateSize(fmiComponent c, fmiFMUstate FMUstate, size_t* size) {
+    (void)size;
+    CHECK_CALL(c, callSerializedFMUstateSize);
+    return serializationRefused(instance, "fmiSerializedFMUstateSize", FMUstate);
 }
 
 fmiStatus fmiSerializeFMUstate(fmiComponent c, fmiFMUstate FMUstate, fmiByte serializedState[],
                                size_t size) {
-    (void)FMUstate;
     (void)serializedState;
     (void)size;
-    CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiSerializeFMUstate: not supported");
-    return (fmiStatus)serializationStatus;
+    CHECK_CALL(c, callSerializeFMUstate);
+    return serializationRefused(instance, "fmiSerializeFMUstate", FMUstate);
 }
 
 fmiStatus fmiDeSerializeFMUstate(fmiComponent c, const fmiByte serializedState[], size_t size,
@@ -280,7 +311,6 @@ fmiStatus fmiDeSerializeFMUstate(fmiComponent c, const fmiByte serializedState[]
     (void)serializedState;
     (void)size;
     (void)FMUstate;
-    CHECK_INSTANCE(c);
-    instanceMessage(instance, fmiWarning, "fmiDeSerializeFMUstate: not supported");
-    return (fmiStatus)serializationStatus;
+    CHECK_CALL(c, callDeSerializeFMUstate);
+    return serializationRefused(instance, "fmiDeSerializeFMUstate", NULL);
 }

@@ -444,8 +444,8 @@ TEST_F(Fmi1Mends, StepNeverMovesTimeBackwards) {
     ASSERT_EQ(c->timeEvents[2], 0.5);
     // A host can no longer do this through fmiSetTime, which refuses a slave.
     instanceSetTime(c, 0.75);
-    fmiDoStep(c, 0.75, 0.25, fmiTrue);
-    EXPECT_GE(c->time, 0.75);
+    EXPECT_EQ(fmiDoStep(c, 0.75, 0.25, fmiTrue), fmiOK);
+    EXPECT_EQ(c->time, 1.0);
     // The gain's time event did not run at 0.5, behind the slave's time.
     EXPECT_NE(c->w[wGainSwitch], 0.5);
 }

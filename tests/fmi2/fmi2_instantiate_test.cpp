@@ -115,9 +115,13 @@ TEST_F(Instantiation, MissingCallbacksOrNamesGiveNullWithoutCrash) {
     }
 }
 
-TEST_F(Instantiation, UnknownTypeGivesNullSilently) {
+// No instance is made: the host's logger tells why.
+TEST_F(Instantiation, UnknownTypeGivesNullWithItsValue) {
     EXPECT_EQ(instantiate("wall", 2), nullptr);
-    EXPECT_TRUE(testHost()->messages.empty());
+    ASSERT_EQ(testHost()->messages.size(), 1u);
+    EXPECT_EQ(testHost()->messages[0].status, fmiError);
+    EXPECT_EQ(testHost()->messages[0].instanceName, "wall");
+    EXPECT_EQ(testHost()->messages[0].text, "fmiInstantiate: fmuType = 2 unknown");
     EXPECT_EQ(testHost()->allocations, 0);
 }
 

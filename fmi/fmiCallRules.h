@@ -1,0 +1,121 @@
+// How both interfaces check their call rules: each has one table (its
+// fmi1CallRules.h, fmi2CallRules.h), a row a function with the kinds of
+// instance it serves, the states it may be called in and what it answers
+// otherwise, and checks a function's row with CHECK_CALL at its entry (the
+// live instance, its kind) and, for a state rule, with CHECK_STATE after
+// its argument checks (announcing the function first where the row says).
+//
+// The interface defines before it FMI_INSTANCE_TYPE (its record), the
+// record's callKindOf, callStateOf and enteringCall (what every entry does
+// first), its theInstance, instanceMessage and wrongInstanceKind, and, after
+// it, its table callRules indexed by its CallId.
+#ifndef FMICALLRULES_H
+#define FMICALLRULES_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+// The kinds of instance (model exchange 0, co-simulation 1 in both
+// interfaces) a row serves.
+enum : uint32_t {
+    forModelExchange = 1u << 0,
+    forCoSimulation = 1u << 1,
+    forEitherKind = forModelExchange | forCoSimulation
+};
+
+// How the refusal in a state the row does not allow reads.
+enum FmiRefusalForm {
+    noRefusal,     // allowed in every state
+    namedText,     // "<name>: <text>"
+    stateNumber,   // "<text>(<state>)"
+    plainText,     // "<text>"
+    neededBefore,  // "<name>: <text> must be called before calling <name>"
+};
+
+struct CallRule {
+    const char* name;  // the function as its messages name it
+    uint32_t kinds;    // bit k: serves instances of kind k
+    int announced;     // "<name>..." at fmiOK before the state check
+    uint32_t states;   // bit s: may be called in state s
+    int refusal;       // the answer in any other state
+    FmiRefusalForm form;
+    const char* text;
+};
+
+// A row that allows every state.
+#define FMI_ALWAYS_ALLOWED(name, kinds) \
+    { name, kinds, 0, 0xFFFFFFFFu, 0, noRefusal, "" }
+
+// The functions whose rows both tables share, each allowed in every state:
+// the value accesses and the status queries (FMI_STATUS_QUERIES,
+// fmiStatusQueries.h). Their ids end each interface's CallId (with
+// FMI_SHARED_CALL_ID), their rows its table (with FMI_SHARED_CALL_RULE).
+// clang-format off
+#define FMI_SHARED_CALLS(X)                                                                  \
+    X(callGetReal, "fmiGetReal", forEitherKind) X(callGetInteger, "fmiGetInteger", forEitherKind) \
+    X(callGetBoolean, "fmiGetBoolean", forEitherKind) X(callGetString, "fmiGetString", forEitherKind) \
+    X(callSetReal, "fmiSetReal", forEitherKind) X(callSetInteger, "fmiSetInteger", forEitherKind) \
+    X(callSetBoolean, "fmiSetBoolean", forEitherKind) X(callSetString, "fmiSetString", forEitherKind) \
+    X(callCancelStep, "fmiCancelStep", forCoSimulation) X(callGetStatus, "fmiGetStatus", forCoSimulation) \
+    X(callGetRealStatus, "fmiGetRealStatus", forCoSimulation)                                \
+    X(callGetIntegerStatus, "fmiGetIntegerStatus", forCoSimulation)                          \
+    X(callGetBooleanStatus, "fmiGetBooleanStatus", forCoSimulation)                          \
+    X(callGetStringStatus, "fmiGetStringStatus", forCoSimulation)
+// clang-format on
+#define FMI_SHARED_CALL_ID(id, name, kinds) id,
+#define FMI_SHARED_CALL_RULE(id, name, kinds) FMI_ALWAYS_ALLOWED(name, kinds),
+
+// The refusal of a row in the instance's state, reported; its answer.
+template <typename Instance>
+__attribute__((noinline)) int refuseCallState(Instance* instance, const CallRule* rule) {
+    switch (rule->form) {
+        case stateNumber:
+            instanceMessage(instance, rule->refusal, "%s(%d)", rule->text,
+                            (int)callStateOf(instance));
+            break;
+        case plainText: instanceMessage(instance, rule->refusal, "%s", rule->text); break;
+        case neededBefore:
+            instanceMessage(instance, rule->refusal, "%s: %s must be called before calling %s",
+                            rule->name, rule->text, rule->name);
+            break;
+        default: instanceMessage(instance, rule->refusal, "%s: %s", rule->name, rule->text); break;
+    }
+    return rule->refusal;
+}
+
+// Inline: every get and step passes here, and a row that allows every kind
+// folds to the instance check. 0, or the answer.
+template <typename Instance>
+static inline __attribute__((always_inline)) int callEntry(Instance* instance, const Instance* live,
+                                                           const CallRule& rule, int error) {
+    enteringCall(instance);
+    if (instance == NULL || instance != live) return error;
+    if (rule.kinds != forEitherKind && (rule.kinds & (1u << callKindOf(instance))) == 0)
+        return wrongInstanceKind(instance, rule.name);
+    return 0;
+}
+
+template <typename Instance>
+static inline __attribute__((always_inline)) int callState(Instance* instance,
+                                                           const CallRule& rule) {
+    if (rule.announced) instanceMessage(instance, 0, "%s...", rule.name);
+    if (rule.form == noRefusal || (rule.states & (1u << callStateOf(instance))) != 0) return 0;
+    return refuseCallState(instance, &rule);
+}
+
+#define FMI_RETURN_REFUSAL(check)                                \
+    {                                                            \
+        int refusalStatus = (check);                             \
+        if (refusalStatus != 0) return (fmiStatus)refusalStatus; \
+    }
+
+// The instance of a function, as `instance`: refused without a message
+// when it is not the live instance (freed, or never made here: there is no
+// logger to reach), with fmiError and "<function>: only allowed for ..."
+// when it is of a kind the row does not serve.
+#define CHECK_CALL(c, id)                                  \
+    FMI_INSTANCE_TYPE* instance = (FMI_INSTANCE_TYPE*)(c); \
+    FMI_RETURN_REFUSAL(callEntry(instance, theInstance, callRules[id], fmiError))
+#define CHECK_STATE(id) FMI_RETURN_REFUSAL(callState(instance, callRules[id]))
+
+#endif

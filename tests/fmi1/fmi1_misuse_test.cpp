@@ -1,0 +1,326 @@
+// A careless host's misuse of Pelmarest's FMI 1.0 library in both kinds,
+// through the prefixed functions, logging off: instance pointers that are
+// no longer (or never were) the library's instance, a missing instance
+// name, runs that cannot be run and results that are no numbers. Each row:
+// the call, its expected status and the messages it logs, byte for byte.
+// Host memory is counted; every test ends with all of it returned.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fmi1Types.h"
+
+namespace {
+
+const char guid[] = "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}";
+
+struct Message {
+    int status;
+    std::string text;
+    bool operator==(const Message& other) const {
+        return status == other.status && text == other.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Message& m) {
+    return out << "{" << m.status << ", \"" << m.text << "\"}";
+}
+
+std::vector<Message> messages;
+
+void logger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
+    char text[8192];
+    va_list args;
+    va_start(args, message);
+    vsnprintf(text, sizeof text, message, args);
+    va_end(args);
+    messages.push_back({(int)status, text});
+}
+
+long liveBlocks = 0;
+void* allocate(size_t count, size_t size) {
+    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
+    if (block != nullptr) liveBlocks += 1;
+    return block;
+}
+void release(void* block) {
+    if (block == nullptr) return;
+    liveBlocks -= 1;
+    free(block);
+}
+
+template <typename F>
+F symbol(void* handle, const char* name) {
+    F f = (F)dlsym(handle, (std::string("Pelmarest_") + name).c_str());
+    EXPECT_NE(f, nullptr) << name;
+    return f;
+}
+
+struct Pelmarest {
+    void* h = dlopen(PELMAREST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    fmiComponent (*instantiateModel)(fmiString, fmiString, fmiCallbackFunctions, fmiBoolean) =
+        symbol<decltype(instantiateModel)>(h, "fmiInstantiateModel");
+    fmiComponent (*instantiateSlave)(fmiString, fmiString, fmiString, fmiString, fmiReal,
+                                     fmiBoolean, fmiBoolean, fmiCoSimulationCallbackFunctions,
+                                     fmiBoolean) =
+        symbol<decltype(instantiateSlave)>(h, "fmiInstantiateSlave");
+    void (*freeModel)(fmiComponent) = symbol<decltype(freeModel)>(h, "fmiFreeModelInstance");
+    void (*freeSlave)(fmiComponent) = symbol<decltype(freeSlave)>(h, "fmiFreeSlaveInstance");
+    fmiStatus (*setDebugLogging)(fmiComponent, fmiBoolean) =
+        symbol<decltype(setDebugLogging)>(h, "fmiSetDebugLogging");
+    fmiStatus (*getReal)(fmiComponent, const fmiValueReference*, size_t,
+                         fmiReal*) = symbol<decltype(getReal)>(h, "fmiGetReal");
+    fmiStatus (*setReal)(fmiComponent, const fmiValueReference*, size_t,
+                         const fmiReal*) = symbol<decltype(setReal)>(h, "fmiSetReal");
+    fmiStatus (*setTime)(fmiComponent, fmiReal) = symbol<decltype(setTime)>(h, "fmiSetTime");
+    fmiStatus (*initialize)(fmiComponent, fmiBoolean, fmiReal,
+                            fmiEventInfo*) = symbol<decltype(initialize)>(h, "fmiInitialize");
+    fmiStatus (*getDerivatives)(fmiComponent, fmiReal*,
+                                size_t) = symbol<decltype(getDerivatives)>(h, "fmiGetDerivatives");
+    fmiStatus (*terminate)(fmiComponent) = symbol<decltype(terminate)>(h, "fmiTerminate");
+    fmiStatus (*initializeSlave)(fmiComponent, fmiReal, fmiBoolean,
+                                 fmiReal) = symbol<decltype(initializeSlave)>(h,
+                                                                              "fmiInitializeSlave");
+    fmiStatus (*terminateSlave)(fmiComponent) =
+        symbol<decltype(terminateSlave)>(h, "fmiTerminateSlave");
+    fmiStatus (*resetSlave)(fmiComponent) = symbol<decltype(resetSlave)>(h, "fmiResetSlave");
+    fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal,
+                        fmiBoolean) = symbol<decltype(doStep)>(h, "fmiDoStep");
+    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind,
+                               fmiReal*) = symbol<decltype(getRealStatus)>(h, "fmiGetRealStatus");
+};
+
+Pelmarest& pelmarest() {
+    static Pelmarest library;
+    return library;
+}
+
+enum Kind { modelExchange, coSimulation };
+
+fmiComponent instantiate(Kind kind, const char* name = "careless") {
+    Pelmarest& p = pelmarest();
+    if (kind == modelExchange)
+        return p.instantiateModel(name, guid, {logger, allocate, release}, fmiFalse);
+    return p.instantiateSlave(name, guid, "", "application/x-fmu-sharedlibrary", 0.0, fmiFalse,
+                              fmiFalse, {logger, allocate, release, nullptr}, fmiFalse);
+}
+
+void freeInstance(Kind kind, fmiComponent c) {
+    if (kind == modelExchange)
+        pelmarest().freeModel(c);
+    else
+        pelmarest().freeSlave(c);
+}
+
+fmiStatus initialize(Kind kind, fmiComponent c) {
+    Pelmarest& p = pelmarest();
+    if (kind == coSimulation) return p.initializeSlave(c, 0.0, fmiTrue, 20.0);
+    fmiEventInfo info;
+    p.setTime(c, 0.0);
+    return p.initialize(c, fmiFalse, 0.0, &info);
+}
+
+struct Row {
+    std::string what;
+    std::function<fmiStatus()> call;
+    fmiStatus status;
+    std::vector<Message> messages;
+};
+
+void runRows(const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        messages.clear();
+        EXPECT_EQ(row.call(), row.status);
+        EXPECT_EQ(messages, row.messages);
+    }
+}
+
+// Every call of both kinds on a pointer that is not the live instance:
+// fmiError without a message, nothing read or written.
+std::vector<Row> instanceRefusals(const std::string& label, fmiComponent stale) {
+    static double values[8];
+    static fmiValueReference vr = 0x01000000u;
+    Pelmarest& p = pelmarest();
+    return {
+        {label + " fmiSetDebugLogging",
+         [=, &p] { return p.setDebugLogging(stale, fmiTrue); },
+         fmiError,
+         {}},
+        {label + " fmiGetReal", [=, &p] { return p.getReal(stale, &vr, 1, values); }, fmiError, {}},
+        {label + " fmiSetReal", [=, &p] { return p.setReal(stale, &vr, 1, values); }, fmiError, {}},
+        {label + " fmiSetTime", [=, &p] { return p.setTime(stale, 1.0); }, fmiError, {}},
+        {label + " fmiInitialize",
+         [=, &p] {
+             fmiEventInfo info;
+             return p.initialize(stale, fmiFalse, 0.0, &info);
+         },
+         fmiError,
+         {}},
+        {label + " fmiGetDerivatives",
+         [=, &p] { return p.getDerivatives(stale, values, 5); },
+         fmiError,
+         {}},
+        {label + " fmiTerminate", [=, &p] { return p.terminate(stale); }, fmiError, {}},
+        {label + " fmiInitializeSlave",
+         [=, &p] { return p.initializeSlave(stale, 0, fmiFalse, 0); },
+         fmiError,
+         {}},
+        {label + " fmiDoStep",
+         [=, &p] { return p.doStep(stale, 0.0, 1e-3, fmiTrue); },
+         fmiError,
+         {}},
+        {label + " fmiGetRealStatus",
+         [=, &p] { return p.getRealStatus(stale, fmiLastSuccessfulTime, values); },
+         fmiError,
+         {}},
+        {label + " fmiTerminateSlave", [=, &p] { return p.terminateSlave(stale); }, fmiError, {}},
+        {label + " fmiResetSlave", [=, &p] { return p.resetSlave(stale); }, fmiError, {}},
+        {label + " fmiFreeModelInstance",
+         [=, &p] {
+             p.freeModel(stale);
+             return fmiOK;
+         },
+         fmiOK,
+         {}},
+        {label + " fmiFreeSlaveInstance",
+         [=, &p] {
+             p.freeSlave(stale);
+             return fmiOK;
+         },
+         fmiOK,
+         {}},
+    };
+}
+
+struct BothKinds : testing::TestWithParam<Kind> {
+    void SetUp() override {
+        messages.clear();
+        liveBlocks = 0;
+    }
+    void TearDown() override { EXPECT_EQ(liveBlocks, 0); }
+};
+
+TEST_P(BothKinds, AFreedInstanceIsNoInstance) {
+    Kind kind = GetParam();
+    fmiComponent c = instantiate(kind);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(initialize(kind, c), fmiOK);
+    freeInstance(kind, c);
+    runRows(instanceRefusals("freed:", c));
+    EXPECT_EQ(liveBlocks, 0);
+    // The library still makes a new instance, which runs.
+    c = instantiate(kind);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(initialize(kind, c), fmiOK);
+    freeInstance(kind, c);
+}
+
+TEST_P(BothKinds, APointerThatIsNoInstanceIsRefusedAndTheInstanceRunsOn) {
+    Kind kind = GetParam();
+    fmiComponent c = instantiate(kind);
+    ASSERT_NE(c, nullptr);
+    static unsigned char garbage[4096];
+    memset(garbage, 0xA5, sizeof garbage);
+    runRows(instanceRefusals("garbage:", garbage));
+    for (unsigned char byte : garbage) ASSERT_EQ(byte, 0xA5);
+    EXPECT_EQ(initialize(kind, c), fmiOK);
+    if (kind == coSimulation) {
+        EXPECT_EQ(pelmarest().doStep(c, 0.0, 1e-3, fmiTrue), fmiOK);
+    }
+    freeInstance(kind, c);
+}
+
+TEST_P(BothKinds, AMissingInstanceNameIsRefusedAsInstantiationFailure) {
+    fmiComponent c = instantiate(GetParam(), nullptr);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(messages, (std::vector<Message>{{fmiFatal, "Instantiation failed"}}));
+    if (c != nullptr) freeInstance(GetParam(), c);
+}
+
+// A parameter that is no number and reaches a derivative: initialization
+// answers fmiError naming it, instead of fmiOK.
+TEST_P(BothKinds, AnInitializationWithResultsThatAreNoNumbersAnswersAnError) {
+    Kind kind = GetParam();
+    fmiComponent c = instantiate(kind);
+    ASSERT_NE(c, nullptr);
+    const fmiValueReference parameter = 0x01000039u;
+    const double value = NAN;
+    ASSERT_EQ(pelmarest().setReal(c, &parameter, 1, &value), fmiOK);
+    messages.clear();
+    EXPECT_EQ(initialize(kind, c), fmiError);
+    std::string name = kind == coSimulation ? "fmiInitializeSlave" : "fmiInitialize";
+    EXPECT_EQ(
+        messages,
+        (std::vector<Message>{{fmiError, name + ": #r50331650# = nan at time 0, must be finite"}}));
+    freeInstance(kind, c);
+}
+
+INSTANTIATE_TEST_SUITE_P(Misuse, BothKinds, testing::Values(modelExchange, coSimulation),
+                         [](const testing::TestParamInfo<Kind>& info) {
+                             return std::string(info.param == modelExchange ? "ModelExchange"
+                                                                            : "CoSimulation");
+                         });
+
+struct SlaveRun {
+    double start;
+    fmiBoolean stopDefined;
+    double stop;
+    fmiStatus status;
+    std::string message;  // empty: none
+};
+
+const SlaveRun runs[] = {
+    {NAN, fmiFalse, 0, fmiError, "fmiInitializeSlave: tStart = nan, must be finite"},
+    {INFINITY, fmiFalse, 0, fmiError, "fmiInitializeSlave: tStart = inf, must be finite"},
+    {-INFINITY, fmiTrue, 1, fmiError, "fmiInitializeSlave: tStart = -inf, must be finite"},
+    {0, fmiTrue, NAN, fmiError, "fmiInitializeSlave: tStop = nan, must be a number"},
+    {1, fmiTrue, 0.5, fmiError, "fmiInitializeSlave: tStop = 0.5 is before tStart = 1"},
+    {0, fmiTrue, -INFINITY, fmiError, "fmiInitializeSlave: tStop = -inf is before tStart = 0"},
+};
+
+TEST(Fmi1Misuse, RunsThatCannotBeRunAreRefusedAndTheSlaveStaysInstantiated) {
+    liveBlocks = 0;
+    fmiComponent c = instantiate(coSimulation);
+    ASSERT_NE(c, nullptr);
+    Pelmarest& p = pelmarest();
+    std::vector<Row> rows;
+    for (const SlaveRun& r : runs) {
+        std::vector<Message> expected;
+        if (!r.message.empty()) expected.push_back({r.status, r.message});
+        char what[120];
+        snprintf(what, sizeof what, "fmiInitializeSlave(%g, %d, %g)", r.start, r.stopDefined,
+                 r.stop);
+        rows.push_back({what,
+                        [=, &p] { return p.initializeSlave(c, r.start, r.stopDefined, r.stop); },
+                        r.status, expected});
+    }
+    // A stop not defined is ignored: the slave runs from 0.25.
+    rows.push_back({"fmiInitializeSlave(0.25, 0, nan)",
+                    [=, &p] { return p.initializeSlave(c, 0.25, fmiFalse, NAN); },
+                    fmiOK,
+                    {}});
+    rows.push_back({"fmiDoStep(0.25, 0.001)",
+                    [=, &p] {
+                        fmiStatus status = p.doStep(c, 0.25, 1e-3, fmiTrue);
+                        fmiReal t = 0;
+                        EXPECT_EQ(p.getRealStatus(c, fmiLastSuccessfulTime, &t), fmiOK);
+                        EXPECT_EQ(t, 0.25 + 1e-3);
+                        return status;
+                    },
+                    fmiOK,
+                    {}});
+    runRows(rows);
+    freeInstance(coSimulation, c);
+    EXPECT_EQ(liveBlocks, 0);
+}
+
+}  // namespace

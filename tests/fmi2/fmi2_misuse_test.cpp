@@ -1,0 +1,475 @@
+// A careless host's misuse of every FMI 2.0 deliverable built in this tree,
+// loaded as a host loads it, logging off: instance pointers that are no
+// longer (or never were) the library's instance, FMU states the instance
+// did not make, experiments that cannot be run, results that are no
+// numbers, and refusals that once said nothing. Each row: the call, its
+// expected status and the messages it logs, byte for byte.
+#include <gtest/gtest.h>
+#include <math.h>
+#include <stdio.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fmi2_library.h"
+#include "fmihost_fixture.h"
+
+namespace {
+
+struct Deliverable {
+    const char* name;
+    const char* path;
+    const char* guid;
+    bool firstCandidate;
+};
+
+const std::vector<Deliverable> deliverables = {
+#ifdef TREVANET_LIBRARY
+    {"Trevanet", TREVANET_LIBRARY, "{247fb160-98be-4c9f-b257-5332f273370c}", false},
+    {"Quintarel", QUINTAREL_LIBRARY, "{5d1f8a3c-9b2e-4c71-a0d4-3e6b7f92c158}", false},
+    {"Brelmoor", BRELMOOR_LIBRARY, "{c922011c-cc1b-4328-b319-d7432d2a0c37}", false},
+#endif
+#ifdef OSKARIL_LIBRARY
+    {"Oskaril", OSKARIL_LIBRARY, "{5d0b7e3a-91c4-4f2e-b8a6-3c17e9f04d52}", true},
+#endif
+};
+
+struct Message {
+    int status;
+    std::string text;
+    bool operator==(const Message& other) const {
+        return status == other.status && text == other.text;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Message& m) {
+    return out << "{" << m.status << ", \"" << m.text << "\"}";
+}
+
+std::vector<Message> logged() {
+    std::vector<Message> messages;
+    for (const LoggedMessage& m : testHost()->messages) messages.push_back({m.status, m.text});
+    return messages;
+}
+
+// "%p" of a pointer, as the library prints it.
+std::string pointerText(const void* p) {
+    char text[64];
+    snprintf(text, sizeof text, "%p", p);
+    return text;
+}
+
+struct Session {
+    Fmi2Library fmu;
+    const Deliverable* model = nullptr;
+    fmiComponent c = nullptr;
+
+    void open(const Deliverable& d) {
+        resetTestHost();
+        model = &d;
+        const char* error = nullptr;
+        ASSERT_EQ(loadFmi2Library(d.path, &fmu, &error), 0) << error;
+    }
+    fmiComponent instantiate(fmiType type = fmiCoSimulation) {
+        c = fmu.instantiate("careless", type, model->guid, "", &testHost()->functions, fmiFalse,
+                            fmiFalse);
+        return c;
+    }
+    fmiStatus initialize() {
+        fmiStatus s = fmu.setupExperiment(c, fmiFalse, 0.0, 0.0, fmiFalse, 0.0);
+        if (s == fmiOK) s = fmu.enterInitializationMode(c);
+        if (s == fmiOK) s = fmu.exitInitializationMode(c);
+        return s;
+    }
+    void freeInstance() {
+        fmu.freeInstance(c);
+        c = nullptr;
+    }
+};
+
+// One call: what it is, the call, its status and its messages.
+struct Row {
+    std::string what;
+    std::function<fmiStatus(Session&)> call;
+    fmiStatus status;
+    std::vector<Message> messages;
+};
+
+void runRows(Session& s, const std::vector<Row>& rows) {
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(s.model->name) + ": " + row.what);
+        clearLog();
+        EXPECT_EQ(row.call(s), row.status);
+        EXPECT_EQ(logged(), row.messages);
+    }
+}
+
+class EveryDeliverable : public testing::TestWithParam<size_t> {
+protected:
+    Session s;
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s.open(deliverables[GetParam()])); }
+    void TearDown() override {
+        if (s.c != nullptr) s.freeInstance();
+        EXPECT_EQ(testHost()->live, 0);
+    }
+};
+
+std::string deliverableName(const testing::TestParamInfo<size_t>& info) {
+    return deliverables[info.param].name;
+}
+
+// --- Instance pointers that are not the library's instance ------------------
+
+// The calls that take an instance, each answered fmiError without a message
+// for a pointer that is not the live instance.
+std::vector<Row> instanceRefusals(const std::string& label, fmiComponent stale) {
+    static double values[4];
+    static fmiValueReference vr = 0x01000000u;
+    static fmiFMUstate state = nullptr;
+    static fmiEventInfo info;
+    return {
+        {label + " fmiSetDebugLogging",
+         [=](Session& s) { return s.fmu.setDebugLogging(stale, fmiTrue, 0, nullptr); },
+         fmiError,
+         {}},
+        {label + " fmiSetupExperiment",
+         [=](Session& s) { return s.fmu.setupExperiment(stale, fmiFalse, 0, 0, fmiFalse, 0); },
+         fmiError,
+         {}},
+        {label + " fmiEnterInitializationMode",
+         [=](Session& s) { return s.fmu.enterInitializationMode(stale); },
+         fmiError,
+         {}},
+        {label + " fmiExitInitializationMode",
+         [=](Session& s) { return s.fmu.exitInitializationMode(stale); },
+         fmiError,
+         {}},
+        {label + " fmiGetReal",
+         [=](Session& s) { return s.fmu.getReal(stale, &vr, 1, values); },
+         fmiError,
+         {}},
+        {label + " fmiSetReal",
+         [=](Session& s) { return s.fmu.setReal(stale, &vr, 1, values); },
+         fmiError,
+         {}},
+        {label + " fmiGetFMUstate",
+         [=](Session& s) { return s.fmu.getFMUstate(stale, &state); },
+         fmiError,
+         {}},
+        {label + " fmiNewDiscreteStates",
+         [=](Session& s) { return s.fmu.newDiscreteStates(stale, &info); },
+         fmiError,
+         {}},
+        {label + " fmiDoStep",
+         [=](Session& s) { return s.fmu.doStep(stale, 0.0, 1e-3, fmiTrue); },
+         fmiError,
+         {}},
+        {label + " fmiTerminate", [=](Session& s) { return s.fmu.terminate(stale); }, fmiError, {}},
+        {label + " fmiReset", [=](Session& s) { return s.fmu.reset(stale); }, fmiError, {}},
+        {label + " fmiFreeInstance",
+         [=](Session& s) {
+             s.fmu.freeInstance(stale);
+             return fmiOK;
+         },
+         fmiOK,
+         {}},
+    };
+}
+
+TEST_P(EveryDeliverable, AFreedInstanceIsNoInstance) {
+    ASSERT_NE(s.instantiate(), nullptr);
+    ASSERT_EQ(s.initialize(), fmiOK);
+    fmiComponent freed = s.c;
+    s.freeInstance();
+    runRows(s, instanceRefusals("freed:", freed));
+    EXPECT_EQ(testHost()->live, 0);
+    // The library still makes a new instance, which runs.
+    ASSERT_NE(s.instantiate(), nullptr);
+    EXPECT_EQ(s.initialize(), fmiOK);
+    EXPECT_EQ(s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue), fmiOK);
+}
+
+TEST_P(EveryDeliverable, APointerThatIsNoInstanceIsRefusedAndTheInstanceRunsOn) {
+    ASSERT_NE(s.instantiate(), nullptr);
+    ASSERT_EQ(s.initialize(), fmiOK);
+    // Host memory that is no instance: nothing in it is read or written.
+    static unsigned char garbage[4096];
+    memset(garbage, 0xA5, sizeof garbage);
+    runRows(s, instanceRefusals("garbage:", garbage));
+    for (unsigned char byte : garbage) ASSERT_EQ(byte, 0xA5);
+    EXPECT_EQ(s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue), fmiOK);
+}
+
+// --- FMU states the instance did not make ------------------------------------
+
+TEST_P(EveryDeliverable, StatesNotMadeByTheInstanceAreRefused) {
+    ASSERT_NE(s.instantiate(), nullptr);
+    ASSERT_EQ(s.initialize(), fmiOK);
+    fmiFMUstate kept = nullptr, freed = nullptr;
+    // (The first form takes no states of a model integrated inline.)
+    if (s.fmu.getFMUstate(s.c, &kept) != fmiOK) GTEST_SKIP() << "no FMU states";
+    ASSERT_EQ(s.fmu.getFMUstate(s.c, &freed), fmiOK);
+    fmiFMUstate freedCopy = freed;
+    ASSERT_EQ(s.fmu.freeFMUstate(s.c, &freed), fmiOK);
+    static unsigned char garbage[4096];
+    memset(garbage, 0xA5, sizeof garbage);
+    struct Foreign {
+        const char* what;
+        void* state;
+    } foreign[] = {{"a freed state", freedCopy}, {"garbage", garbage}, {"the instance", s.c}};
+    std::vector<Row> rows;
+    for (const Foreign& f : foreign) {
+        void* p = f.state;
+        std::string tail = " " + pointerText(p) + " was not made by this instance";
+        std::string label = std::string(f.what) + ": ";
+        rows.push_back({label + "fmiSetFMUstate",
+                        [p](Session& s) { return s.fmu.setFMUstate(s.c, p); },
+                        fmiError,
+                        {{fmiError, "fmiSetFMUstate: FMUstate" + tail}}});
+        rows.push_back({label + "fmiFreeFMUstate",
+                        [p](Session& s) {
+                            fmiFMUstate state = p;
+                            fmiStatus status = s.fmu.freeFMUstate(s.c, &state);
+                            EXPECT_EQ(state, p);
+                            return status;
+                        },
+                        fmiError,
+                        {{fmiError, "fmiFreeFMUstate: FMUstate" + tail}}});
+        rows.push_back({label + "fmiGetFMUstate into it",
+                        [p](Session& s) {
+                            fmiFMUstate state = p;
+                            return s.fmu.getFMUstate(s.c, &state);
+                        },
+                        fmiError,
+                        {{fmiError, "fmiGetFMUstate: FMUstate" + tail}}});
+        rows.push_back({label + "fmiSerializedFMUstateSize",
+                        [p](Session& s) {
+                            size_t size = 0;
+                            return s.fmu.serializedFMUstateSize(s.c, p, &size);
+                        },
+                        fmiError,
+                        {{fmiError, "fmiSerializedFMUstateSize: FMUstate" + tail}}});
+        rows.push_back({label + "fmiSerializeFMUstate",
+                        [p](Session& s) {
+                            fmiByte bytes[8];
+                            return s.fmu.serializeFMUstate(s.c, p, bytes, sizeof bytes);
+                        },
+                        fmiError,
+                        {{fmiError, "fmiSerializeFMUstate: FMUstate" + tail}}});
+    }
+    // A state it made still serializes as before: not supported.
+    rows.push_back({"its own state: fmiSerializedFMUstateSize",
+                    [kept](Session& s) {
+                        size_t size = 0;
+                        return s.fmu.serializedFMUstateSize(s.c, kept, &size);
+                    },
+                    s.model->firstCandidate ? fmiDiscard : fmiWarning,
+                    {{fmiWarning, "fmiSerializedFMUstateSize: not supported"}}});
+    runRows(s, rows);
+    for (unsigned char byte : garbage) ASSERT_EQ(byte, 0xA5);
+    // The instance and its own state are untouched: restored, it steps.
+    EXPECT_EQ(s.fmu.setFMUstate(s.c, kept), fmiOK);
+    EXPECT_EQ(s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue), fmiOK);
+    EXPECT_EQ(s.fmu.freeFMUstate(s.c, &kept), fmiOK);
+}
+
+// --- Experiments that cannot be run ------------------------------------------
+
+struct Experiment {
+    fmiBoolean toleranceDefined;
+    double tolerance, start;
+    fmiBoolean stopDefined;
+    double stop;
+    fmiStatus status;
+    std::string message;  // empty: none
+};
+
+const Experiment experiments[] = {
+    {fmiTrue, NAN, 0, fmiFalse, 0, fmiError,
+     "fmiSetupExperiment: tolerance = nan, must be finite and not negative"},
+    {fmiTrue, INFINITY, 0, fmiFalse, 0, fmiError,
+     "fmiSetupExperiment: tolerance = inf, must be finite and not negative"},
+    {fmiTrue, -1e-4, 0, fmiFalse, 0, fmiError,
+     "fmiSetupExperiment: tolerance = -0.0001, must be finite and not negative"},
+    {fmiFalse, 0, NAN, fmiFalse, 0, fmiError,
+     "fmiSetupExperiment: startTime = nan, must be finite"},
+    {fmiFalse, 0, INFINITY, fmiFalse, 0, fmiError,
+     "fmiSetupExperiment: startTime = inf, must be finite"},
+    {fmiFalse, 0, -INFINITY, fmiTrue, 1, fmiError,
+     "fmiSetupExperiment: startTime = -inf, must be finite"},
+    {fmiFalse, 0, 0, fmiTrue, NAN, fmiError,
+     "fmiSetupExperiment: stopTime = nan, must be a number"},
+    {fmiFalse, 0, 1, fmiTrue, 0.5, fmiError,
+     "fmiSetupExperiment: stopTime = 0.5 is before startTime = 1"},
+    {fmiFalse, 0, 0, fmiTrue, -INFINITY, fmiError,
+     "fmiSetupExperiment: stopTime = -inf is before startTime = 0"},
+    // What is not defined is ignored.
+    {fmiFalse, NAN, 0, fmiFalse, NAN, fmiOK, ""},
+    {fmiFalse, -1, 0, fmiFalse, -1, fmiOK, ""},
+    // Valid experiments, as before.
+    {fmiTrue, 1e-6, 0, fmiTrue, 1, fmiOK, ""},
+    {fmiFalse, 0, 0, fmiTrue, INFINITY, fmiOK, ""},
+    {fmiFalse, 0, 0, fmiTrue, 0, fmiOK, ""},
+};
+
+TEST_P(EveryDeliverable, ExperimentsThatCannotBeRunAreRefusedAndChangeNothing) {
+    ASSERT_NE(s.instantiate(), nullptr);
+    std::vector<Row> rows;
+    for (const Experiment& e : experiments) {
+        std::vector<Message> messages;
+        if (!e.message.empty()) messages.push_back({e.status, e.message});
+        char what[160];
+        snprintf(what, sizeof what, "fmiSetupExperiment(%d, %g, %g, %d, %g)", e.toleranceDefined,
+                 e.tolerance, e.start, e.stopDefined, e.stop);
+        rows.push_back({what,
+                        [e](Session& s) {
+                            return s.fmu.setupExperiment(s.c, e.toleranceDefined, e.tolerance,
+                                                         e.start, e.stopDefined, e.stop);
+                        },
+                        e.status, messages});
+        // A refusal keeps the last experiment: it starts at 0.25.
+        rows.push_back(
+            {"fmiSetupExperiment from 0.25",
+             [](Session& s) { return s.fmu.setupExperiment(s.c, fmiFalse, 0, 0.25, fmiFalse, 0); },
+             fmiOK,
+             {}});
+    }
+    rows.push_back({"a refused experiment, then the run",
+                    [](Session& s) {
+                        EXPECT_EQ(s.fmu.setupExperiment(s.c, fmiFalse, 0, NAN, fmiFalse, 0),
+                                  fmiError);
+                        EXPECT_EQ(s.fmu.enterInitializationMode(s.c), fmiOK);
+                        EXPECT_EQ(s.fmu.exitInitializationMode(s.c), fmiOK);
+                        fmiStatus status = s.fmu.doStep(s.c, 0.25, 1e-3, fmiTrue);
+                        fmiReal t = 0;
+                        EXPECT_EQ(s.fmu.getRealStatus(s.c, fmiLastSuccessfulTime, &t), fmiOK);
+                        EXPECT_EQ(t, 0.25 + 1e-3);
+                        return status;
+                    },
+                    fmiOK,
+                    {{fmiError, "fmiSetupExperiment: startTime = nan, must be finite"}}});
+    runRows(s, rows);
+}
+
+// --- Results that are no numbers ---------------------------------------------
+
+// A parameter that is no number, set before initialization or during the
+// run, reaches a state, a derivative or an output: the initialization or
+// the step that computed it answers fmiError naming the first such variable.
+struct NonFinite {
+    const char* library;
+    fmiType type;
+    bool duringRun;  // set after initialization, before the step
+    fmiValueReference parameter;
+    double value;
+    std::string message;
+};
+
+const NonFinite nonFiniteResults[] = {
+    {"Brelmoor", fmiCoSimulation, false, 0x01000000u, NAN,
+     "fmiExitSlaveInitializationMode: #r67108864# = nan at time 0, must be finite"},
+    {"Brelmoor", fmiModelExchange, false, 0x01000000u, NAN,
+     "fmiExitModelInitializationMode: #r67108864# = nan at time 0, must be finite"},
+    {"Brelmoor", fmiCoSimulation, true, 0x01000000u, NAN,
+     "fmiDoStep: #r67108864# = nan at time 0.001, must be finite"},
+    {"Quintarel", fmiCoSimulation, false, 0x0100000Au, -INFINITY,
+     "fmiExitSlaveInitializationMode: #r67108867# = -inf at time 0, must be finite"},
+    {"Quintarel", fmiModelExchange, false, 0x0100000Au, INFINITY,
+     "fmiExitModelInitializationMode: #r67108867# = inf at time 0, must be finite"},
+    {"Trevanet", fmiCoSimulation, false, 0x01000000u, NAN,
+     "fmiExitSlaveInitializationMode: #r50331648# = -nan at time 0, must be finite"},
+    {"Trevanet", fmiModelExchange, false, 0x01000003u, NAN,
+     "fmiExitModelInitializationMode: #r50331651# = -nan at time 0, must be finite"},
+};
+
+TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
+    int rows = 0;
+    for (const NonFinite& r : nonFiniteResults) {
+        const Deliverable* d = nullptr;
+        for (const Deliverable& candidate : deliverables)
+            if (strcmp(candidate.name, r.library) == 0) d = &candidate;
+        if (d == nullptr) continue;  // not built in this tree
+        SCOPED_TRACE(r.message);
+        rows += 1;
+        Session s;
+        ASSERT_NO_FATAL_FAILURE(s.open(*d));
+        ASSERT_NE(s.instantiate(r.type), nullptr);
+        fmiValueReference vr = r.parameter;
+        if (!r.duringRun) {
+            ASSERT_EQ(s.fmu.setReal(s.c, &vr, 1, &r.value), fmiOK);
+        }
+        ASSERT_EQ(s.fmu.setupExperiment(s.c, fmiFalse, 0, 0, fmiFalse, 0), fmiOK);
+        ASSERT_EQ(s.fmu.enterInitializationMode(s.c), fmiOK);
+        clearLog();
+        fmiStatus status = s.fmu.exitInitializationMode(s.c);
+        if (r.duringRun) {
+            ASSERT_EQ(status, fmiOK);
+            // A host may set any value (a bound may be infinite): accepted.
+            ASSERT_EQ(s.fmu.setReal(s.c, &vr, 1, &r.value), fmiOK);
+            status = s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue);
+        }
+        EXPECT_EQ(status, fmiError);
+        EXPECT_EQ(logged(), (std::vector<Message>{{fmiError, r.message}}));
+        // The instance is in the error state: it resets and frees.
+        EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
+        s.freeInstance();
+        EXPECT_EQ(testHost()->live, 0);
+    }
+    if (rows == 0) GTEST_SKIP() << "none of the libraries is built in this tree";
+}
+
+// --- Refusals that once said nothing -----------------------------------------
+
+TEST_P(EveryDeliverable, AnUnknownInstanceKindIsReportedThroughTheHostsLogger) {
+    clearLog();
+    fmiComponent c = s.fmu.instantiate("careless", (fmiType)7, s.model->guid, "",
+                                       &testHost()->functions, fmiFalse, fmiFalse);
+    EXPECT_EQ(c, nullptr);
+    EXPECT_EQ(logged(), (std::vector<Message>{{fmiError, "fmiInstantiate: fmuType = 7 unknown"}}));
+    ASSERT_EQ(testHost()->messages.size(), 1u);
+    EXPECT_EQ(testHost()->messages[0].instanceName, "careless");
+    // Without callbacks nothing is called.
+    EXPECT_EQ(
+        s.fmu.instantiate("careless", (fmiType)-1, s.model->guid, "", nullptr, fmiFalse, fmiFalse),
+        nullptr);
+}
+
+TEST_P(EveryDeliverable, RefusedReferencesAndSerializationAreReportedWithLoggingOff) {
+    ASSERT_NE(s.instantiate(), nullptr);
+    ASSERT_EQ(s.initialize(), fmiOK);
+    const fmiValueReference nothing = 0x07000000u;  // category 7 names nothing
+    // The first form answers a warning and keeps the instance; the second
+    // an error that ends it, so the serialization row comes first.
+    fmiStatus serialization = s.model->firstCandidate ? fmiDiscard : fmiWarning;
+    fmiStatus reference = s.model->firstCandidate ? fmiWarning : fmiError;
+    runRows(s, {{"fmiSerializedFMUstateSize of no state",
+                 [](Session& s) {
+                     size_t size = 0;
+                     return s.fmu.serializedFMUstateSize(s.c, nullptr, &size);
+                 },
+                 serialization,
+                 {{fmiWarning, "fmiSerializedFMUstateSize: not supported"}}},
+                {"fmiDeSerializeFMUstate",
+                 [](Session& s) {
+                     fmiFMUstate state = nullptr;
+                     fmiByte bytes[8] = {0};
+                     return s.fmu.deSerializeFMUstate(s.c, bytes, sizeof bytes, &state);
+                 },
+                 serialization,
+                 {{fmiWarning, "fmiDeSerializeFMUstate: not supported"}}},
+                {"fmiGetReal of a reference that names nothing",
+                 [nothing](Session& s) {
+                     fmiReal value = -1;
+                     fmiStatus status = s.fmu.getReal(s.c, &nothing, 1, &value);
+                     EXPECT_EQ(value, 0.0);
+                     return status;
+                 },
+                 reference,
+                 {{reference, "fmiGetReal: cannot get #r117440512#"}}}});
+}
+
+INSTANTIATE_TEST_SUITE_P(Misuse, EveryDeliverable, testing::Range<size_t>(0, deliverables.size()),
+                         deliverableName);
+
+}  // namespace

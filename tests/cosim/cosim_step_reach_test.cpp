@@ -277,10 +277,6 @@ INSTANTIATE_TEST_SUITE_P(Libraries, ReachRun, testing::ValuesIn(reachRuns()),
 
 // --- Internal steps too small to advance the time -------------------------
 
-// (64-bit only: the model runs wild with these parameters, and the 32-bit
-// arithmetic's other roundings of its nonlinear solves lead elsewhere.)
-#if UINTPTR_MAX > 0xffffffffu
-
 // Pelmarest's speed regulation with a droop of the wrong sign and a huge
 // gain (the parameters of fuzzed sequence 501650): CVODE's steps shrink to a
 // few units in the last place of t, then below, where t + h == t, and went
@@ -298,12 +294,12 @@ struct CrawlCase {
 const CrawlCase crawlCases[] = {
     // The fuzzed step: CVODE warns that t + h == t before its next step.
     {"StepBelowTheResolutionOfTheTime", 0.15565499504245539,
-     "fmiDoStep: internal step size 5.43975e-17 at t = 0.01582443877521704 is too small to "
+     "fmiDoStep: internal step size 6.72379e-19 at t = 0.01742710819790767 is too small to "
      "advance the time, the integration makes no progress"},
-    // A shorter step: the internal steps stay at about 8 units in the last
+    // A shorter step: the internal steps stay at about ten units in the last
     // place of t, where the time still moves, by roundings.
     {"StepsOfAFewRoundingsOfTheTime", 0.1,
-     "fmiDoStep: internal step size 3.02118e-17 at t = 0.01722101010357497 is too small to "
+     "fmiDoStep: internal step size 1.76718e-17 at t = 0.01393190833739053 is too small to "
      "advance the time, the integration makes no progress"},
 };
 
@@ -328,6 +324,5 @@ INSTANTIATE_TEST_SUITE_P(Pelmarest, CrawlRun, testing::ValuesIn(crawlCases),
                          [](const testing::TestParamInfo<CrawlCase>& info) {
                              return std::string(info.param.name);
                          });
-#endif
 
 }  // namespace

@@ -170,16 +170,18 @@ def temporaries(text):
     return seen
 
 
-def entry_stop(what, reads):
+def entry_stop(what, reads, entry=None):
     """The stop for an entry (or a rule's value) that disagrees with the
     model, where the check cannot tell which of the statements it reads is
     wrong: at the data line of the first of them that a data line gives
     (the entry's own statement, its head or lever, comes first in reads: a
-    text, or a list of temporaries), the text naming every one it reads."""
+    text, or a list of temporaries), the text naming every one it reads.
+    An entry (row, column) whose form a data line gives stops at that line."""
     if isinstance(reads, str):
         reads = temporaries(reads)
     reads = [k for k in dict.fromkeys(reads)]
-    at = next((where(k) for k in reads if where(k)), None)
+    at = GIVEN.get("entry (%d, %d)" % entry) if entry else None
+    at = at or next((where(k) for k in reads if where(k)), None)
     if at is None:
         _record_chain()
         at = next((where(k) for k in reads if where(k)), None)

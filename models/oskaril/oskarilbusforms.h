@@ -15,36 +15,40 @@
 // The model's function-name entry that the atan3 call sites fill.
 extern FunctionNameEntry oskarilCallName;
 
+// The rotation constants as the model rounds them: 1/2 and sqrt(3)/2 of the
+// product with phase 2 and of the product with phase 3, and the 1/3 of the
+// symmetrical components. generate_busquantities.py reads them from here for
+// the expression texts the checks show.
+constexpr double phase2Half = 0.4999999999999998;
+constexpr double phase2Root = 0.8660254037844387;
+constexpr double phase3Half = 0.5000000000000003;
+constexpr double phase3Root = 0.8660254037844384;
+constexpr double sequenceThird = 0.3333333333333333;
+
 // Real and imaginary part of V1 + a*V2 + a^2*V3.
 static inline double rotatedSumRe(const double* v) {
-    return v[0] + (-0.4999999999999998 * v[2]) - 0.8660254037844387 * v[3] +
-           0.8660254037844384 * v[5] - 0.5000000000000003 * v[4];
+    return v[0] + (-phase2Half * v[2]) - phase2Root * v[3] + phase3Root * v[5] - phase3Half * v[4];
 }
 static inline double rotatedSumIm(const double* v) {
-    return v[1] + 0.8660254037844387 * v[2] - 0.4999999999999998 * v[3] +
-           (-0.5000000000000003 * v[5]) - 0.8660254037844384 * v[4];
+    return v[1] + phase2Root * v[2] - phase2Half * v[3] + (-phase3Half * v[5]) - phase3Root * v[4];
 }
 
 // The same sum over the negated node currents n of a bus.
 static inline double negatedNodeSumRe(const double* n) {
-    return 0.4999999999999998 * n[2] + 0.8660254037844387 * n[3] - n[0] +
-           0.5000000000000003 * n[4] - 0.8660254037844384 * n[5];
+    return phase2Half * n[2] + phase2Root * n[3] - n[0] + phase3Half * n[4] - phase3Root * n[5];
 }
 static inline double negatedNodeSumIm(const double* n) {
-    return -n[1] - 0.8660254037844387 * n[2] + 0.4999999999999998 * n[3] +
-           0.8660254037844384 * n[4] + 0.5000000000000003 * n[5];
+    return -n[1] - phase2Root * n[2] + phase2Half * n[3] + phase3Root * n[4] + phase3Half * n[5];
 }
 
 // The same sum over currents whose real parts are the load's pin currents
 // l (three slots, phases 1 to 3) and whose imaginary parts are the negated
 // imaginary parts of the bus's node currents n.
 static inline double mixedSumRe(const double* l, const double* n) {
-    return l[0] + 0.8660254037844387 * n[3] - 0.4999999999999998 * l[1] +
-           (-0.8660254037844384 * n[5]) - 0.5000000000000003 * l[2];
+    return l[0] + phase2Root * n[3] - phase2Half * l[1] + (-phase3Root * n[5]) - phase3Half * l[2];
 }
 static inline double mixedSumIm(const double* l, const double* n) {
-    return -n[1] + 0.8660254037844387 * l[1] + 0.4999999999999998 * n[3] -
-           0.8660254037844384 * l[2] + 0.5000000000000003 * n[5];
+    return -n[1] + phase2Root * l[1] + phase2Half * n[3] - phase3Root * l[2] + phase3Half * n[5];
 }
 
 // Angle of the phase-1 voltage v in degrees; the call text names the call
@@ -75,11 +79,10 @@ static inline void controlledMachineGroup(double* w, const double* dp, int o, co
 // the load's power, from its phase-1 current read in one of three ways.
 static inline void loadBusVoltage(double* w, int o, const double* v, const char* magnitudeText,
                                   const char* angleText) {
-    w[o] = checkedPower(
-        magnitudeText,
-        (0.3333333333333333 * rotatedSumRe(v)) * (0.3333333333333333 * rotatedSumRe(v)) +
-            (0.3333333333333333 * rotatedSumIm(v)) * (0.3333333333333333 * rotatedSumIm(v)),
-        "0.5", 0.5);
+    w[o] = checkedPower(magnitudeText,
+                        (sequenceThird * rotatedSumRe(v)) * (sequenceThird * rotatedSumRe(v)) +
+                            (sequenceThird * rotatedSumIm(v)) * (sequenceThird * rotatedSumIm(v)),
+                        "0.5", 0.5);
     w[o + 1] = phaseAngle(v, angleText);
 }
 

@@ -122,7 +122,9 @@ def stop(k, what):
     return _at(where(k), what)
 
 
-_NAMED = re.compile(r"\b[Tt]\[(\d+)\]|\bentry \((\d+), (\d+)\)")
+# A temporary, or an entry as "entry (row, column)", "(row, column)" or
+# "row R, column C".
+_NAMED = re.compile(r"\b[Tt]\[(\d+)\]|(?:\bentry )?\((\d+), (\d+)\)|\brow (\d+),? column (\d+)\b")
 
 
 def _record_chain():
@@ -141,7 +143,10 @@ def locate(message):
     read gives; for a message about a statement ("T[k] ..."), else the
     line of the links' data files that gives it. None if there is none."""
     for m in _NAMED.finditer(message):
-        key = "T[%s]" % m.group(1) if m.group(1) else "entry (%s, %s)" % (m.group(2), m.group(3))
+        if m.group(1):
+            key = "T[%s]" % m.group(1)
+        else:
+            key = "entry (%s, %s)" % ((m.group(2), m.group(3)) if m.group(2) else (m.group(4), m.group(5)))
         if key in GIVEN:
             return GIVEN[key]
     first = re.match(r"[Tt]\[(\d+)\]", message)
@@ -149,3 +154,37 @@ def locate(message):
         _record_chain()
         return GIVEN.get("T[%s]" % first.group(1))
     return None
+
+
+_TEMPORARY = re.compile(r"\b[Tt]\[(\d+)\]")
+
+
+def temporaries(text):
+    """The temporaries a statement or entry text reads, in its order, each
+    once."""
+    seen = []
+    for m in _TEMPORARY.finditer(text):
+        k = int(m.group(1))
+        if k not in seen:
+            seen.append(k)
+    return seen
+
+
+def entry_stop(what, reads, entry=None):
+    """The stop for an entry (or a rule's value) that disagrees with the
+    model, where the check cannot tell which of the statements it reads is
+    wrong: at the data line of the first of them that a data line gives
+    (the entry's own statement, its head or lever, comes first in reads: a
+    text, or a list of temporaries), the text naming every one it reads.
+    An entry (row, column) whose form a data line gives stops at that line."""
+    if isinstance(reads, str):
+        reads = temporaries(reads)
+    reads = [k for k in dict.fromkeys(reads)]
+    at = GIVEN.get("entry (%d, %d)" % entry) if entry else None
+    at = at or next((where(k) for k in reads if where(k)), None)
+    if at is None:
+        _record_chain()
+        at = next((where(k) for k in reads if where(k)), None)
+    if reads:
+        what = "%s; it reads %s" % (what, ", ".join("T[%d]" % k for k in reads))
+    return _at(at, what)

@@ -8,7 +8,10 @@ Run from this folder: python3 generate_busquantities.py (writes
 oskarilbusquantities.cpp and oskariltail.cpp in ../generated; the forms
 themselves are in the hand-written oskarilbusforms.h)."""
 import os
+import re
+
 import oskarilfiles
+from oskarilfiles import data
 oskarilfiles.stops_in_one_line()
 
 # The generated files live apart from their generators.
@@ -48,20 +51,38 @@ def clip(text):
     return text[:397] + "..." if len(text) > 400 else text
 
 
+# The rotation constants, as written in the one place they are defined (the
+# forms' header): the texts show the values the forms compute with.
+FORMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oskarilbusforms.h")
+ROTATION = ("phase2Half", "phase2Root", "phase3Half", "phase3Root", "sequenceThird")
+
+
+def rotation_constants():
+    with open(FORMS) as f:
+        found = dict(re.findall(r"^constexpr double (\w+) = ([0-9.]+);$", f.read(), re.M))
+    missing = [n for n in ROTATION if n not in found]
+    if missing:
+        raise data.DataError(data.place(FORMS, 1), "no constexpr double %s" % ", ".join(missing))
+    return [found[n] for n in ROTATION]
+
+
+H2, R2, H3, R3, THIRD = rotation_constants()
+
+
 def part(name, k, p):
     return "%s[%d, 1].%s" % (name, k, p)
 
 
 def real_text(n):
-    return (part(n, 1, "re") + "+(-0.4999999999999998)*" + part(n, 2, "re") +
-            "-0.8660254037844387*" + part(n, 2, "im") + "+0.8660254037844384*" +
-            part(n, 3, "im") + "-0.5000000000000003*" + part(n, 3, "re"))
+    return (part(n, 1, "re") + "+(-" + H2 + ")*" + part(n, 2, "re") +
+            "-" + R2 + "*" + part(n, 2, "im") + "+" + R3 + "*" +
+            part(n, 3, "im") + "-" + H3 + "*" + part(n, 3, "re"))
 
 
 def imag_text(n):
-    return (part(n, 1, "im") + "+0.8660254037844387*" + part(n, 2, "re") +
-            "-0.4999999999999998*" + part(n, 2, "im") + "+(-0.5000000000000003)*" +
-            part(n, 3, "im") + "-0.8660254037844384*" + part(n, 3, "re"))
+    return (part(n, 1, "im") + "+" + R2 + "*" + part(n, 2, "re") +
+            "-" + H2 + "*" + part(n, 2, "im") + "+(-" + H3 + ")*" +
+            part(n, 3, "im") + "-" + R3 + "*" + part(n, 3, "re"))
 
 
 def phase_magnitude_text(v):
@@ -69,7 +90,7 @@ def phase_magnitude_text(v):
 
 
 def sequence_magnitude_text(v):
-    return clip("(0.3333333333333333*(" + real_text(v) + "))^2+(0.3333333333333333*(" +
+    return clip("(" + THIRD + "*(" + real_text(v) + "))^2+(" + THIRD + "*(" +
                 imag_text(v) + "))^2")
 
 
@@ -81,13 +102,13 @@ def current_factor(kind, load, node):
     if kind == "pin":
         return real_text(load + ".p.I")
     if kind == "node":
-        return ("0.4999999999999998*" + part(node, 2, "re") + "+0.8660254037844387*" +
-                part(node, 2, "im") + "-" + part(node, 1, "re") + "+0.5000000000000003*" +
-                part(node, 3, "re") + "-0.8660254037844384*" + part(node, 3, "im"))
+        return (H2 + "*" + part(node, 2, "re") + "+" + R2 + "*" +
+                part(node, 2, "im") + "-" + part(node, 1, "re") + "+" + H3 + "*" +
+                part(node, 3, "re") + "-" + R3 + "*" + part(node, 3, "im"))
     lpin = load + ".p.I"
-    return (part(lpin, 1, "re") + "+0.8660254037844387*" + part(node, 2, "im") +
-            "-0.4999999999999998*" + part(lpin, 2, "re") + "+(-0.8660254037844384)*" +
-            part(node, 3, "im") + "-0.5000000000000003*" + part(lpin, 3, "re"))
+    return (part(lpin, 1, "re") + "+" + R2 + "*" + part(node, 2, "im") +
+            "-" + H2 + "*" + part(lpin, 2, "re") + "+(-" + R3 + ")*" +
+            part(node, 3, "im") + "-" + H3 + "*" + part(lpin, 3, "re"))
 
 
 def impedance_texts(kind, load, busname):
@@ -244,7 +265,12 @@ TAIL = [
 
 
 def check_examples():
-    """The texts that the model's documentation quotes."""
+    """The texts that the model's documentation quotes, made with the
+    rotation constants the quotes show; with other constants in the header
+    the quotes no longer apply."""
+    if [H2, R2, H3, R3, THIRD] != ["0.4999999999999998", "0.8660254037844387", "0.5000000000000003",
+                                   "0.8660254037844384", "0.3333333333333333"]:
+        return
     assert phase_magnitude_text("fIMRAS3.TAC_SM.pV_bus.p.V") == (
         "fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].re^2+fIMRAS3.TAC_SM.pV_bus.p.V[1, 1].im^2")
     assert sequence_magnitude_text("network_QBX.GORPAS3.V") == (

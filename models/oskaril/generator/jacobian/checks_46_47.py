@@ -11,6 +11,7 @@ from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GM, GS, LAST, LATER, NODE_CONSTANTS,
                          PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, TABLES, XM, XS, base, cToPython,
                          chunkRange, emit, entryTable, evalTree, parse, reads, wholeEntries)
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 
 # ------------------------------------------------------------------- checks
@@ -454,8 +455,8 @@ def checkEntries():
             want = (f(hi, row) - f(lo, row)) / (2 * h)
             got = evalTree(tree, w, T)
             if not abs(got - want) <= 1e-6 * max(1.0, abs(want)):
-                raise ValueError("entry (%d, %d) is %r, central difference of the model's row %r"
-                                 % (row, col, got, want))
+                raise datafiles.entry_stop("entry (%d, %d) is %r, central difference of the model's row %r"
+                                           % (row, col, got, want), text, (row, col))
             if seed == 1:
                 # the model's table as kept (checked again with --tables)
                 terms = describe(_expandLine(tree, None))

@@ -11,6 +11,7 @@ from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_48_49 import (COLBUS, LINES, LINK48_FIXED, Products, SERIES, base, chainOf,
                          earlierStatements, entryPieces, evalTree, expandTerms, parse, productName, reads,
                          regionProducts, remainder)
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 
 # ---------------------------------------------------------------- the model
@@ -194,7 +195,8 @@ def checkEntries(stmts, entries, seed=171):
         val = sum(c * T[i] for c, i in pieces) + sum(
             sg * (T[int(t[2:-1])] if t.startswith("t[") else float(t)) for sg, t in asm)
         if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
-            raise ValueError("entry (%d, %d): pieces and assembly terms %r, model %r" % (row, col, val, fd))
+            raise datafiles.entry_stop("entry (%d, %d): pieces and assembly terms %r, model %r" % (row, col, val, fd),
+                                       refs)
         checked.add((row, col))
     return checked
 

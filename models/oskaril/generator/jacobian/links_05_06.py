@@ -15,6 +15,7 @@ from links_06_08 import (JUNCTION_SHUNTS, ROW16_TIRKOS, ROW17_REST, ROW17_S, ROW
                          tirkos_columns)
 from links_07_checks import M_COMPONENT, M_LINES, ROW17_M, V_BUS, V_FGH
 from assembly_network import own_unit
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 # ---------------------------------------------------------------------------
 # Links 5 and 6: the members the row layout leaves to us (row 13 from T[1891],
@@ -433,9 +434,9 @@ def q_dwekas_check():
             for col, (text, own) in sorted(entries.items()):
                 got = evaluate(parse(text), w, T)
                 if flag == flag and (got != own if not on else abs(got - own) > 1e-12):
-                    raise ValueError("row %d, DWEKAS3 column %d is %r, not %r" % (row, col, got, own))
+                    raise datafiles.entry_stop("row %d, DWEKAS3 column %d is %r, not %r" % (row, col, got, own), text)
                 if flag != flag and got != got:
-                    raise ValueError("row %d, DWEKAS3 column %d with a NaN switch" % (row, col))
+                    raise datafiles.entry_stop("row %d, DWEKAS3 column %d with a NaN switch" % (row, col), text)
 
 
 def q_shunt_want(row, col, lines, w):
@@ -505,7 +506,7 @@ def q_voltage_check():
             own = -1.0 if (row, col) in ((13, 337), (14, 344), (15, 350)) else 0.0
             want = q_shunt_want(row, col, lines, w) + load + own
             if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                raise ValueError("row %d, column %d is %r, not %r (switches %r)" % (row, col, got, want, off))
+                raise datafiles.entry_stop("row %d, column %d is %r, not %r (switches %r)" % (row, col, got, want, off), text)
         # TIRKOS3: -Z_VD (Y_J (1 + Z_T Y_T) + Y_T) e plus the load term
         def lm(a, b):
             return [[a if i == j else b for j in range(3)] for i in range(3)]
@@ -532,9 +533,12 @@ def q_voltage_check():
             got = T[last] + sum(s * evaluate(parse(t), w, T) for s, t in rest)
             want = (-d[0][phase] * (1j if imag else 1.0)).imag + load
             if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                raise ValueError("row 13, TIRKOS3 column %d is %r, not %r" % (col, got, want))
+                raise datafiles.entry_stop("row 13, TIRKOS3 column %d is %r, not %r" % (col, got, want),
+                                           [last] + sum((datafiles.temporaries(t) for _, t in rest), [])
+                                           + [33, 1543, ROW13_T_LEVER, f, ROW13_Y, g, ROW13_X, h])
             if off is not None and off == 0.0 and got != load:
-                raise ValueError("row 13, TIRKOS3 column %d with the switches off is %r, not %r" % (col, got, load))
+                raise datafiles.entry_stop("row 13, TIRKOS3 column %d with the switches off is %r, not %r" % (col, got, load),
+                                           [last] + sum((datafiles.temporaries(t) for _, t in rest), []))
         for name, k in ROW13_S.items():
             want = {'S1': -mul(z_vd, y_j)[0][0].imag, 'S2': -mul(z_vd, y_j)[0][0].real,
                     'S3': -mul(z_vd, y_j)[0][1].real, 'S4': -mul(z_vd, y_j)[0][1].imag,
@@ -659,7 +663,9 @@ def q_load_terms_check():
                     d = sum(mat[p][l] * di[col][l] for l in range(3))
                     want = d.imag if imag else d.real
                     if abs(got - want) > 1e-6 * max(1.0, abs(want)):
-                        raise ValueError("row %d, load term of column %d is %r, not %r" % (row, col, got, want))
+                        raise datafiles.entry_stop("row %d, load term of column %d is %r, not %r" % (row, col, got, want),
+                                                   [lever, f, g, hh] + ([127, 1267, x] if key == "H" else [r, s, y])
+                                                   + ([x] if key == "T" else []))
                     count += 1
         if count < 60:
             raise ValueError("only %d load terms checked" % count)
@@ -957,7 +963,7 @@ def check_values():
         for comp, got in v2.items():
             want = expected_sum(z2, 0, comp)
             if abs(got - want) > 1e-12:
-                raise ValueError("row 90, V'' %s: %r, not %r" % (comp, got, want))
+                raise datafiles.entry_stop("row 90, V'' %s: %r, not %r" % (comp, got, want), (5094, 5095, 5097, 5098, 5104, 5105, 5106, 5107, 5108, 5109, 5111, 5112, 5114, 5115))
     # link 16's plain groups: every chain sum and direct sum against Z*Y
     for slots, group_sums, first, last in ((NK_SLOTS, NK_SUMS, 4686, 4783), (DG_SLOTS, DG_SUMS, 4786, 4883),
                                            (KU_SLOTS, KU_SUMS, 4884, 4984), (ZA_SLOTS, ZA_SUMS, 4985, 5083)):
@@ -1082,7 +1088,8 @@ def check_link_8():
         for name, got, want in (('F', weight * T[f], (mu - md) / (2 * h)), ('G', T[g], (gu - gd) / (2 * h)),
                                 ('H', T[hh], (hu - hd) / (2 * h))):
             if abs(got - want) > 1e-6 * max(1.0, abs(want)):
-                raise ValueError("R_VEMD column %d: %s is %r, not %r" % (col, name, got, want))
+                raise datafiles.entry_stop("R_VEMD column %d: %s is %r, not %r" % (col, name, got, want),
+                                           [{"F": f, "G": g, "H": hh}[name]])
     # dP and dQ times Vo: the powers' derivatives with respect to the ratio V/Vo
     dP = po * wg * alpha * (mag / vo) ** (alpha - 1.0) * vo
     dQ = qo * wd * beta * (mag / vo) ** (beta - 1.0) * vo
@@ -1168,4 +1175,5 @@ def check_row_17_tail():
         want = -sum(d[2][j] * e[j] for j in range(3)).imag + load
         got = T[last] + sum(s * evaluate(parse(t), w, T) for s, t in rest)
         if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 17, column %d: %r, not %r" % (col, got, want))
+            raise datafiles.entry_stop("row 17, column %d: %r, not %r" % (col, got, want),
+                                       [last] + sum((datafiles.temporaries(t) for _, t in rest), []))

@@ -5,6 +5,7 @@ import random
 
 from links_01_04_12_18 import (BLOCKS, FIRST, LOAD_RANGES, Load, SIZE, evaluate, parse, store,
                                store_transcribed, temps, to_text)
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 # ---------------------------------------------------------------------------
 # Link 8, T[2662] to T[2873]: rows 18 to 20 of line R_VEMS3_DWEKAS3_1 (RD)
@@ -823,13 +824,17 @@ def check_row_16_tirkos():
             load = (T[33] * T[1543] * c * (T[lever] * T[f]) + 6.0000000000000036 * T[y] * T[g]
                     + 3.0 * T[x] * T[h])
             got = T[last] + sum(sign * T[int(t[2:-1])] for sign, t in rest)
+
+            def reads_of():
+                return [last] + [int(t[2:-1]) for _, t in rest] + [33, 1543, lever, f, y, g, x, h]
             entry = -d[1 if row in (14, 15) else 2][phase] * unit
             want = (entry.real if row in (14, 16) else entry.imag) + load
             if flags is None:
                 if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-                    raise ValueError("row %d, column %d is %r, not %r" % (row, col, got, want))
+                    raise datafiles.entry_stop("row %d, column %d is %r, not %r" % (row, col, got, want), reads_of())
             elif got != load:
-                raise ValueError("row %d, column %d with the switches off is %r, not %r" % (row, col, got, load))
+                raise datafiles.entry_stop("row %d, column %d with the switches off is %r, not %r" % (row, col, got, load),
+                                           reads_of())
 
 
 def check_link_7_given():

@@ -46,6 +46,7 @@ def entryTable(text):
         if not m:
             raise data.DataError(where, 'not "(row, column) = form": %r' % line)
         table[(int(m.group(1)), int(m.group(2)))] = m.group(3)
+        datafiles.given("entry (%s, %s)" % (m.group(1), m.group(2)), where)
     return table
 
 

@@ -168,10 +168,16 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
 
 // A step that goes backwards or nowhere defined would corrupt the time, one
 // whose end lies beyond largestStepEnd would never finish: logged, and
-// answered 1.
-static int stepSizeRefused(CosimModel* model, double h) {
+// answered 1. The test inline, the refusal apart (every step passes here).
+static int __attribute__((noinline)) stepSizeRefusal(CosimModel* model, double h);
+
+static inline __attribute__((always_inline)) int stepSizeRefused(CosimModel* model, double h) {
+    if (h >= 0.0 && fabs(*model->time) + h <= largestStepEnd) return 0;  // NaN fails both
+    return stepSizeRefusal(model, h);
+}
+
+static int stepSizeRefusal(CosimModel* model, double h) {
     double t = *model->time;
-    if (h >= 0.0 && fabs(t) + h <= largestStepEnd) return 0;  // NaN fails both
     if (h >= 0.0 && h <= DBL_MAX) {
         stepLog(model, cosimError,
                 "fmiDoStep: communicationStepSize = %g at t = %.16g ends beyond %g, the "

@@ -529,10 +529,17 @@ static int disarmShortStop(IntegratorData* data, int flag) {
     return flag == CV_TSTOP_RETURN ? CV_TOO_MUCH_WORK : flag;
 }
 
-static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRootCall* call) {
+// *steps: CVODE's step count where the loop knows it (the last call's
+// count after), -1 where not; the count after this call on return.
+static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRootCall* call,
+                     long* steps) {
     void* memory = data->cvodeMemory;
-    long before = 0, after = 0;
-    CVodeGetNumSteps(memory, &before);
+    long before = *steps, after = 0;
+    if (before < 0) {
+        before = 0;
+        CVodeGetNumSteps(memory, &before);
+    }
+    *steps = before;
     if (startTooClose(data, tout, before)) {
         data->stepRoot.interpolated = 0;
         call->oneStep = 0;
@@ -550,6 +557,7 @@ static int callCvode(IntegratorData* data, realtype tout, realtype* tret, StepRo
         CVode(memory, tout, vec(data->stateVector), tret, call->oneStep ? CV_ONE_STEP : CV_NORMAL);
     if (data->stepRoot.shortStop.armed) flag = disarmShortStop(data, flag);
     CVodeGetNumSteps(memory, &after);
+    *steps = after;
     call->stepped = after > before;
     data->stepRoot.interpolated = 0;
     return flag;
@@ -610,12 +618,20 @@ static int answerAsNormalMode(IntegratorData* data, int flag, const StepRootCall
     return CV_TOO_MUCH_WORK;
 }
 
+// The hook after an internal step; the instance's own hook, set by every
+// set-up, is asked inline.
+static inline int askStepRoot(IntegratorData* data) {
+    if (data->stepRoot.hook == stepRootHook)
+        return data->model->simulationInfo[simStepEvent] != 0 ? 1 : 0;
+    return data->stepRoot.hook(data);
+}
+
 // What follows one internal step that ended short of tout (y holds y(tn)).
 enum { takeNextStep, stepEventRequested, stepLimitReached };
 
 static int afterShortStep(IntegratorData* data, const StepRootCall* call, long* taken,
                           realtype tret) {
-    int requested = data->stepRoot.hook(data);
+    int requested = askStepRoot(data);
     if (call->oneStep && (requested || *taken + 1 >= data->maxSteps)) {
         // Normal mode reports the size of the step just taken as the
         // current one.
@@ -644,9 +660,12 @@ static int afterShortStep(IntegratorData* data, const StepRootCall* call, long* 
 // failure.
 static int stepToTout(IntegratorData* data, realtype tout, realtype* tret) {
     long taken = 0;
+    // Only the loop's own calls move CVODE between them: each call's count
+    // after is the next one's before.
+    long steps = -1;
     for (;;) {
         StepRootCall call;
-        int flag = callCvode(data, tout, tret, &call);
+        int flag = callCvode(data, tout, tret, &call, &steps);
         if (returnedTnOnly(data, flag, &call, *tret)) continue;
         noteStandpoint(data, flag, &call, *tret);
         flag = answerAsNormalMode(data, flag, &call, tout, tret);
@@ -657,7 +676,7 @@ static int stepToTout(IntegratorData* data, realtype tout, realtype* tret) {
         }
         // The hook goes before the tout test: a step past tout with a request
         // ends as a root return at tout.
-        if (flag == CV_SUCCESS && call.stepped && data->stepRoot.hook(data)) return CV_ROOT_RETURN;
+        if (flag == CV_SUCCESS && call.stepped && askStepRoot(data)) return CV_ROOT_RETURN;
         return flag;
     }
 }

@@ -93,11 +93,16 @@ bool runCosimOnce(const DeliverableInfo& d, const std::string& path, double h, l
 // count it (--toggle-collect='*cosimStepLoop*'; the floor's is '*runLoop*').
 __attribute__((noinline)) bool cosimStepLoop(DeliverableRun& run, double h, long steps,
                                              double* sum) {
-    for (long k = 0; k < steps; ++k) {
-        if (!run.step(h)) return false;
-        for (double v : run.outputs()) *sum += v;
+    // (A local sum, as the floor's loop keeps it.)
+    double total = *sum;
+    bool stepped = true;
+    for (long k = 0; k < steps && stepped; ++k) {
+        stepped = run.step(h);
+        if (stepped)
+            for (double v : run.outputs()) total += v;
     }
-    return true;
+    *sum = total;
+    return stepped;
 }
 
 // One timed run through the exports; `inner` runs back to back are timed

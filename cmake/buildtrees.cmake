@@ -21,6 +21,17 @@ else()
 endif()
 option(SIM_BENCHMARKS "Build the benchmark programs" ${sim_benchmarks_default})
 
+# The sample of the long randomized and sweep tests: full in the plain tree,
+# small in the sanitizer tree and in the 32-bit tree (which may run
+# emulated), where they check memory, undefined behaviour and the word size
+# on fewer cases. Tests read it from SIM_TEST_SAMPLE in their environment
+# (tests/support/testsample.h) or are chosen by it in their folder.
+if(SIM_SANITIZE OR CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(SIM_TEST_SAMPLE small)
+else()
+  set(SIM_TEST_SAMPLE full)
+endif()
+
 # Deliverables (folder names under deliverables/) of the scoped 32-bit tree.
 set(SIM_32BIT_DELIVERABLES pelmarest oskaril)
 # Test folders (under tests/) the scoped 32-bit tree leaves out, because

@@ -26,7 +26,9 @@
 #    what the other built.
 # So every test runs in the sanitizer tree and again in the plain tree,
 # except those that need both trees or check the generators (plain tree
-# only); skip32 below leaves tests out of the 32-bit tree only.
+# only); skip32 below leaves tests out of the 32-bit tree only. The long
+# randomized and sweep tests take their full sample in the plain tree and a
+# smaller one in the other two (SIM_TEST_SAMPLE, cmake/buildtrees.cmake).
 set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/build-common.sh"

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <algorithm>
 #include <string>
@@ -18,6 +19,7 @@
 #include "jacobianchain.h"
 #include "jacobianoracle.h"
 #include "oskarilsystemframe.h"
+#include "testsample.h"
 
 namespace {
 
@@ -64,10 +66,16 @@ TEST_P(OskarilJacobianOracle, EntriesReadOnlyTemporariesOfTheSameRun) {
 
 class OskarilJacobianOracleEverywhere : public OskarilJacobianOracle {};
 
+size_t settingIndex(const Setting& s);
+
+// The small sample (smallTestSample) compares one point per setting, each
+// setting another, so that the settings together still meet every point.
 TEST_P(OskarilJacobianOracleEverywhere, ChainAgreesWithDualNumbersAtEveryPosition) {
     Oracle o(GetParam());
     const std::vector<std::vector<double>> points = iterates(o);
+    const size_t setting = settingIndex(GetParam());
     for (size_t p = 0; p < points.size(); ++p) {
+        if (smallTestSample() && p != setting % points.size()) continue;
         o.setIterate(points[p]);
         int32_t result;
         const std::vector<double> jac = o.chain(false, &result);
@@ -96,6 +104,12 @@ const Setting settings[] = {
 };
 
 std::string settingName(const ::testing::TestParamInfo<Setting>& i) { return i.param.name; }
+
+size_t settingIndex(const Setting& s) {
+    size_t i = 0;
+    while (strcmp(settings[i].name, s.name) != 0) ++i;
+    return i;
+}
 
 INSTANTIATE_TEST_SUITE_P(Settings, OskarilJacobianOracle, ::testing::ValuesIn(settings),
                          settingName);

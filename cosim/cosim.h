@@ -71,6 +71,10 @@ typedef int (*CosimRootQuery)(void* instance, double t, double* x, double* value
 struct _generic_N_Vector;
 typedef int (*CosimRootFunction)(double t, struct _generic_N_Vector* y, double* gout,
                                  void* userData);
+// CVODE's right-hand side (N_Vector y and ydot; the user data is the
+// IntegratorData).
+typedef int (*CosimRhsFunction)(double t, struct _generic_N_Vector* y,
+                                struct _generic_N_Vector* ydot, void* userData);
 // Body of fmiSetTime: stores the time and sets levelDone to 0.
 typedef int (*CosimSetTime)(void* instance, double t);
 // instanceLog with the instance's name and an empty category.
@@ -125,6 +129,9 @@ struct CosimModel {
     // Registered with CVODE at set-up (rootsInOneFrame<the interface's query>,
     // cosimroots.h); null: the core's integratorRoots, through the view.
     CosimRootFunction rootFunction;
+    // Likewise the right-hand side (rhsInOneFrame<the interface's query>,
+    // cosimroots.h); null: the core's integratorRhs, through the view.
+    CosimRhsFunction rhsFunction;
     CosimSetTime setTime;
     CosimLog log;
     CosimAllocate allocateMemory;
@@ -240,6 +247,8 @@ struct IntegratorData {
     double noProgressStep;
     // The model's column groups (CosimModel.columnGroupTable[0]; 0: none).
     int32_t columnGroupCount;
+    // The right-hand side registered with CVODE, which the Jacobians call too.
+    CosimRhsFunction rhs;
 };
 
 // --- Integrator glue --------------------------------------------------------

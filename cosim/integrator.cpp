@@ -159,7 +159,7 @@ static int evaluateDerivatives(IntegratorData* data, double* values, size_t n) {
 
 static void stopAtShortAttempt(IntegratorData* data, realtype t);
 
-static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
+int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) {
     IntegratorData* data = (IntegratorData*)userData;
     if (data->stepRoot.shortStop.armed) stopAtShortAttempt(data, t);
     // Once the instance failed, no further model evaluation.
@@ -181,8 +181,13 @@ static int integratorRhs(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     data->fTime += callbackSince(start);
     if (data->releasePending) return -1;
     if (r == 0) return 0;
+    return integratorRhsFailed(data);
+}
+
+int integratorRhsFailed(IntegratorData* data) {
     // Failures inside a Jacobian are counted once, by the Jacobian.
-    if (model->simulationInfo[simJacobianEvaluation] == 0 && !retryAfterFailure(data)) return -1;
+    if (data->model->simulationInfo[simJacobianEvaluation] == 0 && !retryAfterFailure(data))
+        return -1;
     return 1;
 }
 
@@ -301,7 +306,7 @@ static int groupedJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vecto
             yv[c] = saved[c] + inc;
             applied[c] = yv[c] - saved[c];
         }
-        int r = integratorRhs(t, y, vec(data->groupF), data);
+        int r = data->rhs(t, y, vec(data->groupF), data);
         for (int32_t k = 0; k < n; ++k) {
             size_t c = (size_t)columns[k] - 1;
             yv[c] = saved[c];
@@ -330,7 +335,7 @@ static int columnJacobian(IntegratorData* data, realtype t, N_Vector y, N_Vector
         for (int attempt = 0; attempt < columnAttempts; ++attempt) {
             yv[j] = kept + inc;
             inc = yv[j] - kept;
-            r = integratorRhs(t, y, tmp1, data);
+            r = data->rhs(t, y, tmp1, data);
             if (r == 0 || r < 0) break;
             inc = inc / columnRetryDivisor;
         }
@@ -484,7 +489,7 @@ static int startTooClose(IntegratorData* data, realtype tout, long steps) {
     realtype t0 = 0.0;
     if (CVodeGetCurrentTime(data->cvodeMemory, &t0) < 0) return 0;
     if (!(fabs(tout - t0) < 2.0 * unitRoundoff * fmax(fabs(t0), fabs(tout)))) return 0;
-    return integratorRhs(t0, vec(data->stateVector), vec(data->groupF), data) == 0;
+    return data->rhs(t0, vec(data->stateVector), vec(data->groupF), data) == 0;
 }
 
 // No stop time: CVODE's checks against it never apply.
@@ -493,6 +498,8 @@ static const double noStopTime = HUGE_VAL;
 // The stop time at an attempt short of tout (the derivatives are evaluated
 // at its end). The first step after a restart is left alone: CVODE's
 // estimate of it evaluates the derivatives at trial points.
+void integratorShortStop(IntegratorData* data, realtype t) { stopAtShortAttempt(data, t); }
+
 static void stopAtShortAttempt(IntegratorData* data, realtype t) {
     if (t == data->stepRoot.shortStop.at || !(t > data->stepRoot.shortStop.from)) return;
     if (t < data->stepRoot.shortStop.tout) {
@@ -764,7 +771,7 @@ tinyIntervalRun(CosimModel* model, IntegratorData* data, double tout, double* tr
     if (before && after) {
         flag = CV_SUCCESS;
         if (model->ni > 0 && integratorRoots(t0, y, before, data) != 0) flag = CV_RTFUNC_FAIL;
-        if (flag == CV_SUCCESS && integratorRhs(t0, y, ydot, data) != 0) flag = CV_RHSFUNC_FAIL;
+        if (flag == CV_SUCCESS && data->rhs(t0, y, ydot, data) != 0) flag = CV_RHSFUNC_FAIL;
     }
     if (flag == CV_SUCCESS) {
         N_VLinearSum(1.0, y, tout - t0, ydot, y);
@@ -848,7 +855,8 @@ int setUpIntegrator(CosimModel* model, double relativeTolerance) {
     if (checkPointer(model, data->cvodeMemory, "CVodeCreate")) goto fail;
     {
         void* memory = data->cvodeMemory;
-        if (checkFlag(model, CVodeInit(memory, integratorRhs, *model->time, vec(data->stateVector)),
+        data->rhs = model->rhsFunction ? model->rhsFunction : integratorRhs;
+        if (checkFlag(model, CVodeInit(memory, data->rhs, *model->time, vec(data->stateVector)),
                       "CVodeInit"))
             goto fail;
         if (checkFlag(model, CVodeSetUserData(memory, data), "CVodeSetUserData")) goto fail;
@@ -1083,7 +1091,7 @@ int integratorDifferenceJacobian(CosimModel* model, double* jacobian) {
     SUNMatrix J = SUNDenseMatrix(nx, nx, context);
     int result = 1;
     if (fy && tmp1 && tmp2 && tmp3 && J &&
-        integratorRhs(*model->time, vec(data->stateVector), fy, data) == 0 &&
+        data->rhs(*model->time, vec(data->stateVector), fy, data) == 0 &&
         denseJacobian(*model->time, vec(data->stateVector), fy, J, data, tmp1, tmp2, tmp3) == 0) {
         for (sunindextype j = 0; j < nx; ++j) {
             const double* column = SUNDenseMatrix_Column(J, j);

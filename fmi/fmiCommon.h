@@ -48,6 +48,25 @@ static inline __attribute__((always_inline)) int swappedRootQuery(void* record, 
     return r;
 }
 
+// The integrator's right-hand side over either record, in one frame
+// (rhsInOneFrame, cosimroots.h): the record's time and states are the
+// integrator's for the query of n derivatives, then its own again.
+template <typename Instance, int (*query)(Instance*, double*, size_t)>
+static inline __attribute__((always_inline)) int swappedDerivativeQuery(void* record, double t,
+                                                                        double* x, double* values,
+                                                                        size_t n) {
+    Instance* instance = (Instance*)record;
+    double keptTime = instance->time;
+    double* keptX = instance->x;
+    instance->x = x;
+    instance->time = t;
+    instance->levelDone = 0;
+    int r = query(instance, values, n);
+    instance->x = keptX;
+    instance->time = keptTime;
+    return r;
+}
+
 template <typename Instance>
 static inline double* categoryArray(Instance* instance, uint32_t category, size_t* length) {
     switch (category) {

@@ -43,6 +43,10 @@ static int viewGetEventIndicators(void* instance, double* values, size_t n) {
     return instanceGetEventIndicators((Fmi1Instance*)instance, values, n);
 }
 
+static int derivatives(Fmi1Instance* instance, double* values, size_t n) {
+    return instanceGetDerivatives(instance, values, n);
+}
+
 static int eventIndicators(Fmi1Instance* instance, double* values, size_t n) {
     return instanceGetEventIndicators(instance, values, n);
 }
@@ -108,6 +112,8 @@ static void fillView(Fmi1Instance* instance, Fmi1View* view) {
     model->getEventIndicators = viewGetEventIndicators;
     // The integrator's root function in one frame (it runs at every step).
     model->rootFunction = rootsInOneFrame<swappedRootQuery<Fmi1Instance, eventIndicators>>;
+    // And its right-hand side, which every internal step calls several times.
+    model->rhsFunction = rhsInOneFrame<swappedDerivativeQuery<Fmi1Instance, derivatives>>;
     model->setTime = viewSetTime;
     model->log = viewLog;
     model->allocateMemory = instance->allocateMemory;

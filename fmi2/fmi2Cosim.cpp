@@ -49,11 +49,15 @@ static int directQueryAllowed(const FmuInstance* instance, size_t n, size_t coun
            instance->instanceState != stateInitializationMode;
 }
 
-static int viewGetDerivatives(void* instance, double* values, size_t n) {
-    FmuInstance* fmu = (FmuInstance*)instance;
+static inline __attribute__((always_inline)) int derivatives(FmuInstance* fmu, double* values,
+                                                             size_t n) {
     if (directQueryAllowed(fmu, n, fmu->nx))
         return directQuery(fmu, "fmiGetDerivatives", values, n, fmu->xd, 2, requestDerivatives);
     return instanceGetDerivatives(fmu, values, n);
+}
+
+static int viewGetDerivatives(void* instance, double* values, size_t n) {
+    return derivatives((FmuInstance*)instance, values, n);
 }
 
 static inline __attribute__((always_inline)) int eventIndicators(FmuInstance* fmu, double* values,
@@ -204,6 +208,8 @@ static void fillView(FmuInstance* instance, CosimModel* view) {
     view->getEventIndicators = viewGetEventIndicators;
     // The integrator's root function in one frame (it runs at every step).
     view->rootFunction = rootsInOneFrame<swappedRootQuery<FmuInstance, eventIndicators>>;
+    // And its right-hand side, which every internal step calls several times.
+    view->rhsFunction = rhsInOneFrame<swappedDerivativeQuery<FmuInstance, derivatives>>;
     view->setTime = viewSetTime;
     view->log = viewLog;
     view->allocateMemory = instance->allocateMemory;

@@ -292,7 +292,7 @@ def junction_sums(table, last_source, row):
                 if lead is None and all(key[0] == 107 and (key, lead_sign) in target for key in atoms):
                     lead = k, lead_sign
         if lead is None:
-            raise ValueError("row %d %s: no stored Xm sum" % (row, name))
+            raise datafiles.missing(steps[0], "row %d %s: no stored Xm sum" % (row, name))
         rest = list(target)
         for key in sums[lead[0]]:
             rest.remove((key, lead[1]))
@@ -315,7 +315,7 @@ def junction_sums(table, last_source, row):
             terms = [terms[first][2:], '− T[%d]' % lead[0]] + terms[:first] + terms[first + 1:]
         cuts = (3, 5, 5, 3) if len(steps) == 4 else (6, 5, 5)
         if sum(cuts) != len(terms):
-            raise ValueError("row 16 %s has %d terms" % (name, len(terms)))
+            raise datafiles.entry_stop("row 16 %s has %d terms" % (name, len(terms)), " ".join(terms))
         at = 0
         for i, (k, n) in enumerate(zip(steps, cuts)):
             text = ' '.join(terms[at:at + n])
@@ -513,7 +513,7 @@ ROW14_T_REST = {}
 tirkos_columns(14, ROW14_TIRKOS, ROW14_S, ROW14_X, ROW14_Y, ROW14_T_LEVER, row14_t_shunt_terms, ROW14_T_REST)
 if to_text(temps[2374]) != to_text(parse('T[2372] + T[2373] − T[2224] × T[1742] − T[2230] × T[1639] − T[2368] − '
                                          'T[2369] − T[1846]')):
-    raise ValueError("T[2374] is %s" % to_text(temps[2374]))
+    raise datafiles.entry_stop("T[2374] is %s" % to_text(temps[2374]), [2374])
 
 
 # ---------------------------------------------------------------------------
@@ -573,7 +573,7 @@ def row_15_core():
             store(k, text, 'link 6, row 15: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
                   if k != last else None)
         if at != len(terms):
-            raise ValueError("row 15: the sum at T[%d] has %d terms" % (last, len(terms)))
+            raise datafiles.entry_stop("row 15: the sum at T[%d] has %d terms" % (last, len(terms)), " ".join(terms))
     store_transcribed(BLOCKS['ROW15_PAIR'])
 
 
@@ -607,9 +607,11 @@ def check_row_15_core():
                     (2230, -zy[1][1].imag), (2234, -zy[1][2].real), (2239, -zy[1][2].imag),
                     (2241, bb[1][0].real), (2247, bb[1][1].imag - 0.8660254037844386 * bb[1][0].real)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 15, T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("row 15, T[%d] is %r, not %r" % (k, T[k], want), [k])
     v = [-0.8660254037844386j, 1.0, 0.0]
     x, y = T[2241], T[2247]
+    reads_15 = {'[3].re': [2248, 2249, 2250, 2234, 2239], '[1].re': [2251, 2249, 2250, 2244, 2246],
+                '[2].im': [2254, 2255, 2230, 2234, 2239]}
     for name, u, got in (
             ('[3].re', [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0],
              T[2248] - T[2249] - T[2250] - T[2234] * w[441] - T[2239] * w[440] + w[107]),
@@ -619,7 +621,7 @@ def check_row_15_core():
              T[2254] - T[2255] + T[2230] * w[441] - T[2234] * w[442] + T[2239] * w[443] + w[104])):
         want = sum(bb[1][l] * u[l] for l in range(3)).imag
         if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want))
+            raise datafiles.entry_stop("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want), reads_15[name])
 
 
 # Link 5, row 14's TIRKOS3 core (T[2033] to T[2077]), the construction that
@@ -663,7 +665,7 @@ def row_14_core():
             store(k, text, 'link 5, row 14: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
                   if k != last else None)
         if at != len(terms):
-            raise ValueError("row 14: the sum at T[%d] has %d terms" % (last, len(terms)))
+            raise datafiles.entry_stop("row 14: the sum at T[%d] has %d terms" % (last, len(terms)), " ".join(terms))
     for idx, text in (
             (2047, 'w[442] × T[2046]'), (2052, 'w[443] × T[2051]'), (2056, 'w[442] × T[2055]'),
             (2057, 'w[441] × T[2037] − w[440] × T[2042] − T[2047] + T[2052] − T[2056]'),
@@ -711,13 +713,13 @@ def check_row_14_core():
                     (2051, -zy[1][1].real), (2055, zy[1][2].imag), (2060, -zy[1][2].real),
                     (2062, -bb[1][0].imag), (2068, bb[1][1].real + 0.8660254037844386 * bb[1][0].imag)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 14, T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("row 14, T[%d] is %r, not %r" % (k, T[k], want), [k])
     v = [-0.8660254037844386j, 1.0, 0.0]
     u = [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0]
     got = T[2069] - T[2070] - T[2071] - T[2055] * w[441] - T[2060] * w[440] + w[106]
     want = sum(bb[1][l] * u[l] for l in range(3)).real
     if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-        raise ValueError("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want))
+        raise datafiles.entry_stop("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want), [2069, 2070, 2071, 2055, 2060])
 
 
 LINKS_5_6_GIVEN = BLOCKS['LINKS_5_6_GIVEN']
@@ -751,12 +753,12 @@ def check_links_5_6_given():
     zy = mul(z, line_matrix(complex(w[108], w[109]), complex(w[110], w[111])))
     for k, want in ((1897, -zy[0][2].imag), (1902, -zy[0][0].imag), (1906, -zy[0][1].imag)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), [k])
         for flag, off in ((0.0, True), (-0.0, True), (float('nan'), False)):
             w2 = list(w)
             w2[80] = flag
             if (evaluate(temps[k], w2, T) == 0.0) != off:
-                raise ValueError("T[%d] with the flag at %r" % (k, flag))
+                raise datafiles.entry_stop("T[%d] with the flag at %r" % (k, flag), [k])
     z_t = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
     y_t = line_matrix(complex(w[444], w[445]), complex(w[446], w[447]))
     y_j = add(line_matrix(complex(w[374], w[375]), complex(w[376], w[377])),
@@ -768,7 +770,7 @@ def check_links_5_6_given():
     shunt = (-mul(z, y_t)[1][2] * 1j).real
     want = (-d[1][2] * 1j).real - shunt + load + w[105] * w[446]
     if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-        raise ValueError("row 14, TIRKOS3.V[3].im is %r, not %r" % (got, want))
+        raise datafiles.entry_stop("row 14, TIRKOS3.V[3].im is %r, not %r" % (got, want), [2138, 33, 1543, 2135, 2068, 1555, 2062, 1560])
 
 
 def check_row_16_tirkos():
@@ -858,9 +860,9 @@ def check_link_7_given():
     def add(*ms):
         return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
 
-    def close(got, want, what):
+    def close(got, want, what, reads=None):
         if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-            raise ValueError("link 7, %s is %r, not %r" % (what, got, want))
+            raise datafiles.entry_stop("link 7, %s is %r, not %r" % (what, got, want), reads or what)
 
     z_vd = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
     z_tv = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
@@ -885,7 +887,7 @@ def check_link_7_given():
     close(T[2413], x, 'row 16 x (T[2413])')
     close(T[2419], kk[2][1].real - 0.8660254037844386 * x, 'row 16 y (T[2419])')
     entry = T[2420] - T[2421] - T[2422] - T[2406] * w[441] - T[2411] * w[440] + w[104]
-    close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9')
+    close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9', [2420, 2421, 2422, 2406, 2411, 2419])
     for k in range(2529, 2571):
         T[k] = evaluate(temps[k], w, T)
     for k, value in ((2532, -m[2][0].imag), (2536, -m[2][0].real), (2540, -m[2][1].real), (2544, -m[2][1].imag),
@@ -895,7 +897,7 @@ def check_link_7_given():
     close(T[2555], x, 'row 17 x (T[2555])')
     close(T[2561], kk[2][1].imag - 0.8660254037844386 * x, 'row 17 y (T[2561])')
     entry = T[2562] - T[2563] - T[2564] - T[2548] * w[441] - T[2553] * w[440] + w[105]
-    close(entry, kk[2][2].imag + 0.8660254037844383 * x - 1.000000000000001 * T[2561], 'row 17 column 9')
+    close(entry, kk[2][2].imag + 0.8660254037844383 * x - 1.000000000000001 * T[2561], 'row 17 column 9', [2562, 2563, 2564, 2548, 2553, 2561])
     y_vd = line_matrix(complex(w[108], w[109]), complex(w[110], w[111]))
     zy = mul(z_vd, y_vd)
     for k, want in ((2434, zy[2][0].imag), (2437, -zy[2][2].real), (2439, -zy[2][0].real),
@@ -906,4 +908,4 @@ def check_link_7_given():
             w2[80] = flag
             got = evaluate(temps[k], w2, T)
             if (got == 0.0) != off:
-                raise ValueError("link 7, T[%d] with the flag at %r is %r" % (k, flag, got))
+                raise datafiles.entry_stop("link 7, T[%d] with the flag at %r is %r" % (k, flag, got), [k])

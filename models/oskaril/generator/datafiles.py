@@ -181,6 +181,12 @@ def written(k, reads):
     WRITTEN.setdefault(k, [j for j in dict.fromkeys(reads)])
 
 
+def statement(k):
+    """T[k] and the temporaries its statement reads, where a rule of this
+    run wrote or read it: what a check of its value reads."""
+    return [k] + WRITTEN.get(k, [])
+
+
 def behind(reads):
     """The first temporary a data line gives behind the rule-written ones in
     reads (their statements' reads, then theirs, in order), with the

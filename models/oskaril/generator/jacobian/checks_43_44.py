@@ -255,7 +255,8 @@ def checkLink44Col215():
         if last is not None:
             head = "t[%d] - t[%d] + t[%d] + " % (entry[0][1], entry[1][1], entry[2][1])
             if not (src[last].startswith(head) and src[last].endswith(" + t[%d]" % entry[3][1])):
-                raise datafiles.entry_stop("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col), [last])
+                raise datafiles.entry_stop("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col),
+                                           [last])
         got = {}
         for sg, i in entry:
             for key, c in expand(i).items():
@@ -445,7 +446,8 @@ def checkLink43Shunts():
                                        % (col, minusP, -T[DIRECT1100[col]], viaI, direct), [i for _, i in terms] + [DIRECT1100[col]])
         short = T[SHORT1100[col]]
         if abs(short - (terms[3][0] * T[terms[3][1]] + terms[4][0] * T[terms[4][1]])) > 0:
-            raise datafiles.entry_stop("link 43: short sum of column %d" % col, [SHORT1100[col], terms[3][1], terms[4][1]])
+            raise datafiles.entry_stop("link 43: short sum of column %d" % col,
+                                       [SHORT1100[col], terms[3][1], terms[4][1]])
     # the written-out sums of the later links read these places as meant
     for col, (a, b) in ((222, (11489, 11491)), (223, (11504, 11505))):
         n = VOK_COLS[col]
@@ -538,4 +540,5 @@ def checkLink44Vokus():
         want = (1.0 if col == 196 else 0.0) - fd
         val = (1.0 if col == 196 else 0.0) + T[short] + sum(sg * T[i] for sg, i in rest)
         if abs(val - want) > 1e-7 * max(1.0, abs(want)):
-            raise datafiles.entry_stop("row 168, column %d is %r, central difference of the model's row %r" % (col, val, want), [short] + [i for _, i in rest])
+            raise datafiles.entry_stop("row 168, column %d is %r, central difference of the model's row %r" % (col, val, want),
+                                       [short] + [i for _, i in rest])

@@ -485,7 +485,9 @@ def checkMakeUp():
         raise stop("slot", dict.fromkeys(slots, 1), dict.fromkeys(want, 1),
                    "link 45 reads w slots %r" % sorted(slots))
     if consts != CONSTANTS:
-        raise stop("constant", consts, CONSTANTS, "link 45's constants %r" % consts)
+        raise stop("constant", consts, CONSTANTS, "link 45's constants: %s" % ", ".join(
+            "%s %d times, not %d" % (c, consts.get(c, 0), CONSTANTS.get(c, 0))
+            for c in sorted(set(consts) | set(CONSTANTS)) if consts.get(c) != CONSTANTS.get(c)))
 
 
 # ---------------------------------------------------------------- output

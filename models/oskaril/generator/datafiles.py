@@ -170,13 +170,48 @@ def temporaries(text):
     return seen
 
 
+# Statements a rule wrote (no data line gives them): k -> the temporaries
+# the statement of T[k] reads, so that a stop about an entry that reads one
+# can be followed back to the data lines it came from.
+WRITTEN = {}
+
+
+def written(k, reads):
+    """Records what the statement of T[k] that a rule wrote reads."""
+    WRITTEN.setdefault(k, [j for j in dict.fromkeys(reads)])
+
+
+def statement(k):
+    """T[k] and the temporaries its statement reads, where a rule of this
+    run wrote or read it: what a check of its value reads."""
+    return [k] + WRITTEN.get(k, [])
+
+
+def behind(reads):
+    """The first temporary a data line gives behind the rule-written ones in
+    reads (their statements' reads, then theirs, in order), with the
+    rule-written temporary it was reached through; None if there is none."""
+    seen, queue = set(), [(k, k) for k in reads]
+    while queue:
+        k, through = queue.pop(0)
+        if k in seen:
+            continue
+        seen.add(k)
+        if where(k) and k != through:
+            return k, through
+        queue += [(j, through) for j in WRITTEN.get(k, ())]
+    return None
+
+
 def entry_stop(what, reads, entry=None):
     """The stop for an entry (or a rule's value) that disagrees with the
     model, where the check cannot tell which of the statements it reads is
     wrong: at the data line of the first of them that a data line gives
     (the entry's own statement, its head or lever, comes first in reads: a
     text, or a list of temporaries), the text naming every one it reads.
-    An entry (row, column) whose form a data line gives stops at that line."""
+    An entry (row, column) whose form a data line gives stops at that line;
+    where every statement it reads was written by a rule, at the first data
+    line behind them."""
     if isinstance(reads, str):
         reads = temporaries(reads)
     reads = [k for k in dict.fromkeys(reads)]
@@ -187,4 +222,10 @@ def entry_stop(what, reads, entry=None):
         at = next((where(k) for k in reads if where(k)), None)
     if reads:
         what = "%s; it reads %s" % (what, ", ".join("T[%d]" % k for k in reads))
+    if at is None and reads:
+        found = behind(reads)
+        if found:
+            k, through = found
+            at = where(k)
+            what = "%s; T[%d] is written by a rule from T[%d]" % (what, through, k)
     return _at(at, what)

@@ -262,14 +262,31 @@ MACHINE_SWITCHES = [("zAVUNS3.VURDELI_SM", 1824, 655), ("kUVRAS3.KUVRASC_SM", 19
 def read_iteration_variables():
     """(name, w slot, start text) of every iteration variable, in solver
     order, from data/network_iteration_variables.tsv."""
-    out = []
-    with open(datafiles.checked(os.path.join(DATA, "network_iteration_variables.tsv"), datafiles.VARIABLE)) as f:
-        for line in f:
-            if line.startswith("#") or line.startswith("name\t"):
-                continue
-            name, slot, start = line.rstrip("\n").split("\t")
-            out.append((name, int(slot), start))
+    out, slots, where = [], {}, None
+    path = datafiles.checked(os.path.join(DATA, "network_iteration_variables.tsv"), datafiles.VARIABLE)
+    for where, line in datafiles.data.lines(path):
+        if line.startswith("name\t"):
+            continue
+        fields = line.split("\t")
+        if len(fields) != 3 or not fields[2]:
+            raise datafiles.data.DataError(where, "%d fields, not name, w slot and start" % len(fields))
+        if not fields[1].isdigit():
+            raise datafiles.data.DataError(where, "the w slot %r is no slot number" % fields[1])
+        name, slot, start = fields[0], int(fields[1]), fields[2]
+        if slot in slots:
+            raise datafiles.data.DataError(where, "w[%d] is the slot of %s too, at %s" % (slot, slots[slot][0],
+                                                                                          slots[slot][1]))
+        slots[slot] = (name, where)
+        out.append((name, slot, start))
+    if len(out) != N:
+        raise datafiles.data.DataError(where, "%d iteration variables, not the network system's %d" % (len(out), N))
     return out
+
+
+def iteration_variable_place(slot):
+    """The data line of the iteration variable in w[slot]."""
+    name = next(n for n, s, _ in ITERATION_VARIABLES if s == slot)
+    return datafiles.GIVEN["iteration variable %s" % name]
 
 
 # The iteration variables in solver order: name, w slot, start (a constant,
@@ -762,7 +779,10 @@ def function_of_temp(index):
 
 def order_torn(torn):
     iteration_slots = {v[1] for v in ITERATION_VARIABLES}
-    assert not iteration_slots & set(torn.stores), "torn part writes an iteration variable"
+    written = sorted(iteration_slots & set(torn.stores))
+    if written:
+        raise datafiles.data.DataError(iteration_variable_place(written[0]),
+                                       "w[%d] is an iteration variable, and the torn part writes it" % written[0])
     # Store-to-store dependencies and the last temporary each store reads.
     store_deps, temp_dep = {}, {}
     for slot, expr in torn.stores.items():

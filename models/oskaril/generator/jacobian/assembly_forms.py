@@ -553,13 +553,16 @@ def entry_form_tables(folder=DATA):
     tables = sorted(glob.glob(os.path.join(folder, 'forms_*.tsv')))
     datafiles.check_given_once(tables, datafiles.ENTRY)
     for path in tables:
-        for line in open(path):
-            if not line.strip() or line.startswith('#'):
-                continue
-            i, j, text = line.rstrip('\n').split('\t')[:3]
-            key = (int(i), int(j))
-            assert key not in forms, (path, key)
-            forms[key] = text
+        for where, line in datafiles.data.lines(path):
+            fields = line.split('\t')
+            if len(fields) < 3 or not fields[2].strip():
+                raise datafiles.data.DataError(where, "%d fields, not row, column and form" % len(fields))
+            if not (fields[0].isdigit() and fields[1].isdigit()):
+                raise datafiles.data.DataError(where, "row %r, column %r: not a row and a column number"
+                                               % (fields[0], fields[1]))
+            key = (int(fields[0]), int(fields[1]))
+            assert key not in forms, (path, key)  # check_given_once stopped at a second giving
+            forms[key] = fields[2]
     return forms
 
 

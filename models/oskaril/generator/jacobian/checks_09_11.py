@@ -4,6 +4,7 @@ plain groups of links 9 and 10 against the real form of Z*Y, and links 10
 and 11 against central differences of the model's residuals."""
 import random
 
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 from links_01_04_12_18 import evaluate, parse, positions, reads, temps, to_text
 from links_09_11 import (L11_COMP, L11_DIRECT, L11_D_READERS, L11_ENTRIES, L11_GIVEN, L11_LINE8_PRODUCTS,
                          L11_PROD, L11_ROWNUM, L11_ROWS, L11_VEL_COLS, L7_ENTRIES, MD1_SLOTS, MD1_SUMS,
@@ -37,13 +38,14 @@ def check_links_9_10():
                                   (20, '2re'): 2858, (20, '3re'): 2863, (20, '1re'): 2867,
                                   (20, '2im'): 2871}.items()) + list(RD_FOUR_SUMS.items()):
         if abs(T[idx] - masked(row, comp)) > 1e-12:
-            raise ValueError("T[%d] of row %d, %s is %r, not %r" % (idx, row, comp, T[idx], masked(row, comp)))
+            raise datafiles.entry_stop("T[%d] of row %d, %s is %r, not %r" % (idx, row, comp, T[idx], masked(row, comp)),
+                                       datafiles.statement(idx))
 
     def zy(p, q):
         return sum((zs if l == p else zm) * (ys if l == q else ym) for l in range(3))
     for k, want in ((2934, zy(2, 1).imag), (2935, zy(2, 0).imag), (2936, -zy(2, 2).real), (2958, -zy(2, 2).imag)):
         if abs(T[k] - want) > 1e-12:
-            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
     # a and m of rows 21 to 23 by their definitions
     pf, qf = T[2678], T[2680]
     for row, a, m, a_want, m_want in (
@@ -54,10 +56,11 @@ def check_links_9_10():
             m_want = -0.3333333333333333 * pf * w[rm]
         m_want -= 0.6666666666666671 * qf * a_want
         if abs(T[a] - a_want) > 1e-12 or abs(T[m] - m_want) > 1e-12:
-            raise ValueError("row %d: a or m" % row)
+            raise datafiles.entry_stop("row %d: a or m" % row, [a, m])
     guards = [k for k in range(2874, 2959) if temps[k][0] == 'guard']
     if guards != [2934, 2935, 2936, 2958]:
-        raise ValueError("line RD's flag tests at %r" % guards)
+        raise datafiles.entry_stop("line RD's flag tests at %r" % guards,
+                                   sorted(set(guards) ^ {2934, 2935, 2936, 2958}))
 
     def expected_sum(slots, row, comp):
         zs, zm = complex(w[slots[1]], w[slots[2]]), complex(w[slots[3]], w[slots[4]])
@@ -74,7 +77,7 @@ def check_links_9_10():
             raise ValueError("a plain group has %d chain sums" % len(group_sums))
         for (row, comp), idx in group_sums.items():
             if abs(T[idx] - expected_sum(slots, row, comp)) > 1e-12:
-                raise ValueError("chain sum T[%d] of row %d %s" % (idx, row, comp))
+                raise datafiles.entry_stop("chain sum T[%d] of row %d %s" % (idx, row, comp), datafiles.statement(idx))
         for idx in range(first, last + 1):
             meaning = dict(positions).get(idx, '')
             if 'direct sum of row' in meaning:
@@ -82,7 +85,8 @@ def check_links_9_10():
                 row = int(row)
                 sign = -1.0 if row % 2 else 1.0
                 if abs(T[idx] - sign * expected_sum(slots, row, comp)) > 1e-12:
-                    raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
+                    raise datafiles.entry_stop("direct sum T[%d] of row %d %s" % (idx, row, comp),
+                                               datafiles.statement(idx))
 
 
 def vm_jacobian(seed, flag=1.0):
@@ -194,7 +198,7 @@ def check_link_10():
         want = jac[(42, col)]
         got = evaluate(parse(text), w, T)
         if abs(got - want) > 1e-6 * max(1.0, abs(want)):
-            raise ValueError("entry (42, %d) is %r, not %r" % (col, got, want))
+            raise datafiles.entry_stop("entry (42, %d) is %r, not %r" % (col, got, want), text, (42, col))
     if len(L7_ENTRIES) != len({c for r, c in jac}):
         raise ValueError("row 42 has %d entries" % len(L7_ENTRIES))
     # every value of the row is read by a later value or an entry
@@ -206,10 +210,10 @@ def check_link_10():
         used.update(reads(parse(text), 'T'))
     unread = [k for k in range(3278, 3372) if k not in used]
     if unread:
-        raise ValueError("row 42 leaves %r unread" % unread)
+        raise datafiles.entry_stop("row 42 leaves %r unread" % unread, unread)
     guards = [k for k in range(3124, 3374) if temps[k][0] == 'guard']
     if len(guards) != 29 or [k for k in guards if k >= 3278] != [3360, 3362, 3364, 3366, 3369, 3371]:
-        raise ValueError("link 10's flag tests at %r" % guards)
+        raise datafiles.entry_stop("link 10's flag tests at %r" % guards, guards)
 
 
 def check_link_11():
@@ -219,7 +223,7 @@ def check_link_11():
     and the flag tests."""
     for k, text in L11_GIVEN.items():
         if to_text(temps[k]) != to_text(parse(text)):
-            raise ValueError("T[%d] is %s" % (k, to_text(temps[k])))
+            raise datafiles.entry_stop("T[%d] is %s" % (k, to_text(temps[k])), datafiles.statement(k))
     meaning = dict(positions)
     # a, b, h and m of each row by their definitions
     w, T, _ = vm_jacobian(37)
@@ -238,25 +242,27 @@ def check_link_11():
             checks += [(a, a_want), (m, -0.3333333333333333 * T[1401] * z['1im'] - 0.6666666666666671 * T[1402] * a_want)]
         for k, value in checks:
             if abs(T[k] - value) > 1e-12:
-                raise ValueError("T[%d] of row %s is %r, not %r" % (k, row, T[k], value))
+                raise datafiles.entry_stop("T[%d] of row %s is %r, not %r" % (k, row, T[k], value),
+                                           datafiles.statement(k))
     for k, (zn, yn) in L11_LINE8_PRODUCTS.items():
         if k <= 3623 and L11_PROD.get(('8', '8', zn, yn)) != k:
-            raise ValueError("T[%d] is not %s x %s' of line 8" % (k, zn, yn))
+            raise datafiles.entry_stop("T[%d] is not %s x %s' of line 8" % (k, zn, yn), datafiles.statement(k))
     for k, parts in ((3587, (3585, 3586)), (3597, (3595, 3596)), (3603, (3600, 3596)), (3605, (3592, 3586)),
                      (3608, (3607, 3585)), (3612, (3595, 3611))):
         if to_text(temps[k]) != '(T[%d] + T[%d])' % parts:
-            raise ValueError("T[%d] is %s" % (k, to_text(temps[k])))
+            raise datafiles.entry_stop("T[%d] is %s" % (k, to_text(temps[k])), datafiles.statement(k))
     guards = [k for k in range(3374, 3624) if temps[k][0] == 'guard']
     if guards != L11_DIRECT:
-        raise ValueError("link 11's flag tests at %r" % guards)
+        raise datafiles.entry_stop("link 11's flag tests at %r" % guards, sorted(set(guards) ^ set(L11_DIRECT)))
     for d, readers in L11_D_READERS.items():
         if not readers or not all(l11_d_category(*[{v: n for n, v in L11_ROWNUM.items()}[r], L11_VEL_COLS[c]]) == l11_d_category(
                 {v: n for n, v in L11_ROWNUM.items()}[readers[0][0]], L11_VEL_COLS[readers[0][1]]) for r, c in readers):
-            raise ValueError("direct sum T[%d] read by %r" % (d, readers))
+            raise datafiles.entry_stop("direct sum T[%d] read by %r" % (d, readers), datafiles.statement(d))
     for row, (lo, hi) in L11_ROWS.items():
         for k in range(max(lo, 3374), hi + 1):
             if not meaning.get(k, '').startswith('row %d:' % row) and not (row == 43 and 'line 7 Z' in meaning.get(k, '')):
-                raise ValueError("T[%d] is outside row %d: %s" % (k, row, meaning.get(k)))
+                raise datafiles.entry_stop("T[%d] is outside row %d: %s" % (k, row, meaning.get(k)),
+                                           datafiles.statement(k))
     # every value is read by a later value, an entry or link 12
     used = set()
     for k in temps:
@@ -266,7 +272,7 @@ def check_link_11():
         used.update(reads(parse(text), 'T'))
     unread = [k for k in range(3374, 3624) if k not in used]
     if unread:
-        raise ValueError("link 11 leaves %r unread" % unread)
+        raise datafiles.entry_stop("link 11 leaves %r unread" % unread, unread)
     for flag in (1.0, 0.0, -0.0):
         w, T, jac = vm_jacobian(31, flag)
         for row in range(43, 49):
@@ -277,7 +283,8 @@ def check_link_11():
             for col in have:
                 got = evaluate(parse(L11_ENTRIES[(row, col)]), w, T)
                 if abs(got - jac[(row, col)]) > 1e-6 * max(1.0, abs(jac[(row, col)])):
-                    raise ValueError("flag %r: entry (%d, %d) is %r, not %r" % (flag, row, col, got, jac[(row, col)]))
+                    raise datafiles.entry_stop("flag %r: entry (%d, %d) is %r, not %r" % (flag, row, col, got, jac[(row, col)]), L11_ENTRIES[(row, col)],
+                                               (row, col))
         # chain sums and direct sums of line 7 against complex Z Y
         zs, zm = complex(w[294], w[295]), complex(w[296], w[297])
         ys, ym = complex(w[298], w[299]), complex(w[300], w[301])
@@ -298,16 +305,18 @@ def check_link_11():
                 val = real_form(zy, rname, L11_VEL_COLS[col]) if on else 0.0
                 val = val if L11_COMP[rname][1] else -val
                 if abs(T[k] - val) > 1e-12:
-                    raise ValueError("flag %r: chain sum T[%d] is %r, not %r" % (flag, k, T[k], val))
+                    raise datafiles.entry_stop("flag %r: chain sum T[%d] is %r, not %r" % (flag, k, T[k], val),
+                                               datafiles.statement(k))
         for d, readers in L11_D_READERS.items():
             for row, col in readers:
                 rname = {v: n for n, v in L11_ROWNUM.items()}[row]
                 val = -real_form(zy, rname, L11_VEL_COLS[col]) if on else 0.0
                 if abs(T[d] - val) > 1e-12 or (not on and str(T[d]) != '0.0'):
-                    raise ValueError("flag %r: direct sum T[%d] of (%d, %d) is %r, not %r" % (flag, d, row, col, T[d], val))
+                    raise datafiles.entry_stop("flag %r: direct sum T[%d] of (%d, %d) is %r, not %r" % (flag, d, row, col, T[d], val),
+                                               datafiles.statement(d))
     # a NaN flag selects the guarded terms: the values are those of a flag of 1
     w1, T1, _ = vm_jacobian(31, 1.0)
     wn, Tn, _ = vm_jacobian(31, float('nan'))
     for k in range(3374, 3624):
         if repr(T1[k]) != repr(Tn[k]):
-            raise ValueError("T[%d] differs with a NaN flag" % k)
+            raise datafiles.entry_stop("T[%d] differs with a NaN flag" % k, datafiles.statement(k))

@@ -3,12 +3,19 @@ model's own rows (its torn part and residuals), for generate_chunks_37_44.py."""
 import re
 
 import chainlinks  # its folder is on the path through links_37_38
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 from links_37_38 import cToPython, parse
 from links_42_43 import evalTree, link43Fixed, loadDerivative, loadFixture
 from links_44 import (DIRECT1100, DWEKAS3_LINES, DWEKAS3_PRODUCTS, DWEKAS3_SLOTS, DWEKAS_ENTRY, GORPAS_ENTRY,
                       LINK44_COL215, LINK44_COL217_219, LINK44_ENTRY, LINK44_LOADS, LINK44_SUMS, LINK44_VOKUS,
                       LINK45_COL225, PROD1100, ROW168_C, SERIES_NAMES, SHORT1100, VOK_COLS, earlierLinks,
                       link43Gorpas, link43Mirror, link43Shunts, link44Fixed, modelW, tornRow168, vokusEntry)
+
+
+def entry_reads(last, rest):
+    """The temporaries an entry reads: its last statement, then its terms
+    (a temporary or a text)."""
+    return [last] + sum(([i] if isinstance(i, int) else datafiles.temporaries(i) for _, i in rest), [])
 
 
 def checkLink44Full():
@@ -58,8 +65,8 @@ def checkLink44Full():
         last, rest = entries[col]
         val = T[last] + sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in rest)
         if abs(val - fd) > 1e-8 * max(1.0, abs(fd)) * 100:
-            raise ValueError("link 44: row 168, column %d is %r, central difference of the model's row %r"
-                             % (col, val, fd))
+            raise datafiles.entry_stop("link 44: row 168, column %d is %r, central difference of the model's row %r"
+                                       % (col, val, fd), entry_reads(last, rest))
 
 
 def checkLink44Fimras():
@@ -117,8 +124,8 @@ def checkLink44Fimras():
                     w[z] = w[b + 28 + k] = 1.0
                     got = chunkValue(w, last, rest)
                     if abs(got - want) > 1e-4:
-                        raise ValueError("link 44: row 168, column %d: %s x shunt slot %d of %s is %r, model %r"
-                                         % (col, SERIES_NAMES[z], b + 28 + k, name, got, want))
+                        raise datafiles.entry_stop("link 44: row 168, column %d: %s x shunt slot %d of %s is %r, model %r"
+                                                   % (col, SERIES_NAMES[z], b + 28 + k, name, got, want), entry_reads(last, rest))
 
 
 def checkLink44DwekasProducts():
@@ -199,8 +206,8 @@ def checkLink44DwekasFull():
         val = T[last if last is not None else 11876]
         val += sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in entry[4:])
         if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
-            raise ValueError("link 44: row 168, column %d is %r, central difference of the model's row %r"
-                             % (col, val, fd))
+            raise datafiles.entry_stop("link 44: row 168, column %d is %r, central difference of the model's row %r"
+                                       % (col, val, fd), entry_reads(last if last is not None else 11876, entry[4:]))
 
 
 def checkLink44Col215():
@@ -225,7 +232,7 @@ def checkLink44Col215():
         n = sw.fullmatch(src[int(m.group(2))])
         b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
         if b not in DWEKAS3_LINES or not 0 <= k < 4:
-            raise ValueError("link 44: %s is no product with a line at DWEKAS3" % text)
+            raise datafiles.entry_stop("link 44: %s is no product with a line at DWEKAS3" % text, text)
         return {(series[m.group(1)], DWEKAS3_LINES[b], kinds[k]): -1 if n.group(2) else 1}
 
     def expand(i):
@@ -239,7 +246,7 @@ def checkLink44Col215():
         while pos < len(text):
             m = term.match(text, pos)
             if not m:
-                raise ValueError("link 44: t[%d] = %s is no signed sum" % (i, text))
+                raise datafiles.entry_stop("link 44: t[%d] = %s is no signed sum" % (i, text), [i])
             for key, c in expand(int(m.group(2))).items():
                 out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
             pos = m.end()
@@ -248,7 +255,8 @@ def checkLink44Col215():
         if last is not None:
             head = "t[%d] - t[%d] + t[%d] + " % (entry[0][1], entry[1][1], entry[2][1])
             if not (src[last].startswith(head) and src[last].endswith(" + t[%d]" % entry[3][1])):
-                raise ValueError("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col))
+                raise datafiles.entry_stop("link 44: t[%d] does not hold the line terms of (168, %d)" % (last, col),
+                                           [last])
         got = {}
         for sg, i in entry:
             for key, c in expand(i).items():
@@ -260,8 +268,11 @@ def checkLink44Col215():
                 want[(z, line, y)] = int(c)
         got = {k: v for k, v in got.items() if v}
         if got != want:
-            raise ValueError("link 44: column %d sums %r, model %r" % (col, sorted(set(got.items()) - set(want.items())),
-                                                                        sorted(set(want.items()) - set(got.items()))))
+            raise datafiles.entry_stop("link 44: column %d sums %r, model %r"
+                                       % (col, sorted(set(got.items()) - set(want.items())),
+                                          sorted(set(want.items()) - set(got.items()))),
+                                       ([last] if last is not None else [])
+                                       + [x[1] for x in entry if isinstance(x[1], int)])
 
 
 def checkLink44Gorpas():
@@ -303,8 +314,8 @@ def checkLink44Gorpas():
         last, rest = LINK44_ENTRY[col]
         val = T[last] + sum(sg * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T)) for sg, i in rest)
         if abs(val - fd) > 1e-7 * max(1.0, abs(fd)):
-            raise ValueError("link 44: row 168, column %d is %r without load terms, central difference %r"
-                             % (col, val, fd))
+            raise datafiles.entry_stop("link 44: row 168, column %d is %r without load terms, central difference %r"
+                                       % (col, val, fd), entry_reads(last, rest))
 
 
 def checkLink44Switched():
@@ -324,9 +335,9 @@ def checkLink44Switched():
             got = evalTree(parse(fixed[idx]), w, [0.0])
             if sw == 0.0:
                 if got != 0.0 or str(got) != "0.0":
-                    raise ValueError("link 44: t[%d] is %r with the switch at %r" % (idx, got, sw))
+                    raise datafiles.entry_stop("link 44: t[%d] is %r with the switch at %r" % (idx, got, sw), [idx])
             elif abs(got - want) > 1e-12:
-                raise ValueError("link 44: t[%d] is %r, complex Z Y gives %r" % (idx, got, want))
+                raise datafiles.entry_stop("link 44: t[%d] is %r, complex Z Y gives %r" % (idx, got, want), [idx])
 
 
 def checkLink44Loads():
@@ -340,8 +351,8 @@ def checkLink44Loads():
         fdRe, fdIm = loadDerivative(loads[bus], ph, im)
         for name, val, fd_ in (("dRe", T[dRe], fdRe), ("dIm", T[dIm], fdIm)):
             if abs(val - fd_) > 1e-6 * max(1.0, abs(fd_)):
-                raise ValueError("link 44: %s of %s column %d is %r, central difference %r"
-                                 % (name, bus, col, val, fd_))
+                raise datafiles.entry_stop("link 44: %s of %s column %d is %r, central difference %r"
+                                           % (name, bus, col, val, fd_), [dRe, dIm])
 
 
 def checkLink43Mirror():
@@ -353,13 +364,13 @@ def checkLink43Mirror():
             11406: "(((t[392] * t[2688]) * 0.5) * t[11405]) * t[2686]"}
     for k, text in want.items():
         if out[k] != text:
-            raise ValueError("link 43: t[%d] = %s, not %s" % (k, out[k], text))
+            raise datafiles.entry_stop("link 43: t[%d] = %s, not %s" % (k, out[k], text), [k])
     count = {}
     for r in reads:
         c = 0 if r < 874 else (r - 874) // 250 + 1
         count[c] = count.get(c, 0) + 1
     if (count.get(1), count.get(8), count.get(20), count.get(21)) != (6, 21, 11, 16):
-        raise ValueError("link 43: row 168's load columns read %r" % count)
+        raise datafiles.entry_stop("link 43: row 168's load columns read %r" % count, reads)
 
 
 def checkLink43Shunts():
@@ -431,19 +442,20 @@ def checkLink43Shunts():
         terms = [(-cs, PROD1100[(z, Y[k][n])]) for k, (z, cs) in enumerate(ROW168_C)]
         minusP = sum(s * T[i] for s, i in terms)
         if abs(minusP - viaI) > 1e-7 or abs(-T[DIRECT1100[col]] - direct) > 1e-7:
-            raise ValueError("link 43: row 168, column %d: %r %r against %r %r"
-                             % (col, minusP, -T[DIRECT1100[col]], viaI, direct))
+            raise datafiles.entry_stop("link 43: row 168, column %d: %r %r against %r %r"
+                                       % (col, minusP, -T[DIRECT1100[col]], viaI, direct), [i for _, i in terms] + [DIRECT1100[col]])
         short = T[SHORT1100[col]]
         if abs(short - (terms[3][0] * T[terms[3][1]] + terms[4][0] * T[terms[4][1]])) > 0:
-            raise ValueError("link 43: short sum of column %d" % col)
+            raise datafiles.entry_stop("link 43: short sum of column %d" % col,
+                                       [SHORT1100[col], terms[3][1], terms[4][1]])
     # the written-out sums of the later links read these places as meant
     for col, (a, b) in ((222, (11489, 11491)), (223, (11504, 11505))):
         n = VOK_COLS[col]
         terms = [(-cs, PROD1100[(z, Y[k][n])]) for k, (z, cs) in enumerate(ROW168_C)]
         if (terms[3], terms[4]) != ((1, a), (-1, b)):
-            raise ValueError("link 43: column %d's short sum reads %r" % (col, (terms[3], terms[4])))
+            raise datafiles.entry_stop("link 43: column %d's short sum reads %r" % (col, (terms[3], terms[4])), [a, b])
     if out[11493][0] != link43Fixed()[11493][0]:
-        raise ValueError("link 43: the direct term of column 188 is not t[11493] as written")
+        raise datafiles.entry_stop("link 43: the direct term of column 188 is not t[11493] as written", [11493])
 
 
 def checkLink43Gorpas():
@@ -490,8 +502,8 @@ def checkLink43Gorpas():
         val = T[last] + sum(s * (T[i] if isinstance(i, int) else evalTree(parse(i), w, T))
                             for s, i in rest)
         if abs(val - fd) > 1e-7 * max(1.0, abs(fd)):
-            raise ValueError("link 43: row 168, column %d is %r without load terms, central difference %r"
-                             % (col, val, fd))
+            raise datafiles.entry_stop("link 43: row 168, column %d is %r without load terms, central difference %r"
+                                       % (col, val, fd), entry_reads(last, rest))
 
 
 def checkLink44Vokus():
@@ -528,4 +540,5 @@ def checkLink44Vokus():
         want = (1.0 if col == 196 else 0.0) - fd
         val = (1.0 if col == 196 else 0.0) + T[short] + sum(sg * T[i] for sg, i in rest)
         if abs(val - want) > 1e-7 * max(1.0, abs(want)):
-            raise ValueError("row 168, column %d is %r, central difference of the model's row %r" % (col, val, want))
+            raise datafiles.entry_stop("row 168, column %d is %r, central difference of the model's row %r" % (col, val, want),
+                                       [short] + [i for _, i in rest])

@@ -293,6 +293,7 @@ def checkLoadParts(stmts, entries):
         fd = (f(hi)[row - 170] - f(lo)[row - 170]) / (2 * h)
         val = sum(c * T[i] for c, i in pieces)
         if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
-            raise ValueError("row %d, column %d: load part %r, model %r" % (row, col, val, fd))
+            raise datafiles.entry_stop("row %d, column %d: load part %r, model %r" % (row, col, val, fd),
+                                       [i for _, i in pieces], (row, col))
         checked += 1
     return checked

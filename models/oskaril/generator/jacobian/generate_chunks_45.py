@@ -235,8 +235,8 @@ def checkEntries(row, entries, seeds=(1, 2), linkUpTo=43, prepare=None, tol=1e-7
             got = entryValue(form, w, t)
             want = modelDerivative(row, w0, col)
             if not close(got, want, tol):
-                raise ValueError("%s: link 45: entry (%d, %d) is %r, central difference of the model's row %r"
-                                 % (entryPlace(row, col), row, col, got, want))
+                raise data.DataError(entryPlace(row, col), "link 45: entry (%d, %d) is %r, central difference of "
+                                     "the model's row %r" % (row, col, got, want))
 
 
 def checkRun5():
@@ -274,7 +274,7 @@ def checkRun5():
                 12082: -od.imag, 12084: (zsT * dg + 2 * zmT * od).real + w[RS]}
         for k, v in want.items():
             if not close(t[k], v, 1e-12):
-                raise ValueError("link 45: t[%d] = %r, complex Z Y gives %r" % (k, t[k], v))
+                raise datafiles.stop(k, "link 45: t[%d] = %r, complex Z Y gives %r" % (k, t[k], v))
         # The entries: Im of phase 1 of B D, B = Z + Z Y Z_T, D the phase
         # vector of the bus current's derivative.
         def mat(d, o):
@@ -291,8 +291,8 @@ def checkRun5():
             v = sum(b[k] * d[k] for k in range(3)).imag
             got = entryValue(run5[col], w, t)
             if not close(got, v, 1e-12):
-                raise ValueError("%s: link 45: entry (169, %d) is %r, Im (Z + Z Y Z_T) D gives %r"
-                                 % (entryPlace(169, col), col, got, v))
+                raise data.DataError(entryPlace(169, col), "link 45: entry (169, %d) is %r, Im (Z + Z Y Z_T) D "
+                                     "gives %r" % (col, got, v))
     checkEntries(169, run5, linkUpTo=43)
 
 
@@ -428,8 +428,8 @@ def checkEntriesAll(seeds=(1, 2, 3)):
                 got = entryValue(form, w, t)
                 want = modelDerivative(row, w0, col)
                 if not close(got, want, 1e-6):
-                    raise ValueError("%s: link 45: entry (%d, %d) is %r, central difference of the model's row %r"
-                                     % (entryPlace(row, col), row, col, got, want))
+                    raise data.DataError(entryPlace(row, col), "link 45: entry (%d, %d) is %r, central difference "
+                                         "of the model's row %r" % (row, col, got, want))
     return skipped
 
 
@@ -449,26 +449,45 @@ def producer(k):
 
 
 def checkMakeUp():
+    """What the link's statements read, as the link is made: a statement that
+    reads otherwise stops at its data line (for a count that differs, the
+    first statement that reads what is counted)."""
     reads, slots, consts = {}, set(), {}
-    for i, (text, _) in STMTS.items():
+    first = {}  # ("producer", p), ("slot", s) or ("constant", c) -> the first statement reading it
+    for i, (text, _) in sorted(STMTS.items()):
         tree = g37.parse(text)
         for k in g37.reads(tree, 't'):
             if k >= i:
-                raise ValueError("link 45: t[%d] reads t[%d]" % (i, k))
+                raise datafiles.stop(i, "link 45: t[%d] reads t[%d]" % (i, k))
             if k < FIRST:
                 reads.setdefault(producer(k), set()).add(k)
-        slots.update(g37.reads(tree, 'w'))
+                first.setdefault(("producer", producer(k)), i)
+        for s in g37.reads(tree, 'w'):
+            slots.add(s)
+            first.setdefault(("slot", s), i)
         for c in re.findall(r"(?<![\[\d.])(-?\d+\.\d+)", text):
             consts[c] = consts.get(c, 0) + 1
+            first.setdefault(("constant", c), i)
         if "==" in text or "/" in text:
-            raise ValueError("link 45: t[%d] holds a switch test or a division" % i)
+            raise datafiles.stop(i, "link 45: t[%d] holds a switch test or a division" % i)
+
+    def stop(kind, got, want, what):
+        # at the first statement that reads a counted thing that differs,
+        # else (it is read nowhere) at the link's first statement
+        differ = sorted(x for x in set(got) | set(want) if got.get(x) != want.get(x))
+        at = min((first[(kind, x)] for x in differ if (kind, x) in first), default=min(STMTS))
+        return datafiles.stop(at, what)
     got = {p: len(v) for p, v in reads.items()}
     if got != READ_COUNTS:
-        raise ValueError("link 45 reads %r by producer, not %r" % (got, READ_COUNTS))
-    if slots != {440, 441, 442, 443, 1124, 1125, 1126, 1127}:
-        raise ValueError("link 45 reads w slots %r" % sorted(slots))
+        raise stop("producer", got, READ_COUNTS, "link 45 reads %r by producer, not %r" % (got, READ_COUNTS))
+    want = {440, 441, 442, 443, 1124, 1125, 1126, 1127}
+    if slots != want:
+        raise stop("slot", dict.fromkeys(slots, 1), dict.fromkeys(want, 1),
+                   "link 45 reads w slots %r" % sorted(slots))
     if consts != CONSTANTS:
-        raise ValueError("link 45's constants %r" % consts)
+        raise stop("constant", consts, CONSTANTS, "link 45's constants: %s" % ", ".join(
+            "%s %d times, not %d" % (c, consts.get(c, 0), CONSTANTS.get(c, 0))
+            for c in sorted(set(consts) | set(CONSTANTS)) if consts.get(c) != CONSTANTS.get(c)))
 
 
 # ---------------------------------------------------------------- output

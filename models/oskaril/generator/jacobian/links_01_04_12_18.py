@@ -199,6 +199,7 @@ def store(k, text, chosen=None):
         except expr.NotationError as e:
             raise datafiles.stop(k, str(e)) from None
     temps[k] = text
+    datafiles.written(k, reads(text, 'T'))
     for j in reads(temps[k], 'T'):
         if j >= k:
             raise ValueError("T[%d] reads T[%d]" % (k, j))

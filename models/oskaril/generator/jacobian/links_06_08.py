@@ -3,7 +3,7 @@ rows 18 to 20 of line R_VEMS3_DWEKAS3_1, the end of row 17, rows 14 to 17's
 junction sums and TIRKOS3 cores."""
 import random
 
-from links_01_04_12_18 import (BLOCKS, FIRST, LOAD_RANGES, Load, SIZE, evaluate, parse, store,
+from links_01_04_12_18 import (BLOCKS, FIRST, LOAD_RANGES, Load, SIZE, evaluate, parse, reads, store,
                                store_transcribed, temps, to_text)
 import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
@@ -46,9 +46,45 @@ V_COMPONENT = {339: (1, True), 340: (2, False), 343: (2, False), 344: (1, False)
                349: (0, False), 350: (1, True)}
 
 
+def _reading(slots, usable=lambda k: False):
+    """The first statement of links 1 to 6 that reads every one of the slots,
+    itself or through a statement it reads, and that the rule cannot use
+    (None if there is none)."""
+    def slots_of(k):
+        own = set(reads(temps[k], 'w'))
+        return own.union(*(reads(temps[j], 'w') for j in reads(temps[k], 'T') if j in temps))
+    return next((k for k in sorted(temps) if k < 2374 and set(slots) <= slots_of(k) and not usable(k)), None)
+
+
+class Found(dict):
+    """A table of what the statements hold: a key none holds stops the run at
+    the first statement that reads its slots but that the rule cannot use
+    (an edited statement that no longer holds what the rule needs)."""
+
+    def __init__(self, what, usable=lambda k: False):
+        super().__init__()
+        self.what, self.usable = what, usable
+
+    def __missing__(self, key):
+        k = _reading(key, self.usable)
+        what = self.what % key
+        if k is not None:
+            what += "; T[%d] reads them" % k
+        raise datafiles.stop(k, what) if k is not None else ValueError(what)
+
+
+SINGLE = "no single product of w[%d] and a switched w[%d]"
+
+
+def single_or_sum(k):
+    """Whether T[k] is no product, or one the junction rule reads (a product
+    it cannot read is where a single product it needs was lost)."""
+    return temps[k][0] != '*' or vd_junction_atoms(k) is not None
+
+
 def switched_values():
     """(flag, slot) -> [(index, sign)] of the stored switched shunt values."""
-    found = {}
+    found = Found("no statement is the shunt value switched by w[%d] of w[%d]")
     for k in sorted(temps):
         e = temps[k]
         if e[0] != 'guard' or k >= 2374:
@@ -274,7 +310,7 @@ def row16_target(c, part, sign):
 
 
 def junction_sums(table, last_source, row):
-    singles, sums = {}, {}
+    singles, sums = Found(SINGLE, single_or_sum), {}
     for k in sorted(temps):
         if FIRST <= k < last_source:
             atoms = vd_junction_atoms(k)
@@ -292,7 +328,7 @@ def junction_sums(table, last_source, row):
                 if lead is None and all(key[0] == 107 and (key, lead_sign) in target for key in atoms):
                     lead = k, lead_sign
         if lead is None:
-            raise ValueError("row %d %s: no stored Xm sum" % (row, name))
+            raise datafiles.missing(steps[0], "row %d %s: no stored Xm sum" % (row, name))
         rest = list(target)
         for key in sums[lead[0]]:
             rest.remove((key, lead[1]))
@@ -315,7 +351,7 @@ def junction_sums(table, last_source, row):
             terms = [terms[first][2:], '− T[%d]' % lead[0]] + terms[:first] + terms[first + 1:]
         cuts = (3, 5, 5, 3) if len(steps) == 4 else (6, 5, 5)
         if sum(cuts) != len(terms):
-            raise ValueError("row 16 %s has %d terms" % (name, len(terms)))
+            raise datafiles.entry_stop("row 16 %s has %d terms" % (name, len(terms)), " ".join(terms))
         at = 0
         for i, (k, n) in enumerate(zip(steps, cuts)):
             text = ' '.join(terms[at:at + n])
@@ -513,7 +549,7 @@ ROW14_T_REST = {}
 tirkos_columns(14, ROW14_TIRKOS, ROW14_S, ROW14_X, ROW14_Y, ROW14_T_LEVER, row14_t_shunt_terms, ROW14_T_REST)
 if to_text(temps[2374]) != to_text(parse('T[2372] + T[2373] − T[2224] × T[1742] − T[2230] × T[1639] − T[2368] − '
                                          'T[2369] − T[1846]')):
-    raise ValueError("T[2374] is %s" % to_text(temps[2374]))
+    raise datafiles.entry_stop("T[2374] is %s" % to_text(temps[2374]), datafiles.statement(2374))
 
 
 # ---------------------------------------------------------------------------
@@ -547,7 +583,7 @@ ROW15_ZY = {2213: (0, 'im', -1, (2209, 2210, 2211, 2212, 2213), (3, 2, 6, 6, 1))
 
 
 def row_15_core():
-    singles = {}
+    singles = Found(SINGLE, single_or_sum)
     for k in sorted(temps):
         if FIRST <= k < 1374:
             atoms = vd_junction_atoms(k)
@@ -573,7 +609,7 @@ def row_15_core():
             store(k, text, 'link 6, row 15: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
                   if k != last else None)
         if at != len(terms):
-            raise ValueError("row 15: the sum at T[%d] has %d terms" % (last, len(terms)))
+            raise datafiles.entry_stop("row 15: the sum at T[%d] has %d terms" % (last, len(terms)), " ".join(terms))
     store_transcribed(BLOCKS['ROW15_PAIR'])
 
 
@@ -607,9 +643,11 @@ def check_row_15_core():
                     (2230, -zy[1][1].imag), (2234, -zy[1][2].real), (2239, -zy[1][2].imag),
                     (2241, bb[1][0].real), (2247, bb[1][1].imag - 0.8660254037844386 * bb[1][0].real)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 15, T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("row 15, T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
     v = [-0.8660254037844386j, 1.0, 0.0]
     x, y = T[2241], T[2247]
+    reads_15 = {'[3].re': [2248, 2249, 2250, 2234, 2239], '[1].re': [2251, 2249, 2250, 2244, 2246],
+                '[2].im': [2254, 2255, 2230, 2234, 2239]}
     for name, u, got in (
             ('[3].re', [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0],
              T[2248] - T[2249] - T[2250] - T[2234] * w[441] - T[2239] * w[440] + w[107]),
@@ -619,7 +657,7 @@ def check_row_15_core():
              T[2254] - T[2255] + T[2230] * w[441] - T[2234] * w[442] + T[2239] * w[443] + w[104])):
         want = sum(bb[1][l] * u[l] for l in range(3)).imag
         if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want))
+            raise datafiles.entry_stop("row 15, TIRKOS3.I%s is %r, not %r" % (name, got, want), reads_15[name])
 
 
 # Link 5, row 14's TIRKOS3 core (T[2033] to T[2077]), the construction that
@@ -634,7 +672,7 @@ ROW14_ZY = {2042: (0, 'im', 1, (2038, 2039, 2040, 2041, 2042), (3, 2, 6, 6, 1)),
 
 
 def row_14_core():
-    singles = {}
+    singles = Found(SINGLE, single_or_sum)
     for k in sorted(temps):
         if FIRST <= k < 1374:
             atoms = vd_junction_atoms(k)
@@ -663,7 +701,7 @@ def row_14_core():
             store(k, text, 'link 5, row 14: sum of Z Y at T[%d], terms %d to %d' % (last, at - n + 1, at)
                   if k != last else None)
         if at != len(terms):
-            raise ValueError("row 14: the sum at T[%d] has %d terms" % (last, len(terms)))
+            raise datafiles.entry_stop("row 14: the sum at T[%d] has %d terms" % (last, len(terms)), " ".join(terms))
     for idx, text in (
             (2047, 'w[442] × T[2046]'), (2052, 'w[443] × T[2051]'), (2056, 'w[442] × T[2055]'),
             (2057, 'w[441] × T[2037] − w[440] × T[2042] − T[2047] + T[2052] − T[2056]'),
@@ -711,13 +749,14 @@ def check_row_14_core():
                     (2051, -zy[1][1].real), (2055, zy[1][2].imag), (2060, -zy[1][2].real),
                     (2062, -bb[1][0].imag), (2068, bb[1][1].real + 0.8660254037844386 * bb[1][0].imag)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("row 14, T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("row 14, T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
     v = [-0.8660254037844386j, 1.0, 0.0]
     u = [0.8660254037844383j - 1.000000000000001 * v[0], -1.000000000000001, 1.0]
     got = T[2069] - T[2070] - T[2071] - T[2055] * w[441] - T[2060] * w[440] + w[106]
     want = sum(bb[1][l] * u[l] for l in range(3)).real
     if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-        raise ValueError("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want))
+        raise datafiles.entry_stop("row 14, TIRKOS3.I[3].re is %r, not %r" % (got, want),
+                                   [2069, 2070, 2071, 2055, 2060])
 
 
 LINKS_5_6_GIVEN = BLOCKS['LINKS_5_6_GIVEN']
@@ -751,12 +790,12 @@ def check_links_5_6_given():
     zy = mul(z, line_matrix(complex(w[108], w[109]), complex(w[110], w[111])))
     for k, want in ((1897, -zy[0][2].imag), (1902, -zy[0][0].imag), (1906, -zy[0][1].imag)):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
         for flag, off in ((0.0, True), (-0.0, True), (float('nan'), False)):
             w2 = list(w)
             w2[80] = flag
             if (evaluate(temps[k], w2, T) == 0.0) != off:
-                raise ValueError("T[%d] with the flag at %r" % (k, flag))
+                raise datafiles.entry_stop("T[%d] with the flag at %r" % (k, flag), datafiles.statement(k))
     z_t = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
     y_t = line_matrix(complex(w[444], w[445]), complex(w[446], w[447]))
     y_j = add(line_matrix(complex(w[374], w[375]), complex(w[376], w[377])),
@@ -768,7 +807,8 @@ def check_links_5_6_given():
     shunt = (-mul(z, y_t)[1][2] * 1j).real
     want = (-d[1][2] * 1j).real - shunt + load + w[105] * w[446]
     if abs(got - want) > 1e-12 * max(1.0, abs(want)):
-        raise ValueError("row 14, TIRKOS3.V[3].im is %r, not %r" % (got, want))
+        raise datafiles.entry_stop("row 14, TIRKOS3.V[3].im is %r, not %r" % (got, want),
+                                   [2138, 33, 1543, 2135, 2068, 1555, 2062, 1560])
 
 
 def check_row_16_tirkos():
@@ -858,9 +898,9 @@ def check_link_7_given():
     def add(*ms):
         return [[sum(m[i][j] for m in ms) for j in range(3)] for i in range(3)]
 
-    def close(got, want, what):
+    def close(got, want, what, reads=None):
         if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-            raise ValueError("link 7, %s is %r, not %r" % (what, got, want))
+            raise datafiles.entry_stop("link 7, %s is %r, not %r" % (what, got, want), reads or what)
 
     z_vd = line_matrix(complex(w[104], w[105]), complex(w[106], w[107]))
     z_tv = line_matrix(complex(w[440], w[441]), complex(w[442], w[443]))
@@ -885,7 +925,7 @@ def check_link_7_given():
     close(T[2413], x, 'row 16 x (T[2413])')
     close(T[2419], kk[2][1].real - 0.8660254037844386 * x, 'row 16 y (T[2419])')
     entry = T[2420] - T[2421] - T[2422] - T[2406] * w[441] - T[2411] * w[440] + w[104]
-    close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9')
+    close(entry, kk[2][2].real + 0.8660254037844383 * x - 1.000000000000001 * T[2419], 'row 16 column 9', [2420, 2421, 2422, 2406, 2411, 2419])
     for k in range(2529, 2571):
         T[k] = evaluate(temps[k], w, T)
     for k, value in ((2532, -m[2][0].imag), (2536, -m[2][0].real), (2540, -m[2][1].real), (2544, -m[2][1].imag),
@@ -895,7 +935,7 @@ def check_link_7_given():
     close(T[2555], x, 'row 17 x (T[2555])')
     close(T[2561], kk[2][1].imag - 0.8660254037844386 * x, 'row 17 y (T[2561])')
     entry = T[2562] - T[2563] - T[2564] - T[2548] * w[441] - T[2553] * w[440] + w[105]
-    close(entry, kk[2][2].imag + 0.8660254037844383 * x - 1.000000000000001 * T[2561], 'row 17 column 9')
+    close(entry, kk[2][2].imag + 0.8660254037844383 * x - 1.000000000000001 * T[2561], 'row 17 column 9', [2562, 2563, 2564, 2548, 2553, 2561])
     y_vd = line_matrix(complex(w[108], w[109]), complex(w[110], w[111]))
     zy = mul(z_vd, y_vd)
     for k, want in ((2434, zy[2][0].imag), (2437, -zy[2][2].real), (2439, -zy[2][0].real),
@@ -906,4 +946,5 @@ def check_link_7_given():
             w2[80] = flag
             got = evaluate(temps[k], w2, T)
             if (got == 0.0) != off:
-                raise ValueError("link 7, T[%d] with the flag at %r is %r" % (k, flag, got))
+                raise datafiles.entry_stop("link 7, T[%d] with the flag at %r is %r" % (k, flag, got),
+                                           datafiles.statement(k))

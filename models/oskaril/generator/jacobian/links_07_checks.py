@@ -7,6 +7,13 @@ import random
 from links_01_04_12_18 import FIRST, SIZE, evaluate, parse, store, temps
 from links_06_08 import SHUNT_LINES, V_FGH, VD_Z, product_text, signed_sum, stored_products, switched_values
 from assembly_network import own_unit
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
+
+
+def rest_reads(rest):
+    """The temporaries the terms an entry leaves to the assembly read."""
+    return sum((datafiles.temporaries(t) for _, t in rest), [])
+
 
 # ---------------------------------------------------------------------------
 # Checks of the derived values against the real form of Z*Y, at random
@@ -107,12 +114,14 @@ def check_row16_m_pairs():
                 got += s * evaluate(parse(t), w, T)
             want = shunt + load
             if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                raise ValueError("row 16, M_OKUS3 column %d is %r, not %r" % (col, got, want))
+                raise datafiles.entry_stop("row 16, M_OKUS3 column %d is %r, not %r" % (col, got, want),
+                                           [k + 1] + rest_reads(ROW16_M_REST[col]) + [94, 1407, 2453, f, 2429, g, h])
             if flags[0] is not None and flags[0] == 0.0 and flags[1] == 0.0:
                 ref = T[94] * T[1407] * c * T[2453] * T[f] + 0.0 + 6.0000000000000036 * T[2429] * T[g] \
                     - 3.0 * w[107] * T[h]
                 if T[k + 1] != ref:
-                    raise ValueError("row 16, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
+                    raise datafiles.entry_stop("row 16, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]),
+                                               [k + 1, k, h14])
 
 
 # Row 17's M_OKUS3 voltage pairs of link 7 (columns 311 to 321) in row 16's
@@ -202,12 +211,14 @@ def check_row17_m_pairs():
                 got += s * evaluate(parse(t), w, T)
             want = shunt + load
             if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                raise ValueError("row 17, M_OKUS3 column %d is %r, not %r" % (col, got, want))
+                raise datafiles.entry_stop("row 17, M_OKUS3 column %d is %r, not %r" % (col, got, want),
+                                           [k + 1] + rest_reads(ROW17_M_REST[col]) + [94, 1407, 2589, f, 2571, g, h])
             if flags[0] is not None and flags[0] == 0.0 and flags[1] == 0.0:
                 ref = T[94] * T[1407] * c * T[2589] * T[f] + 0.0 + 6.0000000000000036 * T[2571] * T[g] \
                     + 3.0 * w[106] * T[h]
                 if T[k + 1] != ref:
-                    raise ValueError("row 17, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]))
+                    raise datafiles.entry_stop("row 17, M_OKUS3 column %d with the switches off is %r" % (col, T[k + 1]),
+                                               [k + 1, k, hx])
 
 
 # VELTUS3 voltage columns of rows 16 and 17 in link 7, in column 330's form
@@ -327,7 +338,8 @@ def check_v_columns():
                 for s, t in V_REST[(row, col)]:
                     got += s * evaluate(parse(t), w, T)
                 if not abs(got - (shunt + load)) <= 1e-12 * max(1.0, abs(shunt + load)):
-                    raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, shunt + load))
+                    raise datafiles.entry_stop("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, shunt + load),
+                                               [k + n - 1] + rest_reads(V_REST[(row, col)]) + [64, 1584, lever, f, yy, g, h])
 
 
 # Rows 14 and 15's M_OKUS3 voltage columns after column 311 (links 5 and 6)
@@ -435,7 +447,8 @@ def check_mokus_groups():
                 for s, t in M_REST[(row, col)]:
                     got += s * evaluate(parse(t), w, T)
                 if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                    raise ValueError("row %d, M_OKUS3 column %d is %r, not %r" % (row, col, got, want))
+                    raise datafiles.entry_stop("row %d, M_OKUS3 column %d is %r, not %r" % (row, col, got, want),
+                                               [hx + 1] + rest_reads(M_REST[(row, col)]) + [94, 1407, lever, f, y, g, h])
 
 
 # Rows 14 and 15's VELTUS3 voltage columns of link 6 in the form of row 14's
@@ -498,7 +511,8 @@ def v_phase2_columns():
                   'link 6, row %d, column %d: load term and first shunt products' % (row, col))
             store(at + 1, '6.0000000000000036 × T[%d] × T[%d]' % (y, g))
             if xh[col] != at + 2:
-                raise ValueError("row %d, column %d: x H at T[%d]" % (row, col, xh[col]))
+                raise datafiles.entry_stop("row %d, column %d: x H at T[%d]" % (row, col, xh[col]),
+                                           " ".join(t for _, t in signed))
             order = [i for i in stored if i not in used]
             take = order[:4]
             used += take
@@ -557,4 +571,5 @@ def check_v_phase2_columns():
                 for s, t in rest:
                     got += s * evaluate(parse(t), w, T)
                 if not abs(got - want) <= 1e-12 * max(1.0, abs(want)):
-                    raise ValueError("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, want))
+                    raise datafiles.entry_stop("row %d, VELTUS3 column %d is %r, not %r" % (row, col, got, want),
+                                               [last] + rest_reads(rest) + [64, 1584, lever, f, y, g, h])

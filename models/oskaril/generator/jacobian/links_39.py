@@ -13,6 +13,7 @@ from links_37_38 import (EXTRA_ENTRIES, GENERATED, LOADS38, OWN38, Z38, chunk38,
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
+import datafiles  # noqa: E402
 
 
 # ---------------------------------------------------------------- chunk 39
@@ -496,6 +497,16 @@ def retext(nm, name, old, new):
 _FILE_TREES = {}
 
 
+def chain_stop(what, reads, entry, links):
+    """The stop for an entry of links 39 to 43 that the model disagrees
+    with: a rule wrote the statements it reads, so the stop follows them
+    back through the given earlier links' statements to the first data line
+    behind them (datafiles.entry_stop)."""
+    for k, rhs in chainlinks.temporaries(links).items():
+        datafiles.written(k, datafiles.temporaries(rhs))
+    return datafiles.entry_stop(what, reads, entry)
+
+
 def fileTrees(links):
     """Statement trees of earlier links (their plain statements)."""
     out = {}
@@ -836,7 +847,8 @@ def checkLinks39And40(table, lastLink=42):
             lo[slots[col]] -= h
             fd = (eval(rows[r], torn_(hi)) - eval(rows[r], torn_(lo))) / (2 * h)
             if abs(val - fd) > 1e-6 * max(1.0, abs(fd)):
-                raise ValueError("links 39 to 42: entry (%d, %d) = %s is %r, the model's row gives %r%s"
+                raise chain_stop("links 39 to 42: entry (%d, %d) = %s is %r, the model's row gives %r%s"
                                  % (r, col, form.replace("T", "T[%d]" % last, 1), val, fd,
-                                    " (shunt switches off)" if off else ""))
+                                    " (shunt switches off)" if off else ""),
+                                 [last] + datafiles.temporaries(form), (r, col), range(1, lastLink + 1))
     return len(ents)

@@ -3,8 +3,8 @@ import re
 
 from assembly_network import own_unit
 from links_37_38 import EXTRA_ENTRIES, LINE_NAMES38, LOADS38, OWN38, SHUNTS38, Z38, parse
-from links_39 import (Lin, Named, SLOT1024, SW948, addLin, chunk39, collectHeld, entryLin, fileTrees, lacking,
-                      scheduleNamed)
+from links_39 import (Lin, Named, SLOT1024, SW948, addLin, chain_stop, chunk39, collectHeld, entryLin, fileTrees,
+                      lacking, scheduleNamed)
 
 
 # ---------------------------------------------------------------- chunk 40
@@ -960,7 +960,8 @@ def writtenNegations(nm, entries, written, links=(17, 18, 19, 30, 37, 38, 39, 40
             if len(left) <= 6:
                 entries[key] = (name, left)
             elif key in need:
-                raise ValueError("entry %s: -t[%d] leaves %d terms" % (key, k, len(left)))
+                raise chain_stop("entry %s: -t[%d] leaves %d terms" % (key, k, len(left)),
+                                 list(k) if isinstance(k, tuple) else [k], key, links)
 
 
 # Where link 41's statements stand: row 158's VOKUS3 and FIMRAS3 sums

@@ -2,7 +2,7 @@
 import re
 
 from links_37_38 import EXTRA_ENTRIES, LINE_NAMES38, LOADS38, SHUNTS38, Z38, parse
-from links_39 import Lin, Named, SW948, collectHeld, entryLin, fileTrees, scheduleNamed
+from links_39 import Lin, Named, SW948, chain_stop, collectHeld, entryLin, fileTrees, scheduleNamed
 from links_40_41 import (WRITTEN42, ZAVUND161_FROM, chunk41, finishNamed, rewriteEntries, rowTerms,
                          subtractFirst, subtractedSums, writtenNegations)
 
@@ -640,6 +640,8 @@ def checkLink43Blocks():
     z = {'GORPAS3': T[11536], 'FIMRAS3': T[11620]}
     got = {('GORPAS3', 206): (T[11537], T[11542]), ('GORPAS3', 207): (T[11579], T[11582]),
            ('FIMRAS3', 208): (y['FIMRAS3'] * T[11622] - z['FIMRAS3'] * T[11623], T[11621])}
+    reads = {('GORPAS3', 206): [11537, 11542, 11536], ('GORPAS3', 207): [11579, 11582, 11536],
+             ('FIMRAS3', 208): [11622, 11623, 11621, 11620]}
     # Columns by (phase 0-based, re 0 / im 1).
     where = {206: (1, 0), 207: (0, 1), 208: (0, 1)}
     for (bus, col), (dire, dj) in got.items():
@@ -655,8 +657,8 @@ def checkLink43Blocks():
         for name, val, key in (("dIre", dire, 'Ire'), ("dJ", dj, 'Jim')):
             fd_ = (hi[key] - lo[key]) / (2 * h)
             if abs(val - fd_) > 1e-6 * max(1.0, abs(fd_)):
-                raise ValueError("link 43: %s of %s column %d is %r, central difference %r"
-                                 % (name, bus, col, val, fd_))
+                raise chain_stop("link 43: %s of %s column %d is %r, central difference %r"
+                                 % (name, bus, col, val, fd_), reads[(bus, col)], None, range(1, 43))
     g = loadTexts("GORPAS3", "gORPAS3.GORPAD")
     f = loadTexts("FIMRAS3", "fIMRAS3.FIMRASD", kQuotient=True)
     for text in (g['B'], f['num']):

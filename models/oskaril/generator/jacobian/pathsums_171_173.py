@@ -4,6 +4,7 @@ TIRKOS3_VIRP_S3_1 and the junction, grouped as the rows read them, built
 and checked on the rows of rows_171_173.py."""
 import re
 
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 from chain_50_67 import CHUNK_SIZE, FIRST_CHUNK, FIRST_TEMP, SIX_SIXTHS, Parser, emit
 from rows_171_173 import (DWEK, FIMR, GORP, MOKU_172, SERIES_1100, SERIES_NAME, SINGLE, SWITCHED,
                           TIRKOS3_COLUMNS, TIRKOS_BLOCKS, VELT_172, VIRP_LINES, _cConditional,
@@ -499,7 +500,8 @@ def checkPathGroups(cs, entries):
                 got[p] = got.get(p, 0) + sg * c
         got = {p: c for p, c in got.items() if c}
         if got != regionProducts(gr["row"], gr["q"], gr["im"], BUS_LINES[gr["bus"]]):
-            raise ValueError("%s: the path terms do not add up to the region rule" % gr["name"])
+            raise datafiles.entry_stop("%s: the path terms do not add up to the region rule" % gr["name"],
+                                       gr["fixed"] + [i for i, _ in gr["open"]], key)
 
 
 def tirkosEntries():
@@ -592,7 +594,8 @@ def checkEntries(cs, entries, units, provisional=False):
         fd = (value(hi)[row] - value(lo)[row]) / (2 * h)
         got = T[last] + sum(float(sg) * T[k] for sg, k in asm) - (1.0 if (row, col) in units else 0.0)
         if abs(got - fd) > 1e-6 * max(1.0, abs(fd)):
-            raise ValueError("entry (%d, %d): %r, central difference of the model's row %r" % (row, col, got, fd))
+            raise datafiles.entry_stop("entry (%d, %d): %r, central difference of the model's row %r"
+                                       % (row, col, got, fd), [last] + [k for _, k in asm], (row, col))
     return sorted(todo)
 
 
@@ -692,6 +695,7 @@ def loadEntries(cs, report):
                      for c in [rest[key]] * abs(rest[key])]
             asm = list(more) + [(sf, fk)] + terms
             if len(asm) > 5 + (len(more) > 1):
-                raise ValueError("row %d, %s %s: %d terms left to the assembly" % (row, bus, comp, len(asm)))
+                raise datafiles.entry_stop("row %d, %s %s: %d terms left to the assembly" % (row, bus, comp, len(asm)),
+                                           [piece] + [k for _, k in more], (row, col))
             out[(row, col)] = (piece, asm)
     return out

@@ -27,8 +27,7 @@ struct Fmi2Session {
     }
     // The instance "careless", logging off, with the test host's callbacks.
     fmiComponent instantiateAs(fmiType type, const char* guid) {
-        c = fmu.instantiate("careless", type, guid, "", &testHost()->functions, fmiFalse,
-                            fmiFalse);
+        c = fmu.instantiate("careless", type, guid, "", &testHost()->functions, fmiFalse, fmiFalse);
         return c;
     }
     void freeInstance() {

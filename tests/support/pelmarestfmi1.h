@@ -61,10 +61,10 @@ struct Pelmarest {
     SetStrings setString = symbol<SetStrings>("fmiSetString");
     fmiStatus (*setTime)(fmiComponent, fmiReal) = symbol<decltype(setTime)>("fmiSetTime");
     ConstVector setContinuousStates = symbol<ConstVector>("fmiSetContinuousStates");
-    fmiStatus (*initialize)(fmiComponent, fmiBoolean, fmiReal, fmiEventInfo*) =
-        symbol<decltype(initialize)>("fmiInitialize");
-    fmiStatus (*eventUpdate)(fmiComponent, fmiBoolean, fmiEventInfo*) =
-        symbol<decltype(eventUpdate)>("fmiEventUpdate");
+    fmiStatus (*initialize)(fmiComponent, fmiBoolean, fmiReal,
+                            fmiEventInfo*) = symbol<decltype(initialize)>("fmiInitialize");
+    fmiStatus (*eventUpdate)(fmiComponent, fmiBoolean,
+                             fmiEventInfo*) = symbol<decltype(eventUpdate)>("fmiEventUpdate");
     fmiStatus (*completedIntegratorStep)(fmiComponent, fmiBoolean*) =
         symbol<decltype(completedIntegratorStep)>("fmiCompletedIntegratorStep");
     Vector getDerivatives = symbol<Vector>("fmiGetDerivatives");
@@ -73,14 +73,14 @@ struct Pelmarest {
     Vector getNominalContinuousStates = symbol<Vector>("fmiGetNominalContinuousStates");
     References getStateValueReferences = symbol<References>("fmiGetStateValueReferences");
     Plain terminate = symbol<Plain>("fmiTerminate");
-    fmiStatus (*initializeSlave)(fmiComponent, fmiReal, fmiBoolean, fmiReal) =
-        symbol<decltype(initializeSlave)>("fmiInitializeSlave");
+    fmiStatus (*initializeSlave)(fmiComponent, fmiReal, fmiBoolean,
+                                 fmiReal) = symbol<decltype(initializeSlave)>("fmiInitializeSlave");
     Plain terminateSlave = symbol<Plain>("fmiTerminateSlave");
     Plain resetSlave = symbol<Plain>("fmiResetSlave");
-    fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal, fmiBoolean) =
-        symbol<decltype(doStep)>("fmiDoStep");
-    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind, fmiReal*) =
-        symbol<decltype(getRealStatus)>("fmiGetRealStatus");
+    fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal,
+                        fmiBoolean) = symbol<decltype(doStep)>("fmiDoStep");
+    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind,
+                               fmiReal*) = symbol<decltype(getRealStatus)>("fmiGetRealStatus");
 };
 
 // The library, loaded once for the whole program (never unloaded).

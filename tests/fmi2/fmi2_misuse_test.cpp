@@ -41,16 +41,8 @@ std::string pointerText(const void* p) {
     return text;
 }
 
-struct Session : Fmi2Session {
-    const Deliverable* model = nullptr;
-
-    void open(const Deliverable& d) {
-        model = &d;
-        ASSERT_TRUE(load(d.path));
-    }
-    fmiComponent instantiate(fmiType type = fmiCoSimulation) {
-        return instantiateAs(type, model->guid);
-    }
+struct Session : Fmi2Session<Deliverable> {
+    fmiComponent instantiate(fmiType type = fmiCoSimulation) { return instantiateAs(type); }
     fmiStatus initialize() {
         fmiStatus s = fmu.setupExperiment(c, fmiFalse, 0.0, 0.0, fmiFalse, 0.0);
         if (s == fmiOK) s = fmu.enterInitializationMode(c);
@@ -79,7 +71,7 @@ void runRows(Session& s, const std::vector<Row>& rows) {
 class EveryDeliverable : public testing::TestWithParam<size_t> {
 protected:
     Session s;
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s.open(deliverables[GetParam()])); }
+    void SetUp() override { ASSERT_TRUE(s.open(deliverables[GetParam()])); }
     void TearDown() override {
         if (s.c != nullptr) s.freeInstance();
         EXPECT_EQ(testHost()->live, 0);
@@ -364,7 +356,7 @@ TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
         SCOPED_TRACE(r.message);
         rows += 1;
         Session s;
-        ASSERT_NO_FATAL_FAILURE(s.open(*d));
+        ASSERT_TRUE(s.open(*d));
         ASSERT_NE(s.instantiate(r.type), nullptr);
         fmiValueReference vr = r.parameter;
         if (!r.duringRun) {

@@ -58,15 +58,9 @@ const std::string initializeHint =
     "not with the same location.\n";
 
 // One loaded deliverable and its current instance.
-struct Session : Fmi2Session {
-    const Deliverable* model = nullptr;
-
-    bool open(const Deliverable& d) {
-        model = &d;
-        return load(d.path);
-    }
+struct Session : Fmi2Session<Deliverable> {
     fmiStatus instantiate(fmiType type) {
-        return instantiateAs(type, model->guid) != nullptr ? fmiOK : fmiFatal;
+        return instantiateAs(type) != nullptr ? fmiOK : fmiFatal;
     }
     fmiStatus setReal(fmiValueReference vr, double value) { return fmu.setReal(c, &vr, 1, &value); }
 };

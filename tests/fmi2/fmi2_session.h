@@ -12,22 +12,27 @@
 #include "fmihost_fixture.h"
 #include "loggedmessage.h"
 
+// Deliverable: the test's record of a deliverable, with its path and guid.
+template <typename Deliverable>
 struct Fmi2Session {
     Fmi2Library fmu;
+    const Deliverable* model = nullptr;
     fmiComponent c = nullptr;
 
-    // Resets the test host and loads the library; false, with a failure
-    // that says why, when it does not load.
-    bool load(const char* path) {
+    // Resets the test host and loads the deliverable's library; false, with
+    // a failure that says why, when it does not load.
+    bool open(const Deliverable& d) {
         resetTestHost();
+        model = &d;
         const char* error = nullptr;
-        bool loaded = loadFmi2Library(path, &fmu, &error) == 0;
+        bool loaded = loadFmi2Library(d.path, &fmu, &error) == 0;
         EXPECT_TRUE(loaded) << error;
         return loaded;
     }
     // The instance "careless", logging off, with the test host's callbacks.
-    fmiComponent instantiateAs(fmiType type, const char* guid) {
-        c = fmu.instantiate("careless", type, guid, "", &testHost()->functions, fmiFalse, fmiFalse);
+    fmiComponent instantiateAs(fmiType type) {
+        c = fmu.instantiate("careless", type, model->guid, "", &testHost()->functions, fmiFalse,
+                            fmiFalse);
         return c;
     }
     void freeInstance() {

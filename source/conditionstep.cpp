@@ -97,6 +97,9 @@ void conditionStep(int32_t job, int32_t j, const double* x, double sest, const d
         *sestpr = sqrt(t + 1.0) * absest;
         return;
     }
+    // The smallest value tests the same cases as the largest but computes
+    // other values in each: its vector is the largest's turned by a quarter,
+    // which written as such would change the sign of zeros and NaNs.
     if (job == 2) {
         if (sest == 0.0) {
             *sestpr = 0.0;

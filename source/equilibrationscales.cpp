@@ -15,10 +15,45 @@
 
 #include "densekernels.h"
 
-int32_t equilibrationScales(int32_t m, int32_t n, const double* a, int32_t lda, double* r,
-                            double* c, double* rowcnd, double* colcnd, double* amax) {
+namespace {
+
+// Turns the largest magnitudes of k rows (or columns) into their scale
+// factors and *cnd, the ratio of the smallest to the largest, both bounded
+// to [DBL_MIN, 1 / DBL_MIN]; *largest (when given) gets the largest. Returns
+// 0, or first + i + 1 for the first i whose largest is exactly zero, leaving
+// scale and *cnd as they are.
+inline int32_t scalesOfLargest(int32_t k, double* scale, double* cnd, double* largest,
+                               int32_t first) {
     const double smlnum = DBL_MIN;
     const double bignum = 1.0 / smlnum;
+    double rcmin = bignum;
+    double rcmax = 0.0;
+    for (int32_t i = 0; i < k; ++i) {
+        rcmax = rcmax > scale[i] ? rcmax : scale[i];
+        rcmin = rcmin < scale[i] ? rcmin : scale[i];
+    }
+    if (largest != nullptr) *largest = rcmax;
+    if (rcmin == 0.0) {
+        for (int32_t i = 0; i < k; ++i) {
+            if (scale[i] == 0.0) return first + i + 1;
+        }
+        return 0;
+    }
+    for (int32_t i = 0; i < k; ++i) {
+        double bounded = scale[i] > smlnum ? scale[i] : smlnum;
+        bounded = bounded < bignum ? bounded : bignum;
+        scale[i] = 1.0 / bounded;
+    }
+    double low = rcmin > smlnum ? rcmin : smlnum;
+    double high = rcmax < bignum ? rcmax : bignum;
+    *cnd = low / high;
+    return 0;
+}
+
+}  // namespace
+
+int32_t equilibrationScales(int32_t m, int32_t n, const double* a, int32_t lda, double* r,
+                            double* c, double* rowcnd, double* colcnd, double* amax) {
     for (int32_t i = 0; i < m; ++i) r[i] = 0.0;
     for (int32_t j = 0; j < n; ++j) {
         const double* column = a + (size_t)j * (size_t)lda;
@@ -27,27 +62,8 @@ int32_t equilibrationScales(int32_t m, int32_t n, const double* a, int32_t lda, 
             r[i] = value > r[i] ? value : r[i];
         }
     }
-    double rcmin = bignum;
-    double rcmax = 0.0;
-    for (int32_t i = 0; i < m; ++i) {
-        rcmax = rcmax > r[i] ? rcmax : r[i];
-        rcmin = rcmin < r[i] ? rcmin : r[i];
-    }
-    *amax = rcmax;
-    if (rcmin == 0.0) {
-        for (int32_t i = 0; i < m; ++i) {
-            if (r[i] == 0.0) return i + 1;
-        }
-    } else {
-        for (int32_t i = 0; i < m; ++i) {
-            double bounded = r[i] > smlnum ? r[i] : smlnum;
-            bounded = bounded < bignum ? bounded : bignum;
-            r[i] = 1.0 / bounded;
-        }
-        double low = rcmin > smlnum ? rcmin : smlnum;
-        double high = rcmax < bignum ? rcmax : bignum;
-        *rowcnd = low / high;
-    }
+    int32_t zero = scalesOfLargest(m, r, rowcnd, amax, 0);
+    if (zero != 0) return zero;
     for (int32_t j = 0; j < n; ++j) c[j] = 0.0;
     for (int32_t j = 0; j < n; ++j) {
         const double* column = a + (size_t)j * (size_t)lda;
@@ -58,25 +74,5 @@ int32_t equilibrationScales(int32_t m, int32_t n, const double* a, int32_t lda, 
         }
         c[j] = largest;
     }
-    rcmin = bignum;
-    rcmax = 0.0;
-    for (int32_t j = 0; j < n; ++j) {
-        rcmin = rcmin < c[j] ? rcmin : c[j];
-        rcmax = rcmax > c[j] ? rcmax : c[j];
-    }
-    if (rcmin == 0.0) {
-        for (int32_t j = 0; j < n; ++j) {
-            if (c[j] == 0.0) return m + j + 1;
-        }
-    } else {
-        for (int32_t j = 0; j < n; ++j) {
-            double bounded = c[j] > smlnum ? c[j] : smlnum;
-            bounded = bounded < bignum ? bounded : bignum;
-            c[j] = 1.0 / bounded;
-        }
-        double low = rcmin > smlnum ? rcmin : smlnum;
-        double high = rcmax < bignum ? rcmax : bignum;
-        *colcnd = low / high;
-    }
-    return 0;
+    return scalesOfLargest(n, c, colcnd, nullptr, m);
 }

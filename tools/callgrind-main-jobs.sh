@@ -18,6 +18,7 @@
 # files go to <build folder>/callgrind/.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+source "$top/tools/main-job-options.sh"
 build=$(cd "${1:-$top/build}" && pwd)
 shift || true
 command -v valgrind >/dev/null || { echo "callgrind-main-jobs: valgrind is missing (apt-get install valgrind)" >&2; exit 1; }
@@ -50,13 +51,8 @@ for fmu in "$build"/deliverables/*/*.fmu; do
     for w in "$@"; do [[ $name == "$w"* ]] && wanted=1; done
     [ $wanted -eq 1 ] || continue
   fi
-  folder=$(echo "$name" | tr 'A-Z' 'a-z')
-  folder=${folder%_me}
-  folder=${folder%_cs}
-  options=()
-  [ -f "$top/deliverables/$folder/main-job.options" ] &&
-    read -r -a options <"$top/deliverables/$folder/main-job.options"
-  run "$name" "$fmu" "${options[@]}"
+  sim_main_job_options "$name"
+  run "$name" "$fmu" "${main_job_options[@]}"
   # Trevanet has both interfaces: model exchange in our host too.
-  [ "$name" = Trevanet ] && run "$name-model-exchange" "$fmu" "${options[@]}" --interface-type me
+  [ "$name" = Trevanet ] && run "$name-model-exchange" "$fmu" "${main_job_options[@]}" --interface-type me
 done

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fmicallbacks.h"
+#include "loggedmessage.h"
 
 namespace {
 
@@ -67,12 +68,10 @@ std::vector<std::string> problems;
 
 void logger(void*, const char*, int status, const char*, const char* message, ...) {
     if (status == statusOK) return;
-    char text[4096];
     va_list args;
     va_start(args, message);
-    vsnprintf(text, sizeof text, message, args);
+    problems.push_back(formattedText(message, args));
     va_end(args);
-    problems.push_back(text);
 }
 
 // The step that does not return ends the process with a line that says so.

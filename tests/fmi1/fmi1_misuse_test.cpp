@@ -16,91 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "countedmemory.h"
 #include "fmi1Types.h"
+#include "loggedmessage.h"
+#include "pelmarestfmi1.h"
 
 namespace {
 
 const char guid[] = "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}";
 
-struct Message {
-    int status;
-    std::string text;
-    bool operator==(const Message& other) const {
-        return status == other.status && text == other.text;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Message& m) {
-    return out << "{" << m.status << ", \"" << m.text << "\"}";
-}
-
 std::vector<Message> messages;
 
 void logger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
-    char text[8192];
     va_list args;
     va_start(args, message);
-    vsnprintf(text, sizeof text, message, args);
+    messages.push_back({(int)status, formattedText(message, args)});
     va_end(args);
-    messages.push_back({(int)status, text});
-}
-
-long liveBlocks = 0;
-void* allocate(size_t count, size_t size) {
-    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (block != nullptr) liveBlocks += 1;
-    return block;
-}
-void release(void* block) {
-    if (block == nullptr) return;
-    liveBlocks -= 1;
-    free(block);
-}
-
-template <typename F>
-F symbol(void* handle, const char* name) {
-    F f = (F)dlsym(handle, (std::string("Pelmarest_") + name).c_str());
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-}
-
-struct Pelmarest {
-    void* h = dlopen(PELMAREST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    fmiComponent (*instantiateModel)(fmiString, fmiString, fmiCallbackFunctions, fmiBoolean) =
-        symbol<decltype(instantiateModel)>(h, "fmiInstantiateModel");
-    fmiComponent (*instantiateSlave)(fmiString, fmiString, fmiString, fmiString, fmiReal,
-                                     fmiBoolean, fmiBoolean, fmiCoSimulationCallbackFunctions,
-                                     fmiBoolean) =
-        symbol<decltype(instantiateSlave)>(h, "fmiInstantiateSlave");
-    void (*freeModel)(fmiComponent) = symbol<decltype(freeModel)>(h, "fmiFreeModelInstance");
-    void (*freeSlave)(fmiComponent) = symbol<decltype(freeSlave)>(h, "fmiFreeSlaveInstance");
-    fmiStatus (*setDebugLogging)(fmiComponent, fmiBoolean) =
-        symbol<decltype(setDebugLogging)>(h, "fmiSetDebugLogging");
-    fmiStatus (*getReal)(fmiComponent, const fmiValueReference*, size_t,
-                         fmiReal*) = symbol<decltype(getReal)>(h, "fmiGetReal");
-    fmiStatus (*setReal)(fmiComponent, const fmiValueReference*, size_t,
-                         const fmiReal*) = symbol<decltype(setReal)>(h, "fmiSetReal");
-    fmiStatus (*setTime)(fmiComponent, fmiReal) = symbol<decltype(setTime)>(h, "fmiSetTime");
-    fmiStatus (*initialize)(fmiComponent, fmiBoolean, fmiReal,
-                            fmiEventInfo*) = symbol<decltype(initialize)>(h, "fmiInitialize");
-    fmiStatus (*getDerivatives)(fmiComponent, fmiReal*,
-                                size_t) = symbol<decltype(getDerivatives)>(h, "fmiGetDerivatives");
-    fmiStatus (*terminate)(fmiComponent) = symbol<decltype(terminate)>(h, "fmiTerminate");
-    fmiStatus (*initializeSlave)(fmiComponent, fmiReal, fmiBoolean,
-                                 fmiReal) = symbol<decltype(initializeSlave)>(h,
-                                                                              "fmiInitializeSlave");
-    fmiStatus (*terminateSlave)(fmiComponent) =
-        symbol<decltype(terminateSlave)>(h, "fmiTerminateSlave");
-    fmiStatus (*resetSlave)(fmiComponent) = symbol<decltype(resetSlave)>(h, "fmiResetSlave");
-    fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal,
-                        fmiBoolean) = symbol<decltype(doStep)>(h, "fmiDoStep");
-    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind,
-                               fmiReal*) = symbol<decltype(getRealStatus)>(h, "fmiGetRealStatus");
-};
-
-Pelmarest& pelmarest() {
-    static Pelmarest library;
-    return library;
 }
 
 enum Kind { modelExchange, coSimulation };
@@ -108,9 +39,9 @@ enum Kind { modelExchange, coSimulation };
 fmiComponent instantiate(Kind kind, const char* name = "careless") {
     Pelmarest& p = pelmarest();
     if (kind == modelExchange)
-        return p.instantiateModel(name, guid, {logger, allocate, release}, fmiFalse);
+        return p.instantiateModel(name, guid, {logger, countedAllocate, countedFree}, fmiFalse);
     return p.instantiateSlave(name, guid, "", "application/x-fmu-sharedlibrary", 0.0, fmiFalse,
-                              fmiFalse, {logger, allocate, release, nullptr}, fmiFalse);
+                              fmiFalse, {logger, countedAllocate, countedFree, nullptr}, fmiFalse);
 }
 
 void freeInstance(Kind kind, fmiComponent c) {

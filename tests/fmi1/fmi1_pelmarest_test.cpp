@@ -17,7 +17,10 @@
 #include <string>
 #include <vector>
 
+#include "countedmemory.h"
 #include "fmi1Types.h"
+#include "loggedmessage.h"
+#include "pelmarestfmi1.h"
 #include "tinysteps.h"
 
 namespace {
@@ -29,93 +32,10 @@ const char guid[] = "{8c3e51a7-2f94-4b06-9d1e-6a7f0c42b9d3}";
 std::vector<std::string> transcript;
 
 void logger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString message, ...) {
-    char text[8192];
     va_list args;
     va_start(args, message);
-    vsnprintf(text, sizeof text, message, args);
+    transcript.push_back("log " + std::to_string((int)status) + "|" + formattedText(message, args));
     va_end(args);
-    transcript.push_back("log " + std::to_string((int)status) + "|" + text);
-}
-
-long liveBlocks = 0;
-void* allocate(size_t count, size_t size) {
-    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (block != nullptr) liveBlocks += 1;
-    return block;
-}
-void release(void* block) {
-    if (block == nullptr) return;
-    liveBlocks -= 1;
-    free(block);
-}
-
-typedef fmiStatus (*GetReals)(fmiComponent, const fmiValueReference*, size_t, fmiReal*);
-typedef fmiStatus (*GetIntegers)(fmiComponent, const fmiValueReference*, size_t, fmiInteger*);
-typedef fmiStatus (*GetBooleans)(fmiComponent, const fmiValueReference*, size_t, fmiBoolean*);
-typedef fmiStatus (*GetStrings)(fmiComponent, const fmiValueReference*, size_t, fmiString*);
-typedef fmiStatus (*SetReals)(fmiComponent, const fmiValueReference*, size_t, const fmiReal*);
-typedef fmiStatus (*SetIntegers)(fmiComponent, const fmiValueReference*, size_t, const fmiInteger*);
-typedef fmiStatus (*SetBooleans)(fmiComponent, const fmiValueReference*, size_t, const fmiBoolean*);
-typedef fmiStatus (*SetStrings)(fmiComponent, const fmiValueReference*, size_t, const fmiString*);
-typedef fmiStatus (*Vector)(fmiComponent, fmiReal*, size_t);
-typedef fmiStatus (*ConstVector)(fmiComponent, const fmiReal*, size_t);
-typedef fmiStatus (*References)(fmiComponent, fmiValueReference*, size_t);
-typedef fmiStatus (*Plain)(fmiComponent);
-typedef void (*Free)(fmiComponent);
-
-template <typename F>
-F symbol(void* handle, const char* name) {
-    F f = (F)dlsym(handle, (std::string("Pelmarest_") + name).c_str());
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-}
-
-struct Pelmarest {
-    void* h = dlopen(PELMAREST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    fmiComponent (*instantiateModel)(fmiString, fmiString, fmiCallbackFunctions, fmiBoolean) =
-        symbol<decltype(instantiateModel)>(h, "fmiInstantiateModel");
-    fmiComponent (*instantiateSlave)(fmiString, fmiString, fmiString, fmiString, fmiReal,
-                                     fmiBoolean, fmiBoolean, fmiCoSimulationCallbackFunctions,
-                                     fmiBoolean) =
-        symbol<decltype(instantiateSlave)>(h, "fmiInstantiateSlave");
-    Free freeModel = symbol<Free>(h, "fmiFreeModelInstance");
-    Free freeSlave = symbol<Free>(h, "fmiFreeSlaveInstance");
-    GetReals getReal = symbol<GetReals>(h, "fmiGetReal");
-    GetIntegers getInteger = symbol<GetIntegers>(h, "fmiGetInteger");
-    GetBooleans getBoolean = symbol<GetBooleans>(h, "fmiGetBoolean");
-    GetStrings getString = symbol<GetStrings>(h, "fmiGetString");
-    SetReals setReal = symbol<SetReals>(h, "fmiSetReal");
-    SetIntegers setInteger = symbol<SetIntegers>(h, "fmiSetInteger");
-    SetBooleans setBoolean = symbol<SetBooleans>(h, "fmiSetBoolean");
-    SetStrings setString = symbol<SetStrings>(h, "fmiSetString");
-    fmiStatus (*setTime)(fmiComponent, fmiReal) = symbol<decltype(setTime)>(h, "fmiSetTime");
-    ConstVector setContinuousStates = symbol<ConstVector>(h, "fmiSetContinuousStates");
-    fmiStatus (*initialize)(fmiComponent, fmiBoolean, fmiReal,
-                            fmiEventInfo*) = symbol<decltype(initialize)>(h, "fmiInitialize");
-    fmiStatus (*eventUpdate)(fmiComponent, fmiBoolean,
-                             fmiEventInfo*) = symbol<decltype(eventUpdate)>(h, "fmiEventUpdate");
-    fmiStatus (*completedIntegratorStep)(fmiComponent, fmiBoolean*) =
-        symbol<decltype(completedIntegratorStep)>(h, "fmiCompletedIntegratorStep");
-    Vector getDerivatives = symbol<Vector>(h, "fmiGetDerivatives");
-    Vector getEventIndicators = symbol<Vector>(h, "fmiGetEventIndicators");
-    Vector getContinuousStates = symbol<Vector>(h, "fmiGetContinuousStates");
-    Vector getNominalContinuousStates = symbol<Vector>(h, "fmiGetNominalContinuousStates");
-    References getStateValueReferences = symbol<References>(h, "fmiGetStateValueReferences");
-    Plain terminate = symbol<Plain>(h, "fmiTerminate");
-    fmiStatus (*initializeSlave)(fmiComponent, fmiReal, fmiBoolean,
-                                 fmiReal) = symbol<decltype(initializeSlave)>(h,
-                                                                              "fmiInitializeSlave");
-    Plain terminateSlave = symbol<Plain>(h, "fmiTerminateSlave");
-    Plain resetSlave = symbol<Plain>(h, "fmiResetSlave");
-    fmiStatus (*doStep)(fmiComponent, fmiReal, fmiReal,
-                        fmiBoolean) = symbol<decltype(doStep)>(h, "fmiDoStep");
-    fmiStatus (*getRealStatus)(fmiComponent, fmiStatusKind,
-                               fmiReal*) = symbol<decltype(getRealStatus)>(h, "fmiGetRealStatus");
-};
-
-Pelmarest& pelmarest() {
-    static Pelmarest library;
-    return library;
 }
 
 // Every value reference of the model description, in its order.
@@ -140,9 +60,11 @@ const fmiValueReference firstDerivative = 0x23000000u;
 fmiComponent instantiate(Kind kind, fmiBoolean loggingOn) {
     Pelmarest& p = pelmarest();
     if (kind == modelExchange)
-        return p.instantiateModel("pelmarest", guid, {logger, allocate, release}, loggingOn);
+        return p.instantiateModel("pelmarest", guid, {logger, countedAllocate, countedFree},
+                                  loggingOn);
     return p.instantiateSlave("pelmarest", guid, "", "application/x-fmu-sharedlibrary", 0.0,
-                              fmiFalse, fmiFalse, {logger, allocate, release, nullptr}, loggingOn);
+                              fmiFalse, fmiFalse, {logger, countedAllocate, countedFree, nullptr},
+                              loggingOn);
 }
 
 void freeInstance(Kind kind, fmiComponent c) {

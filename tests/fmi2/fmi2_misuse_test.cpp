@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fmi2_library.h"
-#include "fmihost_fixture.h"
+#include "fmi2_session.h"
 
 namespace {
 
@@ -35,24 +34,6 @@ const std::vector<Deliverable> deliverables = {
 #endif
 };
 
-struct Message {
-    int status;
-    std::string text;
-    bool operator==(const Message& other) const {
-        return status == other.status && text == other.text;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Message& m) {
-    return out << "{" << m.status << ", \"" << m.text << "\"}";
-}
-
-std::vector<Message> logged() {
-    std::vector<Message> messages;
-    for (const LoggedMessage& m : testHost()->messages) messages.push_back({m.status, m.text});
-    return messages;
-}
-
 // "%p" of a pointer, as the library prints it.
 std::string pointerText(const void* p) {
     char text[64];
@@ -60,31 +41,13 @@ std::string pointerText(const void* p) {
     return text;
 }
 
-struct Session {
-    Fmi2Library fmu;
-    const Deliverable* model = nullptr;
-    fmiComponent c = nullptr;
-
-    void open(const Deliverable& d) {
-        resetTestHost();
-        model = &d;
-        const char* error = nullptr;
-        ASSERT_EQ(loadFmi2Library(d.path, &fmu, &error), 0) << error;
-    }
-    fmiComponent instantiate(fmiType type = fmiCoSimulation) {
-        c = fmu.instantiate("careless", type, model->guid, "", &testHost()->functions, fmiFalse,
-                            fmiFalse);
-        return c;
-    }
+struct Session : Fmi2Session<Deliverable> {
+    fmiComponent instantiate(fmiType type = fmiCoSimulation) { return instantiateAs(type); }
     fmiStatus initialize() {
         fmiStatus s = fmu.setupExperiment(c, fmiFalse, 0.0, 0.0, fmiFalse, 0.0);
         if (s == fmiOK) s = fmu.enterInitializationMode(c);
         if (s == fmiOK) s = fmu.exitInitializationMode(c);
         return s;
-    }
-    void freeInstance() {
-        fmu.freeInstance(c);
-        c = nullptr;
     }
 };
 
@@ -101,14 +64,14 @@ void runRows(Session& s, const std::vector<Row>& rows) {
         SCOPED_TRACE(std::string(s.model->name) + ": " + row.what);
         clearLog();
         EXPECT_EQ(row.call(s), row.status);
-        EXPECT_EQ(logged(), row.messages);
+        EXPECT_EQ(loggedMessages(), row.messages);
     }
 }
 
 class EveryDeliverable : public testing::TestWithParam<size_t> {
 protected:
     Session s;
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(s.open(deliverables[GetParam()])); }
+    void SetUp() override { ASSERT_TRUE(s.open(deliverables[GetParam()])); }
     void TearDown() override {
         if (s.c != nullptr) s.freeInstance();
         EXPECT_EQ(testHost()->live, 0);
@@ -393,7 +356,7 @@ TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
         SCOPED_TRACE(r.message);
         rows += 1;
         Session s;
-        ASSERT_NO_FATAL_FAILURE(s.open(*d));
+        ASSERT_TRUE(s.open(*d));
         ASSERT_NE(s.instantiate(r.type), nullptr);
         fmiValueReference vr = r.parameter;
         if (!r.duringRun) {
@@ -410,7 +373,7 @@ TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
             status = s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue);
         }
         EXPECT_EQ(status, fmiError);
-        EXPECT_EQ(logged(), (std::vector<Message>{{fmiError, r.message}}));
+        EXPECT_EQ(loggedMessages(), (std::vector<Message>{{fmiError, r.message}}));
         // The instance is in the error state: it resets and frees.
         EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
         s.freeInstance();
@@ -426,7 +389,8 @@ TEST_P(EveryDeliverable, AnUnknownInstanceKindIsReportedThroughTheHostsLogger) {
     fmiComponent c = s.fmu.instantiate("careless", (fmiType)7, s.model->guid, "",
                                        &testHost()->functions, fmiFalse, fmiFalse);
     EXPECT_EQ(c, nullptr);
-    EXPECT_EQ(logged(), (std::vector<Message>{{fmiError, "fmiInstantiate: fmuType = 7 unknown"}}));
+    EXPECT_EQ(loggedMessages(),
+              (std::vector<Message>{{fmiError, "fmiInstantiate: fmuType = 7 unknown"}}));
     ASSERT_EQ(testHost()->messages.size(), 1u);
     EXPECT_EQ(testHost()->messages[0].instanceName, "careless");
     // Without callbacks nothing is called.

@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fmi2_library.h"
-#include "fmihost_fixture.h"
+#include "fmi2_session.h"
 
 namespace {
 
@@ -58,40 +57,10 @@ const std::string initializeHint =
     "The model references external data that is not present on the target machine, at least "
     "not with the same location.\n";
 
-struct Message {
-    int status;
-    std::string text;
-    bool operator==(const Message& other) const {
-        return status == other.status && text == other.text;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Message& m) {
-    return out << "{" << m.status << ", \"" << m.text << "\"}";
-}
-
 // One loaded deliverable and its current instance.
-struct Session {
-    Fmi2Library fmu;
-    const Deliverable* model = nullptr;
-    fmiComponent c = nullptr;
-
-    bool open(const Deliverable& d) {
-        resetTestHost();
-        model = &d;
-        const char* error = nullptr;
-        bool loaded = loadFmi2Library(d.path, &fmu, &error) == 0;
-        EXPECT_TRUE(loaded) << error;
-        return loaded;
-    }
+struct Session : Fmi2Session<Deliverable> {
     fmiStatus instantiate(fmiType type) {
-        c = fmu.instantiate("careless", type, model->guid, "", &testHost()->functions, fmiFalse,
-                            fmiFalse);
-        return c != nullptr ? fmiOK : fmiFatal;
-    }
-    void freeInstance() {
-        fmu.freeInstance(c);
-        c = nullptr;
+        return instantiateAs(type) != nullptr ? fmiOK : fmiFatal;
     }
     fmiStatus setReal(fmiValueReference vr, double value) { return fmu.setReal(c, &vr, 1, &value); }
 };
@@ -103,12 +72,6 @@ struct Call {
     fmiStatus status;
     std::vector<Message> messages;
 };
-
-std::vector<Message> loggedMessages() {
-    std::vector<Message> messages;
-    for (const LoggedMessage& m : testHost()->messages) messages.push_back({m.status, m.text});
-    return messages;
-}
 
 void runSequence(Session& s, const std::vector<Call>& calls) {
     for (const Call& call : calls) {

@@ -252,8 +252,10 @@ struct Run {
         fmiBoolean logging = r.chance(25);
         trace("  instantiate(%s, logging %d)\n", asSlave ? "slave" : "model", (int)logging);
         time = 0.0;
-        if (!asSlave) return fmu.instantiateModel(name, guid, {logger, allocate, release}, logging);
-        fmiCoSimulationCallbackFunctions functions = {logger, allocate, release,
+        if (!asSlave)
+            return fmu.instantiateModel(name, guid, {logger, countedAllocate, countedFree},
+                                        logging);
+        fmiCoSimulationCallbackFunctions functions = {logger, countedAllocate, countedFree,
                                                       r.chance(10) ? stepFinished : nullptr};
         return fmu.instantiateSlave(name, guid, "", "application/x-fmu-sharedlibrary",
                                     r.chance(10) ? 1.0 : 0.0, fmiFalse, r.chance(10), functions,

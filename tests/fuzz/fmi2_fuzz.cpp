@@ -164,7 +164,7 @@ struct Run {
     int failures = 0;
 
     Run(const Fmi2Library& f, const Model& model, uint64_t seed) : fmu(f), m(model), r{seed} {
-        callbacks = {logger, allocate, release, nullptr, nullptr};
+        callbacks = {logger, countedAllocate, countedFree, nullptr, nullptr};
     }
 
     void fail(const char* what) {

@@ -18,6 +18,10 @@
 #include <time.h>
 #include <unistd.h>
 
+// The host memory the interface holds, counted: none may be left after
+// freeing.
+#include "countedmemory.h"
+
 // --- Random numbers (splitmix64: the same sequence on every platform) ------
 
 struct Random {
@@ -88,21 +92,6 @@ static void trace(const char* format, ...) {
     va_start(args, format);
     vfprintf(stderr, format, args);
     va_end(args);
-}
-
-// Blocks the interface holds from the host; none may be left after freeing.
-static long liveBlocks = 0;
-
-static void* allocate(size_t count, size_t size) {
-    void* block = calloc(count == 0 ? 1 : count, size == 0 ? 1 : size);
-    if (block != nullptr) liveBlocks += 1;
-    return block;
-}
-
-static void release(void* block) {
-    if (block == nullptr) return;
-    liveBlocks -= 1;
-    free(block);
 }
 
 // The exit status of a finished sequence: 3 where host memory is still held

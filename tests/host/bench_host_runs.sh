@@ -30,6 +30,7 @@
 # loads (Brelmoor's 955 KB, Pelmarest's 1.9 MB, Oskaril's 5.3 MB).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
+source "$top/tools/main-job-options.sh"
 host=${HOST:-$top/build/tools/fmuhost}
 if [ -n "${OUT:-}" ]; then
   out=$OUT
@@ -44,14 +45,9 @@ cd "$top"
 printf '%-14s %15s %15s\n' run instructions unpacking
 for name in "${runs[@]}"; do
   fmu=$(ls "$top"/build/deliverables/*/"$name".fmu)
-  folder=$(echo "$name" | tr 'A-Z' 'a-z')
-  folder=${folder%_me}
-  folder=${folder%_cs}
-  options=()
-  [ -f "deliverables/$folder/main-job.options" ] &&
-    read -r -a options <"deliverables/$folder/main-job.options"
+  sim_main_job_options "$name"
   valgrind --tool=callgrind --callgrind-out-file="$out/$name.callgrind" \
-    "$host" "$fmu" --output-file "$out/$name.csv" "${options[@]}" \
+    "$host" "$fmu" --output-file "$out/$name.csv" "${main_job_options[@]}" \
     >"$out/$name.out" 2>"$out/$name.valgrind"
   total=$(sed -n 's/^summary: *//p' "$out/$name.callgrind")
   # Everything zlib and libdeflate spend: inflating and the checksums.

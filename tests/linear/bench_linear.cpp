@@ -23,24 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include "linearsolver.h"
-
-extern "C" {
-void dorm2r_(const char* side, const char* trans, const int32_t* m, const int32_t* n,
-             const int32_t* k, const double* a, const int32_t* lda, const double* tau, double* c,
-             const int32_t* ldc, double* work, int32_t* info, size_t sideLength,
-             size_t transLength);
-void dtrsm_(const char* side, const char* uplo, const char* transa, const char* diag,
-            const int32_t* m, const int32_t* n, const double* alpha, const double* a,
-            const int32_t* lda, double* b, const int32_t* ldb, size_t sideLength, size_t uploLength,
-            size_t transaLength, size_t diagLength);
-void dlatzm_(const char* side, const int32_t* m, const int32_t* n, const double* v,
-             const int32_t* incv, const double* tau, double* c1, double* c2, const int32_t* ldc,
-             double* work, size_t sideLength);
-void dcopy_(const int32_t* n, const double* x, const int32_t* incx, double* y, const int32_t* incy);
-void dgemv_(const char* trans, const int32_t* m, const int32_t* n, const double* alpha,
-            const double* a, const int32_t* lda, const double* x, const int32_t* incx,
-            const double* beta, double* y, const int32_t* incy, size_t transLength);
-}
+#include "referencelapack.h"
 
 namespace {
 

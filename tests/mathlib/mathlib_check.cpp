@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "floatbits.h"
+
 namespace {
 
 using Unary = double (*)(double);
@@ -52,27 +54,6 @@ const std::map<std::string, Binary>& binaries() {
 
 using LogF = float (*)(float);
 const LogF logfFunction = static_cast<LogF>(::logf);
-
-uint64_t bitsOf(double x) {
-    uint64_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-double fromBits(uint64_t b) {
-    double x;
-    memcpy(&x, &b, sizeof x);
-    return x;
-}
-uint32_t bitsOf(float x) {
-    uint32_t b;
-    memcpy(&b, &x, sizeof b);
-    return b;
-}
-float fromBits32(uint32_t b) {
-    float x;
-    memcpy(&x, &b, sizeof x);
-    return x;
-}
 
 // Distance in units in the last place, through the ordered integers of the
 // bit patterns (the two zeros are one point).
@@ -162,20 +143,20 @@ int checkTable(const std::vector<Row>& rows) {
         std::string got;
         bool ok = true;
         if (row.function == "logf") {
-            float r = logfFunction(fromBits32((uint32_t)row.arguments[0]));
+            float r = logfFunction(floatOfBits((uint32_t)row.arguments[0]));
             ok = agrees(row.exact, bitsOf(r), row.result, isnan(r),
-                        isnan(fromBits32((uint32_t)row.result)), 1ull << 31);
+                        isnan(floatOfBits((uint32_t)row.result)), 1ull << 31);
             got = hex(bitsOf(r)).substr(8);
         } else if (binaries().count(row.function)) {
-            double r =
-                binaries().at(row.function)(fromBits(row.arguments[0]), fromBits(row.arguments[1]));
-            ok = agrees(row.exact, bitsOf(r), row.result, isnan(r), isnan(fromBits(row.result)),
+            double r = binaries().at(row.function)(doubleOfBits(row.arguments[0]),
+                                                   doubleOfBits(row.arguments[1]));
+            ok = agrees(row.exact, bitsOf(r), row.result, isnan(r), isnan(doubleOfBits(row.result)),
                         sign64);
             got = hex(bitsOf(r));
         } else if (unaries().count(row.function)) {
-            double x = fromBits(row.arguments[0]);
+            double x = doubleOfBits(row.arguments[0]);
             double r = unaries().at(row.function)(x);
-            ok = agrees(row.exact, bitsOf(r), row.result, isnan(r), isnan(fromBits(row.result)),
+            ok = agrees(row.exact, bitsOf(r), row.result, isnan(r), isnan(doubleOfBits(row.result)),
                         sign64);
             got = hex(bitsOf(r));
             if (ok && (row.function == "sin" || row.function == "cos")) {
@@ -239,12 +220,12 @@ int digest(const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         Hash& h = hashes[row.function];
         if (row.function == "logf") {
-            h.add(bitsOf(logfFunction(fromBits32((uint32_t)row.arguments[0]))));
+            h.add(bitsOf(logfFunction(floatOfBits((uint32_t)row.arguments[0]))));
         } else if (binaries().count(row.function)) {
-            h.add(bitsOf(binaries().at(row.function)(fromBits(row.arguments[0]),
-                                                     fromBits(row.arguments[1]))));
+            h.add(bitsOf(binaries().at(row.function)(doubleOfBits(row.arguments[0]),
+                                                     doubleOfBits(row.arguments[1]))));
         } else if (unaries().count(row.function)) {
-            h.add(bitsOf(unaries().at(row.function)(fromBits(row.arguments[0]))));
+            h.add(bitsOf(unaries().at(row.function)(doubleOfBits(row.arguments[0]))));
         }
     }
     const int n = 20000;

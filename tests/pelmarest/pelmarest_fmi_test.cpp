@@ -13,6 +13,7 @@
 #include <string>
 
 #include "fmi1Types.h"
+#include "pelmarestfmi1.h"
 
 namespace {
 
@@ -27,19 +28,12 @@ void quietLogger(fmiComponent, fmiString, fmiStatus status, fmiString, fmiString
     fprintf(stderr, "[%d] %s\n", (int)status, message);
 }
 
-template <typename F>
-F symbol(void* handle, const char* name) {
-    F f = (F)dlsym(handle, (std::string("Pelmarest_") + name).c_str());
-    EXPECT_NE(f, nullptr) << name;
-    return f;
-}
-
 struct Library {
     void* handle = dlopen(PELMAREST_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     typedef fmiStatus (*Access)(fmiComponent, const fmiValueReference*, size_t, fmiReal*);
     typedef fmiStatus (*SetAccess)(fmiComponent, const fmiValueReference*, size_t, const fmiReal*);
-    Access getReal = symbol<Access>(handle, "fmiGetReal");
-    SetAccess setReal = symbol<SetAccess>(handle, "fmiSetReal");
+    Access getReal = pelmarestSymbol<Access>(handle, "fmiGetReal");
+    SetAccess setReal = pelmarestSymbol<SetAccess>(handle, "fmiSetReal");
     double get(fmiComponent c, fmiValueReference vr) {
         double v = NAN;
         EXPECT_EQ(getReal(c, &vr, 1, &v), fmiOK);
@@ -59,19 +53,21 @@ TEST(PelmarestFmi, ModelExchangeInitializesIntoASteadyState) {
     typedef fmiStatus (*Plain)(fmiComponent);
     typedef void (*Free)(fmiComponent);
     fmiCallbackFunctions functions = {quietLogger, calloc, free};
-    fmiComponent c = symbol<Instantiate>(l.handle, "fmiInstantiateModel")("me", guid, functions, 0);
+    fmiComponent c =
+        pelmarestSymbol<Instantiate>(l.handle, "fmiInstantiateModel")("me", guid, functions, 0);
     ASSERT_NE(c, nullptr);
     fmiEventInfo info;
-    ASSERT_EQ(symbol<Initialize>(l.handle, "fmiInitialize")(c, fmiFalse, 0.0, &info), fmiOK);
+    ASSERT_EQ(pelmarestSymbol<Initialize>(l.handle, "fmiInitialize")(c, fmiFalse, 0.0, &info),
+              fmiOK);
     double xd[5];
-    ASSERT_EQ(symbol<Derivatives>(l.handle, "fmiGetDerivatives")(c, xd, 5), fmiOK);
+    ASSERT_EQ(pelmarestSymbol<Derivatives>(l.handle, "fmiGetDerivatives")(c, xd, 5), fmiOK);
     for (int k = 0; k < 5; ++k) EXPECT_NEAR(xd[k], 0, 1e-10) << k;
     // The initialization computed the machine's states.
     EXPECT_EQ(l.get(c, state(0)), 1.0);
     EXPECT_GT(l.get(c, state(1)), 0.1);
     EXPECT_GT(l.get(c, state(2)), 0.1);
-    EXPECT_EQ(symbol<Plain>(l.handle, "fmiTerminate")(c), fmiOK);
-    symbol<Free>(l.handle, "fmiFreeModelInstance")(c);
+    EXPECT_EQ(pelmarestSymbol<Plain>(l.handle, "fmiTerminate")(c), fmiOK);
+    pelmarestSymbol<Free>(l.handle, "fmiFreeModelInstance")(c);
 }
 
 struct Slave {
@@ -87,19 +83,21 @@ struct Slave {
     double t = 0;
     Slave() {
         fmiCoSimulationCallbackFunctions functions = {quietLogger, calloc, free, NULL};
-        c = symbol<Instantiate>(l.handle, "fmiInstantiateSlave")("cs", guid, "", "", 0, 0, 0,
-                                                                 functions, 0);
+        c = pelmarestSymbol<Instantiate>(l.handle, "fmiInstantiateSlave")("cs", guid, "", "", 0, 0,
+                                                                          0, functions, 0);
     }
     void initialize(double stop) {
-        ASSERT_EQ(symbol<Initialize>(l.handle, "fmiInitializeSlave")(c, 0.0, fmiTrue, stop), fmiOK);
+        ASSERT_EQ(
+            pelmarestSymbol<Initialize>(l.handle, "fmiInitializeSlave")(c, 0.0, fmiTrue, stop),
+            fmiOK);
     }
     void step(double h) {
-        ASSERT_EQ(symbol<Step>(l.handle, "fmiDoStep")(c, t, h, fmiTrue), fmiOK) << t;
+        ASSERT_EQ(pelmarestSymbol<Step>(l.handle, "fmiDoStep")(c, t, h, fmiTrue), fmiOK) << t;
         t += h;
     }
     ~Slave() {
-        symbol<Plain>(l.handle, "fmiTerminateSlave")(c);
-        symbol<Free>(l.handle, "fmiFreeSlaveInstance")(c);
+        pelmarestSymbol<Plain>(l.handle, "fmiTerminateSlave")(c);
+        pelmarestSymbol<Free>(l.handle, "fmiFreeSlaveInstance")(c);
     }
 };
 

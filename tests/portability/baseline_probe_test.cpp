@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "floatbits.h"
+
 namespace {
 
 struct Probe {
@@ -41,18 +43,6 @@ void load(Probe* p) {
     bind(p->library, "probePow", &p->pow);
     bind(p->library, "probeLogf", &p->logf);
     bind(p->library, "probeResourceFolder", &p->resourceFolder);
-}
-
-uint64_t bits(double v) {
-    uint64_t b;
-    memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-uint32_t bits(float v) {
-    uint32_t b;
-    memcpy(&b, &v, sizeof b);
-    return b;
 }
 
 TEST(GlibcBaseline, FstatAndFcntlAnswerAsTheCurrentVersions) {
@@ -116,7 +106,8 @@ TEST(GlibcBaseline, PowAndLogfAreTheLibrarysOwn) {
         if (isnan(expected))
             EXPECT_TRUE(isnan(got)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
         else
-            EXPECT_EQ(bits(got), bits(expected)) << "pow(" << c[0] << ", " << c[1] << ") = " << got;
+            EXPECT_EQ(bitsOf(got), bitsOf(expected))
+                << "pow(" << c[0] << ", " << c[1] << ") = " << got;
     }
     const float logfCases[] = {1.0f, 2.0f,  0.1f,  3.4e38f,  1e-45f,
                                0.0f, -0.0f, -1.0f, INFINITY, NAN};
@@ -128,7 +119,7 @@ TEST(GlibcBaseline, PowAndLogfAreTheLibrarysOwn) {
         if (isnan(expected))
             EXPECT_TRUE(isnan(got)) << "logf(" << x << ") = " << got;
         else
-            EXPECT_EQ(bits(got), bits(expected)) << "logf(" << x << ") = " << got;
+            EXPECT_EQ(bitsOf(got), bitsOf(expected)) << "logf(" << x << ") = " << got;
     }
     dlclose(p.library);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fmi2Types.h"
+#include "loggedmessage.h"
 
 namespace {
 
@@ -51,12 +52,10 @@ std::vector<std::string> problems;
 void logger(fmiComponentEnvironment, fmiString, fmiStatus status, fmiString, fmiString message,
             ...) {
     if (status == fmiOK) return;
-    char text[4096];
     va_list args;
     va_start(args, message);
-    vsnprintf(text, sizeof text, message, args);
+    problems.push_back(formattedText(message, args));
     va_end(args);
-    problems.push_back(text);
 }
 
 void* allocate(size_t count, size_t size) { return calloc(count, size); }

@@ -249,6 +249,11 @@ struct IntegratorData {
     int32_t columnGroupCount;
     // The right-hand side registered with CVODE, which the Jacobians call too.
     CosimRhsFunction rhs;
+    // Time-stamp ticks inside the one-frame callbacks (cosimroots.h), summed
+    // as integers: a stamp less to convert at every call. The statistics add
+    // them to fTime and gTime.
+    uint64_t fTicks;
+    uint64_t gTicks;
 };
 
 // --- Integrator glue --------------------------------------------------------

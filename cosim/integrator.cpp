@@ -987,8 +987,8 @@ void integratorStatistics(CosimModel* model) {
 #if defined(__x86_64__) || defined(__i386__)
             double ticks = callbackClock() - data->setUpTicks;
             double msPerTick = ticks > 0.0 ? elapsedMs / ticks : 0.0;
-            data->gTime *= msPerTick;
-            data->fTime *= msPerTick;
+            data->gTime = (data->gTime + (double)data->gTicks) * msPerTick;
+            data->fTime = (data->fTime + (double)data->fTicks) * msPerTick;
 #endif
         }
         data->gTime /= 1000.0;

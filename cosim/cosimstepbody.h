@@ -13,6 +13,7 @@
 
 #include "cosim.h"
 #include "dsblock5.h"
+#include "integratorrun.h"
 #include "integratorsettings.h"
 
 // The refusal of a step size (cosimstep.cpp): logged, answered 1.
@@ -23,9 +24,7 @@ struct CosimViewCalls {
     static int32_t callDsblock(CosimModel* model, int32_t request, const char* name) {
         return model->callDsblock(model->instance, request, name, NULL);
     }
-    static int setTime(CosimModel* model, double t) {
-        return model->setTime(model->instance, t);
-    }
+    static int setTime(CosimModel* model, double t) { return model->setTime(model->instance, t); }
 };
 
 static const double twoPowMinus50 = 8.881784197001252e-16;
@@ -95,7 +94,7 @@ static inline __attribute__((always_inline)) int integration_step(CosimModel* mo
             if (model->ny > 0) memcpy(data->previousOutputs, model->y, model->ny * sizeof(double));
             data->previousOutputsTime = *model->time;
         }
-        int flag = integratorRun(model, tout, &tret);
+        int flag = integratorRunInline(model, tout, &tret);
         if (flag == integratorSuccess && !initStepForced) break;  // the common case first
         // (Both logged what happened.)
         if (flag == integratorReleased || flag == integratorNoProgress) return integrationFailed;
@@ -282,7 +281,8 @@ static inline __attribute__((always_inline)) int stepFromPoint(
                     *model->terminatedByModel = 1;
                     return cosimDiscard;
                 }
-                if (setStepTime<Calls>(model, target) != 0) return model->enterErrorState(model->instance);
+                if (setStepTime<Calls>(model, target) != 0)
+                    return model->enterErrorState(model->instance);
                 // (Tested here: the call is mostly one that does nothing.)
                 if (*model->integrator != NULL && (*model->integrator)->extrapolationOn)
                     extrapolateInputs(model, target);

@@ -40,8 +40,8 @@ static inline __attribute__((always_inline)) int interpolateWithinLastStep(Integ
     return flag;
 }
 
-static inline __attribute__((always_inline)) int integratorRunInline(CosimModel* model,
-                                                                    double tout, double* tret) {
+static inline __attribute__((always_inline)) int integratorRunInline(CosimModel* model, double tout,
+                                                                     double* tret) {
     IntegratorData* data = *model->integrator;
     data->model = model;
     data->cvodeRunning = 1;

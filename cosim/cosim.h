@@ -249,6 +249,11 @@ struct IntegratorData {
     int32_t columnGroupCount;
     // The right-hand side registered with CVODE, which the Jacobians call too.
     CosimRhsFunction rhs;
+    // Time-stamp ticks inside the one-frame callbacks (cosimroots.h), summed
+    // as integers: a stamp less to convert at every call. The statistics add
+    // them to fTime and gTime.
+    uint64_t fTicks;
+    uint64_t gTicks;
 };
 
 // --- Integrator glue --------------------------------------------------------
@@ -282,7 +287,8 @@ int integratorDifferenceJacobian(struct CosimModel* model, double* jacobian);
 // Internal steps of CVODE since the last (re-)initialisation, -1 on failure.
 long integratorCurrentSteps(struct CosimModel* model);
 
-// CVODE calls for the step, which includes no CVODE header. Flags are
+// CVODE calls for the step (its body compiles integratorRun inline from
+// integratorrun.h, the one place outside integrator.cpp that sees CVODE). Flags are
 // CVODE's own; these are the ones the step tells apart.
 enum {
     integratorSuccess = 0,

@@ -17,6 +17,12 @@
 typedef unsigned long long CallbackStamp;
 static inline CallbackStamp callbackStamp(void) { return __rdtsc(); }
 static inline double callbackSince(CallbackStamp start) { return (double)(__rdtsc() - start); }
+// The one-frame callbacks' timing, an integer sum: the start subtracted
+// before the call and the end added after it (the sum is right once both
+// ran; nothing reads it in between), no start kept across the call and no
+// conversion.
+static inline void ticksEnter(uint64_t* sum) { *sum -= __rdtsc(); }
+static inline void ticksLeave(uint64_t* sum) { *sum += __rdtsc(); }
 #endif
 
 // The root function that works for every view (extrapolated inputs, a
@@ -44,11 +50,11 @@ static int rhsInOneFrame(realtype t, N_Vector y, N_Vector ydot, void* userData) 
     IntegratorData* data = (IntegratorData*)userData;
     if (!(data->releasePending | data->extrapolationOn | data->failureShown)) {
         if (data->stepRoot.shortStop.armed) integratorShortStop(data, t);
-        CallbackStamp start = callbackStamp();
+        ticksEnter(&data->fTicks);
         int r = query(data->model->instance, t, NV_DATA_S(y), NV_DATA_S(ydot),
                       (size_t)NV_LENGTH_S(ydot));
         data->fCalls += 1;
-        data->fTime += callbackSince(start);
+        ticksLeave(&data->fTicks);
         if (r == 0 && !data->releasePending) return 0;
         if (r != 0) data->failureShown = 1;
         return data->releasePending ? -1 : integratorRhsFailed(data);
@@ -62,9 +68,9 @@ static int rootsInOneFrame(realtype t, N_Vector y, realtype* gout, void* userDat
 #ifdef COSIM_CALLBACK_TICKS
     IntegratorData* data = (IntegratorData*)userData;
     if (!data->releasePending && !data->extrapolationOn) {
-        CallbackStamp start = callbackStamp();
+        ticksEnter(&data->gTicks);
         int r = query(data->model->instance, t, NV_DATA_S(y), gout);
-        data->gTime += callbackSince(start);
+        ticksLeave(&data->gTicks);
         return r != 0 ? -1 : 0;
     }
 #endif

@@ -8,50 +8,9 @@
 #include <string.h>
 
 #include "cosim.h"
+#include "cosimstepbody.h"
 #include "dsblock5.h"
 #include "integratorsettings.h"
-
-static const double twoPowMinus50 = 8.881784197001252e-16;
-static const double twoPowMinus51 = 4.440892098500626e-16;
-// Next-time-event values from here on mean "none" (the model's record holds
-// 1e100 after every event call).
-static const double noTimeEvent = 1e37;
-// Event updates at one instant within one step before the step gives up: a
-// model that keeps an event due at the current time would otherwise hold
-// the step there for ever.
-enum { maxEventUpdatesAtOneInstant = 100 };
-
-static void stepLog(CosimModel* model, int status, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-
-static void stepLog(CosimModel* model, int status, const char* format, ...) {
-    if (cosimMessageDropped(model, status)) return;
-    va_list args;
-    va_start(args, format);
-    model->log(model->instance, status, format, args);
-    va_end(args);
-}
-
-static int inlineIntegrationOn(const CosimModel* model) {
-    return model->simulationInfo[simInlineIntegration] != 0;
-}
-
-static int resultGenerationOn(const CosimModel* model) {
-    return model->resultGenerationOn && *model->resultGenerationOn == 1;
-}
-
-static void storePoint(CosimModel* model, int32_t forced) {
-    if (resultGenerationOn(model) && model->storeResultPoint)
-        model->storeResultPoint(model->instance, forced);
-}
-
-// A result point: stored, and flushed when the host will not go back.
-static void resultPoint(CosimModel* model, int32_t forced, int32_t noSetFMUStatePrior) {
-    if (!resultGenerationOn(model)) return;
-    storePoint(model, forced);
-    if (noSetFMUStatePrior == 1 && model->flushResultPoints)
-        model->flushResultPoints(model->instance);
-}
 
 void extrapolateInputs(CosimModel* model, double t) {
     IntegratorData* data = *model->integrator;
@@ -92,91 +51,9 @@ int stepEventUpdate(CosimModel* model) {
     return 0;
 }
 
-// fmiSetTime inside the step; a refusal is logged and answered nonzero, since
-// the step cannot go on without the time it integrated to.
-static int setStepTime(CosimModel* model, double t) {
-    int r = model->setTime(model->instance, t);
-    if (r != 0)
-        stepLog(model, cosimError, "fmiDoStep: setting the time to %.16f refused, status %d", t, r);
-    return r;
-}
-
-// Integrates from *time to tout: integrationReached/Failed/Terminated.
-// Inline in the step, which calls it at every communication point.
-static inline __attribute__((always_inline)) int integration_step(CosimModel* model, double tout) {
-    double tret = *model->time;
-    int initStepForced = 0;
-    IntegratorData* data = NULL;
-    for (;;) {
-        data = *model->integrator;
-        // Outputs already evaluated at this point need no evaluation.
-        if (*model->levelDone >= 1 ||
-            model->callDsblock(model->instance, 1, "fetching current output", NULL) == 0) {
-            if (model->ny > 0) memcpy(data->previousOutputs, model->y, model->ny * sizeof(double));
-            data->previousOutputsTime = *model->time;
-        }
-        int flag = integratorRun(model, tout, &tret);
-        if (flag == integratorSuccess && !initStepForced) break;  // the common case first
-        // (Both logged what happened.)
-        if (flag == integratorReleased || flag == integratorNoProgress) return integrationFailed;
-        if (initStepForced && flag != integratorTooClose) {
-            // The forced step served this start only; later restarts estimate again.
-            initStepForced = 0;
-            if (checkSundialsResult(model, integratorSetInitStep(model, 0.0), NULL,
-                                    "CVodeSetInitStep", 1))
-                return integrationFailed;
-        }
-        if (flag == integratorTooClose) {
-            double h = 0.0;
-            if (integratorGetCurrentStep(model, &h) < 0) return integrationFailed;
-            if (h == 0.0) h = (fmax(fabs(tout), fabs(*model->time)) + 1.0) * twoPowMinus51;
-            stepLog(model, cosimOK,
-                    "Internal step too small at t = %f, setting initial step size explicitly "
-                    "to %.16e",
-                    *model->time, h);
-            if (checkSundialsResult(model, integratorSetInitStep(model, h), NULL,
-                                    "CVodeSetInitStep", 1))
-                return integrationFailed;
-            initStepForced = 1;
-            continue;
-        }
-        if (flag == integratorSuccess) break;
-        if (flag == integratorRootReturn) {
-            // State event or step event.
-            data->extrapolationOn = 0;
-            if (setStepTime(model, tret) != 0) return integrationFailed;
-            storePoint(model, 1);
-            int32_t terminated = 0;
-            if (model->eventUpdate(model->instance, &terminated) != 0) return integrationFailed;
-            storePoint(model, 1);
-            if (terminated) return integrationTerminated;
-            if (reinitIntegrator(model) != 0) return integrationFailed;
-            continue;
-        }
-        checkSundialsResult(model, flag, NULL, "CVode", 1);
-        return integrationFailed;
-    }
-    // (tret equal to tout, the common end, passes the test as it stands.)
-    if (tret != tout && fabs(tret) - fabs(tout) > (fabs(*model->time) + 1.0) * twoPowMinus50) {
-        stepLog(model, cosimError, "Internal step error: tret = %.16e  !=  tout = %.16e", tret,
-                tout);
-        return integrationFailed;
-    }
-    data->externalSteps += 1;  // the record the last call ran with
-    return integrationReached;
-}
-
 // A step that goes backwards or nowhere defined would corrupt the time, one
-// whose end lies beyond largestStepEnd would never finish: logged, and
-// answered 1. The test inline, the refusal apart (every step passes here).
-static int __attribute__((noinline)) stepSizeRefusal(CosimModel* model, double h);
-
-static inline __attribute__((always_inline)) int stepSizeRefused(CosimModel* model, double h) {
-    if (h >= 0.0 && fabs(*model->time) + h <= largestStepEnd) return 0;  // NaN fails both
-    return stepSizeRefusal(model, h);
-}
-
-static int stepSizeRefusal(CosimModel* model, double h) {
+// whose end lies beyond largestStepEnd would never finish.
+__attribute__((noinline)) int cosimStepSizeRefusal(CosimModel* model, double h) {
     double t = *model->time;
     if (h >= 0.0 && h <= DBL_MAX) {
         stepLog(model, cosimError,
@@ -190,161 +67,14 @@ static int stepSizeRefusal(CosimModel* model, double h) {
     return 1;
 }
 
-static inline __attribute__((always_inline)) int stepFromPoint(
-    CosimModel* model, double t, double h, int32_t noSetFMUStatePriorToCurrentPoint);
-
 int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
-    const int32_t firstRC = model->firstReleaseCandidate;
-    double t = *model->time;
-    int32_t state = *model->instanceState;
-    double h = communicationStepSize;
-
-    if (!firstRC && (state == 0 || state == 1)) {
-        stepLog(model, cosimWarning,
-                "fmiDoStep: Initialization must be finished before calling fmiDoStep");
-        return cosimWarning;
-    }
-    if (stepSizeRefused(model, h)) return cosimError;
-    // The common case, the expected point, in one comparison (a NaN point
-    // compares unequal).
-    if (currentCommunicationPoint != t) {
-        if (isnan(currentCommunicationPoint)) {
-            stepLog(model, cosimError, "fmiDoStep: currentCommunicationPoint = %g, must be finite",
-                    currentCommunicationPoint);
-            return cosimError;
-        }
-        double d = fabs(t - currentCommunicationPoint);
-        if (d > 0.0) {
-            if (d >= (fabs(t) + 1.0) * twoPowMinus50) {
-                stepLog(model, cosimError,
-                        "fmiDoStep: currentCommunicationPoint = %.16f, expected %.16f",
-                        currentCommunicationPoint, t);
-                return firstRC ? cosimDiscard : cosimError;
-            }
-            if (h != 0.0) h += currentCommunicationPoint - t;
-        }
-    }
-    if (state == 6 || *model->terminatedByModel) {
-        stepLog(model, cosimError, "fmiDoStep: model terminated in previous step");
-        return model->enterErrorState(model->instance);
-    }
-    const int inlineOn = inlineIntegrationOn(model);
-    if (!inlineOn && *model->integrator == NULL) {
-        // Model exchange, or co-simulation not initialized.
-        stepLog(model, cosimError,
-                "fmiDoStep: no integrator, instance is not initialized for co-simulation");
-        return cosimError;
-    }
-    return stepFromPoint(model, t, h, noSetFMUStatePriorToCurrentPoint);
+    return cosimStepBody<CosimViewCalls>(model, currentCommunicationPoint, communicationStepSize,
+                                         noSetFMUStatePriorToCurrentPoint);
 }
 
 int instanceDoStepChecked(CosimModel* model, double currentCommunicationPoint,
                           double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
-    double h = communicationStepSize;
-    if (stepSizeRefused(model, h)) return cosimError;
-    double t = *model->time;
-    if (currentCommunicationPoint != t && h != 0.0) h += currentCommunicationPoint - t;
-    return stepFromPoint(model, t, h, noSetFMUStatePriorToCurrentPoint);
-}
-
-// The step from its start at t, h long, once the entry's checks passed.
-static inline __attribute__((always_inline)) int stepFromPoint(
-    CosimModel* model, double t, double h, int32_t noSetFMUStatePriorToCurrentPoint) {
-    const int32_t firstRC = model->firstReleaseCandidate;
-    const int inlineOn = inlineIntegrationOn(model);
-    if (*model->integrator) {
-        // Each step shows the messages of its first failed evaluation.
-        (*model->integrator)->failureShown = 0;
-        (*model->integrator)->failuresAtPoint = 0;
-    }
-    if (h == 0.0) return stepEventUpdate(model);
-
-    double end = t + h;
-    if (*model->stopTimeDefined && end - *model->stopTime > 0.0) {
-        double excess = end - *model->stopTime;
-        if (excess > 2.0 * (fabs(*model->stopTime) + 1.0) * twoPowMinus50) {
-            stepLog(model, cosimError,
-                    "fmiDoStep: trying to compute past tStop = %f, to %.16f,  at t = %f",
-                    *model->stopTime, end, t);
-            return firstRC ? cosimWarning : cosimError;
-        }
-        stepLog(model, cosimOK,
-                "t = %f: Reducing communicationStepSize %.16e s to avoid passing tStop.\n", t,
-                excess);
-        end = *model->stopTime;
-    }
-
-    if (model->eventUpdatePending && *model->eventUpdatePending) {
-        int r = stepEventUpdate(model);
-        *model->eventUpdatePending = 0;
-        if (r != 0) return r;
-    } else if (*model->levelDone < 2) {
-        int32_t q = model->callDsblock(model->instance, 2, "fmiDoStep", NULL);
-        if (q != 0) {
-            if (firstRC && q == 1) return cosimDiscard;
-            return model->enterErrorState(model->instance);
-        }
-    }
-
-    if (inlineOn) {
-        int r = model->setTime(model->instance, end);
-        if (r != 0) return r;
-        r = stepEventUpdate(model);
-        resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
-        if (r != 0) return r;
-    } else {
-        double instant = *model->time;
-        int updatesAtInstant = 0;
-        while (end > *model->time) {
-            double tev = model->timeEvents[tevNextEvent];
-            int eventDefined = tev < noTimeEvent;
-            if (!eventDefined || tev > *model->time) {
-                double target = eventDefined && tev < end ? tev : end;
-                int r = integration_step(model, target);
-                if (r == integrationFailed) {
-                    stepLog(model, cosimError, "fmiDoStep: integration_step failed");
-                    return model->enterErrorState(model->instance);
-                }
-                if (r == integrationTerminated) {
-                    stepLog(model, cosimDiscard, "fmiDoStep: simulation terminated by model");
-                    *model->terminatedByModel = 1;
-                    return cosimDiscard;
-                }
-                if (setStepTime(model, target) != 0) return model->enterErrorState(model->instance);
-                // (Tested here: the call is mostly one that does nothing.)
-                if (*model->integrator != NULL && (*model->integrator)->extrapolationOn)
-                    extrapolateInputs(model, target);
-                if (model->simulationInfo[simStepEvent] == 0) continue;
-            } else {
-                // The time event is due; one in the past runs now, time
-                // never goes back.
-                if (setStepTime(model, fmax(tev, *model->time)) != 0)
-                    return model->enterErrorState(model->instance);
-            }
-            if (*model->time != instant) {
-                instant = *model->time;
-                updatesAtInstant = 0;
-            }
-            if (++updatesAtInstant > maxEventUpdatesAtOneInstant) {
-                stepLog(model, cosimError,
-                        "fmiDoStep: more than %d event updates at t = %.16f, time does not "
-                        "advance",
-                        (int)maxEventUpdatesAtOneInstant, *model->time);
-                return model->enterErrorState(model->instance);
-            }
-            resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
-            int r = stepEventUpdate(model);
-            if (r != 0) return r;
-            resultPoint(model, 1, noSetFMUStatePriorToCurrentPoint);
-        }
-        *model->time = end;
-        if (resultGenerationOn(model)) resultPoint(model, 0, noSetFMUStatePriorToCurrentPoint);
-        // Input derivatives act for one step only.
-        (*model->integrator)->extrapolationOn = 0;
-    }
-    // Tested here: the closing message comes every step, and the variadic
-    // call alone costs more than the test.
-    if (!cosimMessageDropped(model, cosimOK)) stepLog(model, cosimOK, "%s", "fmiDoStep");
-    return cosimOK;
+    return cosimStepBodyChecked<CosimViewCalls>(
+        model, currentCommunicationPoint, communicationStepSize, noSetFMUStatePriorToCurrentPoint);
 }

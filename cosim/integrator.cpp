@@ -1,7 +1,8 @@
 // Integrator glue: the co-simulation integrator record around CVODE (BDF,
 // Newton, dense linear solver with our difference Jacobian, root finding on
 // the event indicators), its callbacks into the model, the step root and the
-// statistics at terminate. The only file that sees CVODE.
+// statistics at terminate. The only file that sees CVODE, with integratorrun.h
+// (the step's inline call of it).
 //
 // The step root. A model may ask, after any internal step of the
 // integrator, for the integration to stop there (a step event,
@@ -52,6 +53,7 @@
 #include "cosim.h"
 #include "cosimroots.h"
 #include "dsblock5.h"
+#include "integratorrun.h"
 #include "integratorsettings.h"
 
 static const double unitRoundoff = 2.220446049250313e-16;  // 2^-52
@@ -445,22 +447,6 @@ static long attemptFailures(void* memory) {
     return errorTests + solves;
 }
 
-// tout within the step already taken: normal mode searches the rest of
-// it for roots and interpolates, it takes no step, and no choice of the
-// one-step mode applies (each needs tout beyond tn). Most communication
-// points of a slow model end so. What follows is the loop's bookkeeping
-// after such a call, which needs no step counts.
-static inline __attribute__((always_inline)) int interpolateWithinLastStep(IntegratorData* data,
-                                                                           realtype tout,
-                                                                           realtype* tret) {
-    int flag = CVode(data->cvodeMemory, tout, vec(data->stateVector), tret, CV_NORMAL);
-    if (flag < 0) data->stepRoot.keptStepSizeValid = 0;
-    data->stepRoot.returnedTn =
-        (flag >= 0 || flag == CV_TOO_MUCH_WORK) && data->stepRoot.tn == *tret;
-    data->stepRoot.interpolated = flag == CV_SUCCESS && !data->stepRoot.returnedTn;
-    return flag;
-}
-
 // One CVode call of the step root's loop: the mode chosen, and whether the
 // call took an internal step.
 struct StepRootCall {
@@ -698,8 +684,7 @@ static int runWithStepRoot(IntegratorData* data, realtype tout, realtype* tret) 
 }
 
 // The release asked for inside a callback, after CVode returned.
-static int __attribute__((noinline))
-releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
+int __attribute__((noinline)) releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
     if (data->releasePending == stopWithoutProgress) {
         data->releasePending = 0;
         glueLog(model, cosimError,
@@ -720,8 +705,8 @@ releaseAfterRun(CosimModel* model, IntegratorData* data, int flag) {
 }
 
 // integratorRun apart from its most common call, the one that only
-// interpolates within the step already taken (below).
-static int __attribute__((noinline))
+// interpolates within the step already taken (integratorrun.h).
+int __attribute__((noinline))
 integratorRunFull(CosimModel* model, IntegratorData* data, double tout, double* tret) {
     realtype reached = *tret;
     int flag;
@@ -744,13 +729,6 @@ integratorRunFull(CosimModel* model, IntegratorData* data, double tout, double* 
     return flag;
 }
 
-// Times at which CVODE cannot integrate. Its root search ends once the
-// bracket is within 100 roundoffs of |tn| + |h|, which underflows to 0
-// for times below about 1e-310, and the search then never ends; its step
-// arithmetic loses precision among subnormal numbers before that. The
-// bound leaves room for the step reductions of failed attempts.
-static const double tinyTimeBound = 1e-240;
-
 static int restartIntegrator(CosimModel* model, IntegratorData* data, double t);
 
 // Sign of an event indicator, as the root search tells them apart.
@@ -760,7 +738,7 @@ static int indicatorSign(double g) { return (g > 0.0) - (g < 0.0); }
 // Euler step, whose error (of order h^2 < 1e-480) lies far below what any
 // state can resolve, and a root return at tout when an indicator that was
 // not zero changed sign over it. CVODE restarts at tout.
-static int __attribute__((noinline))
+int __attribute__((noinline))
 tinyIntervalRun(CosimModel* model, IntegratorData* data, double tout, double* tret) {
     N_Vector y = vec(data->stateVector);
     N_Vector ydot = vec(data->groupF);
@@ -791,20 +769,7 @@ tinyIntervalRun(CosimModel* model, IntegratorData* data, double tout, double* tr
 }
 
 int integratorRun(CosimModel* model, double tout, double* tret) {
-    IntegratorData* data = *model->integrator;
-    data->model = model;
-    data->cvodeRunning = 1;
-    if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
-        return tinyIntervalRun(model, data, tout, tret);
-    // The step root's most common call, a tout within the step already
-    // taken, here and not in the loop, without its frame. (It takes no step:
-    // CVODE's step limit does not matter.)
-    if (!(data->stepRoot.hook && data->stepRoot.tnKnown && tout <= data->stepRoot.tn))
-        return integratorRunFull(model, data, tout, tret);
-    int flag = interpolateWithinLastStep(data, tout, tret);
-    data->cvodeRunning = 0;
-    if (data->releasePending) return releaseAfterRun(model, data, flag);
-    return flag;
+    return integratorRunInline(model, tout, tret);
 }
 
 int integratorGetCurrentStep(CosimModel* model, double* h) {
@@ -987,8 +952,8 @@ void integratorStatistics(CosimModel* model) {
 #if defined(__x86_64__) || defined(__i386__)
             double ticks = callbackClock() - data->setUpTicks;
             double msPerTick = ticks > 0.0 ? elapsedMs / ticks : 0.0;
-            data->gTime *= msPerTick;
-            data->fTime *= msPerTick;
+            data->gTime = (data->gTime + (double)data->gTicks) * msPerTick;
+            data->fTime = (data->fTime + (double)data->fTicks) * msPerTick;
 #endif
         }
         data->gTime /= 1000.0;

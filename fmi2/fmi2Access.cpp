@@ -278,23 +278,42 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
     return fmiOK;
 }
 
+// A get that is not the decoded one, apart: its frame is not the common
+// case's.
+static __attribute__((noinline)) fmiStatus undecodedGetReal(FmuInstance* instance,
+                                                            const fmiValueReference vr[],
+                                                            size_t nvr, double value[]) {
+    return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+}
+
+// The decoded get's failed evaluation: reported and answered as
+// prepareGetAtLevel's, with defined values delivered.
+static __attribute__((noinline)) fmiStatus decodedGetFailed(FmuInstance* instance,
+                                                            const fmiValueReference vr[],
+                                                            size_t nvr, double value[],
+                                                            int32_t QiErr) {
+    fmiStatus status = getEvaluationFailed(instance, realAccess.getName, QiErr, 1);
+    fillUndelivered(instance, vr, nvr, 0, value, NULL);
+    return status;
+}
+
 fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           double value[]) {
-    if (!messageShown(instance, fmiOK) &&
-        !(checkGetState && instance->instanceState == stateInstantiated) &&
-        decodingCurrent(instance, vr, nvr)) {
-        // The references of the last get, all valid: evaluated as far as
-        // they need, then read where they were found. (Apart from
-        // getNumeric: a host's gets at every point pass through little.)
-        fmiStatus status = prepareGetAtLevel(instance, realAccess.getName, decodedGet.level, 1);
-        if (status != fmiOK) {
-            fillUndelivered(instance, vr, nvr, 0, value, NULL);
-            return status;
-        }
-        readDecodedValues(&decodedGet, value, nvr);
-        return fmiOK;
+    if (messageShown(instance, fmiOK) ||
+        (checkGetState && instance->instanceState == stateInstantiated) ||
+        !decodingCurrent(instance, vr, nvr))
+        return undecodedGetReal(instance, vr, nvr, value);
+    // The references of the last get, all valid: evaluated as far as they
+    // need, then read where they were found (prepareGetAtLevel past its
+    // state check, which the test above made). A host's gets at every point
+    // pass through this frame alone.
+    if (instance->levelDone < decodedGet.level ||
+        instance->instanceState == stateInitializationMode) {
+        int32_t QiErr = evaluateModel(instance, decodedGet.level, NULL);
+        if (QiErr != 0) return decodedGetFailed(instance, vr, nvr, value, QiErr);
     }
-    return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+    readDecodedValues(&decodedGet, value, nvr);
+    return fmiOK;
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {

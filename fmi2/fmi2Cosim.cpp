@@ -6,6 +6,7 @@
 
 #include "cosim.h"
 #include "cosimroots.h"
+#include "cosimstepbody.h"
 #include "dsblock5.h"
 #include "fmi2CallRules.h"
 #include "fmi2Cosim.h"
@@ -82,6 +83,15 @@ static int viewSetTime(void* instance, double t) {
     }
     return instanceSetTime(fmu, t);
 }
+
+// The step's calls of the model and of the time, straight to the bodies the
+// view names (fmiDoStep compiles the step with them).
+struct Fmi2StepCalls {
+    static int32_t callDsblock(CosimModel* model, int32_t request, const char* name) {
+        return modelCall((FmuInstance*)model->instance, request, name, NULL);
+    }
+    static int setTime(CosimModel* model, double t) { return viewSetTime(model->instance, t); }
+};
 
 static void viewStoreResultPoint(void* instance, int32_t forced) {
     storeResultPoint((FmuInstance*)instance, forced);
@@ -296,11 +306,9 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
     CHECK_CALL(c, callDoStep);
     CosimModel* view = doStepView(instance);
-    if (!instance->nonFiniteSet)
-        return (fmiStatus)instanceDoStep(view, currentCommunicationPoint, communicationStepSize,
-                                         noSetFMUStatePriorToCurrentPoint);
-    fmiStatus status = (fmiStatus)instanceDoStep(
+    fmiStatus status = (fmiStatus)cosimStepBody<Fmi2StepCalls>(
         view, currentCommunicationPoint, communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    if (!instance->nonFiniteSet) return status;
     if (status != fmiOK && status != fmiWarning) return status;
     return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
 }

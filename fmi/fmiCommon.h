@@ -26,31 +26,9 @@ enum VariableCategory {
     stringParameterVariable = 8
 };
 
-// The array that a real-valued category names in an instance record of
-// either interface (both records name their arrays and sizes alike), with
-// its length; NULL when the category names none.
-// The co-simulation integrator's root function over either record, in one
-// frame: the record's time and states are the integrator's for the query of
-// its ni event indicators, then its own again.
-// (Inline where a root function names it directly: one frame a step.)
-template <typename Instance, int (*query)(Instance*, double*, size_t)>
-static inline __attribute__((always_inline)) int swappedRootQuery(void* record, double t, double* x,
-                                                                  double* values) {
-    Instance* instance = (Instance*)record;
-    double keptTime = instance->time;
-    double* keptX = instance->x;
-    instance->x = x;
-    instance->time = t;
-    instance->levelDone = 0;
-    int r = query(instance, values, instance->ni);
-    instance->x = keptX;
-    instance->time = keptTime;
-    return r;
-}
-
 // The integrator's right-hand side over either record, in one frame
 // (rhsInOneFrame, cosimroots.h): the record's time and states are the
-// integrator's for the query of n derivatives, then its own again.
+// integrator's for the query of n values, then its own again.
 template <typename Instance, int (*query)(Instance*, double*, size_t)>
 static inline __attribute__((always_inline)) int swappedDerivativeQuery(void* record, double t,
                                                                         double* x, double* values,
@@ -67,6 +45,18 @@ static inline __attribute__((always_inline)) int swappedDerivativeQuery(void* re
     return r;
 }
 
+// The co-simulation integrator's root function over either record, in one
+// frame: the same swap for the query of its ni event indicators.
+// (Inline where a root function names it directly: one frame a step.)
+template <typename Instance, int (*query)(Instance*, double*, size_t)>
+static inline __attribute__((always_inline)) int swappedRootQuery(void* record, double t, double* x,
+                                                                  double* values) {
+    return swappedDerivativeQuery<Instance, query>(record, t, x, values, ((Instance*)record)->ni);
+}
+
+// The array that a real-valued category names in an instance record of
+// either interface (both records name their arrays and sizes alike), with
+// its length; NULL when the category names none.
 template <typename Instance>
 static inline double* categoryArray(Instance* instance, uint32_t category, size_t* length) {
     switch (category) {

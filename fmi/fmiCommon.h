@@ -113,7 +113,8 @@ static inline int decodedReferencesMatch(const DecodedReferences* d, const void*
         memcpy(&given, &vr[i], sizeof given);
         if (held != given) return 0;
     }
-    return i == nvr || d->vr[i] == vr[i];
+    // (The odd last one by its index: no count carried out of the loop.)
+    return (nvr & 1) == 0 || d->vr[nvr - 1] == vr[nvr - 1];
 }
 
 // The values of a decoding in order, two a pass (see above).
@@ -122,7 +123,7 @@ static inline void readDecodedValues(const DecodedReferences* d, double* values,
     if (d->run != NULL) {
         const double* run = d->run;
         for (; i + 2 <= n; i += 2) memcpy(values + i, run + i, 2 * sizeof(double));
-        if (i < n) values[i] = run[i];
+        if (n & 1) values[n - 1] = run[n - 1];
         return;
     }
     for (; i + 2 <= n; i += 2) {

@@ -69,12 +69,12 @@ __attribute__((noinline)) int cosimStepSizeRefusal(CosimModel* model, double h) 
 
 int instanceDoStep(CosimModel* model, double currentCommunicationPoint,
                    double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
-    return cosimStepBody<CosimViewCalls>(model, currentCommunicationPoint, communicationStepSize,
-                                         noSetFMUStatePriorToCurrentPoint);
+    return cosimStepBody(CosimViewCalls(), model, currentCommunicationPoint, communicationStepSize,
+                         noSetFMUStatePriorToCurrentPoint);
 }
 
 int instanceDoStepChecked(CosimModel* model, double currentCommunicationPoint,
                           double communicationStepSize, int32_t noSetFMUStatePriorToCurrentPoint) {
-    return cosimStepBodyChecked<CosimViewCalls>(
-        model, currentCommunicationPoint, communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    return cosimStepBodyChecked(CosimViewCalls(), model, currentCommunicationPoint,
+                                communicationStepSize, noSetFMUStatePriorToCurrentPoint);
 }

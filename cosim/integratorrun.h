@@ -40,12 +40,15 @@ static inline __attribute__((always_inline)) int interpolateWithinLastStep(Integ
     return flag;
 }
 
-static inline __attribute__((always_inline)) int integratorRunInline(CosimModel* model, double tout,
+// The record and the time as the caller holds them (*model->integrator and
+// *model->time).
+static inline __attribute__((always_inline)) int integratorRunInline(CosimModel* model,
+                                                                     IntegratorData* data,
+                                                                     double time, double tout,
                                                                      double* tret) {
-    IntegratorData* data = *model->integrator;
     data->model = model;
     data->cvodeRunning = 1;
-    if (fabs(tout) < tinyTimeBound && fabs(*model->time) < tinyTimeBound)
+    if (fabs(tout) < tinyTimeBound && fabs(time) < tinyTimeBound)
         return tinyIntervalRun(model, data, tout, tret);
     // The step root's most common call, a tout within the step already
     // taken, here and not in the loop, without its frame. (It takes no step:
@@ -56,6 +59,11 @@ static inline __attribute__((always_inline)) int integratorRunInline(CosimModel*
     data->cvodeRunning = 0;
     if (data->releasePending) return releaseAfterRun(model, data, flag);
     return flag;
+}
+
+static inline __attribute__((always_inline)) int integratorRunInline(CosimModel* model, double tout,
+                                                                     double* tret) {
+    return integratorRunInline(model, *model->integrator, *model->time, tout, tret);
 }
 
 #endif

@@ -95,6 +95,9 @@ struct DecodedReferences {
     size_t lengths[decodedCategoryLimit];
     uint32_t vr[decodedReferenceLimit];
     const double* values[decodedReferenceLimit];
+    // values[0] when the values lie one after another in one array (a
+    // host's outputs in order), else NULL: read as one block.
+    const double* run;
 };
 
 // The references are those decoded for this instance (its arrays are
@@ -110,12 +113,19 @@ static inline int decodedReferencesMatch(const DecodedReferences* d, const void*
         memcpy(&given, &vr[i], sizeof given);
         if (held != given) return 0;
     }
-    return i == nvr || d->vr[i] == vr[i];
+    // (The odd last one by its index: no count carried out of the loop.)
+    return (nvr & 1) == 0 || d->vr[nvr - 1] == vr[nvr - 1];
 }
 
 // The values of a decoding in order, two a pass (see above).
 static inline void readDecodedValues(const DecodedReferences* d, double* values, size_t n) {
     size_t i = 0;
+    if (d->run != NULL) {
+        const double* run = d->run;
+        for (; i + 2 <= n; i += 2) memcpy(values + i, run + i, 2 * sizeof(double));
+        if (n & 1) values[n - 1] = run[n - 1];
+        return;
+    }
     for (; i + 2 <= n; i += 2) {
         values[i] = *d->values[i];
         values[i + 1] = *d->values[i + 1];
@@ -189,6 +199,9 @@ static inline int decodeValidReferences(DecodedReferences* d, Instance* instance
         const double* array = categoryArray(instance, referenceCategory(vr[i]), &length);
         decodeReference(d, i, vr[i], array + referenceIndex(vr[i]), array, length);
     }
+    d->run = nvr > 0 ? d->values[0] : NULL;
+    for (size_t i = 1; i < nvr; i++)
+        if ((uintptr_t)d->values[i] != (uintptr_t)d->values[0] + i * sizeof(double)) d->run = NULL;
     d->count = nvr;
     return 1;
 }

@@ -85,12 +85,39 @@ static int viewSetTime(void* instance, double t) {
 }
 
 // The step's calls of the model and of the time, straight to the bodies the
-// view names (fmiDoStep compiles the step with them).
+// view names, and its fields on the record itself (fmiDoStep compiles the
+// step with them): what the view's pointers reach, read where they point.
 struct Fmi2StepCalls {
-    static int32_t callDsblock(CosimModel* model, int32_t request, const char* name) {
-        return modelCall((FmuInstance*)model->instance, request, name, NULL);
+    FmuInstance* fmu;
+    int32_t callDsblock(CosimModel*, int32_t request, const char* name) const {
+        return modelCall(fmu, request, name, NULL);
     }
-    static int setTime(CosimModel* model, double t) { return viewSetTime(model->instance, t); }
+    int setTime(CosimModel*, double t) const { return viewSetTime(fmu, t); }
+    double& time(CosimModel*) const { return fmu->time; }
+    int32_t& levelDone(CosimModel*) const { return fmu->levelDone; }
+    int32_t instanceState(CosimModel*) const { return fmu->instanceState; }
+    int32_t& terminatedByModel(CosimModel*) const { return fmu->terminatedByModel; }
+    int32_t* eventUpdatePending(CosimModel*) const { return &fmu->eventUpdatePending; }
+    int32_t stopTimeDefined(CosimModel*) const { return fmu->stopTimeDefined; }
+    double stopTime(CosimModel*) const { return fmu->stopTime; }
+    IntegratorData* integrator(CosimModel*) const { return fmu->integratorData; }
+    const double* timeEvents(CosimModel*) const { return fmu->timeEvents; }
+    const int32_t* simulationInfo(CosimModel*) const { return fmu->simulationInfo; }
+#ifdef SIM_FMI2_RC1
+    int32_t firstReleaseCandidate(CosimModel*) const { return 1; }
+#else
+    int32_t firstReleaseCandidate(CosimModel*) const { return 0; }
+#endif
+    int inlineIntegrationOn(CosimModel*) const {
+        return fmu->simulationInfo[simInlineIntegration] != 0;
+    }
+    int resultGenerationOn(CosimModel*) const { return fmu->resultGenerationOn == 1; }
+    // The view logs through viewLog, which drops status-OK messages while
+    // logging is off.
+    int okMessageDropped(CosimModel*) const { return fmu->loggingOn == 0; }
+    void copyOutputs(CosimModel*, double* to) const {
+        if (fmu->ny > 0) memcpy(to, fmu->y, fmu->ny * sizeof(double));
+    }
 };
 
 static void viewStoreResultPoint(void* instance, int32_t forced) {
@@ -306,8 +333,9 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
     CHECK_CALL(c, callDoStep);
     CosimModel* view = doStepView(instance);
-    fmiStatus status = (fmiStatus)cosimStepBody<Fmi2StepCalls>(
-        view, currentCommunicationPoint, communicationStepSize, noSetFMUStatePriorToCurrentPoint);
+    fmiStatus status =
+        (fmiStatus)cosimStepBody(Fmi2StepCalls{instance}, view, currentCommunicationPoint,
+                                 communicationStepSize, noSetFMUStatePriorToCurrentPoint);
     if (!instance->nonFiniteSet) return status;
     if (status != fmiOK && status != fmiWarning) return status;
     return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;

@@ -6,6 +6,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <vector>
 
 #include "dsblock5.h"
 #include "fmi2Instance.h"
@@ -215,6 +216,50 @@ TEST(ValueReferences, WallOutputsFollowInputsAndParameter) {
     EXPECT_EQ(fmiGetReal(instance, all, 2, values), fmiOK);
     EXPECT_DOUBLE_EQ(values[0], 3.0);
     EXPECT_DOUBLE_EQ(values[1], -3.0);
+    fmiFreeInstance(instance);
+}
+
+// A host repeats a get: the repeat reads the values its references name
+// whatever their order (one after another in one array, reversed, with a
+// gap, repeated, over two arrays), also after the host reorders its array
+// in place.
+TEST(ValueReferences, RepeatedGetsFollowTheOrderOfTheReferences) {
+    FmuInstance* instance = wallIn(stateContinuousTime);
+    const fmiValueReference inputs[2] = {T1, T2};
+    const fmiReal temperatures[2] = {20.0, 25.0};
+    ASSERT_EQ(fmiSetReal(instance, inputs, 2, temperatures), fmiOK);
+    const double q = 1.5, qNeg = -1.5, dt = 5.0, qb = -1.5, g = 0.3;
+    struct Case {
+        std::vector<fmiValueReference> refs;
+        std::vector<double> expected;
+    } cases[] = {
+        {{DT, QB, G}, {dt, qb, g}},
+        {{G, QB, DT}, {g, qb, dt}},
+        {{DT, G}, {dt, g}},
+        {{QB, QB}, {qb, qb}},
+        {{QB, G}, {qb, g}},
+        {{Q, QNeg, DT, QB, G}, {q, qNeg, dt, qb, g}},
+        {{G, DT, QB, Q, QNeg}, {g, dt, qb, q, qNeg}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(::testing::PrintToString(test.refs));
+        std::vector<fmiReal> values(test.refs.size(), 9.0);
+        for (int repeat = 0; repeat < 2; repeat++) {
+            ASSERT_EQ(fmiGetReal(instance, test.refs.data(), test.refs.size(), values.data()),
+                      fmiOK);
+            for (size_t i = 0; i < values.size(); i++)
+                EXPECT_DOUBLE_EQ(values[i], test.expected[i]);
+        }
+    }
+    fmiValueReference refs[3] = {DT, QB, G};
+    fmiReal values[3];
+    ASSERT_EQ(fmiGetReal(instance, refs, 3, values), fmiOK);
+    refs[1] = G;
+    refs[2] = QB;
+    ASSERT_EQ(fmiGetReal(instance, refs, 3, values), fmiOK);
+    EXPECT_DOUBLE_EQ(values[0], dt);
+    EXPECT_DOUBLE_EQ(values[1], g);
+    EXPECT_DOUBLE_EQ(values[2], qb);
     fmiFreeInstance(instance);
 }
 

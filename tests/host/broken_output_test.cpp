@@ -1,17 +1,21 @@
 // The host when its output goes away or its input is hostile: a closed pipe
 // on stderr or stdout ends the run with status 1 and leaves no temporary
-// folder; over-long input lines are refused in bounded memory; control
-// bytes of a field are shown escaped in the message.
+// folder; a result file that cannot be written whole ends the run with the
+// time of its last whole row; over-long input lines are refused in bounded
+// memory; control bytes of a field are shown escaped in the message.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -79,6 +83,118 @@ TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder) {
         EXPECT_EQ(left, std::vector<std::string>{});
         std::filesystem::remove_all(tmpdir);
     }
+}
+
+// runHost in a child whose files may grow to fileLimit bytes (0: no
+// limit); its exit status and what it wrote on stderr.
+int runWithFileLimit(const std::vector<std::string>& args, rlim_t fileLimit, std::string& errors) {
+    int ends[2];
+    if (pipe(ends) != 0) {
+        return -1;
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(ends[0]);
+        dup2(ends[1], 2);
+        close(ends[1]);
+        if (std::freopen("/dev/null", "w", stdout) == nullptr) {
+            _exit(99);
+        }
+        if (fileLimit > 0) {
+            // The write then fails with EFBIG instead of killing the process.
+            signal(SIGXFSZ, SIG_IGN);
+            struct rlimit files;
+            files.rlim_cur = files.rlim_max = fileLimit;
+            setrlimit(RLIMIT_FSIZE, &files);
+        }
+        const int status = fmuhost::runHost(args);
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    close(ends[1]);
+    char buffer[4096];
+    ssize_t got;
+    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) {
+        errors.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(ends[0]);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// The time field of the file's last whole line; partialRowLast says
+// whether a cut row follows it.
+std::string lastWholeTime(const std::string& path, bool& partialRowLast) {
+    std::ifstream file(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    partialRowLast = !text.empty() && text.back() != '\n';
+    const std::string::size_type end = text.rfind('\n');
+    if (end == std::string::npos) {
+        return std::string();
+    }
+    text.resize(end);
+    // After the line end before it, or from the start (npos + 1 is 0).
+    const std::string line = text.substr(text.rfind('\n') + 1);
+    return line.substr(0, line.find(','));
+}
+
+// A file that fills up (a size limit, a full device) ends the run at once,
+// with the time of the last row the file holds whole, as an interrupt does;
+// a file without one is removed, a device never.
+TEST(HostBrokenOutput, AFailedWriteSaysUpToWhichTimeTheRowsAreWhole) {
+    const std::string folder = freshFolder("failed-write");
+    const std::string out = folder + "/out.csv";
+    const std::string tooLarge = "fmuhost: error: writing " + out + " failed: File too large\n";
+    struct Case {
+        const char* label;
+        std::vector<std::string> args;
+        rlim_t fileLimit;
+        std::string output;
+        std::string errors;   // without the line of the rows
+        const char* lastRow;  // the time of the last whole row, or nullptr: no file left
+    } cases[] = {
+        {"co-simulation", {HOST_FAKE_DIR}, 2048, out, tooLarge, "0.3"},
+        {"model exchange", {HOST_FAKE_DIR, "--interface-type", "me"}, 1024, out, tooLarge, "0.148"},
+        {"first version", {HOST_FAKE1_DIR}, 4096, out, tooLarge, "0.608"},
+        {"not even the header", {HOST_FAKE_DIR}, 10, out, tooLarge, nullptr},
+        {"full device",
+         {HOST_FAKE_DIR},
+         0,
+         "/dev/full",
+         "fmuhost: error: writing /dev/full failed: No space left on device\n",
+         nullptr},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.label);
+        if (k.output == "/dev/full" && access("/dev/full", W_OK) != 0) {
+            continue;
+        }
+        std::filesystem::remove(out);
+        std::vector<std::string> args = k.args;
+        args.push_back("--output-file");
+        args.push_back(k.output);
+        std::string errors;
+        EXPECT_EQ(runWithFileLimit(args, k.fileLimit, errors), 1);
+        if (k.lastRow == nullptr) {
+            EXPECT_EQ(errors, k.errors);
+            EXPECT_FALSE(std::filesystem::exists(out));
+            continue;
+        }
+        EXPECT_EQ(errors,
+                  k.errors + "fmuhost: the rows up to t = " + k.lastRow + " are in " + out + "\n");
+        EXPECT_EQ(std::filesystem::file_size(out), k.fileLimit);
+        bool partialRowLast = false;
+        EXPECT_EQ(lastWholeTime(out, partialRowLast), k.lastRow);
+        EXPECT_TRUE(partialRowLast);
+    }
+    struct stat device;
+    EXPECT_TRUE(stat("/dev/full", &device) != 0 || S_ISCHR(device.st_mode));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(HostBrokenOutput, HostileInputLinesAreRefusedWithTheirLineAndShownEscaped) {

@@ -79,6 +79,57 @@ TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
     }
 }
 
+// A run ended by a failed call of the FMU points to --log, once and only
+// without it: the model's messages of status OK, which may say why, are
+// then held back. Other failures do not.
+TEST_F(HostMessages, AFailedCallPointsToTheLogOnceAndOnlyWithoutIt) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string wrongGuid =
+        hosttest::copyWithDescriptionEdit(fake, dir_ + "/guid", "{3c1f", "{4c1f");
+    // An output whose value the FMI 1.0 fake cannot give.
+    const std::string unknownOutput = hosttest::copyWithDescriptionEdit(
+        HOST_FAKE1_CS_DIR, dir_ + "/one", "valueReference=\"9\"", "valueReference=\"99\"");
+    const std::string hint = "fmuhost: --log shows the model's own messages, which may say why\n";
+    const std::string rows = "fmuhost: the rows up to t = 0.5 are in " + out_ + "\n";
+    const std::string failure = "[error] HostFake: fake failure at t (0.5)\n";
+    const std::vector<MessageCase> cases = {
+        {{fake, "--start-value", "failTime=0.5"},
+         1,
+         failure + "fmuhost: error: fmiDoStep answered error at t = 0.5\n" + hint + rows},
+        {{fake, "--start-value", "failTime=0.5", "--log", "--stop-time", "0.6", "--output-interval",
+          "0.1"},
+         1,
+         "[ok] HostFake: instantiated; k is (1)\n" + failure +
+             "fmuhost: error: fmiDoStep answered error at t = 0.5\n" + rows},
+        {{fake, "--interface-type", "me", "--solver", "euler", "--start-value", "failTime=0.5"},
+         1,
+         failure + "fmuhost: error: fmiGetDerivatives answered error\n" + hint + rows},
+        // CVODE calls the derivatives again after the failure.
+        {{fake, "--interface-type", "me", "--start-value", "failTime=0.5"},
+         1,
+         "[error] HostFake: fake failure at t (0.554777)\nfmuhost: error: fmiGetDerivatives "
+         "answered error (CVODE: CVode failed with CV_RHSFUNC_FAIL at t = 0.497813921685733)\n" +
+             hint + "fmuhost: the rows up to t = 0.496 are in " + out_ + "\n"},
+        {{wrongGuid}, 1, "fmuhost: error: fmiInstantiate failed\n" + hint},
+        {{unknownOutput, "--output-variables", "tState"},
+         1,
+         "[error] HostFakeOne: cannot get 99\nfmuhost: error: fmiGetReal answered error\n" + hint},
+        {{fake, "--start-value", "k=abc"},
+         1,
+         "fmuhost: error: start value of k: invalid Real value 'abc' for k\n"},
+    };
+    for (const MessageCase& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.push_back("--output-file");
+        args.push_back(out_);
+        ::testing::internal::CaptureStderr();
+        const int status = fmuhost::runHost(args);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.line;
+        EXPECT_EQ(errors, c.line) << c.args[0];
+    }
+}
+
 // A header of names c0, c1, ... (and the given last one), with one row.
 std::string wideTable(std::size_t columns, const std::string& last) {
     std::string text = "time";

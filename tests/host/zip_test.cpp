@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +174,52 @@ TEST_F(HostZip, BothWaysOfInflatingRefuseTheSameFaults) {
                     << size << " " << fault.label;
             }
         }
+    }
+}
+
+// Every entry that inflates to its declared size and checksum unpacks,
+// whatever its size and content: empty ones, those on either side of the
+// 16 MiB that are inflated in memory, and streamed ones whose well
+// compressed end makes the last call of inflate fill its 64 KiB piece,
+// with decoded bytes still held or none.
+TEST_F(HostZip, EveryIntactEntryUnpacksWhateverItsSizeAndContent) {
+    const std::size_t noise = 200000;
+    std::string noiseThenZeros(noise, '\0');
+    std::mt19937 random(1);
+    for (char& c : noiseThenZeros) {
+        c = static_cast<char>(random() & 0xff);
+    }
+    const std::size_t mib16 = std::size_t{16} << 20;
+    struct Case {
+        const char* label;
+        std::size_t size;  // random bytes, then zeros up to the size
+        bool deflate;
+    } cases[] = {
+        {"empty, stored", 0, false},
+        {"empty, deflated", 0, true},
+        {"16 MiB, in memory", mib16, true},
+        {"16 MiB and a byte, streamed", mib16 + 1, true},
+        {"two pieces exactly, stored", 128 * 1024, false},
+        // 31 bytes still held after the last piece.
+        {"streamed, last piece overfull", 17235939, true},
+        {"streamed, last piece full", 17235908, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::string content = noiseThenZeros.substr(0, std::min(noise, c.size));
+        content.resize(c.size, '\0');
+        ziptest::RawEntry entry;
+        entry.name = "resources/big.bin";
+        entry.method = c.deflate ? 8 : 0;
+        // Level 6, as Python's zipfile packs.
+        entry.packed = c.deflate ? ziptest::deflateRaw(content, true, 6) : content;
+        entry.size = static_cast<std::uint32_t>(c.size);
+        entry.crc = ziptest::crcOf(content);
+        std::filesystem::remove_all(target_);
+        ASSERT_EQ(mkdir(target_.c_str(), 0700), 0);
+        std::string error;
+        EXPECT_TRUE(unpack(ziptest::makeRawZip({entry}), error)) << error;
+        EXPECT_TRUE(read("resources/big.bin") == content);
     }
 }
 

@@ -1,11 +1,16 @@
 #include "csv.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <unordered_set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "options.h"
 
@@ -59,19 +64,22 @@ std::string quoteField(const std::string& field) {
 }
 
 CsvWriter::~CsvWriter() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (fd_ >= 0) {
+        ::close(fd_);
     }
 }
 
 bool CsvWriter::open(const std::string& path, const std::vector<std::string>& columns,
                      std::string& error) {
-    file_ = std::fopen(path.c_str(), "w");
-    if (file_ == nullptr) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd_ < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     path_ = path;
+    struct stat info;
+    const bool known = fstat(fd_, &info) == 0;
+    regularFile_ = known && S_ISREG(info.st_mode);
     header_.clear();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) {
@@ -79,18 +87,49 @@ bool CsvWriter::open(const std::string& path, const std::vector<std::string>& co
         }
         header_ += quoteField(columns[i]);
     }
-    if (std::fprintf(file_, "%s\n", header_.c_str()) < 0) {
-        failed_ = true;
-        failedErrno_ = errno;
-    }
-    // Room for the longest row, so that no row allocates.
-    last_.reserve(columns.size() * (numberTextSize + 1) + 1);
+    // Room for the longest row, so that no row allocates; the file's own
+    // block size as the unit of writes, as the C library takes it.
+    const std::size_t longestRow = columns.size() * (numberTextSize + 1) + 1;
+    const std::size_t block =
+        known && info.st_blksize > 0 ? static_cast<std::size_t>(info.st_blksize) : BUFSIZ;
+    capacity_ = std::max(block, header_.size() + 1);
+    pending_.reserve(capacity_ + longestRow);
+    // A row takes at least two bytes a column.
+    pendingRows_.reserve(capacity_ / (2 * std::max<std::size_t>(columns.size(), 1)) + 2);
+    last_.reserve(longestRow);
+    pending_ = header_;
+    pending_ += '\n';
     return true;
 }
 
-void CsvWriter::writeRow(double t, const std::vector<double>& values) {
-    if (file_ == nullptr) {
-        return;
+bool CsvWriter::flush() {
+    std::size_t done = 0;
+    while (done < pending_.size()) {
+        const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            failedErrno_ = put < 0 ? errno : ENOSPC;
+            break;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    for (const PendingRow& row : pendingRows_) {
+        if (row.end > done) {
+            break;
+        }
+        ++completeRows_;
+        completeTime_ = row.t;
+    }
+    pending_.clear();
+    pendingRows_.clear();
+    return failedErrno_ == 0;
+}
+
+bool CsvWriter::writeRow(double t, const std::vector<double>& values) {
+    if (fd_ < 0 || failedErrno_ != 0) {
+        return false;
     }
     char text[numberTextSize];
     last_.assign(text, formatNumberTo(t, text));
@@ -98,24 +137,36 @@ void CsvWriter::writeRow(double t, const std::vector<double>& values) {
         last_ += ',';
         last_.append(text, formatNumberTo(value, text));
     }
-    if (std::fprintf(file_, "%s\n", last_.c_str()) < 0 && !failed_) {
-        failed_ = true;
-        failedErrno_ = errno;
+    if (pending_.size() + last_.size() + 1 > capacity_ && !flush()) {
+        return false;
     }
+    pending_ += last_;
+    pending_ += '\n';
+    pendingRows_.push_back({pending_.size(), t});
     ++rows_;
+    return true;
+}
+
+std::string CsvWriter::failure() const {
+    if (failedErrno_ == 0) {
+        return std::string();
+    }
+    return "writing " + path_ + " failed: " + std::strerror(failedErrno_);
 }
 
 bool CsvWriter::close(std::string& error) {
-    if (file_ == nullptr) {
+    if (fd_ < 0) {
         return true;
     }
-    const bool closed = std::fclose(file_) == 0;
-    if (!closed && !failed_) {
+    if (failedErrno_ == 0) {
+        flush();
+    }
+    if (::close(fd_) != 0 && failedErrno_ == 0) {
         failedErrno_ = errno;
     }
-    file_ = nullptr;
-    if (failed_ || !closed) {
-        error = "writing " + path_ + " failed: " + std::strerror(failedErrno_);
+    fd_ = -1;
+    if (failedErrno_ != 0) {
+        error = failure();
         return false;
     }
     return true;

@@ -19,6 +19,8 @@ std::size_t formatNumberTo(double value, char* text);
 // Quotes a header name when it holds a comma, a quote or a line break.
 std::string quoteField(const std::string& field);
 
+// Rows go to the file in whole rows, so that after a failed write the
+// rows wholly in the file are known.
 class CsvWriter {
 public:
     CsvWriter() = default;
@@ -27,22 +29,45 @@ public:
     ~CsvWriter();
 
     bool open(const std::string& path, const std::vector<std::string>& columns, std::string& error);
-    // One row: the time, then the values.
-    void writeRow(double t, const std::vector<double>& values);
+    // One row: the time, then the values. False once a write has failed;
+    // nothing more is written then.
+    bool writeRow(double t, const std::vector<double>& values);
     bool close(std::string& error);
 
     const std::string& headerLine() const { return header_; }
     const std::string& lastLine() const { return last_; }
     std::size_t rows() const { return rows_; }
+    // The rows wholly in the file and the time of the last of them (after
+    // close, or once a write has failed).
+    std::size_t completeRows() const { return completeRows_; }
+    double completeTime() const { return completeTime_; }
+    // "writing <path> failed: <reason>" once a write has failed, else empty.
+    std::string failure() const;
+    // Whether the path named a regular file (not a device or a pipe).
+    bool regularFile() const { return regularFile_; }
 
 private:
-    std::FILE* file_ = nullptr;
+    bool flush();
+
+    int fd_ = -1;
     std::string path_;
     std::string header_;
     std::string last_;
     std::size_t rows_ = 0;
-    bool failed_ = false;
-    // The reason of the first failed write.
+    std::size_t completeRows_ = 0;
+    double completeTime_ = 0.0;
+    bool regularFile_ = false;
+    // Bytes not yet written (the header and whole rows), flushed before
+    // they would grow past capacity_.
+    std::string pending_;
+    std::size_t capacity_ = 0;
+    // Where each pending row ends in pending_, and its time.
+    struct PendingRow {
+        std::size_t end;
+        double t;
+    };
+    std::vector<PendingRow> pendingRows_;
+    // The reason of the failed write, 0 while none failed.
     int failedErrno_ = 0;
 };
 

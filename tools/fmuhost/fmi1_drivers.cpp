@@ -126,13 +126,17 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
 bool runFmi1ModelExchange(const fmi1::Functions& functions, Simulation& simulation,
                           std::string& error) {
     Fmi1Instance instance(functions, simulation.logging);
-    return simulateModel(instance, simulation, error);
+    const bool ran = simulateModel(instance, simulation, error);
+    simulation.fmuCallFailed = instance.callFailed();
+    return ran;
 }
 
 bool runFmi1CoSimulation(const fmi1::Functions& functions, Simulation& simulation,
                          std::string& error) {
     Fmi1Instance instance(functions, simulation.logging);
-    return simulateSlave(instance, simulation, error);
+    const bool ran = simulateSlave(instance, simulation, error);
+    simulation.fmuCallFailed = instance.callFailed();
+    return ran;
 }
 
 }  // namespace fmuhost

@@ -88,6 +88,7 @@ bool Fmi1Instance::instantiateModel(const std::string& name, const std::string& 
         functions_.instantiateModel(name.c_str(), guid.c_str(), callbacks, logging_ ? 1 : 0);
     if (component_ == nullptr) {
         error = "fmiInstantiateModel failed";
+        callFailed_ = true;
         return false;
     }
     return !logging_ ||
@@ -102,6 +103,7 @@ bool Fmi1Instance::instantiateSlave(const std::string& name, const std::string& 
                                              callbacks, logging_ ? 1 : 0);
     if (component_ == nullptr) {
         error = "fmiInstantiateSlave failed";
+        callFailed_ = true;
         return false;
     }
     slave_ = true;

@@ -46,6 +46,7 @@ bool Fmi2Instance::instantiate(const std::string& name, fmiType type, const std:
                                &callbacks_, fmiFalse, logger_.logging ? fmiTrue : fmiFalse);
     if (component_ == nullptr) {
         error = "fmiInstantiate failed";
+        callFailed_ = true;
         return false;
     }
     if (logger_.logging) {

@@ -210,16 +210,23 @@ bool runDriver(const ModelDescription& description, const LoadedLibrary& loaded,
                          : runCoSimulation(loaded.functions2, simulation, error);
 }
 
-// A failed run keeps the rows it wrote, and says so; a file with a header
-// only would pass for a result and is removed.
-int reportFailedRun(const std::string& error, const CsvWriter& writer,
-                    const std::string& outputPath, const Simulation& simulation) {
+// A failed run keeps the rows it wrote whole, and says up to where; a file
+// without one would pass for a result and is removed (unless it is a
+// device or a pipe). Without logging the model's messages of status OK are
+// held back, and those may say why a call failed.
+int reportFailedRun(const std::string& error, bool callFailed, bool logging,
+                    const CsvWriter& writer, const std::string& outputPath) {
     printError(error);
-    if (writer.rows() == 0) {
-        std::remove(outputPath.c_str());
+    if (callFailed && !logging) {
+        std::fputs("fmuhost: --log shows the model's own messages, which may say why\n", stderr);
+    }
+    if (writer.completeRows() == 0) {
+        if (writer.regularFile()) {
+            std::remove(outputPath.c_str());
+        }
     } else {
         std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
-                     formatNumber(simulation.endTime).c_str(), shownField(outputPath).c_str());
+                     formatNumber(writer.completeTime()).c_str(), shownField(outputPath).c_str());
     }
     return 1;
 }
@@ -264,10 +271,11 @@ int simulateAndReport(const Options& options, const ModelDescription& descriptio
     std::string closeError;
     const bool closed = writer.close(closeError);
     if (!ran) {
-        return reportFailedRun(error, writer, outputPath, simulation);
+        return reportFailedRun(error, simulation.fmuCallFailed, simulation.logging, writer,
+                               outputPath);
     }
     if (!closed) {
-        return fail(closeError);
+        return reportFailedRun(closeError, false, simulation.logging, writer, outputPath);
     }
     return reportRun(writer, outputPath, simulation, modelExchange);
 }

@@ -39,6 +39,7 @@ public:
         if (status == statusOK || status == statusWarning) {
             return true;
         }
+        callFailed_ = true;
         if (status == statusFatal) {
             // After a fatal status the FMU may not be called again, not even to free it.
             fatal_ = true;
@@ -89,6 +90,8 @@ public:
 
     Component component() const { return component_; }
     const Functions& calls() const { return functions_; }
+    // Whether a call failed (a discarded one among them) or created no instance.
+    bool callFailed() const { return callFailed_; }
 
 protected:
     explicit InstanceAccess(const Functions& functions) : functions_(functions) {}
@@ -96,6 +99,7 @@ protected:
     const Functions& functions_;
     Component component_ = nullptr;
     bool fatal_ = false;
+    bool callFailed_ = false;
 
 private:
     // Reads into the version's own type, then converts (a Boolean is true

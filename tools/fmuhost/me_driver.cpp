@@ -106,7 +106,9 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
 
 bool runModelExchange(const Fmi2Functions& functions, Simulation& simulation, std::string& error) {
     Fmi2Instance instance(functions, simulation.logging);
-    return simulate(instance, simulation, error);
+    const bool ran = simulate(instance, simulation, error);
+    simulation.fmuCallFailed = instance.callFailed();
+    return ran;
 }
 
 }  // namespace fmuhost

@@ -111,7 +111,10 @@ bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulat
     if (!reader.read(instance, simulation.rowValues, error)) {
         return false;
     }
-    simulation.writer->writeRow(t, simulation.rowValues);
+    if (!simulation.writer->writeRow(t, simulation.rowValues)) {
+        error = simulation.writer->failure();
+        return false;
+    }
     simulation.endTime = t;
     return true;
 }

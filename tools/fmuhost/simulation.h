@@ -47,6 +47,9 @@ struct Simulation {
     // Filled by the drivers.
     bool terminatedByModel = false;
     double endTime = 0.0;
+    // Whether a call of the FMU answered a failing status (or created no
+    // instance).
+    bool fmuCallFailed = false;
 };
 
 // Upper bound of output intervals, against runaway loops.

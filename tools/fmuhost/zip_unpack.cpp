@@ -175,10 +175,9 @@ bool inflateDeflated(int archive, const Entry& entry, int out, const std::string
     bool ok = true;
     int result = Z_OK;
     while (ok && result != Z_STREAM_END) {
-        if (stream.avail_in == 0) {
-            if (read >= entry.compressedSize) {
-                break;
-            }
+        // Once the packed data is used up, inflate is called on until it
+        // gives no more: a call that filled its piece may hold decoded bytes.
+        if (stream.avail_in == 0 && read < entry.compressedSize) {
             std::size_t take = 0;
             if (!readPackedChunk(archive, entry, read, in, take, what)) {
                 ok = false;
@@ -204,9 +203,14 @@ bool inflateDeflated(int archive, const Entry& entry, int out, const std::string
         produced.crc = libdeflate_crc32(produced.crc, buffer.data(), got);
         ok = writeAll(out, buffer.data(), got, path, error);
         produced.written += got;
-        if (result == Z_BUF_ERROR && got == 0 && stream.avail_in != 0) {
-            what = ": entry data is damaged";
-            ok = false;
+        if (result == Z_BUF_ERROR && got == 0) {
+            // No progress: input left is damage, none left a cut stream
+            // (which the caller refuses as it ended too early).
+            if (stream.avail_in != 0) {
+                what = ": entry data is damaged";
+                ok = false;
+            }
+            break;
         }
     }
     ended = result == Z_STREAM_END;

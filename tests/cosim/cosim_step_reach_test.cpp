@@ -12,6 +12,7 @@
 #include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <string>
@@ -75,12 +76,23 @@ void logger(void*, const char*, int status, const char*, const char* message, ..
 }
 
 // The step that does not return ends the process with a line that says so.
-const double watchdogSeconds = 10.0;
+// The watchdog counts the process's processor time, not the clock's: a
+// step that crawls spends its time computing, while a loaded machine (or an
+// emulated 32-bit run beside a build) only stretches the wall time of a
+// step that returns (about 7 s of processor time under emulation, 36 s
+// natively for the crawl this catches).
+const long watchdogSeconds = 20;
 void stepDidNotReturn(int) {
     static const char text[] = "a communication step did not return in time\n";
     ssize_t written = write(2, text, sizeof text - 1);
     (void)written;
     _exit(1);
+}
+
+void setWatchdog(long seconds) {
+    struct itimerval timer = {};
+    timer.it_value.tv_sec = seconds;
+    setitimer(ITIMER_PROF, &timer, nullptr);
 }
 
 // One instance of a library, initialized at 0 (parameters set before), and
@@ -158,11 +170,11 @@ public:
         typedef int (*DoStep1)(void*, double, double, char);
         void* f = symbol("fmiDoStep");
         if (f == nullptr) return -1;
-        signal(SIGALRM, stepDidNotReturn);
-        alarm((unsigned)watchdogSeconds);
+        signal(SIGPROF, stepDidNotReturn);
+        setWatchdog(watchdogSeconds);
         int status = library_.form == fmi1 ? ((DoStep1)f)(component_, point_, h, 1)
                                            : ((DoStep2)f)(component_, point_, h, 1);
-        alarm(0);
+        setWatchdog(0);
         if (status == statusOK) point_ += h;
         return status;
     }

@@ -203,6 +203,13 @@ def behind(reads):
     return None
 
 
+def _amid_given(k):
+    """Whether a data line gives the statement before or after T[k], in the
+    file where the statement of T[k] belongs."""
+    at = where_missing(k)
+    return at is not None and any(where(j) and where(j).split(":")[0] == at.split(":")[0] for j in (k - 1, k + 1))
+
+
 def entry_stop(what, reads, entry=None):
     """The stop for an entry (or a rule's value) that disagrees with the
     model, where the check cannot tell which of the statements it reads is
@@ -228,4 +235,11 @@ def entry_stop(what, reads, entry=None):
             k, through = found
             at = where(k)
             what = "%s; T[%d] is written by a rule from T[%d]" % (what, through, k)
+    if at is None:
+        # a statement no line gives amid statements data lines give (a
+        # deleted line): where it belongs
+        lost = next((k for k in reads if not where(k) and k not in WRITTEN and _amid_given(k)), None)
+        if lost is not None:
+            at = where_missing(lost)
+            what = "%s; no line gives T[%d]" % (what, lost)
     return _at(at, what)

@@ -229,7 +229,9 @@ def checkLink44Col215():
         m = re.fullmatch(r"(w\[112[4-7]\]) \* t\[(\d+)\]", text)
         if not m:
             return None
-        n = sw.fullmatch(src[int(m.group(2))])
+        n = sw.fullmatch(src.get(int(m.group(2)), ""))
+        if n is None:
+            raise datafiles.entry_stop("link 44: %s is no product with a switched shunt value" % text, text)
         b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
         if b not in DWEKAS3_LINES or not 0 <= k < 4:
             raise datafiles.entry_stop("link 44: %s is no product with a line at DWEKAS3" % text, text)
@@ -247,6 +249,8 @@ def checkLink44Col215():
             m = term.match(text, pos)
             if not m:
                 raise datafiles.entry_stop("link 44: t[%d] = %s is no signed sum" % (i, text), [i])
+            if isinstance(i, int) and int(m.group(2)) not in src:
+                raise datafiles.entry_stop("link 44: t[%d] reads t[%s], which no link gives" % (i, m.group(2)), [i])
             for key, c in expand(int(m.group(2))).items():
                 out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
             pos = m.end()

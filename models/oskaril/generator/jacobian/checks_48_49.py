@@ -92,7 +92,8 @@ def checkWrittenColumns():
         rest = remainder(regionProducts(170, col), expandTerms(P, chainOf(last, stmts)),
                          "row 170, column %d" % col)
         if sum(abs(c) for c in rest.values()) > 6:
-            raise ValueError("row 170, column %d: more than six products left" % col)
+            raise datafiles.entry_stop("row 170, column %d: more than six products left" % col,
+                                       [last] + [j for _, j in chainOf(last, stmts)])
 
 
 def checkLinePieces():

@@ -102,9 +102,9 @@ class Parser:
             elif rhs == ZERO:
                 tested = lhs
             else:
-                raise ValueError("guard must compare with 0.0: %r" % self.text)
+                raise data.NotationError("guard must compare with 0.0: %r" % self.text)
             return ("guard", self.node(tested), self.node(a), self.node(b))
-        raise ValueError("unexpected %r in %r" % (tree, self.text))
+        raise data.NotationError("unexpected %r in %r" % (tree, self.text))
 
 
 REF = re.compile(r"(T|w|dp)\[(\d+)\]$")

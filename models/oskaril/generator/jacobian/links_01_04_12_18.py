@@ -79,7 +79,7 @@ def read_blocks(path):
     """The statement blocks of the data file (modelgen.blocks reads its
     blocks): name -> its lines 'k<TAB>statement[<TAB>meaning]', each block
     opened and closed by a newline."""
-    out = {}
+    out = blocks.Blocks({}, path)
     for name, text in blocks.read_blocks(path).items():
         lines = []
         for where, line in text.lines():
@@ -637,6 +637,20 @@ ROW60_ROLES = tuple(k for k, _ in signed_temporaries(ROW60_PATTERN['holders']))
 # (index, stored negated)
 LINE_B_ROWS = {row: (index_runs(positions, where), [(k, sign == '-') for k, sign in signed_temporaries(holders)])
                for where, row, positions, holders in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
+# row -> the place of its line in a layout table
+LAYOUT_AT = {row: where for where, row, *_ in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
+
+
+def layout_store(row, k, e, pattern):
+    """Stores a statement a row's layout line places; a statement the
+    layout cannot make stops at that line."""
+    try:
+        store(k, e)
+    except datafiles.data.DataError:
+        raise
+    except ValueError as error:
+        raise datafiles.data.DataError(LAYOUT_AT[row], "%s (the layout of row %d, after %s)"
+                                       % (error, row, pattern)) from None
 
 
 def row_from_row60(row):
@@ -675,7 +689,7 @@ def row_from_row60(row):
         e = rename(temps[old])
         if e[0] in ('+', '-'):
             e = flip(e)
-        store(new, e)
+        layout_store(row, new, e, "row 60's pattern at %s" % ROW60_PATTERN.at.get('layout'))
         # products that take a negated holder are negated values as well
         if e[0] == '*' and uses_negated(e) and not any(
                 x[0] == 'T' and x[1] in positions for x in (e[1], e[2])):
@@ -700,6 +714,7 @@ def rows_as_row58(block):
     a and b (sign, slot), last junction products (sign, index))."""
     rows = {}
     for where, row, positions, holders, direct, finals in table_rows(block, 5):
+        LAYOUT_AT[row] = where
         if len(signed_slots(direct)) != 2:
             raise datafiles.data.DataError(where, "not the two direct slots of a and b: %r" % direct)
         ra, rb = [(sign, k) for k, sign in signed_slots(direct)]
@@ -735,7 +750,7 @@ def row_from_row58(row):
         elif old in finals:
             sign, idx = finals[old]
             e = (sign, e[1], ('T', idx))
-        store(new, rename(e))
+        layout_store(row, new, rename(e), "row 58's pattern at %s" % ROW58_PATTERN.at.get('layout'))
 
 
 store_transcribed(CHUNK_13_BLOCKS, 'rows 55 to 57: ')

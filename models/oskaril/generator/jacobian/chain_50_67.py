@@ -207,6 +207,10 @@ class Chunkset:
         was read from (else the place is found from the line's text)."""
         where = at or self.place(line)
         if k in self.stmt:
+            if not data.PLACED.match(where + ": ") and data.PLACED.match(self.origin[k] + ": "):
+                # a rule gives what an (edited) data line gave: the stop
+                # names the data line
+                raise data.DataError(self.origin[k], "T[%d] is given again by the rule at %s" % (k, where))
             raise data.DataError(where, "T[%d] is given again; it is given at %s" % (k, self.origin[k]))
         self.stmt[k] = text
         self.meaning[k] = self.group

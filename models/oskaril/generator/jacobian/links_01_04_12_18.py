@@ -604,7 +604,12 @@ def store_transcribed(data, what=''):
             text = load.substitute(text)
         store(k, text, len(fields) > 2 and what + fields[2])
         if load is not None:
-            found = load_texts(load, temps[k])
+            try:
+                found = load_texts(load, temps[k])
+            except (KeyError, TypeError, IndexError):
+                # a divisor or an exponent the load's texts do not name
+                raise datafiles.stop(k, "T[%d]: a power or division the texts of %s do not cover"
+                                     % (k, load.name)) from None
             if found:
                 texts[k] = found
         elif re.search(r'pow\(|/', text):

@@ -318,7 +318,7 @@ def checkLink44Gorpas():
     stmts.update(LINK44_COL215)
     for i in sorted(stmts):
         if i >= 11378:
-            T[i] = evalTree(parse(stmts[i]), w, T)
+            T[i] = datafiles.value(i, evalTree, parse(stmts[i]), w, T)
 
     def row(v):
         v = list(v)

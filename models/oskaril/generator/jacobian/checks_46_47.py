@@ -192,9 +192,9 @@ def chainState(w0, f=None):
         T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
     for idx in sorted(set(FIXED) | set(PLACED)):
         text = (FIXED.get(idx) or PLACED.get(idx))[0]
-        T[idx] = evalTree(parse(text), w, T)
+        T[idx] = datafiles.value(idx, evalTree, parse(text), w, T)
     for idx in sorted(LATER):
-        T[idx] = evalTree(parse(LATER[idx]), w, T)
+        T[idx] = datafiles.value(idx, evalTree, parse(LATER[idx]), w, T)
     return w, T
 
 

@@ -189,7 +189,7 @@ def checkEntries(stmts, entries, seed=171):
         except ValueError:
             continue
         if all(r in known for r in reads(tree, 't')):
-            T[i] = evalTree(tree, w, T)
+            T[i] = datafiles.value(i, evalTree, tree, w, T)
             known.add(i)
     h = 1e-6
     checked = set()

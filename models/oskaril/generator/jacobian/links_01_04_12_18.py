@@ -167,6 +167,8 @@ def evaluate(e, w, T):
     if kind == 'num':
         return float(e[1])
     if kind == 'w':
+        if e[1] >= len(w):
+            raise datafiles.SlotBeyond(e[1])
         return w[e[1]]
     if kind == 'T':
         return T[e[1]]

@@ -824,7 +824,7 @@ def check_values():
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
     T = [float('nan')] * 19740
     for k in sorted(temps):
-        T[k] = evaluate(temps[k], w, T)
+        T[k] = datafiles.value(k, evaluate, temps[k], w, T)
 
     def cmul(a, b):
         return (a[0] * b[0] - a[1] * b[1], a[0] * b[1] + a[1] * b[0])

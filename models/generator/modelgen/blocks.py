@@ -25,8 +25,20 @@ class Block(str):
         return [(where, line) for where, line in zip(self.places, self.split("\n")) if line.strip()]
 
 
+class Blocks(dict):
+    """name -> text of a file's blocks; a name no "block" line opens stops
+    the run at the file's first line."""
+
+    def __init__(self, blocks, path):
+        super().__init__(blocks)
+        self.path = path
+
+    def __missing__(self, name):
+        raise data.DataError(data.place(self.path, 1), "no block %s" % name)
+
+
 def read_blocks(path):
-    """name -> text (a Block) of every block of the file."""
+    """name -> text (a Block) of every block of the file (Blocks)."""
     blocks, name = {}, None
     with open(path) as f:
         lines = f.read().split("\n")
@@ -45,5 +57,5 @@ def read_blocks(path):
             blocks[name].append((where, line))
         elif line.strip():
             raise data.DataError(where, "text before the first block: %r" % line)
-    return {n: Block("\n".join(line for _, line in text), [where for where, _ in text])
-            for n, text in blocks.items()}
+    return Blocks({n: Block("\n".join(line for _, line in text), [where for where, _ in text])
+                   for n, text in blocks.items()}, path)

@@ -203,6 +203,51 @@ def behind(reads):
     return None
 
 
+class SlotBeyond(IndexError):
+    """A statement read w[slot], beyond the slots a check evaluates with."""
+
+    def __init__(self, slot):
+        super().__init__("w[%d]" % slot)
+        self.slot = slot
+
+
+def value(k, evaluate, *args):
+    """evaluate(*args), the value of the statement of T[k] in a check; a
+    slot or temporary beyond the check's arrays (an edited reference) stops
+    at the statement's line, or, for a statement a rule wrote, at the data
+    line that reads the slot."""
+    try:
+        return evaluate(*args)
+    except IndexError as e:
+        what = "T[%d] reads a slot or temporary beyond those the check evaluates" % k
+        if where(k) is None and isinstance(e, SlotBeyond):
+            what = "T[%d] reads w[%d], beyond the slots the check evaluates" % (k, e.slot)
+            return_at = _line_reading("w[%d]" % e.slot)
+            if return_at:
+                raise data.DataError(return_at, what) from None
+        raise stop(k, what) from None
+
+
+def _line_reading(text):
+    """The place of the first line of the links' data files that holds
+    text."""
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "jacobian", "data")
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("links_") and name.endswith(".txt"):
+            with open(os.path.join(folder, name)) as f:
+                for number, line in enumerate(f, 1):
+                    if text in line and not line.startswith("#"):
+                        return place(os.path.join(folder, name), number)
+    return None
+
+
+def _amid_given(k):
+    """Whether a data line gives the statement before or after T[k], in the
+    file where the statement of T[k] belongs."""
+    at = where_missing(k)
+    return at is not None and any(where(j) and where(j).split(":")[0] == at.split(":")[0] for j in (k - 1, k + 1))
+
+
 def entry_stop(what, reads, entry=None):
     """The stop for an entry (or a rule's value) that disagrees with the
     model, where the check cannot tell which of the statements it reads is
@@ -228,4 +273,11 @@ def entry_stop(what, reads, entry=None):
             k, through = found
             at = where(k)
             what = "%s; T[%d] is written by a rule from T[%d]" % (what, through, k)
+    if at is None:
+        # a statement no line gives amid statements data lines give (a
+        # deleted line): where it belongs
+        lost = next((k for k in reads if not where(k) and k not in WRITTEN and _amid_given(k)), None)
+        if lost is not None:
+            at = where_missing(lost)
+            what = "%s; no line gives T[%d]" % (what, lost)
     return _at(at, what)

@@ -57,16 +57,31 @@ FORMS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "oskarilb
 ROTATION = ("phase2Half", "phase2Root", "phase3Half", "phase3Root", "sequenceThird")
 
 
+# name -> the place of its line in the header
+ROTATION_AT = {}
+
+
 def rotation_constants():
+    found = {}
     with open(FORMS) as f:
-        found = dict(re.findall(r"^constexpr double (\w+) = ([0-9.]+);$", f.read(), re.M))
+        for number, line in enumerate(f, 1):
+            m = re.match(r"constexpr double (\w+) = (.*)", line.rstrip("\n"))
+            if m and m.group(1) in ROTATION:
+                if not re.fullmatch(r"[0-9.]+;", m.group(2)):
+                    raise data.DataError(data.place(FORMS, number), "not a constant without sign or exponent: %s"
+                                         % m.group(2))
+                found[m.group(1)] = m.group(2)[:-1]
+                ROTATION_AT[m.group(1)] = data.place(FORMS, number)
     missing = [n for n in ROTATION if n not in found]
     if missing:
-        raise data.DataError(data.place(FORMS, 1), "no constexpr double %s" % ", ".join(missing))
+        # where the others are given (the header's start if none is)
+        at = next(iter(ROTATION_AT.values()), data.place(FORMS, 1))
+        raise data.DataError(at, "no constexpr double %s" % ", ".join(missing))
     return [found[n] for n in ROTATION]
 
 
 H2, R2, H3, R3, THIRD = rotation_constants()
+ROTATION_NAMES = dict(zip(ROTATION, ("H2", "R2", "H3", "R3", "THIRD")))
 
 
 def part(name, k, p):
@@ -119,7 +134,13 @@ def impedance_texts(kind, load, busname):
     texts = ["(" + real_text(v) + ")*(" + f, "(" + imag_text(v) + ")*(" + f,
              "(" + f + ")*(" + f]
     for t in texts:
-        assert len(t) > 400 and t.rfind(")*(") < 397, t
+        if not (len(t) > 400 and t.rfind(")*(") < 397):
+            # longer constants push the second factor out of what the
+            # message keeps
+            name = max(ROTATION, key=lambda n: len(globals()[ROTATION_NAMES[n]]))
+            raise data.DataError(ROTATION_AT[name], "with %s written in %d characters the cut of a sequence "
+                                 "impedance's text falls before its second factor"
+                                 % (name, len(globals()[ROTATION_NAMES[name]])))
     return [clip(t) for t in texts]
 
 

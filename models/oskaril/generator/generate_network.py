@@ -277,16 +277,20 @@ def read_iteration_variables():
             raise datafiles.data.DataError(where, "w[%d] is the slot of %s too, at %s" % (slot, slots[slot][0],
                                                                                           slots[slot][1]))
         slots[slot] = (name, where)
+        VARIABLE_AT[slot] = where
         out.append((name, slot, start))
     if len(out) != N:
         raise datafiles.data.DataError(where, "%d iteration variables, not the network system's %d" % (len(out), N))
     return out
 
 
+# w slot -> the place of its iteration variable's line
+VARIABLE_AT = {}
+
+
 def iteration_variable_place(slot):
     """The data line of the iteration variable in w[slot]."""
-    name = next(n for n, s, _ in ITERATION_VARIABLES if s == slot)
-    return datafiles.GIVEN["iteration variable %s" % name]
+    return VARIABLE_AT[slot]
 
 
 # The iteration variables in solver order: name, w slot, start (a constant,

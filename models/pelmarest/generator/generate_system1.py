@@ -22,11 +22,21 @@ from modelgen import banner, data, expr, perunit, symbolic  # noqa: E402
 data.stops_in_one_line()
 
 
+class Constants(dict):
+    """name -> literal; a name no line gives stops the run at the table's
+    last line, where a line giving it would go."""
+
+    def __missing__(self, name):
+        raise data.DataError(self.last, 'no line gives the constant %s' % name)
+
+
 def readConstants(path):
     """name -> literal of every "NAME = literal" line of the data file, the
     literal as the model writes it (a negative one in parentheses)."""
-    constants = {}
+    constants = Constants()
+    constants.last = data.place(path, 1)
     for where, line in data.lines(path):
+        constants.last = where
         m = re.match(r'([A-Z][A-Z0-9]*) = (\(-[\d.e+-]+\)|[\d.e+-]+)$', line)
         if not m or m.group(1) in constants:
             raise data.DataError(where, 'not "NAME = literal" of a new name')

@@ -579,11 +579,13 @@ class Residual:
 
 
 res = []
+RESIDUAL_PLACES = []  # the place of each residual's line
 for where, line in dataLines('system2_residuals.txt'):
     m = re.match(r'(\d+): (.*)$', line)
     if not m or int(m.group(1)) != len(res):
         raise DataError(where, f'not "{len(res)}: formula"')
     residual = Residual(where, m.group(2))
+    RESIDUAL_PLACES.append(where)
     res.append(statement(residual, residual.formula))
     unwritten(residual, res[-1][0])
 if len(res) != N:
@@ -658,6 +660,18 @@ def parse(text):
     """The sympy expression of a statement (the library's parser; names
     are symbols, every literal the symbol L<k> of its text)."""
     return symbolic.to_sympy(tree(text), S, literalSymbol)
+
+
+# A statement whose notation has no sympy form (a slot written w[k], as the
+# chain's notation has it) stops at its line.
+for where, texts in ([(e.where, [e.d] + list(e.partials.values())) for e in torn]
+                     + [(at, [r[1]]) for at, r in zip(RESIDUAL_PLACES, res)]):
+    for text in texts:
+        if text is not None:
+            try:
+                parse(text)
+            except data.NotationError as error:
+                raise DataError(where, str(error)) from None
 
 
 terms = []

@@ -102,9 +102,9 @@ class Parser:
             elif rhs == ZERO:
                 tested = lhs
             else:
-                raise ValueError("guard must compare with 0.0: %r" % self.text)
+                raise data.NotationError("guard must compare with 0.0: %r" % self.text)
             return ("guard", self.node(tested), self.node(a), self.node(b))
-        raise ValueError("unexpected %r in %r" % (tree, self.text))
+        raise data.NotationError("unexpected %r in %r" % (tree, self.text))
 
 
 REF = re.compile(r"(T|w|dp)\[(\d+)\]$")
@@ -207,6 +207,10 @@ class Chunkset:
         was read from (else the place is found from the line's text)."""
         where = at or self.place(line)
         if k in self.stmt:
+            if not data.PLACED.match(where + ": ") and data.PLACED.match(self.origin[k] + ": "):
+                # a rule gives what an (edited) data line gave: the stop
+                # names the data line
+                raise data.DataError(self.origin[k], "T[%d] is given again by the rule at %s" % (k, where))
             raise data.DataError(where, "T[%d] is given again; it is given at %s" % (k, self.origin[k]))
         self.stmt[k] = text
         self.meaning[k] = self.group

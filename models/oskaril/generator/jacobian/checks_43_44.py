@@ -225,29 +225,34 @@ def checkLink44Col215():
     sw = re.compile(r"\(w\[(\d+)\] == 0\.0 \? 0\.0 : \((-?)\(?w\[(\d+)\]\)?\)\)")
     term = re.compile(r"\s*([+-]?)\s*t\[(\d+)\]")
 
-    def product(text):
+    def product(text, path=()):
         m = re.fullmatch(r"(w\[112[4-7]\]) \* t\[(\d+)\]", text)
         if not m:
             return None
-        n = sw.fullmatch(src[int(m.group(2))])
+        n = sw.fullmatch(src.get(int(m.group(2)), ""))
+        if n is None:
+            raise Unexpandable("%s is no product with a switched shunt value" % text, path)
         b, k = int(n.group(1)), int(n.group(3)) - int(n.group(1)) - 28
         if b not in DWEKAS3_LINES or not 0 <= k < 4:
-            raise datafiles.entry_stop("link 44: %s is no product with a line at DWEKAS3" % text, text)
+            raise Unexpandable("%s is no product with a line at DWEKAS3" % text, path)
         return {(series[m.group(1)], DWEKAS3_LINES[b], kinds[k]): -1 if n.group(2) else 1}
 
-    def expand(i):
+    def expand(i, path=()):
         if isinstance(i, str):
-            return product(i)
+            return product(i, path)
+        path += (i,)
         text = src[i]
-        p = product(text)
+        p = product(text, path)
         if p is not None:
             return p
         pos, out = 0, {}
         while pos < len(text):
             m = term.match(text, pos)
             if not m:
-                raise datafiles.entry_stop("link 44: t[%d] = %s is no signed sum" % (i, text), [i])
-            for key, c in expand(int(m.group(2))).items():
+                raise Unexpandable("t[%d] = %s is no signed sum" % (i, text), path)
+            if int(m.group(2)) not in src:
+                raise Unexpandable("t[%d] reads t[%s], no sum or product of the links" % (i, m.group(2)), path)
+            for key, c in expand(int(m.group(2)), path).items():
                 out[key] = out.get(key, 0) + (-c if m.group(1) == "-" else c)
             pos = m.end()
         return out
@@ -259,7 +264,13 @@ def checkLink44Col215():
                                            [last])
         got = {}
         for sg, i in entry:
-            for key, c in expand(i).items():
+            try:
+                held = expand(i)
+            except Unexpandable as e:
+                # the statement the expansion went through last that a data
+                # line gives read something else than the products
+                raise datafiles.entry_stop("link 44: column %d: %s" % (col, e), e.path[::-1]) from None
+            for key, c in held.items():
                 got[key] = got.get(key, 0) + sg * c
         want = {}
         for line in DWEKAS3_LINES.values():
@@ -273,6 +284,15 @@ def checkLink44Col215():
                                           sorted(set(want.items()) - set(got.items()))),
                                        ([last] if last is not None else [])
                                        + [x[1] for x in entry if isinstance(x[1], int)])
+
+
+class Unexpandable(ValueError):
+    """A statement of an entry that is no sum of the products it checks;
+    path is the statements the expansion went through to it."""
+
+    def __init__(self, what, path):
+        super().__init__(what)
+        self.path = list(path)
 
 
 def checkLink44Gorpas():
@@ -298,7 +318,7 @@ def checkLink44Gorpas():
     stmts.update(LINK44_COL215)
     for i in sorted(stmts):
         if i >= 11378:
-            T[i] = evalTree(parse(stmts[i]), w, T)
+            T[i] = datafiles.value(i, evalTree, parse(stmts[i]), w, T)
 
     def row(v):
         v = list(v)

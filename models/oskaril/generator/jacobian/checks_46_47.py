@@ -12,6 +12,7 @@ from links_46_47 import (BM, BS, ENTRIES, FIRST, FIXED, GM, GS, LAST, LATER, NOD
                          PLACED, P_SUMS, P_TERMS, RM, RS, RUNS, SWITCH, TABLES, XM, XS, base, cToPython,
                          chunkRange, emit, entryTable, evalTree, parse, reads, wholeEntries)
 import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
+from modelgen import data  # noqa: E402
 
 
 # ------------------------------------------------------------------- checks
@@ -191,9 +192,9 @@ def chainState(w0, f=None):
         T[12113] = -0.3333333333333333 * T[5829] * w[RS] - 0.6666666666666671 * T[5831] * T[12100]
     for idx in sorted(set(FIXED) | set(PLACED)):
         text = (FIXED.get(idx) or PLACED.get(idx))[0]
-        T[idx] = evalTree(parse(text), w, T)
+        T[idx] = datafiles.value(idx, evalTree, parse(text), w, T)
     for idx in sorted(LATER):
-        T[idx] = evalTree(parse(LATER[idx]), w, T)
+        T[idx] = datafiles.value(idx, evalTree, parse(LATER[idx]), w, T)
     return w, T
 
 
@@ -448,7 +449,7 @@ def checkEntries():
             tree = parse(text)
             for r in reads(tree, 't'):
                 if chunkRange(FIRST)[0] <= r and r not in FIXED and r not in PLACED and r not in LATER:
-                    raise ValueError("entry (%d, %d) reads t[%d], not placed" % (row, col, r))
+                    raise datafiles.entry_stop("entry (%d, %d) reads t[%d], not placed" % (row, col, r), text, (row, col))
             hi, lo = list(w0), list(w0)
             hi[slots[col]] += h
             lo[slots[col]] -= h
@@ -467,7 +468,9 @@ def checkEntries():
                 # TIRKOS3's columns: the coupled line multiplies further
                 # values in; checked by value only
                 if "nonlinear" not in table and terms != table:
-                    raise ValueError("entry (%d, %d): line products %s, the model's %s" % (row, col, terms, table))
+                    # the entry's statements or the table's line
+                    raise datafiles.entry_stop("entry (%d, %d): line products %s, the model's %s (the table's line %s)"
+                                               % (row, col, terms, table, TARGET_AT.get((row, col))), text, (row, col))
 
 
 # What each voltage column of rows 169 and 170 in these links must add up
@@ -478,7 +481,8 @@ def checkEntries():
 # by value only). An empty table: the products cancel (the chain may still
 # hold products that add up to nothing). Run with --tables to check it
 # against the model again (a minute and a half).
-TARGETS = entryTable(TABLES["TARGETS"])
+TARGET_AT = {}  # (row, column) -> the place of its line
+TARGETS = entryTable(TABLES["TARGETS"], TARGET_AT)
 
 
 def checkTargets():
@@ -486,4 +490,5 @@ def checkTargets():
     for (row, col), want in sorted(TARGETS.items()):
         got = describe(productTable(row, col, f, slots, strict=False))
         if got != want:
-            raise ValueError("(%d, %d): the model's products are %s, the table %s" % (row, col, got, want))
+            raise data.DataError(TARGET_AT[(row, col)], "(%d, %d): the model's products are %s, the table %s"
+                                 % (row, col, got, want))

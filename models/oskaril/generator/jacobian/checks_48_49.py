@@ -10,7 +10,7 @@ import generate_network
 from links_37_38 import MODEL_FUNCTIONS, networkCode
 from links_48_49 import (COLBUS, LINES, LINK48_FIXED, Products, SERIES, base, chainOf,
                          earlierStatements, entryPieces, evalTree, expandTerms, parse, productName, reads,
-                         regionProducts, remainder)
+                         regionProducts, remainder, terms)
 import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 
@@ -92,7 +92,17 @@ def checkWrittenColumns():
         rest = remainder(regionProducts(170, col), expandTerms(P, chainOf(last, stmts)),
                          "row 170, column %d" % col)
         if sum(abs(c) for c in rest.values()) > 6:
-            raise ValueError("row 170, column %d: more than six products left" % col)
+            raise datafiles.entry_stop("row 170, column %d: more than six products left" % col,
+                                       ownSums(last, stmts) + [j for _, j in chainOf(last, stmts)])
+
+
+def ownSums(last, stmts):
+    """The piece and the link's own partial sums it goes on from."""
+    out = [last]
+    for _, j in terms(stmts[last]):
+        if j >= 12624 and j in stmts:
+            out += ownSums(j, stmts)
+    return out
 
 
 def checkLinePieces():
@@ -179,7 +189,7 @@ def checkEntries(stmts, entries, seed=171):
         except ValueError:
             continue
         if all(r in known for r in reads(tree, 't')):
-            T[i] = evalTree(tree, w, T)
+            T[i] = datafiles.value(i, evalTree, tree, w, T)
             known.add(i)
     h = 1e-6
     checked = set()

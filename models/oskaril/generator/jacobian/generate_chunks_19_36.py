@@ -67,7 +67,11 @@ def long_text(key):
     if kind == "N":
         load, bus = rest.split(":")
         return stored("0.012345679012345678*((" + load + ".pQ_Load_base.Po_eff*((" + b_text(bus))
-    raise ValueError(key)
+    raise UnknownText(key)
+
+
+class UnknownText(ValueError):
+    """An operand text "@kind:..." of a kind the generator has no text for."""
 
 
 def operand_text(arg):
@@ -86,36 +90,43 @@ def read_data(path):
         line = raw.strip()
         if not line or line.startswith("#"):
             continue
-        words = line.split()
-        if words[0] == "names":
-            table, block = tables.setdefault(words[1], {}), None
-        elif words[0] == "links":
-            table, block = None, {"bare": False, "uses": []}
-        elif line == "bare indices":
-            block["bare"] = True
-        elif words[0] == "use":
-            first, last = map(int, words[3].split("-"))
-            block["uses"].append((first, last, tables[words[1]]))
-        elif table is not None:
-            name, _, value = line.partition("=")
-            table[name.strip()] = value.strip()
-        else:
-            lhs, _, rhs = line.partition("=")
-            k = int(lhs.strip().strip("[]"))
-            rhs = rhs.strip()
-            if block["bare"]:
-                rhs = tokens.bare_indices(rhs)
-            names = {}
-            for first, last, table_names in block["uses"]:
-                if first <= k <= last:
-                    names.update(table_names)
-            if k in statements:
-                raise data.DataError(datafiles.place(path, number), "temporary %d twice" % k)
-            meanings[k] = re.sub(r"\s+", " ", rhs)
-            try:
-                statements[k] = PARSER.parse(tokens.substitute(rhs, names))
-            except ValueError as err:
-                raise data.DataError(datafiles.place(path, number), "%d: %s" % (k, err)) from None
+        where = datafiles.place(path, number)
+        try:
+            words = line.split()
+            if words[0] == "names":
+                table, block = tables.setdefault(words[1], {}), None
+            elif words[0] == "links":
+                table, block = None, {"bare": False, "uses": []}
+            elif line == "bare indices":
+                block["bare"] = True
+            elif words[0] == "use":
+                first, last = map(int, words[3].split("-"))
+                block["uses"].append((first, last, tables[words[1]]))
+            elif table is not None:
+                name, _, value = line.partition("=")
+                table[name.strip()] = value.strip()
+            else:
+                lhs, _, rhs = line.partition("=")
+                k = int(lhs.strip().strip("[]"))
+                rhs = rhs.strip()
+                if block["bare"]:
+                    rhs = tokens.bare_indices(rhs)
+                names = {}
+                for first, last, table_names in block["uses"]:
+                    if first <= k <= last:
+                        names.update(table_names)
+                if k in statements:
+                    raise data.DataError(where, "temporary %d twice" % k)
+                meanings[k] = re.sub(r"\s+", " ", rhs)
+                try:
+                    statements[k] = PARSER.parse(tokens.substitute(rhs, names))
+                except ValueError as err:
+                    raise data.DataError(where, "%d: %s" % (k, err)) from None
+        except data.DataError:
+            raise
+        except (ValueError, KeyError, IndexError, TypeError) as err:
+            # a header, a use or a statement the reader cannot take apart
+            raise data.DataError(where, "cannot read %r (%s: %s)" % (line, type(err).__name__, err)) from None
     return statements, meanings
 
 
@@ -149,17 +160,20 @@ def main(argv):
         mine = sorted(k for k in statements if first <= k <= last)
         if mine != list(range(first, last + 1)):
             missing = sorted(set(range(first, last + 1)) - set(mine))
-            raise ValueError("link %d: missing %s" % (c, missing[:20]))
+            raise datafiles.missing(missing[0], "link %d has no statement of T[%d]" % (c, missing[0]))
         rows += ["%d\t%d\t%s" % (k, c, meanings[k]) for k in mine]
         if c in wanted:
             body = []
             for k in mine:
-                body += statement_body(k, statements[k])
+                try:
+                    body += statement_body(k, statements[k])
+                except UnknownText as e:
+                    raise datafiles.stop(k, "T[%d]: no operand text %s" % (k, e)) from None
             chainlinks.write(c, first, last, body, __file__)
             print("wrote jacobianchunk%02d.cpp" % c)
     outside = [k for k in statements if not cpp.chain_range(FIRST_LINK)[0] <= k <= cpp.chain_range(LAST_LINK)[1]]
     if outside:
-        raise ValueError("statements outside links %d to %d: %s" % (FIRST_LINK, LAST_LINK, outside[:20]))
+        raise datafiles.stop(min(outside), "T[%d] lies outside links %d to %d" % (min(outside), FIRST_LINK, LAST_LINK))
     oskarilfiles.write(oskarilfiles.table("chunks_19_36.tsv"), "\n".join(rows) + "\n", __file__)
 
 

@@ -30,6 +30,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import chainlinks  # noqa: E402
+import datafiles  # noqa: E402
 import oskarilfiles  # noqa: E402
 oskarilfiles.stops_in_one_line()
 from modelgen import cpp  # noqa: E402
@@ -154,9 +155,12 @@ def main():
         print("link %d: %d entries checked against the model%s" % (
             c, sum(1 for key in checked if first <= entries[key][0] <= last),
             "; not yet: %s" % unchecked if unchecked else ""))
-        if not done or unchecked:
-            raise ValueError("link %d: %s" % (c, "entries not checked: %s" % unchecked if done else
-                                              "statements missing"))
+        if not done:
+            gap = next(i for i in range(first, last + 1) if i not in stmts)
+            raise datafiles.missing(gap, "link %d has no statement of T[%d]" % (c, gap))
+        if unchecked:
+            raise datafiles.entry_stop("link %d: entries not checked: %s" % (c, unchecked),
+                                       [ends[key] for key in unchecked])
         writeChunk(c, {i: stmts[i] for i in range(first, last + 1)})
     os.makedirs(DATA, exist_ok=True)
     with oskarilfiles.opened(oskarilfiles.table("chunks_48_49.tsv"), __file__) as f:

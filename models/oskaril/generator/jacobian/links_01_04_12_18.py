@@ -79,12 +79,12 @@ def read_blocks(path):
     """The statement blocks of the data file (modelgen.blocks reads its
     blocks): name -> its lines 'k<TAB>statement[<TAB>meaning]', each block
     opened and closed by a newline."""
-    out = {}
+    out = blocks.Blocks({}, path)
     for name, text in blocks.read_blocks(path).items():
         lines = []
         for where, line in text.lines():
             lhs, _, rest = line.partition(" = ")
-            if not (lhs.startswith("T[") and lhs.endswith("]")):
+            if not (lhs.startswith("T[") and lhs.endswith("]") and lhs[2:-1].isdigit()):
                 raise datafiles.data.DataError(where, "not a statement: %r" % line)
             lines.append(lhs[2:-1] + "\t" + rest)
         out[name] = "\n" + "\n".join(lines) + "\n"
@@ -98,27 +98,49 @@ LAYOUTS = blocks.read_blocks(LAYOUTS_FILE)
 
 
 def table_rows(block, fields):
-    """The rows "row | field | ..." of a table block, the row a number."""
+    """The rows (place, row, field, ...) of a table block's lines "row |
+    field | ...", the row a number."""
     rows = []
     for where, line in block.lines():
         cells = [c.strip() for c in line.split("|")]
         if len(cells) != fields or not cells[0].isdigit():
             raise datafiles.data.DataError(where, "not %d fields, the first a row: %r" % (fields, line))
-        rows.append((int(cells[0]),) + tuple(cells[1:]))
+        rows.append((where, int(cells[0])) + tuple(cells[1:]))
     return rows
+
+
+class Fields(dict):
+    """name -> text of a pattern block's lines; at[name] is the line's place.
+    A name no line gives stops the run at the block's first line."""
+
+    def __missing__(self, name):
+        raise datafiles.data.DataError(self.first, "no line \"%s | ...\" in the block" % name)
 
 
 def pattern_fields(block):
     """name -> text of a pattern block's lines "name | text"."""
-    return dict((c.strip() for c in line.split("|", 1)) for line in block.strip().split("\n"))
+    fields = Fields()
+    fields.at, fields.first = {}, block.lines()[0][0] if block.lines() else None
+    for where, line in block.lines():
+        if "|" not in line:
+            raise datafiles.data.DataError(where, "not \"name | text\": %r" % line)
+        name, text = (c.strip() for c in line.split("|", 1))
+        fields[name], fields.at[name] = text, where
+    return fields
 
 
-def index_runs(text):
-    """The indices of "k a-b ...", a range a-b taking both ends."""
+def index_runs(text, where=None, count=None):
+    """The indices of "k a-b ...", a range a-b taking both ends; count, where
+    given, is how many words the text holds."""
     out = []
-    for word in text.split():
+    words = text.split()
+    for word in words:
+        if not re.fullmatch(r"\d+(?:-\d+)?", word):
+            raise datafiles.data.DataError(where, "not an index or a range a-b: %r" % word)
         lo, _, hi = word.partition("-")
         out.extend(range(int(lo), int(hi or lo) + 1))
+    if count is not None and len(words) != count:
+        raise datafiles.data.DataError(where, "%d indices, not %d: %r" % (len(words), count, text))
     return out
 
 
@@ -145,6 +167,8 @@ def evaluate(e, w, T):
     if kind == 'num':
         return float(e[1])
     if kind == 'w':
+        if e[1] >= len(w):
+            raise datafiles.SlotBeyond(e[1])
         return w[e[1]]
     if kind == 'T':
         return T[e[1]]
@@ -334,11 +358,16 @@ def line_group(first, slots, n_cols, p_cols, runs, given=None, lead=None):
                 raise ValueError("given T[%d] out of place" % idx)
             e = parse(text)
             if e[0] == 'guard':
-                guard_at[{v: n for n, v in gexpr.items()}[to_text(e[2])]] = k
+                g = {v: n for n, v in gexpr.items()}.get(to_text(e[2]))
+                if g is None or e[1] != flag:
+                    raise datafiles.stop(k, "T[%d] is no shunt value of the line switched by w[%d]" % (k, flag))
+                guard_at[g] = k
             elif e[0] == '*' and e[1][0] == 'w' and e[2][0] == 'T' and e[2][1] in guard_at.values():
                 g = [n for n, v in guard_at.items() if v == e[2][1]][0]
-                z = [n for n, v in zslot.items() if v == e[1][1]][0]
-                product_at[(z, g)] = k
+                z = [n for n, v in zslot.items() if v == e[1][1]]
+                if not z:
+                    raise datafiles.stop(k, "T[%d] is no product of a series value of the line" % k)
+                product_at[(z[0], g)] = k
             put(text, what)
         sums.update({key: idx for key, idx in GIVEN_SUMS.get(first, {}).items()})
 
@@ -577,7 +606,12 @@ def store_transcribed(data, what=''):
             text = load.substitute(text)
         store(k, text, len(fields) > 2 and what + fields[2])
         if load is not None:
-            found = load_texts(load, temps[k])
+            try:
+                found = load_texts(load, temps[k])
+            except (KeyError, TypeError, IndexError):
+                # a divisor or an exponent the load's texts do not name
+                raise datafiles.stop(k, "T[%d]: a power or division the texts of %s do not cover"
+                                     % (k, load.name)) from None
             if found:
                 texts[k] = found
         elif re.search(r'pow\(|/', text):
@@ -604,12 +638,26 @@ store_transcribed(CHUNK_14)
 CHUNK_15_BLOCKS = BLOCKS['CHUNK_15_BLOCKS']
 
 ROW60_PATTERN = pattern_fields(LAYOUTS['ROW60_PATTERN'])
-ROW60_LAYOUT = index_runs(ROW60_PATTERN['layout'])
+ROW60_LAYOUT = index_runs(ROW60_PATTERN['layout'], ROW60_PATTERN.at.get('layout'))
 ROW60_ROLES = tuple(k for k, _ in signed_temporaries(ROW60_PATTERN['holders']))
 # per row (AS_ROW60_LINK15): layout positions, then its holders, each
 # (index, stored negated)
-LINE_B_ROWS = {row: (index_runs(positions), [(k, sign == '-') for k, sign in signed_temporaries(holders)])
-               for row, positions, holders in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
+LINE_B_ROWS = {row: (index_runs(positions, where), [(k, sign == '-') for k, sign in signed_temporaries(holders)])
+               for where, row, positions, holders in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
+# row -> the place of its line in a layout table
+LAYOUT_AT = {row: where for where, row, *_ in table_rows(LAYOUTS['AS_ROW60_LINK15'], 3)}
+
+
+def layout_store(row, k, e, pattern):
+    """Stores a statement a row's layout line places; a statement the
+    layout cannot make stops at that line."""
+    try:
+        store(k, e)
+    except datafiles.data.DataError:
+        raise
+    except ValueError as error:
+        raise datafiles.data.DataError(LAYOUT_AT[row], "%s (the layout of row %d, after %s)"
+                                       % (error, row, pattern)) from None
 
 
 def row_from_row60(row):
@@ -648,7 +696,7 @@ def row_from_row60(row):
         e = rename(temps[old])
         if e[0] in ('+', '-'):
             e = flip(e)
-        store(new, e)
+        layout_store(row, new, e, "row 60's pattern at %s" % ROW60_PATTERN.at.get('layout'))
         # products that take a negated holder are negated values as well
         if e[0] == '*' and uses_negated(e) and not any(
                 x[0] == 'T' and x[1] in positions for x in (e[1], e[2])):
@@ -662,19 +710,22 @@ for row in LINE_B_ROWS:
 CHUNK_13_BLOCKS = BLOCKS['CHUNK_13_BLOCKS']
 
 ROW58_PATTERN = pattern_fields(LAYOUTS['ROW58_PATTERN'])
-ROW58_LAYOUT = index_runs(ROW58_PATTERN['layout'])
+ROW58_LAYOUT = index_runs(ROW58_PATTERN['layout'], ROW58_PATTERN.at.get('layout'))
 ROW58_ROLES = tuple(k for k, _ in signed_temporaries(ROW58_PATTERN['holders']))
-ROW58_DIRECT_A, ROW58_DIRECT_B = index_runs(ROW58_PATTERN['direct'])
-ROW58_FINALS = tuple(index_runs(ROW58_PATTERN['finals']))
+ROW58_DIRECT_A, ROW58_DIRECT_B = index_runs(ROW58_PATTERN['direct'], ROW58_PATTERN.at.get('direct'), 2)
+ROW58_FINALS = tuple(index_runs(ROW58_PATTERN['finals'], ROW58_PATTERN.at.get('finals')))
 
 
 def rows_as_row58(block):
     """row -> (layout positions, holders n(1.re) to n(3.im), direct terms of
     a and b (sign, slot), last junction products (sign, index))."""
     rows = {}
-    for row, positions, holders, direct, finals in table_rows(block, 5):
+    for where, row, positions, holders, direct, finals in table_rows(block, 5):
+        LAYOUT_AT[row] = where
+        if len(signed_slots(direct)) != 2:
+            raise datafiles.data.DataError(where, "not the two direct slots of a and b: %r" % direct)
         ra, rb = [(sign, k) for k, sign in signed_slots(direct)]
-        rows[row] = (index_runs(positions), tuple(k for k, _ in signed_temporaries(holders)), ra, rb,
+        rows[row] = (index_runs(positions, where), tuple(k for k, _ in signed_temporaries(holders)), ra, rb,
                      tuple((sign, k) for k, sign in signed_temporaries(finals)))
     return rows
 
@@ -706,7 +757,7 @@ def row_from_row58(row):
         elif old in finals:
             sign, idx = finals[old]
             e = (sign, e[1], ('T', idx))
-        store(new, rename(e))
+        layout_store(row, new, rename(e), "row 58's pattern at %s" % ROW58_PATTERN.at.get('layout'))
 
 
 store_transcribed(CHUNK_13_BLOCKS, 'rows 55 to 57: ')

@@ -185,7 +185,7 @@ def q_fresh_pair(signed):
         for j in range(i + 1, len(plus)):
             if to_text(parse('%s + %s' % (plus[i][1], plus[j][1]))) not in have:
                 return [plus[i], plus[j]]
-    raise ValueError("no new pair of shunt products")
+    raise datafiles.entry_stop("no new pair of shunt products", " ".join(t for _, t in plus))
 
 
 def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
@@ -202,6 +202,9 @@ def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
         signed = q_signed(q_atoms(row, m, imag_col, ('HM',)))
         have = {}
         for s, t in signed:
+            if not t.startswith('T[') or ' ' in t:
+                # a product the rule needs is no longer stored
+                raise datafiles.entry_stop("row %d, column %d: no stored product %s" % (row, col, t), t)
             have[int(t[2:-1])] = have.get(int(t[2:-1]), 0) + s
         what = 'row %d, column %d' % (row, col)
         lead = None
@@ -213,7 +216,10 @@ def q_hespos_pairs(row, lever, x, y, first, sizes, fixed=()):
             k += 1
         else:
             for pk in H_PAIRS:
-                atoms = q_atom_set(temps[pk])
+                try:
+                    atoms = q_atom_set(temps[pk])
+                except ValueError as e:
+                    raise datafiles.stop(pk, "T[%d] is %s" % (pk, e)) from None
                 for sign in (1, -1):
                     if lead is None and all(have.get(a, 0) * sign * v > 0 and abs(have[a]) >= 1
                                             for a, v in atoms.items()):
@@ -285,6 +291,9 @@ def q_row13_mokus():
                 continue
             take = []
             for t in list(rest):
+                if not t[1].startswith('T[') or ' ' in t[1]:
+                    # a product the junction rule needs is no longer stored
+                    raise datafiles.entry_stop("%s: no stored product %s" % (what, t[1]), t[1])
                 if int(t[1][2:-1]) < j and len(take) < limit:
                     take.append(t)
                     rest.remove(t)
@@ -427,9 +436,9 @@ def q_dwekas_check():
                         (1904, zy[0][0].imag - w[107] * w[110]), (1905, w[106] * w[108] - w[107] * w[109]),
                         (1907, zy[0][1].imag)):
             if on and flag == flag and abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-                raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+                raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
             if not on and T[k] != 0.0:
-                raise ValueError("T[%d] with the switch at %r is %r" % (k, flag, T[k]))
+                raise datafiles.entry_stop("T[%d] with the switch at %r is %r" % (k, flag, T[k]), datafiles.statement(k))
         for row, entries in sorted(DWEKAS_ENTRIES.items()):
             for col, (text, own) in sorted(entries.items()):
                 got = evaluate(parse(text), w, T)
@@ -544,7 +553,8 @@ def q_voltage_check():
                     'S3': -mul(z_vd, y_j)[0][1].real, 'S4': -mul(z_vd, y_j)[0][1].imag,
                     'S5': -mul(z_vd, y_j)[0][2].real, 'S6': -mul(z_vd, y_j)[0][2].imag}[name]
             if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-                raise ValueError("row 13, junction sum %s (T[%d]) is %r, not %r" % (name, k, T[k], want))
+                raise datafiles.entry_stop("row 13, junction sum %s (T[%d]) is %r, not %r" % (name, k, T[k], want),
+                                           datafiles.statement(k))
 
 
 
@@ -780,10 +790,11 @@ def q_link_7_readers_check():
             want[(z, flag, slot)] = want.get((z, flag, slot), 0) + flip * s
         for (key, _), v in got.items():
             if key not in want or v * want[key] < 0 or abs(v) > abs(want[key]):
-                raise ValueError("row %d, column %d (T[%d]) takes %r x %r, the column %r"
-                                 % (row, col, k, v, key, want.get(key)))
+                raise datafiles.entry_stop("row %d, column %d (T[%d]) takes %r x %r, the column %r"
+                                           % (row, col, k, v, key, want.get(key)), datafiles.statement(k))
         if not got:
-            raise ValueError("row %d, column %d (T[%d]) takes no shunt product" % (row, col, k))
+            raise datafiles.entry_stop("row %d, column %d (T[%d]) takes no shunt product" % (row, col, k),
+                                       datafiles.statement(k))
 
 
 def q_unique_check():
@@ -794,7 +805,7 @@ def q_unique_check():
     mine = {k for k, _, _ in Q_GIVEN}
     for text, ks in seen.items():
         if len(ks) > 1 and mine & set(ks):
-            raise ValueError("T%r repeat %s" % (ks, text))
+            raise datafiles.entry_stop("T%r repeat %s" % (ks, text), sorted(ks, key=lambda k: k in mine))
 
 
 def q_check_link_6():
@@ -813,7 +824,7 @@ def check_values():
     w = [rnd.uniform(0.3, 1.7) for _ in range(3000)]
     T = [float('nan')] * 19740
     for k in sorted(temps):
-        T[k] = evaluate(temps[k], w, T)
+        T[k] = datafiles.value(k, evaluate, temps[k], w, T)
 
     def cmul(a, b):
         return (a[0] * b[0] - a[1] * b[1], a[0] * b[1] + a[1] * b[0])
@@ -843,13 +854,14 @@ def check_values():
                 idx = (sums[row][comp] if sums else VR_SUM[(row, comp)])
                 want = expected_sum(slots, row, comp)
                 if abs(T[idx] - want) > 1e-12:
-                    raise ValueError("T[%d] is %r, the row %d %s entry %r" % (idx, T[idx], row, comp, want))
+                    raise datafiles.entry_stop("T[%d] is %r, the row %d %s entry %r" % (idx, T[idx], row, comp, want),
+                                               datafiles.statement(idx))
         closed = dict(REF_CLOSED)
         for (row, comp), ref in closed.items():
             v = evaluate(rename_slots(temps[ref], slots), w, T)
             sign = -1.0 if row % 2 else 1.0  # held with the sign that cancels P
             if abs(v - sign * expected_sum(slots, row, comp)) > 1e-12:
-                raise ValueError("closed form of row %d %s" % (row, comp))
+                raise datafiles.entry_stop("closed form T[%d] of row %d %s" % (ref, row, comp), datafiles.statement(ref))
     # junction weights of residual 12: W = (w104+jw105, w106+jw107, w106+jw107) . Y_J
     def y(slots4):
         gs, bs, gm, bm = (w[s] for s in slots4)
@@ -862,12 +874,12 @@ def check_values():
     w1 = [a + b + c for a, b, c in zip(cmul(zs, ysum[0]), cmul(zm, ysum[1]), cmul(zm, ysum[1]))]
     for idx, want in ((1102, -w1[0]),):
         if abs(T[idx] - want) > 1e-12:
-            raise ValueError("T[%d] is %r, not %r" % (idx, T[idx], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (idx, T[idx], want), datafiles.statement(idx))
     wz = [cmul(zs, ysum[0])[i] + 2 * cmul(zm, ysum[1])[i] for i in range(2)]
     w2 = [cmul(zs, ysum[1])[i] + cmul(zm, ysum[0])[i] + cmul(zm, ysum[1])[i] for i in range(2)]
     for idx, want in ((1125, wz[1]), (1142, w2[1]), (1159, -w2[0]), (1163, w2[1]), (1168, -w2[0])):
         if abs(T[idx] - want) > 1e-12:
-            raise ValueError("T[%d] is %r, not %r" % (idx, T[idx], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (idx, T[idx], want), datafiles.statement(idx))
     # shunt entries of residual 12 (R_VEMS3 and DWEKAS3 voltages), as the
     # positions table assembles them, against -Re / Im of (Z row 1) Y e
     def entry(text):
@@ -895,7 +907,7 @@ def check_values():
                 total = (total[0] + p[0], total[1] + p[1])
             want = total[1] if imaginary else -total[0]
             if abs(entry(text) - want) > 1e-12:
-                raise ValueError("%s is %r, not %r" % (text, entry(text), want))
+                raise datafiles.entry_stop("%s is %r, not %r" % (text, entry(text), want), text)
     for k, col, imaginary in ((1225, 1, True), (1229, 0, True), (1239, 2, False),
                               (1243, 0, False), (1245, 2, True), (1247, 1, False)):
         gs, bs, gm, bm = (w[x] for x in (108, 109, 110, 111))
@@ -905,7 +917,7 @@ def check_values():
             total = (total[0] + p[0], total[1] + p[1])
         want = total[1] if imaginary else -total[0]
         if abs(T[k] - want) > 1e-12:
-            raise ValueError("direct sum T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("direct sum T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
     # link 14: the junction sensitivities of rows 58 and 59 against row 4
     # and row 5 of -E - Z_A Y_J, with the link-12/13 products made up here
     T2 = list(T)
@@ -950,9 +962,10 @@ def check_values():
                 want = (-total[0] - own, total[1])
             else:
                 want = (-total[1], -total[0] - own)
-            for got, value in zip((T2[holders[2 * q]], T2[holders[2 * q + 1]]), want):
-                if abs(got - value) > 1e-12:
-                    raise ValueError("row %d holder of phase %d is %r, not %r" % (54 + row, q + 1, got, value))
+            for k, value in zip((holders[2 * q], holders[2 * q + 1]), want):
+                if abs(T2[k] - value) > 1e-12:
+                    raise datafiles.entry_stop("row %d holder T[%d] of phase %d is %r, not %r"
+                                               % (54 + row, k, q + 1, T2[k], value), datafiles.statement(k))
     # row 90: the V'' entries are -K2 of the row (Z of T_GILS3_BEVROS3_1,
     # switched Y of WOPMAS3_KUVRAS3_0), summed from the stored values
     if all(k in temps for k in range(5084, 5124)):
@@ -971,7 +984,7 @@ def check_values():
             raise ValueError("a plain group has %d chain sums" % len(group_sums))
         for (row, comp), idx in group_sums.items():
             if abs(T[idx] - expected_sum(slots, row, comp)) > 1e-12:
-                raise ValueError("chain sum T[%d] of row %d %s" % (idx, row, comp))
+                raise datafiles.entry_stop("chain sum T[%d] of row %d %s" % (idx, row, comp), datafiles.statement(idx))
         for idx in range(first, last + 1):
             meaning = dict(positions).get(idx, '')
             if 'direct sum of row' in meaning:
@@ -979,7 +992,8 @@ def check_values():
                 row = int(row)
                 sign = -1.0 if row % 2 else 1.0
                 if abs(T[idx] - sign * expected_sum(slots, row, comp)) > 1e-12:
-                    raise ValueError("direct sum T[%d] of row %d %s" % (idx, row, comp))
+                    raise datafiles.entry_stop("direct sum T[%d] of row %d %s" % (idx, row, comp),
+                                               datafiles.statement(idx))
     # links 14 and 15: the holders of rows 60 to 64 against rows of
     # E - Z_B Y_B + Z_B Y_B (the chain sum and the direct sums apart), with
     # the sign each is stored with, and a against its definition
@@ -999,11 +1013,12 @@ def check_values():
                 idx, sign = hs[2 * q + imag_col]
                 # the chain part and the direct part cancel: value = own
                 if abs(sign * T[idx] - own) > 1e-12:
-                    raise ValueError("row %d holder T[%d] is %r" % (row, idx, T[idx]))
+                    raise datafiles.entry_stop("row %d holder T[%d] is %r" % (row, idx, T[idx]), datafiles.statement(idx))
                 n.append(sign * T[idx])
         a = w[441] * n[0] - w[440] * n[1] + w[443] * n[2] - w[442] * n[3] + w[443] * n[4] - w[442] * n[5]
         if abs(T[hs[6]] - a) > 1e-12:
-            raise ValueError("row %d: a is %r, not %r" % (row, T[hs[6]], a))
+            raise datafiles.entry_stop("row %d: a (T[%d]) is %r, not %r" % (row, hs[6], T[hs[6]], a),
+                                       datafiles.statement(hs[6]))
     # the chain sums alone: with the direct sums (flag tests of the direct
     # part) taken out, the holders are the rows of E - K_B
     flags_b = [k for k in range(4290, 4624) if temps[k][0] == 'guard' and temps[k][1] == 384]
@@ -1031,11 +1046,12 @@ def check_values():
                     want = -total[1] if not imag_col else own - total[0]
                 idx, sign = hs[2 * q + imag_col]
                 if abs(sign * T3[idx] - want) > 1e-12:
-                    raise ValueError("row %d chain holder T[%d] is %r, not %r" % (row, idx, sign * T3[idx], want))
+                    raise datafiles.entry_stop("row %d chain holder T[%d] is %r, not %r" % (row, idx, sign * T3[idx], want),
+                                               datafiles.statement(idx))
     # T[1122] lacks Rs x (-Bs) and one Rm x (-Bm) of VELTUS3_VIRP_S3_1
     partial_im = w1[1] - w[104] * w[375] - w[106] * w[377]
     if abs(T[1122] - partial_im) > 1e-12:
-        raise ValueError("T[1122] is %r, not %r" % (T[1122], partial_im))
+        raise datafiles.entry_stop("T[1122] is %r, not %r" % (T[1122], partial_im), datafiles.statement(1122))
 
 
 def check_link_8():
@@ -1096,7 +1112,7 @@ def check_link_8():
     for k, want in ((2677, dP), (2675, dQ), (2678, A * dQ - B * dP), (2680, A * dP + B * dQ),
                     (2688, 1.0 / (vo * vo)), (2700, 1.0 / (m9 * m9))):
         if abs(T[k] - want) > 1e-12 * max(1.0, abs(want)):
-            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
     # the flag-guarded elements of Z*Y of line RD, in real form
     zs, zm = complex(w[142], w[143]), complex(w[144], w[145])
     ys, ym = complex(w[146], w[147]), complex(w[148], w[149])
@@ -1107,7 +1123,7 @@ def check_link_8():
                     (2808, zy(0, 2).imag), (2809, -zy(0, 1).real), (2842, -zy(0, 2).imag),
                     (2843, -zy(0, 0).imag), (2844, -zy(0, 1).imag)):
         if abs(T[k] - want) > 1e-12:
-            raise ValueError("T[%d] is %r, not %r" % (k, T[k], want))
+            raise datafiles.entry_stop("T[%d] is %r, not %r" % (k, T[k], want), datafiles.statement(k))
 
 
 

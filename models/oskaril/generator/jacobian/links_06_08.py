@@ -70,6 +70,12 @@ class Found(dict):
         what = self.what % key
         if k is not None:
             what += "; T[%d] reads them" % k
+        else:
+            # an edited slot: the first product that still reads the switched
+            # slot but not both
+            k = _reading(key[1:], lambda j: temps[j][0] != '*')
+            if k is not None:
+                what += "; T[%d] reads w[%d]" % (k, key[-1])
         raise datafiles.stop(k, what) if k is not None else ValueError(what)
 
 

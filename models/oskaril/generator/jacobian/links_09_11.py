@@ -3,6 +3,7 @@ the end of row 20 and rows 21 to 23 of line R_VEMS3_DWEKAS3_1, rows 42 to
 47 of line VELTUS3_M_OKUS3_1 and row 48 of HESPOS3_M_OKUS3_1."""
 from links_01_04_12_18 import parse, plain_group, positions, reads, store, temps, to_text
 from assembly_network import own_unit
+import datafiles  # noqa: E402 (its folder is on the path through the links' imports)
 
 
 def unit_text(row, col):
@@ -845,8 +846,14 @@ def l11_translate(e, old_new, inline=None):
     return e
 
 
+# The statements of link 12 that the runs since the last fixed statement
+# translated: a fixed statement out of place stops at them.
+L11_TRANSLATED = []
+
+
 def l11_hes_run(row, sources, old_new, custom=None, inline=None):
     """Store the HESPOS3 run of a row from link 12's statements."""
+    L11_TRANSLATED.extend(sources)
     for src in sources:
         if custom and src in custom:
             e = parse(custom[src](old_new))
@@ -1023,7 +1030,11 @@ def l11_current_entries(zl, row, a, b):
 
 def l11_at(k, text, meaning):
     if L11_K[0] != k:
-        raise ValueError("T[%d] would stand at T[%d]" % (k, L11_K[0]))
+        # the runs before it placed another number of statements than the
+        # layout plans: one of the statements they translated is not what
+        # the layout expects
+        raise datafiles.entry_stop("T[%d] would stand at T[%d]" % (k, L11_K[0]), L11_TRANSLATED)
+    del L11_TRANSLATED[:]
     return l11_put(text, meaning)
 
 

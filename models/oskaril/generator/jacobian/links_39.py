@@ -616,9 +616,38 @@ class Lin:
             for r, a in sources:
                 if len(a) == 1 and abs(list(a.values())[0]) == 1:
                     self.refs[list(a)[0]] = (r, list(a.values())[0])
+        if key not in self.refs and key[0] not in ('p', 't', 'x'):
+            raise ValueError("no temporary holds %r" % (key,))  # preferProducts' probe
         if key not in self.refs:
-            raise ValueError("no temporary holds %r" % (key,))
+            raise chain_stop("no temporary holds %s" % atomText(key), self.readers(key), None, range(1, 41))
         return self.refs[key]
+
+    def readers(self, key):
+        """The earlier links' statements behind an atom no temporary holds:
+        for a product, those that read its switched shunt slot (the
+        switched value's own statement last), else the temporary itself."""
+        if key[0] == 't':
+            return [key[1]] if isinstance(key[1], int) else []
+        if key[0] != 'p':
+            return datafiles.temporaries(key[1])
+        _, z, flag, slot = key
+        out = []
+        for k in sorted(self.trees):
+            text = emit(self.trees[k])
+            if "w[%d]" % slot in text and "w[%d]" % flag in text:
+                out.append(k)
+        users = [k for k in sorted(self.trees) if any(
+            "t[%d]" % j in emit(self.trees[k]) for j in out) and "w[%d]" % z in emit(self.trees[k])]
+        return users + out
+
+
+def atomText(key):
+    """An atom of Lin as the model's notation names it."""
+    if key[0] == 'p':
+        return "w[%d] * (w[%d] == 0.0 ? 0.0 : w[%d])" % key[1:]
+    if key[0] == 't':
+        return "t[%d]" % key[1] if isinstance(key[1], int) else key[1]
+    return str(key[1])
 
 
 def entryLin(lin, last, rest):
@@ -645,7 +674,8 @@ def lacking(lin, target, cur, subs=()):
     one = left.pop(('c', 1.0), 0)
     for k, v in sorted(left.items(), key=lambda kv: str(kv[0])):
         if k[0] == 'x':
-            raise ValueError("a product %s is left outside the statements" % k[1])
+            raise chain_stop("a product %s is left outside the statements" % k[1],
+                             datafiles.temporaries(k[1]), None, range(1, 41))
         r, sg = lin.ref(k)
         for _ in range(int(round(abs(v)))):
             out.append((1 if v * sg > 0 else -1, r))

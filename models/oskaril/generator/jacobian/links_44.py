@@ -627,7 +627,7 @@ def finishChunk43():
             tree = parse(texts[k][0])
             meanings[k] = texts[k][1]
         else:
-            raise ValueError("link 43: t[%d] has no statement" % k)
+            raise datafiles.missing(k, "link 43: t[%d] has no statement" % k)
         stmts.append((k, tree, None))
     return stmts, meanings
 
@@ -702,7 +702,7 @@ def finishChunk44():
     stmts, meanings = [], {}
     for k in range(first, last + 1):
         if k not in texts:
-            raise ValueError("link 44: t[%d] has no statement" % k)
+            raise datafiles.missing(k, "link 44: t[%d] has no statement" % k)
         text = texts[k]
         stmts.append((k, parse(text), None))
         col = [c for i, c in LINK44_COLUMNS if i <= k][-1]

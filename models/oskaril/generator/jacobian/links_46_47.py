@@ -38,15 +38,20 @@ def statementRun(text):
     return run
 
 
-def entryTable(text):
-    """{(row, column): text} of "(row, column) = text" lines."""
+def entryTable(text, places=None):
+    """{(row, column): text} of "(row, column) = text" lines; places, where
+    given, takes (row, column) -> the line's place, else the lines are the
+    entries' forms."""
     table = {}
     for where, line in text.lines():
         m = re.match(r"\((\d+), (\d+)\) = (.*)$", line)
         if not m:
             raise data.DataError(where, 'not "(row, column) = form": %r' % line)
         table[(int(m.group(1)), int(m.group(2)))] = m.group(3)
-        datafiles.given("entry (%s, %s)" % (m.group(1), m.group(2)), where)
+        if places is None:
+            datafiles.given("entry (%s, %s)" % (m.group(1), m.group(2)), where)
+        else:
+            places[(int(m.group(1)), int(m.group(2)))] = where
     return table
 
 

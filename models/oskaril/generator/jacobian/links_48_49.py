@@ -395,10 +395,16 @@ def sizes(total, caps, mins):
 CANCELLED = {}
 
 
+def _statement(i, stmts):
+    if i not in stmts:
+        raise datafiles.missing(i, "t[%d] has no statement" % i)
+    return stmts[i]
+
+
 def expandChain(i, stmts):
     """A partial sum of this link as signed earlier temporaries."""
     out = []
-    for sg, j in terms(stmts[i]):
+    for sg, j in terms(_statement(i, stmts)):
         if j >= 12624:
             out += [(sg * s2, k) for s2, k in expandChain(j, stmts)]
         else:
@@ -410,7 +416,7 @@ def chainOf(last, stmts):
     """Every chain term (an earlier link's temporary) that a piece adds,
     through the link's own partial sums and load statements."""
     out = []
-    for sg, j in terms(stmts[last]):
+    for sg, j in terms(_statement(last, stmts)):
         if j >= 12624:
             out += [(sg * s2, k) for s2, k in chainOf(j, stmts)]
         else:

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "fmiMessageForms.h"
@@ -125,6 +126,7 @@ static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int s
     instance->pendingText[0] = '\0';
     // The text is never the format: a '%' in a model text or name must not
     // reach the host's formatting.
+    HostCallback callback;
     instance->logger(instance, instanceName, (fmiStatus)status, category, "%s", text);
 }
 

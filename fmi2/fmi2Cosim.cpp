@@ -204,9 +204,11 @@ static void viewHoldMessages(void* instance, int mode) {
     fmu->logger = hostLogger;
     hostLogger = NULL;
     if (mode == 0)
-        for (const HeldMessage* m = firstHeld; m != NULL; m = m->next)
+        for (const HeldMessage* m = firstHeld; m != NULL; m = m->next) {
+            HostCallback callback;
             fmu->logger(fmu->componentEnvironment, m->instanceName, m->status, m->category, "%s",
                         m->text);
+        }
     dropHeldMessages();
 }
 

@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fmi2CallRules.h"
 #include "fmi2Instance.h"
 #include "fmiMessageForms.h"
 #include "messages.h"
@@ -28,8 +29,11 @@ static void deliverLogV(FmuInstance* instance, const char* instanceName, int sta
     char text[commonLogTextSize];
     formatWithHeldText(text, instance->pendingText,
                        (size_t)(instance->pendingEnd - instance->pendingText), format, args);
-    instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status, category,
-                     "%s", text);
+    {
+        HostCallback callback;
+        instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status,
+                         category, "%s", text);
+    }
     instance->pendingEnd = instance->pendingText;
 }
 
@@ -57,10 +61,6 @@ void instanceLogPending(FmuInstance* instance, const char* instanceName, int sta
     instance->pendingEnd =
         appendHeldText(instance->pendingText, pendingTextSize, instance->pendingEnd, format, args);
     va_end(args);
-}
-
-char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text) {
-    return copyHostString(callbacks->allocateMemory, text);
 }
 
 void instanceMessageSink(const char* text, int status, int immediate) {

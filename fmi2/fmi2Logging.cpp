@@ -31,8 +31,8 @@ static void deliverLogV(FmuInstance* instance, const char* instanceName, int sta
                        (size_t)(instance->pendingEnd - instance->pendingText), format, args);
     {
         HostCallback callback;
-        instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status,
-                         category, "%s", text);
+        instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status, category,
+                         "%s", text);
     }
     instance->pendingEnd = instance->pendingText;
 }

@@ -116,11 +116,11 @@ static inline __attribute__((always_inline)) int callState(Instance* instance,
 // past the held text of the call that made it); instantiation refuses as
 // well. A free of the live instance made there is carried out when the
 // running call returns (CallEnd): that call still holds the record.
-extern int hostCallbackDepth;
+extern int hostCallbackDepth __attribute__((visibility("hidden")));
 // theInstance when the outermost callback began.
-extern FMI_INSTANCE_TYPE* callbackLiveInstance;
+extern FMI_INSTANCE_TYPE* callbackLiveInstance __attribute__((visibility("hidden")));
 // The instance a callback freed, until its running call returns.
-extern FMI_INSTANCE_TYPE* deferredFree;
+extern FMI_INSTANCE_TYPE* deferredFree __attribute__((visibility("hidden")));
 
 // Around every invocation of a host callback; they are rare (a logger is
 // called only for a message that is shown), so the valid calls pay nothing.
@@ -156,11 +156,17 @@ __attribute__((noinline, cold)) static void carryOutDeferredFree(void) {
 }
 
 // At the end of every function that a host calls: one predictable branch.
+static inline __attribute__((always_inline)) void endCall(void) {
+    if (__builtin_expect(deferredFree != NULL, 0)) carryOutDeferredFree();
+}
+// The same at every return of a function (CHECK_CALL); the hottest ones
+// (a get, a step) call endCall before their last return instead, with
+// CHECK_CALL_ENTRY, which keeps their frames as they were. A refusal that
+// reports (nullArgument, wrongInstanceKind) ends its call itself: every
+// caller returns its answer at once.
 struct CallEnd {
     CallEnd() = default;
-    ~CallEnd() {
-        if (__builtin_expect(deferredFree != NULL, 0)) carryOutDeferredFree();
-    }
+    ~CallEnd() { endCall(); }
     CallEnd(const CallEnd&) = delete;
     CallEnd& operator=(const CallEnd&) = delete;
 };
@@ -181,8 +187,10 @@ static inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
 // inside a callback of the host: there is no logger to reach), with
 // fmiError and "<function>: only allowed for ..." when it is of a kind the
 // row does not serve.
-#define CHECK_CALL(c, id)                                  \
-    CallEnd callEnd;                                       \
+#define CHECK_CALL(c, id) \
+    CallEnd callEnd;      \
+    CHECK_CALL_ENTRY(c, id)
+#define CHECK_CALL_ENTRY(c, id)                            \
     FMI_INSTANCE_TYPE* instance = (FMI_INSTANCE_TYPE*)(c); \
     FMI_RETURN_REFUSAL(callEntry(instance, theInstance, callRules[id], fmiError))
 #define CHECK_STATE(id) FMI_RETURN_REFUSAL(callState(instance, callRules[id]))

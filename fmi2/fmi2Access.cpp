@@ -316,11 +316,15 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
     return fmiOK;
 }
 
-fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_CALL(c, callGetReal);
+// The body inline, so that the end of the call costs only its branch.
+__attribute__((flatten)) fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[],
+                                              size_t nvr, fmiReal value[]) {
+    CHECK_CALL_ENTRY(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    return instanceGetReal(instance, vr, nvr, value);
+    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
+    endCall();
+    return status;
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,

@@ -74,6 +74,8 @@ void instanceMessageSink(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    // Every caller returns this answer at once: its call ends here.
+    endCall();
     return fmiError;
 }
 
@@ -95,5 +97,6 @@ void logHeldModelError(FmuInstance* instance, int status) {
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for fmuType %s", function,
                     instance->fmuType == fmiCoSimulation ? "fmiModelExchange" : "fmiCoSimulation");
+    endCall();
     return fmiError;
 }

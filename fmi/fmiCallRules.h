@@ -148,16 +148,18 @@ static inline void freeFromCallback(void* c) {
 // The held free, once no callback runs any more (a call refused inside one
 // returns through a CallEnd too). Each interface frees as its free does.
 void freeLiveInstance(FMI_INSTANCE_TYPE* instance);
-__attribute__((noinline, cold)) static void carryOutDeferredFree(void) {
+// (One copy for the library: it is inline, not static.)
+__attribute__((noinline, cold)) inline void carryOutDeferredFree(void) {
     if (hostCallbackDepth != 0) return;
     FMI_INSTANCE_TYPE* instance = deferredFree;
     deferredFree = NULL;
     if (instance == theInstance) freeLiveInstance(instance);
 }
 
-// At the end of every function that a host calls: one predictable branch.
+// At the end of every function that a host calls: one predictable branch
+// (over a call, which is shorter than a jump to a cold copy).
 static inline __attribute__((always_inline)) void endCall(void) {
-    if (__builtin_expect(deferredFree != NULL, 0)) carryOutDeferredFree();
+    if (deferredFree != NULL) carryOutDeferredFree();
 }
 // The same at every return of a function (CHECK_CALL); the hottest ones
 // (a get, a step) call endCall before their last return instead, with
@@ -173,13 +175,11 @@ struct CallEnd {
 
 // The end of an instantiation the host called: a free that a callback made
 // during it is carried out now; NULL when that freed the new instance.
-static inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
-    if (__builtin_expect(deferredFree != NULL, 0)) {
-        int freedNew = deferredFree == instance;
-        carryOutDeferredFree();
-        if (freedNew && instance != theInstance) return NULL;
-    }
-    return instance;
+__attribute__((noinline)) inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
+    if (deferredFree == NULL) return instance;
+    int freedNew = deferredFree == instance;
+    carryOutDeferredFree();
+    return freedNew && instance != theInstance ? NULL : instance;
 }
 
 // The instance of a function, as `instance`: refused without a message

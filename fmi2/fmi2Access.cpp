@@ -316,9 +316,7 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
     return fmiOK;
 }
 
-// The body inline, so that the end of the call costs only its branch.
-__attribute__((flatten)) fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[],
-                                              size_t nvr, fmiReal value[]) {
+fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_CALL_ENTRY(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");

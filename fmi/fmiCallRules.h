@@ -109,11 +109,88 @@ static inline __attribute__((always_inline)) int callState(Instance* instance,
         if (refusalStatus != 0) return (fmiStatus)refusalStatus; \
     }
 
+// Callbacks of the host (the logger, allocateMemory, freeMemory) may call
+// the interface again. While one runs, theInstance reads NULL, so that the
+// live-instance check of every entry refuses such a call with fmiError and
+// no message (one would go back into the callback that is running, and
+// past the held text of the call that made it); instantiation refuses as
+// well. A free of the live instance made there is carried out when the
+// running call returns (CallEnd): that call still holds the record.
+extern int hostCallbackDepth __attribute__((visibility("hidden")));
+// theInstance when the outermost callback began.
+extern FMI_INSTANCE_TYPE* callbackLiveInstance __attribute__((visibility("hidden")));
+// The instance a callback freed, until its running call returns.
+extern FMI_INSTANCE_TYPE* deferredFree __attribute__((visibility("hidden")));
+
+// Around every invocation of a host callback; they are rare (a logger is
+// called only for a message that is shown), so the valid calls pay nothing.
+struct HostCallback {
+    FMI_INSTANCE_TYPE* live;
+    HostCallback() : live(theInstance) {
+        if (hostCallbackDepth++ == 0) callbackLiveInstance = live;
+        theInstance = NULL;
+    }
+    ~HostCallback() {
+        theInstance = live;
+        --hostCallbackDepth;
+    }
+    HostCallback(const HostCallback&) = delete;
+    HostCallback& operator=(const HostCallback&) = delete;
+};
+
+// A free of a pointer that is not the live instance: while a callback runs,
+// the live instance's free is held for the end of the running call;
+// anything else is no instance and is ignored.
+static inline void freeFromCallback(void* c) {
+    if (hostCallbackDepth != 0 && c == callbackLiveInstance) deferredFree = callbackLiveInstance;
+}
+
+// The held free, once no callback runs any more (a call refused inside one
+// returns through a CallEnd too). Each interface frees as its free does.
+void freeLiveInstance(FMI_INSTANCE_TYPE* instance);
+// (One copy for the library: it is inline, not static.)
+__attribute__((noinline, cold)) inline void carryOutDeferredFree(void) {
+    if (hostCallbackDepth != 0) return;
+    FMI_INSTANCE_TYPE* instance = deferredFree;
+    deferredFree = NULL;
+    if (instance == theInstance) freeLiveInstance(instance);
+}
+
+// At the end of every function that a host calls: one predictable branch
+// (over a call, which is shorter than a jump to a cold copy).
+static inline __attribute__((always_inline)) void endCall(void) {
+    if (deferredFree != NULL) carryOutDeferredFree();
+}
+// The same at every return of a function (CHECK_CALL); the hottest ones
+// (a get, a step) call endCall before their last return instead, with
+// CHECK_CALL_ENTRY, which keeps their frames as they were. A refusal that
+// reports (nullArgument, wrongInstanceKind) ends its call itself: every
+// caller returns its answer at once.
+struct CallEnd {
+    CallEnd() = default;
+    ~CallEnd() { endCall(); }
+    CallEnd(const CallEnd&) = delete;
+    CallEnd& operator=(const CallEnd&) = delete;
+};
+
+// The end of an instantiation the host called: a free that a callback made
+// during it is carried out now; NULL when that freed the new instance.
+__attribute__((noinline)) inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
+    if (deferredFree == NULL) return instance;
+    int freedNew = deferredFree == instance;
+    carryOutDeferredFree();
+    return freedNew && instance != theInstance ? NULL : instance;
+}
+
 // The instance of a function, as `instance`: refused without a message
-// when it is not the live instance (freed, or never made here: there is no
-// logger to reach), with fmiError and "<function>: only allowed for ..."
-// when it is of a kind the row does not serve.
-#define CHECK_CALL(c, id)                                  \
+// when it is not the live instance (freed, never made here, or called from
+// inside a callback of the host: there is no logger to reach), with
+// fmiError and "<function>: only allowed for ..." when it is of a kind the
+// row does not serve.
+#define CHECK_CALL(c, id) \
+    CallEnd callEnd;      \
+    CHECK_CALL_ENTRY(c, id)
+#define CHECK_CALL_ENTRY(c, id)                            \
     FMI_INSTANCE_TYPE* instance = (FMI_INSTANCE_TYPE*)(c); \
     FMI_RETURN_REFUSAL(callEntry(instance, theInstance, callRules[id], fmiError))
 #define CHECK_STATE(id) FMI_RETURN_REFUSAL(callState(instance, callRules[id]))

@@ -10,6 +10,10 @@ add_library(simfmi1 STATIC
 )
 target_include_directories(simfmi1 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(simfmi1 PUBLIC simfmicommon simruntime simcosim)
+# The interface raises no exceptions. Compiled without them, the scope guards
+# of its calls (fmiCallRules.h) need no unwinder, which would otherwise
+# bring the C++ runtime's unwinding code into the library.
+target_compile_options(simfmi1 PRIVATE -fno-exceptions)
 
 set(SIM_FMI1_EXPORTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/fmi1Exports.cpp CACHE INTERNAL "")
 

@@ -9,6 +9,24 @@
 #include "messages.h"
 
 Fmi1Instance* theInstance = NULL;
+int hostCallbackDepth = 0;
+Fmi1Instance* callbackLiveInstance = NULL;
+Fmi1Instance* deferredFree = NULL;
+
+// The host's memory callbacks, reached through the two below: the record
+// and everything else it owns are allocated and released inside a guard.
+static fmiCallbackAllocateMemory hostAllocateMemory = NULL;
+static fmiCallbackFreeMemory hostFreeMemory = NULL;
+
+static void* allocateThroughHost(size_t count, size_t size) {
+    HostCallback callback;
+    return hostAllocateMemory(count, size);
+}
+
+static void freeThroughHost(void* block) {
+    HostCallback callback;
+    hostFreeMemory(block);
+}
 
 const char* fmiGetVersion(void) { return "1.0"; }
 
@@ -31,8 +49,8 @@ static double* allocateVariables(Fmi1Instance* instance, size_t count) {
     return (double*)instance->allocateMemory(count + 1, sizeof(double));
 }
 
-fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
-                                 fmiCallbackFunctions functions, fmiBoolean loggingOn) {
+static fmiComponent instantiateModelBody(fmiString instanceName, fmiString GUID,
+                                         fmiCallbackFunctions functions, fmiBoolean loggingOn) {
     setMessageSink(fmi1MessageCore);
     if (theInstance != NULL) {
         Fmi1Instance* existing = theInstance;
@@ -46,11 +64,14 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
         functions.freeMemory == NULL)
         return NULL;
     if (instanceName == NULL) {
+        HostCallback callback;
         functions.logger(NULL, "", fmiFatal, "", "%s", "Instantiation failed");
         return NULL;
     }
 
-    Fmi1Instance* instance = (Fmi1Instance*)functions.allocateMemory(1, sizeof(Fmi1Instance));
+    hostAllocateMemory = functions.allocateMemory;
+    hostFreeMemory = functions.freeMemory;
+    Fmi1Instance* instance = (Fmi1Instance*)allocateThroughHost(1, sizeof(Fmi1Instance));
     if (instance == NULL) return NULL;
     // Every pointer null, so that a failure releases exactly what exists.
     memset(instance, 0, sizeof *instance);
@@ -58,10 +79,10 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     instance->time = 0.0;
     instance->pendingEnd = instance->pendingText;
     instance->logger = functions.logger;
-    instance->allocateMemory = functions.allocateMemory;
-    instance->freeMemory = functions.freeMemory;
+    instance->allocateMemory = allocateThroughHost;
+    instance->freeMemory = freeThroughHost;
 
-    instance->instanceName = copyHostString(functions.allocateMemory, instanceName);
+    instance->instanceName = copyHostString(instance->allocateMemory, instanceName);
     if (instance->instanceName == NULL) return instantiationFailed(instance, instanceName);
     instance->loggingOn = loggingOn;
 
@@ -120,10 +141,20 @@ fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
     return instance;
 }
 
+fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
+                                 fmiCallbackFunctions functions, fmiBoolean loggingOn) {
+    if (hostCallbackDepth != 0) return NULL;
+    return instantiationEnd(
+        (Fmi1Instance*)instantiateModelBody(instanceName, GUID, functions, loggingOn));
+}
+
+void freeLiveInstance(Fmi1Instance* instance) { releaseInstance(instance); }
+
 // A second free, or an instance not made here, is no instance: nothing to
 // free and no logger to tell.
 void fmiFreeModelInstance(fmiComponent c) {
-    if (c == NULL || c != theInstance) return;
+    if (c == NULL) return;
+    if (c != theInstance) return freeFromCallback(c);
     releaseInstance((Fmi1Instance*)c);
 }
 
@@ -142,5 +173,7 @@ void releaseInstance(Fmi1Instance* instance) {
     releaseRecordBlocks(instance);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
+    // A free its own callbacks asked for is this one.
+    if (deferredFree == instance) deferredFree = NULL;
     freeMemory(instance);
 }

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "dsblock5.h"
+#include "fmi1CallRules.h"
 #include "fmi1Instance.h"
 #include "fmiCommon.h"
 #include "fmiMessageForms.h"
@@ -125,6 +126,7 @@ static void instanceLogV(Fmi1Instance* instance, const char* instanceName, int s
     instance->pendingText[0] = '\0';
     // The text is never the format: a '%' in a model text or name must not
     // reach the host's formatting.
+    HostCallback callback;
     instance->logger(instance, instanceName, (fmiStatus)status, category, "%s", text);
 }
 
@@ -175,11 +177,14 @@ void fmi1MessageCore(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    // Every caller returns this answer at once: its call ends here.
+    endCall();
     return fmiError;
 }
 
 fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for %s", function,
                     instance->kind == fmi1CoSimulation ? "model exchange" : "co-simulation");
+    endCall();
     return fmiError;
 }

@@ -37,7 +37,7 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiS
         instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: timeout != 0 is not supported");
     if (interactive != 0)
         instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: interactive not supported");
-    return instance;
+    return instantiationEnd(instance);
 }
 
 void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }

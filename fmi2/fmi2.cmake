@@ -19,12 +19,17 @@ set(FMI2_SOURCES
 add_library(simfmi2 STATIC ${FMI2_SOURCES})
 target_include_directories(simfmi2 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(simfmi2 PUBLIC simfmicommon simruntime simcosim)
+# The interfaces raise no exceptions. Compiled without them, the scope guards
+# of their calls (fmiCallRules.h) need no unwinder, which would otherwise
+# bring the C++ runtime's unwinding code into every library.
+target_compile_options(simfmi2 PRIVATE -fno-exceptions)
 
 # First release-candidate form (Oskaril).
 add_library(simfmi2rc1 STATIC ${FMI2_SOURCES})
 target_include_directories(simfmi2rc1 PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_compile_definitions(simfmi2rc1 PUBLIC SIM_FMI2_RC1)
 target_link_libraries(simfmi2rc1 PUBLIC simfmicommon simruntime simcosim)
+target_compile_options(simfmi2rc1 PRIVATE -fno-exceptions)
 
 # add_fmu_deliverable(<name> MODEL <model library> INTERFACE <simfmi2|simfmi2rc1>
 #                     DESCRIPTION <modelDescription.xml> [PLATFORM <folder>]

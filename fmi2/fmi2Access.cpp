@@ -317,10 +317,12 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_CALL(c, callGetReal);
+    CHECK_CALL_ENTRY(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    return instanceGetReal(instance, vr, nvr, value);
+    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
+    endCall();
+    return status;
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,

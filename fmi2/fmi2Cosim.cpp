@@ -204,9 +204,11 @@ static void viewHoldMessages(void* instance, int mode) {
     fmu->logger = hostLogger;
     hostLogger = NULL;
     if (mode == 0)
-        for (const HeldMessage* m = firstHeld; m != NULL; m = m->next)
+        for (const HeldMessage* m = firstHeld; m != NULL; m = m->next) {
+            HostCallback callback;
             fmu->logger(fmu->componentEnvironment, m->instanceName, m->status, m->category, "%s",
                         m->text);
+        }
     dropHeldMessages();
 }
 
@@ -329,9 +331,9 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     return 0;
 }
 
-fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
-                    fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
-    CHECK_CALL(c, callDoStep);
+static inline __attribute__((always_inline)) fmiStatus doStep(
+    FmuInstance* instance, fmiReal currentCommunicationPoint, fmiReal communicationStepSize,
+    fmiBoolean noSetFMUStatePriorToCurrentPoint) {
     CosimModel* view = doStepView(instance);
     fmiStatus status =
         (fmiStatus)cosimStepBody(Fmi2StepCalls{instance}, view, currentCommunicationPoint,
@@ -339,4 +341,13 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     if (!instance->nonFiniteSet) return status;
     if (status != fmiOK && status != fmiWarning) return status;
     return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
+}
+
+fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
+                    fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
+    CHECK_CALL_ENTRY(c, callDoStep);
+    fmiStatus status = doStep(instance, currentCommunicationPoint, communicationStepSize,
+                              noSetFMUStatePriorToCurrentPoint);
+    endCall();
+    return status;
 }

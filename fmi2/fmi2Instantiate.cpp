@@ -9,6 +9,24 @@
 #include "messages.h"
 
 FmuInstance* theInstance = NULL;
+int hostCallbackDepth = 0;
+FmuInstance* callbackLiveInstance = NULL;
+FmuInstance* deferredFree = NULL;
+
+// The host's memory callbacks, reached through the two below: the record
+// and everything else it owns are allocated and released inside a guard.
+static fmiCallbackAllocateMemory hostAllocateMemory = NULL;
+static fmiCallbackFreeMemory hostFreeMemory = NULL;
+
+static void* allocateThroughHost(size_t count, size_t size) {
+    HostCallback callback;
+    return hostAllocateMemory(count, size);
+}
+
+static void freeThroughHost(void* block) {
+    HostCallback callback;
+    hostFreeMemory(block);
+}
 
 static const char* const modelInstantiateName = "fmiInstantiateModel";
 
@@ -39,6 +57,7 @@ static double* allocateVariables(FmuInstance* instance, size_t count) {
 // The calls that make no instance and free nothing: a second instance,
 // missing callbacks, no name. 1 when refused.
 static int instantiationRefused(fmiString instanceName, const fmiCallbackFunctions* functions) {
+    if (hostCallbackDepth != 0) return 1;
     if (theInstance != NULL) {
         FmuInstance* existing = theInstance;
         instanceLog(existing, instanceName != NULL ? instanceName : existing->instanceName,
@@ -51,6 +70,7 @@ static int instantiationRefused(fmiString instanceName, const fmiCallbackFunctio
         functions->freeMemory == NULL)
         return 1;
     if (instanceName == NULL) {
+        HostCallback callback;
         functions->logger(functions->componentEnvironment, "", fmiFatal, "", "%s",
                           "Instantiation failed");
         return 1;
@@ -61,13 +81,15 @@ static int instantiationRefused(fmiString instanceName, const fmiCallbackFunctio
 // The record with the host's callbacks and every pointer null, so that a
 // failure can release exactly what exists; NULL without memory.
 static FmuInstance* emptyInstance(const fmiCallbackFunctions* functions) {
-    FmuInstance* instance = (FmuInstance*)functions->allocateMemory(1, sizeof(FmuInstance));
+    hostAllocateMemory = functions->allocateMemory;
+    hostFreeMemory = functions->freeMemory;
+    FmuInstance* instance = (FmuInstance*)allocateThroughHost(1, sizeof(FmuInstance));
     if (instance == NULL) return NULL;
     memset(instance, 0, sizeof *instance);
     instance->pendingEnd = instance->pendingText;
     instance->logger = functions->logger;
-    instance->allocateMemory = functions->allocateMemory;
-    instance->freeMemory = functions->freeMemory;
+    instance->allocateMemory = allocateThroughHost;
+    instance->freeMemory = freeThroughHost;
     instance->componentEnvironment = functions->componentEnvironment;
     return instance;
 }
@@ -176,7 +198,7 @@ FmuInstance* fmiInstantiateModel(fmiString instanceName, fmiString fmuGUID,
     if (instantiationRefused(instanceName, functions)) return NULL;
     FmuInstance* instance = emptyInstance(functions);
     if (instance == NULL) return NULL;
-    instance->instanceName = instanceCopyString(functions, instanceName);
+    instance->instanceName = copyHostString(instance->allocateMemory, instanceName);
     if (instance->instanceName == NULL) return instantiationFailed(instance, instanceName);
     instance->loggingOn = loggingOn;
     if (checkGuid(instance, instanceName, fmuGUID) != 0 || allocateSharedRecords(instance) != 0)
@@ -218,14 +240,15 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
                                  fmiString fmuResourceLocation,
                                  const fmiCallbackFunctions* functions, fmiBoolean visible,
                                  fmiBoolean loggingOn) {
-    return instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions, visible,
-                                loggingOn);
+    return instantiationEnd(instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation,
+                                                 functions, visible, loggingOn));
 }
 #endif
 
 fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
                             fmiString fmuResourceLocation, const fmiCallbackFunctions* functions,
                             fmiBoolean visible, fmiBoolean loggingOn) {
+    if (hostCallbackDepth != 0) return NULL;
     FmuInstance* instance;
     if ((int)fmuType == fmiCoSimulation) {
         instance = instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions,
@@ -237,13 +260,15 @@ fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString f
         if (instance != NULL) instance->fmuType = fmiModelExchange;
     } else {
         // No instance to log through: the host's logger, when it gave one.
-        if (functions != NULL && functions->logger != NULL)
+        if (functions != NULL && functions->logger != NULL) {
+            HostCallback callback;
             functions->logger(functions->componentEnvironment,
                               instanceName != NULL ? instanceName : "", fmiError, "",
                               "fmiInstantiate: fmuType = %d unknown", (int)fmuType);
+        }
         instance = NULL;
     }
-    return instance;
+    return instantiationEnd(instance);
 }
 
 void fmiFreeModelInstance(FmuInstance* instance) {
@@ -276,12 +301,17 @@ void fmiFreeModelInstance(FmuInstance* instance) {
     releaseHostBlocks(freeMemory, rest, sizeof rest / sizeof rest[0]);
     if (recordsRegistered) setSimulationRecords(NULL, NULL);
     if (theInstance == instance) theInstance = NULL;
+    // A free its own callbacks asked for is this one.
+    if (deferredFree == instance) deferredFree = NULL;
     freeMemory(instance);
 }
+
+void freeLiveInstance(FmuInstance* instance) { fmiFreeModelInstance(instance); }
 
 // A second free, or an instance not made here, is no instance: nothing
 // to free and no logger to tell.
 void fmiFreeInstance(fmiComponent c) {
-    if (c == NULL || c != theInstance) return;
+    if (c == NULL) return;
+    if (c != theInstance) return freeFromCallback(c);
     fmiFreeModelInstance((FmuInstance*)c);
 }

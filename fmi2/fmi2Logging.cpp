@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "fmi2CallRules.h"
 #include "fmi2Instance.h"
 #include "fmiMessageForms.h"
 #include "messages.h"
@@ -28,8 +29,11 @@ static void deliverLogV(FmuInstance* instance, const char* instanceName, int sta
     char text[commonLogTextSize];
     formatWithHeldText(text, instance->pendingText,
                        (size_t)(instance->pendingEnd - instance->pendingText), format, args);
-    instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status, category,
-                     "%s", text);
+    {
+        HostCallback callback;
+        instance->logger(instance->componentEnvironment, instanceName, (fmiStatus)status, category,
+                         "%s", text);
+    }
     instance->pendingEnd = instance->pendingText;
 }
 
@@ -59,10 +63,6 @@ void instanceLogPending(FmuInstance* instance, const char* instanceName, int sta
     va_end(args);
 }
 
-char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text) {
-    return copyHostString(callbacks->allocateMemory, text);
-}
-
 void instanceMessageSink(const char* text, int status, int immediate) {
     FmuInstance* instance = theInstance;
     if (instance == NULL) return;
@@ -74,6 +74,8 @@ void instanceMessageSink(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
+    // Every caller returns this answer at once: its call ends here.
+    endCall();
     return fmiError;
 }
 
@@ -95,5 +97,6 @@ void logHeldModelError(FmuInstance* instance, int status) {
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for fmuType %s", function,
                     instance->fmuType == fmiCoSimulation ? "fmiModelExchange" : "fmiCoSimulation");
+    endCall();
     return fmiError;
 }

@@ -79,6 +79,19 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     return fmiOK;
 }
 
+// The step's results after the mark, evaluated as far as the derivatives
+// if the host has not: fmiOK, or fmiError in the error state with the first
+// that is not finite (as fmiDoStep's).
+static __attribute__((noinline)) fmiStatus checkedStepResults(FmuInstance* instance,
+                                                              const char* name) {
+    if (instance->levelDone < requestDerivatives) {
+        int32_t QiErr = callDsblock(instance, requestDerivatives, name, NULL);
+        if (QiErr == 1) return fmiDiscard;
+        if (QiErr != 0) return enterErrorState(instance);
+    }
+    return checkFiniteResults(instance, name);
+}
+
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
                                      fmiBoolean* enterEventMode, fmiBoolean* terminateSimulation) {
     static const char* const name = "fmiCompletedIntegratorStep";
@@ -91,6 +104,10 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
     }
     *terminateSimulation = instance->terminatedByModel;
     *enterEventMode = instance->simulationInfo[simStepEvent] != 0 ? fmiTrue : fmiFalse;
+    if (instance->nonFiniteSet) {
+        fmiStatus status = checkedStepResults(instance, name);
+        if (status != fmiOK) return status;
+    }
     instanceMessage(instance, fmiOK, "%s", name);
     return fmiOK;
 }
@@ -140,6 +157,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     }
     instanceMessage(instance, fmiOK, "%s", name);
     if (n > 0) memcpy(instance->x, x, n * sizeof(double));
+    if (anyNotFinite(x, n)) markNonFiniteSet(instance);
     instance->levelDone = 0;
     return status;
 }
@@ -191,16 +209,41 @@ static fmiStatus withModelError(FmuInstance* instance, fmiStatus status) {
     return status;
 }
 
+// A query's values after the mark: `status`, or fmiError in the error
+// state with the first of the n values (at most count) that is not finite.
+static __attribute__((noinline)) fmiStatus checkedQueryValues(FmuInstance* instance,
+                                                              const char* name, fmiStatus status,
+                                                              const double* values, size_t n,
+                                                              size_t count, uint32_t category,
+                                                              const char* arrayName) {
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (n > count) n = count;
+    if (!reportNonFiniteArray(instance, name, fmiError, values, n, category, arrayName))
+        return status;
+    return enterErrorState(instance);
+}
+
+// (The integrator of co-simulation queries through the bodies above: its
+// step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    if (instance->nonFiniteSet)
+        return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx,
+                                  instance->nx, derivativeVariable, "derivatives");
+    return status;
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
+    fmiStatus status =
+        withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
+    if (instance->nonFiniteSet)
+        return checkedQueryValues(instance, "fmiGetEventIndicators", status, eventIndicators, ni,
+                                  instance->ni, 0, "eventIndicators");
+    return status;
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
@@ -208,7 +251,10 @@ fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
     CHECK_CALL(c, callGetContinuousStates);
     CHECK_ARRAY(x, nx, name);
     CHECK_STATE(callGetContinuousStates);
-    return arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
+    fmiStatus status = arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
+    if (instance->nonFiniteSet)
+        return checkedQueryValues(instance, name, status, x, nx, instance->nx, stateVariable, "x");
+    return status;
 }
 
 fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {

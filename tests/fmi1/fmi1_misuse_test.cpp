@@ -224,6 +224,10 @@ const NonFiniteCall nonFiniteCalls[] = {
      "fmiGetReal: #r587202564# = nan at time 0.001, must be finite"},
     {modelExchange, HostSets::real, limiterInput, NAN, HostCall::completedStep, 0, fmiError,
      "fmiCompletedIntegratorStep: #r50331652# = nan at time 0.001, must be finite"},
+    // pQ_Load.var_time_deltaPQ, the time of the load step, reaches an event
+    // indicator alone.
+    {modelExchange, HostSets::real, 16777233u, NAN, HostCall::eventIndicators, 0, fmiError,
+     "fmiGetEventIndicators: eventIndicators[4] = nan at time 0.001, must be finite"},
     // What the host set, and results that stay finite: handed back as before.
     {modelExchange, HostSets::real, limiterInput, NAN, HostCall::getReal, limiterInput, fmiOK, ""},
     {modelExchange, HostSets::real, limiterInput, NAN, HostCall::states, 0, fmiOK, ""},

@@ -555,8 +555,11 @@ TEST(Misuse, ResultsOfAValueThatIsNoNumberAnswerAnErrorInEveryCallThatHandsThemB
         EXPECT_EQ(callAfterSet(s, r), r.status);
         EXPECT_EQ(loggedMessages(), r.messages);
         if (r.status == fmiError) {
-            // In the error state: a step or a query is refused, a reset
-            // makes the instance new.
+            // In the error state: the run does not go on, a reset makes the
+            // instance new.
+            fmiStatus next =
+                r.type == ME ? s.fmu.setTime(s.c, 2e-3) : s.fmu.doStep(s.c, 1e-3, 1e-3, fmiTrue);
+            EXPECT_NE(next, fmiOK);
             EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
         }
         s.freeInstance();

@@ -243,17 +243,39 @@ static inline int reportNonFiniteGet(Instance* instance, const char* name, int s
 // marks itself for the checks of results above.
 static inline int notFinite(double value) { return !(value - value == 0.0); }
 
-// Some of n values is no number: an exponent of all ones carries into the
-// sign bit. (Integer operations the compiler vectorizes: the states a host
-// sets at every integrator step pass here.)
-static inline int anyNotFinite(const double* values, size_t n) {
-    uint64_t carried = 0;
-    for (size_t i = 0; i < n; i++) {
-        uint64_t bits;
-        memcpy(&bits, &values[i], sizeof bits);
-        carried |= (bits & 0x7FF0000000000000u) + 0x0010000000000000u;
+// Copies n values into target and tells whether some is no number: an
+// exponent of all ones carries into the sign bit. Four values a pass, two
+// an operation, the last four copied again where n is no multiple of four
+// (the states a host sets at every evaluation pass here).
+static inline int copyTellingNotFinite(double* target, const double* values, size_t n) {
+    typedef uint64_t Pair __attribute__((vector_size(16)));
+    const Pair exponent = {0x7FF0000000000000u, 0x7FF0000000000000u};
+    const Pair carry = {0x0010000000000000u, 0x0010000000000000u};
+    if (n < 4) {
+        uint64_t carried = 0;
+        for (size_t i = 0; i < n; i++) {
+            uint64_t bits;
+            memcpy(&bits, values + i, sizeof bits);
+            memcpy(target + i, &bits, sizeof bits);
+            carried |= (bits & 0x7FF0000000000000u) + 0x0010000000000000u;
+        }
+        return (int)(carried >> 63);
     }
-    return (int)(carried >> 63);
+    Pair first = {0, 0}, second = {0, 0};
+    auto block = [&](size_t i) {
+        Pair a, b;
+        memcpy(&a, values + i, sizeof a);
+        memcpy(&b, values + i + 2, sizeof b);
+        memcpy(target + i, &a, sizeof a);
+        memcpy(target + i + 2, &b, sizeof b);
+        first |= (a & exponent) + carry;
+        second |= (b & exponent) + carry;
+    };
+    size_t last = n - 4;
+    for (size_t i = 0; i < last; i += 4) block(i);
+    block(last);
+    first |= second;
+    return (int)((first[0] | first[1]) >> 63);
 }
 
 // Releases the non-null blocks in order.

@@ -54,8 +54,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     CHECK_ARRAY(x, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);
-    if (n > 0) memcpy(instance->x, x, n * sizeof(double));
-    if (anyNotFinite(x, n)) markNonFiniteSet(instance);
+    if (copyTellingNotFinite(instance->x, x, n)) markNonFiniteSet(instance);
     instance->levelDone = 0;
     return status;
 }
@@ -206,26 +205,34 @@ static __attribute__((noinline)) fmiStatus checkedQueryValues(Fmi1Instance* inst
                                                                                           : status;
 }
 
+static __attribute__((noinline)) fmiStatus checkedDerivatives(Fmi1Instance* instance,
+                                                              double* derivatives, size_t nx) {
+    fmiStatus status = instanceGetDerivatives(instance, derivatives, nx);
+    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
+                              derivativeVariable, "derivatives");
+}
+
+static __attribute__((noinline)) fmiStatus checkedEventIndicators(Fmi1Instance* instance,
+                                                                  double* indicators, size_t ni) {
+    fmiStatus status = instanceGetEventIndicators(instance, indicators, ni);
+    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
+                              instance->ni, 0, "eventIndicators");
+}
+
 // (The integrator of co-simulation queries through the bodies above: its
 // step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    fmiStatus status = instanceGetDerivatives(instance, derivatives, nx);
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx,
-                                  instance->nx, derivativeVariable, "derivatives");
-    return status;
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
+    return instanceGetDerivatives(instance, derivatives, nx);
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    fmiStatus status = instanceGetEventIndicators(instance, eventIndicators, ni);
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, "fmiGetEventIndicators", status, eventIndicators, ni,
-                                  instance->ni, 0, "eventIndicators");
-    return status;
+    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
+    return instanceGetEventIndicators(instance, eventIndicators, ni);
 }
 
 static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* target, size_t given,

@@ -156,8 +156,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
         status = fmiWarning;
     }
     instanceMessage(instance, fmiOK, "%s", name);
-    if (n > 0) memcpy(instance->x, x, n * sizeof(double));
-    if (anyNotFinite(x, n)) markNonFiniteSet(instance);
+    if (copyTellingNotFinite(instance->x, x, n)) markNonFiniteSet(instance);
     instance->levelDone = 0;
     return status;
 }
@@ -223,27 +222,35 @@ static __attribute__((noinline)) fmiStatus checkedQueryValues(FmuInstance* insta
     return enterErrorState(instance);
 }
 
+static __attribute__((noinline)) fmiStatus checkedDerivatives(FmuInstance* instance,
+                                                              double* derivatives, size_t nx) {
+    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
+                              derivativeVariable, "derivatives");
+}
+
+static __attribute__((noinline)) fmiStatus checkedEventIndicators(FmuInstance* instance,
+                                                                  double* indicators, size_t ni) {
+    fmiStatus status =
+        withModelError(instance, instanceGetEventIndicators(instance, indicators, ni));
+    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
+                              instance->ni, 0, "eventIndicators");
+}
+
 // (The integrator of co-simulation queries through the bodies above: its
 // step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx,
-                                  instance->nx, derivativeVariable, "derivatives");
-    return status;
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
+    return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    fmiStatus status =
-        withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, "fmiGetEventIndicators", status, eventIndicators, ni,
-                                  instance->ni, 0, "eventIndicators");
-    return status;
+    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
+    return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {

@@ -250,8 +250,7 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
             }
             reals[i] = *stored;
         }
-        // (Marked, every get checks what it delivers: none is decoded.)
-        if (!instance->nonFiniteSet) storeDecoding(instance, vr, nvr);
+        storeDecoding(instance, vr, nvr);
         return fmiOK;
     }
     for (size_t i = 0; i < nvr; i++) {
@@ -298,34 +297,12 @@ static __attribute__((noinline)) fmiStatus decodedGetFailed(FmuInstance* instanc
     return status;
 }
 
-void markNonFiniteSet(FmuInstance* instance) {
-    instance->nonFiniteSet = 1;
-    // The decoded get delivers unchecked: from now on every get is undecoded.
-    decodedGet.instance = NULL;
-}
-
-// A host's get after the mark: the values it delivered, checked.
-static __attribute__((noinline)) fmiStatus checkedHostGetReal(FmuInstance* instance,
-                                                              const fmiValueReference vr[],
-                                                              size_t nvr, double value[]) {
-    fmiStatus status = undecodedGetReal(instance, vr, nvr, value);
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
-    return enterErrorState(instance);
-}
-
-// The get of a host (hostGet) or of the library itself; the marked instance
-// has no decoding (markNonFiniteSet), so the decoded path needs no check.
-template <int hostGet>
-static inline __attribute__((always_inline)) fmiStatus getReal(FmuInstance* instance,
-                                                               const fmiValueReference vr[],
-                                                               size_t nvr, double value[]) {
+fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
+                          double value[]) {
     if (messageShown(instance, fmiOK) ||
         (checkGetState && instance->instanceState == stateInstantiated) ||
-        !decodingCurrent(instance, vr, nvr)) {
-        if (hostGet && instance->nonFiniteSet) return checkedHostGetReal(instance, vr, nvr, value);
+        !decodingCurrent(instance, vr, nvr))
         return undecodedGetReal(instance, vr, nvr, value);
-    }
     // The references of the last get, all valid: evaluated as far as they
     // need, then read where they were found (prepareGetAtLevel past its
     // state check, which the test above made). A host's gets at every point
@@ -339,16 +316,24 @@ static inline __attribute__((always_inline)) fmiStatus getReal(FmuInstance* inst
     return fmiOK;
 }
 
-fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
-                          double value[]) {
-    return getReal<0>(instance, vr, nvr, value);
+// A host's get after a value that is no number was set: the values it
+// delivered, checked (fmiCommon.h). (The directional derivative's own gets
+// are not the host's.)
+static __attribute__((noinline)) fmiStatus checkedGetReal(FmuInstance* instance,
+                                                          const fmiValueReference vr[], size_t nvr,
+                                                          double value[]) {
+    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
+    return enterErrorState(instance);
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_CALL(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    return getReal<1>(instance, vr, nvr, value);
+    if (instance->nonFiniteSet) return checkedGetReal(instance, vr, nvr, value);
+    return instanceGetReal(instance, vr, nvr, value);
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -435,7 +420,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
     for (size_t i = 0; i < nvr; i++) {
         double value = reals != NULL ? reals[i] : (double)integers[i];
         double* stored = referencedValue(instance, vr[i]);
-        if (notFinite(value)) markNonFiniteSet(instance);
+        if (notFinite(value)) instance->nonFiniteSet = 1;
         // NaN differs from everything, itself included.
         if (!compareOnSet || !(*stored == value)) {
             *stored = value;

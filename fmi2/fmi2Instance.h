@@ -121,9 +121,6 @@ void instanceReport(FmuInstance* instance, int status, const char* format, ...)
 // After an initialization or a step: fmiOK, or fmiError with the first
 // state, derivative or output that is not finite, reported under `name`.
 fmiStatus checkFiniteResults(FmuInstance* instance, const char* name);
-// The host has set a value that is no number: marks the instance, so that
-// the calls that hand back results check them (fmiCommon.h).
-void markNonFiniteSet(FmuInstance* instance);
 char* instanceCopyString(const fmiCallbackFunctions* callbacks, const char* text);
 // Receiver of the runtime's message core; forwards to theInstance.
 void instanceMessageSink(const char* text, int status, int immediate);

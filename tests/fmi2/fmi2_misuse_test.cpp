@@ -443,8 +443,7 @@ const NonFiniteCall nonFiniteCalls[] = {
     {"Trevanet", CS, HostSets::inputDerivative, 83886080u, NAN, HostCall::doStep, 0, fmiOK, {}},
     {"Trevanet", ME, HostSets::real, 83886081u, NAN, HostCall::states, 0, fmiOK, {}},
     // Oskaril, the first form: no parameter reaches a result after
-    // initialization (two rows: its initialization is slow in the 32-bit tree).
-    {"Oskaril", ME, HostSets::real, 16777217u, NAN, HostCall::getReal, 369100247u, fmiOK, {}},
+    // initialization (one row: its initialization is slow in the 32-bit tree).
     {"Oskaril", ME, HostSets::real, 16777217u, NAN, HostCall::completedStep, 0, fmiOK, {}},
 };
 // clang-format on

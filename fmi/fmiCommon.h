@@ -150,19 +150,19 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
 // Results that are no numbers. An initialization or a step after which a
 // state, a derivative or an output is NaN or infinite answers fmiError with
 // the first such variable, instead of handing the host values that look
-// computed; so does every call of model exchange that hands back such a
-// value (queries of derivatives, event indicators and states, real gets of
-// states, derivatives, outputs and auxiliary variables) or completes an
-// integrator step on one.
-// Initialization always looks. The other calls look once the host has set
-// a value that is no number (the interfaces mark it at every set, as
-// markNonFiniteSet says): a step or a query runs at every communication
-// point or integrator step, where a pass over the arrays is more than some
-// models' step budget allows, and from finite values a step that computes
-// a state or derivative that is no number fails in the integrator's own
-// tests. Parameters and inputs hand back what the host set. States count
-// as results whoever wrote them last (the host's integrator in model
-// exchange, as co-simulation's step already counts them).
+// computed; so does every call that hands back such a value (the queries
+// of model exchange: derivatives, event indicators and states; real gets
+// of states, derivatives, outputs and auxiliary variables in both kinds)
+// or completes an integrator step on one. Initialization always looks. The
+// other calls look once the host has set a value that is no number (the
+// interfaces mark it at every way a host sets a value, and a restored FMU
+// state brings the mark back): they run at every communication point or
+// integrator step, where a pass over the arrays is more than some models'
+// step budget allows, and from finite values a step that computes a state
+// or derivative that is no number fails in the integrator's own tests.
+// Parameters and inputs hand back what the host set. States count as
+// results whoever wrote them last (the host's integrator in model
+// exchange), as co-simulation's step already counts them.
 // The first state, derivative or output (in that order) that is not
 // finite: its value reference and value; 0 when all are finite.
 int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,

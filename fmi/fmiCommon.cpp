@@ -35,6 +35,22 @@ int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const dou
     return 0;
 }
 
+size_t firstNonFiniteValue(const double* values, size_t n) {
+    for (size_t i = 0; i < n; i++)
+        if (!isfinite(values[i])) return i;
+    return n;
+}
+
+size_t firstNonFiniteComputed(const uint32_t* vr, const double* values, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        uint32_t category = referenceCategory(vr[i]);
+        int computed = category == stateVariable || category == derivativeVariable ||
+                       category == outputVariable || category == auxiliaryVariable;
+        if (computed && !isfinite(values[i])) return i;
+    }
+    return n;
+}
+
 int32_t saturatingInteger(double value) {
     if (isnan(value)) return 0;
     if (value >= 2147483647.0) return INT32_MAX;

@@ -8,6 +8,7 @@
 #include <stdarg.h>
 #include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string.h>
 
 // A value reference: index in bits 0-23, category in bits 24-27, required
@@ -149,21 +150,53 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
 // Results that are no numbers. An initialization or a step after which a
 // state, a derivative or an output is NaN or infinite answers fmiError with
 // the first such variable, instead of handing the host values that look
-// computed. Initialization always looks. A step looks once the host has
-// set a value that is no number (the interfaces mark it at the set): the
-// step runs at every communication point, where a pass over the arrays is
-// more than some models' step budget allows, and from finite values a step
-// that computes a state or derivative that is no number fails in the
-// integrator's own tests.
+// computed; so does every call that hands back such a value (the queries
+// of model exchange: derivatives, event indicators and states; real gets
+// of states, derivatives, outputs and auxiliary variables in both kinds)
+// or completes an integrator step on one. Initialization always looks. The
+// other calls look once the host has set a value that is no number (the
+// interfaces mark it at every way a host sets a value, and a restored FMU
+// state brings the mark back): they run at every communication point or
+// integrator step, where a pass over the arrays is more than some models'
+// step budget allows, and from finite values a step that computes a state
+// or derivative that is no number fails in the integrator's own tests.
+// Parameters and inputs hand back what the host set. States count as
+// results whoever wrote them last (the host's integrator in model
+// exchange), as co-simulation's step already counts them.
 // The first state, derivative or output (in that order) that is not
 // finite: its value reference and value; 0 when all are finite.
 int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
                          uint32_t* vr, double* value);
 
+// The first of n values that is not finite, or n.
+size_t firstNonFiniteValue(const double* values, size_t n);
+
+// The first of n values a get delivered that is not finite and that the
+// library computed (its reference names a state, a derivative, an output or
+// an auxiliary variable), or n.
+size_t firstNonFiniteComputed(const uint32_t* vr, const double* values, size_t n);
+
+// The one report of a result that is no number, under `name`, with the
+// interface's `status` (its fmiError): the variable, its value and the time.
+template <typename Instance>
+static inline void reportNonFiniteValue(Instance* instance, const char* name, int status,
+                                        const char* variable, double value) {
+    instanceMessage(instance, status, "%s: %s = %g at time %g, must be finite", name, variable,
+                    value, instance->time);
+}
+
+// reportNonFiniteValue of a variable named by its reference, in the form
+// the host's logger expands (#r<vr>#).
+template <typename Instance>
+static inline void reportNonFiniteReference(Instance* instance, const char* name, int status,
+                                            uint32_t vr, double value) {
+    char variable[24];
+    snprintf(variable, sizeof variable, "#r%u#", vr);
+    reportNonFiniteValue(instance, name, status, variable, value);
+}
+
 // Reports the first result of either interface's record that is not
-// finite, under `name`, with the interface's `status` (its fmiError): the
-// reference in the form the host's logger expands (#r<vr>#), the value and
-// the time. 1 when there is one.
+// finite (firstNonFiniteResult). 1 when there is one.
 template <typename Instance>
 static inline int reportNonFiniteResult(Instance* instance, const char* name, int status) {
     uint32_t vr = 0;
@@ -171,14 +204,79 @@ static inline int reportNonFiniteResult(Instance* instance, const char* name, in
     if (!firstNonFiniteResult(instance->x, instance->xd, instance->nx, instance->y, instance->ny,
                               &vr, &value))
         return 0;
-    instanceMessage(instance, status, "%s: #r%u# = %g at time %g, must be finite", name, vr, value,
-                    instance->time);
+    reportNonFiniteReference(instance, name, status, vr, value);
+    return 1;
+}
+
+// Reports the first of the n values a query hands back that is not finite:
+// element i of an array of `category` (reference category << 24 | i), or,
+// for category 0 (event indicators, which have no reference), element i of
+// the host's array `arrayName`. 1 when there is one.
+template <typename Instance>
+static inline int reportNonFiniteArray(Instance* instance, const char* name, int status,
+                                       const double* values, size_t n, uint32_t category,
+                                       const char* arrayName) {
+    size_t i = firstNonFiniteValue(values, n);
+    if (i == n) return 0;
+    if (category != 0) {
+        reportNonFiniteReference(instance, name, status, (category << 24) | (uint32_t)i, values[i]);
+    } else {
+        char variable[64];
+        snprintf(variable, sizeof variable, "%s[%u]", arrayName, (unsigned)i);
+        reportNonFiniteValue(instance, name, status, variable, values[i]);
+    }
+    return 1;
+}
+
+// Reports the first value of a real get that firstNonFiniteComputed finds,
+// by the reference the host gave. 1 when there is one.
+template <typename Instance>
+static inline int reportNonFiniteGet(Instance* instance, const char* name, int status,
+                                     const uint32_t* vr, const double* values, size_t n) {
+    size_t i = firstNonFiniteComputed(vr, values, n);
+    if (i == n) return 0;
+    reportNonFiniteReference(instance, name, status, vr[i], values[i]);
     return 1;
 }
 
 // A value a host sets that is no number (NaN or infinite): the instance
-// marks itself for the check of results above.
+// marks itself for the checks of results above.
 static inline int notFinite(double value) { return !(value - value == 0.0); }
+
+// Copies n values into target and tells whether some is no number: an
+// exponent of all ones carries into the sign bit. Four values a pass, two
+// an operation, the last four copied again where n is no multiple of four
+// (the states a host sets at every evaluation pass here).
+static inline int copyTellingNotFinite(double* target, const double* values, size_t n) {
+    typedef uint64_t Pair __attribute__((vector_size(16)));
+    const Pair exponent = {0x7FF0000000000000u, 0x7FF0000000000000u};
+    const Pair carry = {0x0010000000000000u, 0x0010000000000000u};
+    if (n < 4) {
+        uint64_t carried = 0;
+        for (size_t i = 0; i < n; i++) {
+            uint64_t bits;
+            memcpy(&bits, values + i, sizeof bits);
+            memcpy(target + i, &bits, sizeof bits);
+            carried |= (bits & 0x7FF0000000000000u) + 0x0010000000000000u;
+        }
+        return (int)(carried >> 63);
+    }
+    Pair first = {0, 0}, second = {0, 0};
+    auto block = [&](size_t i) {
+        Pair a, b;
+        memcpy(&a, values + i, sizeof a);
+        memcpy(&b, values + i + 2, sizeof b);
+        memcpy(target + i, &a, sizeof a);
+        memcpy(target + i + 2, &b, sizeof b);
+        first |= (a & exponent) + carry;
+        second |= (b & exponent) + carry;
+    };
+    size_t last = n - 4;
+    for (size_t i = 0; i < last; i += 4) block(i);
+    block(last);
+    first |= second;
+    return (int)((first[0] | first[1]) >> 63);
+}
 
 // Releases the non-null blocks in order.
 void releaseHostBlocks(void (*freeMemory)(void*), void* const blocks[], size_t count);

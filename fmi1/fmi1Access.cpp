@@ -78,7 +78,25 @@ static int decodingCurrent(Fmi1Instance* instance, const fmiValueReference vr[],
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(Fmi1Instance* instance, const fmiValueReference vr[], size_t nvr) {
+    // (Marked, every get checks what it delivers: none is decoded.)
+    if (instance->nonFiniteSet) return;
     if (decodeValidReferences(&decodedGet, instance, vr, nvr)) decodedGet.instance = instance;
+}
+
+void markNonFiniteSet(Fmi1Instance* instance) {
+    instance->nonFiniteSet = 1;
+    // The decoded get delivers unchecked: from now on every get is undecoded.
+    decodedGet.instance = NULL;
+}
+
+// A real get after the mark: `status`, or fmiError with the first computed
+// value it delivered that is not finite.
+static __attribute__((noinline)) fmiStatus checkedGetReal(Fmi1Instance* instance,
+                                                          const fmiValueReference vr[], size_t nvr,
+                                                          const double value[], fmiStatus status) {
+    if (status != fmiOK && status != fmiWarning) return status;
+    return reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr) ? fmiError
+                                                                                      : status;
 }
 
 // Gets; exactly one of the three outputs is given. A refused get still
@@ -114,12 +132,15 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, f
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
     // A host reads the same references after every step: with the model
-    // evaluated as far as they need, the values alone.
+    // evaluated as far as they need, the values alone. (A marked instance
+    // has no decoding, markNonFiniteSet.)
     if (decodingCurrent(instance, vr, nvr) && instance->levelDone >= decodedGet.level) {
         readDecodedValues(&decodedGet, value, nvr);
         return fmiOK;
     }
-    return getNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
+    fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
+    if (instance->nonFiniteSet) return checkedGetReal(instance, vr, nvr, value, status);
+    return status;
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -184,7 +205,7 @@ static fmiStatus setNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
         *stored = reals != NULL      ? reals[i]
                   : integers != NULL ? (double)integers[i]
                                      : (double)(signed char)booleans[i];
-        if (notFinite(*stored)) instance->nonFiniteSet = 1;
+        if (notFinite(*stored)) markNonFiniteSet(instance);
         if (category == inputVariable && instance->isCoSimulation)
             cosimRecordInputChange(instance, referenceIndex(vr[i]));
     }

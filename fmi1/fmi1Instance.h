@@ -182,6 +182,9 @@ fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo);
 // After an initialization or a step: fmiOK, or fmiError with the first
 // state, derivative or output that is not finite, reported under `name`.
 fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name);
+// The host has set a value that is no number: marks the instance, so that
+// the calls that hand back results check them (fmiCommon.h).
+void markNonFiniteSet(Fmi1Instance* instance);
 // Releases the instance and everything it holds (also one that failed to
 // be made); the exported frees pass here only for the live instance.
 void releaseInstance(Fmi1Instance* instance);

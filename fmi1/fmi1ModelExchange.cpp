@@ -54,7 +54,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
     CHECK_ARRAY(x, nx, name);
     size_t n = 0;
     fmiStatus status = checkCount(instance, name, "nx", nx, instance->nx, &n);
-    if (n > 0) memcpy(instance->x, x, n * sizeof(double));
+    if (copyTellingNotFinite(instance->x, x, n)) markNonFiniteSet(instance);
     instance->levelDone = 0;
     return status;
 }
@@ -138,10 +138,23 @@ fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEven
     return instanceEventUpdate(instance, eventInfo);
 }
 
+// The step's results after the mark, evaluated as far as the derivatives
+// if the host has not: fmiOK, or fmiError with the first that is not finite
+// (as fmiDoStep's).
+static __attribute__((noinline)) fmiStatus checkedStepResults(Fmi1Instance* instance,
+                                                              const char* name) {
+    if (instance->levelDone < requestDerivatives) {
+        int32_t QiErr = callDsblock(instance, requestDerivatives, name);
+        if (QiErr != 0) return QiErr == 1 ? fmiDiscard : fmiError;
+    }
+    return checkFiniteResults(instance, name);
+}
+
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate) {
     CHECK_CALL(c, callCompletedIntegratorStep);
     CHECK_POINTER(callEventUpdate, "fmiCompletedIntegratorStep");
     *callEventUpdate = (fmiBoolean)(instance->simulationInfo[simStepEvent] & 0xFF);
+    if (instance->nonFiniteSet) return checkedStepResults(instance, "fmiCompletedIntegratorStep");
     return fmiOK;
 }
 
@@ -179,15 +192,46 @@ fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators,
                           instance->ni, requestCrossings);
 }
 
+// A query's values after the mark: `status`, or fmiError with the first of
+// the n values (at most count) that is not finite.
+static __attribute__((noinline)) fmiStatus checkedQueryValues(Fmi1Instance* instance,
+                                                              const char* name, fmiStatus status,
+                                                              const double* values, size_t n,
+                                                              size_t count, uint32_t category,
+                                                              const char* arrayName) {
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (n > count) n = count;
+    return reportNonFiniteArray(instance, name, fmiError, values, n, category, arrayName) ? fmiError
+                                                                                          : status;
+}
+
+static __attribute__((noinline)) fmiStatus checkedDerivatives(Fmi1Instance* instance,
+                                                              double* derivatives, size_t nx) {
+    fmiStatus status = instanceGetDerivatives(instance, derivatives, nx);
+    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
+                              derivativeVariable, "derivatives");
+}
+
+static __attribute__((noinline)) fmiStatus checkedEventIndicators(Fmi1Instance* instance,
+                                                                  double* indicators, size_t ni) {
+    fmiStatus status = instanceGetEventIndicators(instance, indicators, ni);
+    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
+                              instance->ni, 0, "eventIndicators");
+}
+
+// (The integrator of co-simulation queries through the bodies above: its
+// step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
     return instanceGetDerivatives(instance, derivatives, nx);
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
+    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
     return instanceGetEventIndicators(instance, eventIndicators, ni);
 }
 
@@ -200,9 +244,14 @@ static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* t
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
+    static const char* const name = "fmiGetContinuousStates";
     CHECK_CALL(c, callGetContinuousStates);
-    CHECK_ARRAY(states, nx, "fmiGetContinuousStates");
-    return copiedQuery(instance, "fmiGetContinuousStates", states, nx, instance->x);
+    CHECK_ARRAY(states, nx, name);
+    fmiStatus status = copiedQuery(instance, name, states, nx, instance->x);
+    if (instance->nonFiniteSet)
+        return checkedQueryValues(instance, name, status, states, nx, instance->nx, stateVariable,
+                                  "states");
+    return status;
 }
 
 fmiStatus fmiGetNominalContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {

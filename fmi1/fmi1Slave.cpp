@@ -143,7 +143,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     CHECK_ARRAY(value, nvr, name);
     // (Marked also when refused below: the mark only makes steps look.)
     for (size_t i = 0; i < nvr; i++)
-        if (notFinite(value[i])) instance->nonFiniteSet = 1;
+        if (notFinite(value[i])) markNonFiniteSet(instance);
     if (nvr > instance->nu) {
         instanceMessage(instance, fmiError, "%s: invalid nvr = %d (number of inputs = %d)", name,
                         (int)nvr, (int)instance->nu);

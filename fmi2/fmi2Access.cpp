@@ -316,11 +316,24 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
     return fmiOK;
 }
 
+// A host's get after a value that is no number was set: the values it
+// delivered, checked (fmiCommon.h). (The directional derivative's own gets
+// are not the host's.)
+static __attribute__((noinline)) fmiStatus checkedGetReal(FmuInstance* instance,
+                                                          const fmiValueReference vr[], size_t nvr,
+                                                          double value[]) {
+    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
+    return enterErrorState(instance);
+}
+
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_CALL_ENTRY(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
+    fmiStatus status = instance->nonFiniteSet ? checkedGetReal(instance, vr, nvr, value)
+                                              : instanceGetReal(instance, vr, nvr, value);
     endCall();
     return status;
 }

@@ -79,6 +79,19 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     return fmiOK;
 }
 
+// The step's results after the mark, evaluated as far as the derivatives
+// if the host has not: fmiOK, or fmiError in the error state with the first
+// that is not finite (as fmiDoStep's).
+static __attribute__((noinline)) fmiStatus checkedStepResults(FmuInstance* instance,
+                                                              const char* name) {
+    if (instance->levelDone < requestDerivatives) {
+        int32_t QiErr = callDsblock(instance, requestDerivatives, name, NULL);
+        if (QiErr == 1) return fmiDiscard;
+        if (QiErr != 0) return enterErrorState(instance);
+    }
+    return checkFiniteResults(instance, name);
+}
+
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
                                      fmiBoolean* enterEventMode, fmiBoolean* terminateSimulation) {
     static const char* const name = "fmiCompletedIntegratorStep";
@@ -91,6 +104,10 @@ fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePri
     }
     *terminateSimulation = instance->terminatedByModel;
     *enterEventMode = instance->simulationInfo[simStepEvent] != 0 ? fmiTrue : fmiFalse;
+    if (instance->nonFiniteSet) {
+        fmiStatus status = checkedStepResults(instance, name);
+        if (status != fmiOK) return status;
+    }
     instanceMessage(instance, fmiOK, "%s", name);
     return fmiOK;
 }
@@ -139,7 +156,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
         status = fmiWarning;
     }
     instanceMessage(instance, fmiOK, "%s", name);
-    if (n > 0) memcpy(instance->x, x, n * sizeof(double));
+    if (copyTellingNotFinite(instance->x, x, n)) instance->nonFiniteSet = 1;
     instance->levelDone = 0;
     return status;
 }
@@ -191,15 +208,48 @@ static fmiStatus withModelError(FmuInstance* instance, fmiStatus status) {
     return status;
 }
 
+// A query's values after the mark: `status`, or fmiError in the error
+// state with the first of the n values (at most count) that is not finite.
+static __attribute__((noinline)) fmiStatus checkedQueryValues(FmuInstance* instance,
+                                                              const char* name, fmiStatus status,
+                                                              const double* values, size_t n,
+                                                              size_t count, uint32_t category,
+                                                              const char* arrayName) {
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (n > count) n = count;
+    if (!reportNonFiniteArray(instance, name, fmiError, values, n, category, arrayName))
+        return status;
+    return enterErrorState(instance);
+}
+
+static __attribute__((noinline)) fmiStatus checkedDerivatives(FmuInstance* instance,
+                                                              double* derivatives, size_t nx) {
+    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
+                              derivativeVariable, "derivatives");
+}
+
+static __attribute__((noinline)) fmiStatus checkedEventIndicators(FmuInstance* instance,
+                                                                  double* indicators, size_t ni) {
+    fmiStatus status =
+        withModelError(instance, instanceGetEventIndicators(instance, indicators, ni));
+    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
+                              instance->ni, 0, "eventIndicators");
+}
+
+// (The integrator of co-simulation queries through the bodies above: its
+// step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
     return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
+    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
     return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
 }
 
@@ -208,7 +258,10 @@ fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
     CHECK_CALL(c, callGetContinuousStates);
     CHECK_ARRAY(x, nx, name);
     CHECK_STATE(callGetContinuousStates);
-    return arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
+    fmiStatus status = arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
+    if (instance->nonFiniteSet)
+        return checkedQueryValues(instance, name, status, x, nx, instance->nx, stateVariable, "x");
+    return status;
 }
 
 fmiStatus fmiGetNominalsOfContinuousStates(fmiComponent c, fmiReal x_nominal[], size_t nx) {

@@ -195,6 +195,104 @@ TEST_P(BothKinds, AnInitializationWithResultsThatAreNoNumbersAnswersAnError) {
     freeInstance(kind, c);
 }
 
+// After initialization the host sets a value that is no number (a set is
+// accepted). A call that then hands back a value computed from it, or
+// completes a step on one, answers fmiError naming the first such value; a
+// get of what the host set hands it back. States count as results, whoever
+// set them.
+enum class HostSets { real, states };
+enum class HostCall { derivatives, eventIndicators, states, getReal, completedStep, doStep };
+
+struct NonFiniteCall {
+    Kind kind;
+    HostSets how;
+    fmiValueReference set;  // the reference set (HostSets::states: the state's index)
+    double value;
+    HostCall call;
+    fmiValueReference get;  // HostCall::getReal
+    fmiStatus status;
+    std::string message;  // empty: none
+};
+
+// regulation_vitesse.limIntegrator.u, a parameter that reaches the states'
+// derivatives (Pelmarest has 5 states and 6 event indicators).
+const fmiValueReference limiterInput = 16777293u;
+const NonFiniteCall nonFiniteCalls[] = {
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::derivatives, 0, fmiError,
+     "fmiGetDerivatives: #r50331652# = nan at time 0.001, must be finite"},
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::getReal, 587202564u, fmiError,
+     "fmiGetReal: #r587202564# = nan at time 0.001, must be finite"},
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::completedStep, 0, fmiError,
+     "fmiCompletedIntegratorStep: #r50331652# = nan at time 0.001, must be finite"},
+    // pQ_Load.var_time_deltaPQ, the time of the load step, reaches an event
+    // indicator alone.
+    {modelExchange, HostSets::real, 16777233u, NAN, HostCall::eventIndicators, 0, fmiError,
+     "fmiGetEventIndicators: eventIndicators[4] = nan at time 0.001, must be finite"},
+    // What the host set, and results that stay finite: handed back as before.
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::getReal, limiterInput, fmiOK, ""},
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::states, 0, fmiOK, ""},
+    {modelExchange, HostSets::real, limiterInput, NAN, HostCall::eventIndicators, 0, fmiOK, ""},
+    // A state the host sets is handed back as a result.
+    {modelExchange, HostSets::states, 1, NAN, HostCall::states, 0, fmiError,
+     "fmiGetContinuousStates: #r33554433# = nan at time 0.001, must be finite"},
+    {modelExchange, HostSets::states, 1, -INFINITY, HostCall::getReal, 33554433u, fmiError,
+     "fmiGetReal: #r33554433# = -inf at time 0.001, must be finite"},
+    {coSimulation, HostSets::real, limiterInput, NAN, HostCall::getReal, 587202564u, fmiError,
+     "fmiGetReal: #r587202564# = nan at time 0, must be finite"},
+};
+
+fmiStatus setNonFinite(fmiComponent c, const NonFiniteCall& r) {
+    Pelmarest& p = pelmarest();
+    if (r.how == HostSets::real) return p.setReal(c, &r.set, 1, &r.value);
+    double x[5] = {0};
+    fmiStatus status = p.getContinuousStates(c, x, 5);
+    x[r.set] = r.value;
+    return status == fmiOK ? p.setContinuousStates(c, x, 5) : status;
+}
+
+fmiStatus callAfterSet(fmiComponent c, const NonFiniteCall& r) {
+    Pelmarest& p = pelmarest();
+    double values[8];
+    fmiBoolean callEventUpdate = fmiFalse;
+    switch (r.call) {
+        case HostCall::derivatives: return p.getDerivatives(c, values, 5);
+        case HostCall::eventIndicators: return p.getEventIndicators(c, values, 6);
+        case HostCall::states: return p.getContinuousStates(c, values, 5);
+        case HostCall::getReal: {
+            fmiStatus status = p.getReal(c, &r.get, 1, values);
+            // The value is handed back either way: the host's own as it set it.
+            if (r.get == r.set) {
+                EXPECT_TRUE(isnan(values[0]));
+            }
+            return status;
+        }
+        case HostCall::completedStep: return p.completedIntegratorStep(c, &callEventUpdate);
+        case HostCall::doStep: return p.doStep(c, 0.0, 1e-3, fmiTrue);
+    }
+    return fmiFatal;
+}
+
+TEST(Fmi1Misuse, ResultsOfAValueThatIsNoNumberAnswerAnErrorInEveryCallThatHandsThemBack) {
+    for (const NonFiniteCall& r : nonFiniteCalls) {
+        SCOPED_TRACE("row " + std::to_string(&r - nonFiniteCalls));
+        liveBlocks = 0;
+        fmiComponent c = instantiate(r.kind);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(initialize(r.kind, c), fmiOK);
+        ASSERT_EQ(setNonFinite(c, r), fmiOK);
+        if (r.kind == modelExchange) {
+            ASSERT_EQ(pelmarest().setTime(c, 1e-3), fmiOK);
+        }
+        messages.clear();
+        EXPECT_EQ(callAfterSet(c, r), r.status);
+        std::vector<Message> expected;
+        if (!r.message.empty()) expected.push_back({r.status, r.message});
+        EXPECT_EQ(messages, expected);
+        freeInstance(r.kind, c);
+        EXPECT_EQ(liveBlocks, 0);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Misuse, BothKinds, testing::Values(modelExchange, coSimulation),
                          [](const testing::TestParamInfo<Kind>& info) {
                              return std::string(info.param == modelExchange ? "ModelExchange"

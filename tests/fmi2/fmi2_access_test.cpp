@@ -279,17 +279,19 @@ TEST(ValueReferences, OnlyChangedValuesInvalidateTheComputedLevel) {
     EXPECT_EQ(instance->eventUpdatePending, 0);
     EXPECT_EQ(instance->simulationInfo[simChangeCounter], counter);
 
+    // (From here the library's own get evaluates: the host's answers fmiError
+    // for the output that is no number, fmi2_misuse_test.)
     const fmiReal nan = NAN;
     EXPECT_EQ(fmiSetReal(instance, &T1, 1, &nan), fmiOK);
     EXPECT_EQ(instance->levelDone, 0);
     EXPECT_EQ(instance->eventUpdatePending, 1);
-    ASSERT_EQ(fmiGetReal(instance, &Q, 1, &value), fmiOK);
+    ASSERT_EQ(instanceGetReal(instance, &Q, 1, &value), fmiOK);
     EXPECT_TRUE(isnan(value));
     EXPECT_EQ(fmiSetReal(instance, &T1, 1, &nan), fmiOK);  // NaN onto NaN is a change
     EXPECT_EQ(instance->levelDone, 0);
 
     // A refused set writes nothing, not even its accepted elements.
-    ASSERT_EQ(fmiGetReal(instance, &Q, 1, &value), fmiOK);
+    ASSERT_EQ(instanceGetReal(instance, &Q, 1, &value), fmiOK);
     level = instance->levelDone;
     instance->eventUpdatePending = 0;
     const fmiValueReference mixed[3] = {P, Q, T2};

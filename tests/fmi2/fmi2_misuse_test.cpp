@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <math.h>
 #include <stdio.h>
+#include <string.h>
 
 #include <functional>
 #include <string>
@@ -376,6 +377,188 @@ TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
         EXPECT_EQ(loggedMessages(), (std::vector<Message>{{fmiError, r.message}}));
         // The instance is in the error state: it resets and frees.
         EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
+        s.freeInstance();
+        EXPECT_EQ(testHost()->live, 0);
+    }
+    if (rows == 0) GTEST_SKIP() << "none of the libraries is built in this tree";
+}
+
+// After initialization the host sets a value that is no number (a set is
+// accepted: a bound may be infinite). A call that then hands back a value
+// computed from it, or completes a step on one, answers fmiError naming the
+// first such value, and the instance is in the error state; a get of what
+// the host set hands it back. States count as results, whoever set them.
+enum class HostSets { real, states, inputDerivative, restoredState };
+enum class HostCall { derivatives, eventIndicators, states, getReal, completedStep, doStep };
+
+struct NonFiniteCall {
+    const char* library;
+    fmiType type;
+    HostSets how;
+    fmiValueReference set;  // the reference set (HostSets::states: the state's index)
+    double value;
+    HostCall call;
+    fmiValueReference get;  // HostCall::getReal
+    fmiStatus status;
+    std::vector<Message> messages;
+};
+
+const fmiType ME = fmiModelExchange, CS = fmiCoSimulation;
+// clang-format off
+const NonFiniteCall nonFiniteCalls[] = {
+    // Brelmoor: input T1 reaches both outputs; it has no states.
+    {"Brelmoor", ME, HostSets::real, 83886080u, NAN, HostCall::completedStep, 0, fmiError,
+     {{fmiError, "fmiCompletedIntegratorStep: #r67108864# = nan at time 0.001, must be finite"}}},
+    {"Brelmoor", ME, HostSets::real, 83886080u, NAN, HostCall::getReal, 335544320u, fmiError,
+     {{fmiError, "fmiGetReal: #r335544320# = nan at time 0.001, must be finite"}}},
+    {"Brelmoor", ME, HostSets::real, 83886080u, NAN, HostCall::getReal, 83886080u, fmiOK, {}},
+    {"Brelmoor", CS, HostSets::real, 83886080u, INFINITY, HostCall::getReal, 335544321u, fmiError,
+     {{fmiError, "fmiGetReal: #r335544321# = inf at time 0, must be finite"}}},
+    {"Brelmoor", CS, HostSets::inputDerivative, 83886080u, NAN, HostCall::doStep, 0, fmiError,
+     {{fmiError, "fmiDoStep: #r67108864# = nan at time 0.001, must be finite"}}},
+    // Quintarel: inputs u1, u2 reach the derivatives, parameter outputLevelOff
+    // the output y4, multiplicateur1.Sw the event indicators.
+    {"Quintarel", ME, HostSets::real, 83886080u, NAN, HostCall::derivatives, 0, fmiError,
+     {{fmiError, "fmiGetDerivatives: #r50331649# = nan at time 0.001, must be finite"}}},
+    {"Quintarel", ME, HostSets::real, 83886081u, NAN, HostCall::completedStep, 0, fmiError,
+     {{fmiError, "fmiCompletedIntegratorStep: #r50331648# = nan at time 0.001, must be finite"}}},
+    {"Quintarel", ME, HostSets::real, 16777226u, NAN, HostCall::getReal, 335544323u, fmiError,
+     {{fmiError, "fmiGetReal: #r335544323# = nan at time 0.001, must be finite"}}},
+    {"Quintarel", ME, HostSets::real, 16777218u, NAN, HostCall::eventIndicators, 0, fmiError,
+     {{fmiError,
+       "fmiGetEventIndicators: eventIndicators[0] = -nan at time 0.001, must be finite"}}},
+    {"Quintarel", ME, HostSets::restoredState, 16777226u, NAN, HostCall::getReal, 335544323u,
+     fmiError, {{fmiError, "fmiGetReal: #r335544323# = nan at time 0.001, must be finite"}}},
+    {"Quintarel", CS, HostSets::restoredState, 16777226u, NAN, HostCall::doStep, 0, fmiError,
+     {{fmiError, "fmiDoStep: #r67108867# = nan at time 0.001, must be finite"}}},
+    // Trevanet: a state the host sets is handed back as a result; the model
+    // itself refuses to evaluate on it.
+    {"Trevanet", ME, HostSets::states, 3, -INFINITY, HostCall::states, 0, fmiError,
+     {{fmiError, "fmiGetContinuousStates: #r33554435# = -inf at time 0, must be finite"}}},
+    {"Trevanet", ME, HostSets::states, 3, NAN, HostCall::getReal, 33554435u, fmiError,
+     {{fmiError, "fmiGetReal: #r33554435# = nan at time 0.001, must be finite"}}},
+    {"Trevanet", ME, HostSets::states, 3, NAN, HostCall::derivatives, 0, fmiDiscard,
+     {{fmiError, "fmiGetDerivatives: dsblock_ failed, QiErr = 1"}}},
+    // Finite results after a value that is no number: handed back as before.
+    {"Trevanet", CS, HostSets::inputDerivative, 83886080u, NAN, HostCall::doStep, 0, fmiOK, {}},
+    {"Trevanet", ME, HostSets::real, 83886081u, NAN, HostCall::states, 0, fmiOK, {}},
+    // Oskaril, the first form: no parameter reaches a result after
+    // initialization (one row: its initialization is slow in the 32-bit tree).
+    {"Oskaril", ME, HostSets::real, 16777217u, NAN, HostCall::completedStep, 0, fmiOK, {}},
+};
+// clang-format on
+
+// The libraries' numbers of states and event indicators.
+struct Sizes {
+    const char* library;
+    size_t nx, ni;
+};
+const Sizes sizes[] = {
+    {"Brelmoor", 0, 0}, {"Quintarel", 3, 30}, {"Trevanet", 15, 6}, {"Oskaril", 0, 188}};
+
+const Sizes& sizesOf(const char* library) {
+    for (const Sizes& z : sizes)
+        if (strcmp(z.library, library) == 0) return z;
+    return sizes[0];
+}
+
+// Model exchange from initialization to continuous time at 0.
+fmiStatus enterContinuousTime(Session& s) {
+    fmiEventInfo info;
+    memset(&info, 0, sizeof info);
+    fmiStatus status = fmiOK;
+    for (int k = 0; k < 10 && status == fmiOK; k++) {
+        status = s.fmu.newDiscreteStates(s.c, &info);
+        if (!info.newDiscreteStatesNeeded) break;
+    }
+    if (status == fmiOK) status = s.fmu.enterContinuousTimeMode(s.c);
+    return status;
+}
+
+fmiStatus setNonFinite(Session& s, const NonFiniteCall& r) {
+    switch (r.how) {
+        case HostSets::real: return s.fmu.setReal(s.c, &r.set, 1, &r.value);
+        case HostSets::states: {
+            std::vector<double> x(64, 0.0);
+            size_t nx = sizesOf(r.library).nx;
+            fmiStatus status = s.fmu.getContinuousStates(s.c, x.data(), nx);
+            x[r.set] = r.value;
+            if (status == fmiOK) status = s.fmu.setContinuousStates(s.c, x.data(), nx);
+            return status;
+        }
+        case HostSets::inputDerivative: {
+            fmiInteger order = 1;
+            return s.fmu.setRealInputDerivatives(s.c, &r.set, 1, &order, &r.value);
+        }
+        case HostSets::restoredState: {
+            // The state taken after the set carries the mark; the reset
+            // clears it, the restore brings it back.
+            fmiFMUstate state = nullptr;
+            fmiStatus status = s.fmu.setReal(s.c, &r.set, 1, &r.value);
+            if (status == fmiOK) status = s.fmu.getFMUstate(s.c, &state);
+            if (status == fmiOK) status = s.fmu.reset(s.c);
+            if (status == fmiOK) status = s.fmu.setFMUstate(s.c, state);
+            if (state != nullptr) s.fmu.freeFMUstate(s.c, &state);
+            return status;
+        }
+    }
+    return fmiFatal;
+}
+
+fmiStatus callAfterSet(Session& s, const NonFiniteCall& r) {
+    double values[256];
+    fmiBoolean enterEventMode = fmiFalse, terminate = fmiFalse;
+    switch (r.call) {
+        case HostCall::derivatives: return s.fmu.getDerivatives(s.c, values, sizesOf(r.library).nx);
+        case HostCall::eventIndicators:
+            return s.fmu.getEventIndicators(s.c, values, sizesOf(r.library).ni);
+        case HostCall::states: return s.fmu.getContinuousStates(s.c, values, sizesOf(r.library).nx);
+        case HostCall::getReal: {
+            fmiStatus status = s.fmu.getReal(s.c, &r.get, 1, values);
+            // The value is handed back either way: the host's own as it set it.
+            if (r.get == r.set) {
+                EXPECT_TRUE(isnan(values[0]));
+            }
+            return status;
+        }
+        case HostCall::completedStep:
+            return s.fmu.completedIntegratorStep(s.c, fmiTrue, &enterEventMode, &terminate);
+        case HostCall::doStep: return s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue);
+    }
+    return fmiFatal;
+}
+
+TEST(Misuse, ResultsOfAValueThatIsNoNumberAnswerAnErrorInEveryCallThatHandsThemBack) {
+    int rows = 0;
+    for (const NonFiniteCall& r : nonFiniteCalls) {
+        const Deliverable* d = nullptr;
+        for (const Deliverable& candidate : deliverables)
+            if (strcmp(candidate.name, r.library) == 0) d = &candidate;
+        if (d == nullptr) continue;  // not built in this tree
+        SCOPED_TRACE(std::string(r.library) + " row " + std::to_string(&r - nonFiniteCalls));
+        rows += 1;
+        Session s;
+        ASSERT_TRUE(s.open(*d));
+        ASSERT_NE(s.instantiate(r.type), nullptr);
+        ASSERT_EQ(s.initialize(), fmiOK);
+        if (r.type == ME) {
+            ASSERT_EQ(enterContinuousTime(s), fmiOK);
+        }
+        ASSERT_EQ(setNonFinite(s, r), fmiOK) << testing::PrintToString(loggedMessages());
+        if (r.type == ME && r.call != HostCall::states) {
+            ASSERT_EQ(s.fmu.setTime(s.c, 1e-3), fmiOK);
+        }
+        clearLog();
+        EXPECT_EQ(callAfterSet(s, r), r.status);
+        EXPECT_EQ(loggedMessages(), r.messages);
+        if (r.status == fmiError) {
+            // In the error state: the run does not go on, a reset makes the
+            // instance new.
+            fmiStatus next =
+                r.type == ME ? s.fmu.setTime(s.c, 2e-3) : s.fmu.doStep(s.c, 1e-3, 1e-3, fmiTrue);
+            EXPECT_NE(next, fmiOK);
+            EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
+        }
         s.freeInstance();
         EXPECT_EQ(testHost()->live, 0);
     }

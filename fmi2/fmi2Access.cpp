@@ -162,6 +162,12 @@ static size_t firstInvalidReference(FmuInstance* instance, const fmiValueReferen
 // The references of the last real get that delivered every value.
 static DecodedReferences decodedGet;
 
+void markNonFiniteSet(FmuInstance* instance) {
+    instance->nonFiniteSet = 1;
+    // The host's gets are checked from now on: none of them is decoded.
+    decodedGet.instance = NULL;
+}
+
 // The instance's fields that hold a category's array and its length (the
 // same fields as categoryArray reads).
 struct CategoryFields {
@@ -193,7 +199,9 @@ static size_t decodedFieldCount = 0;
 
 // The decoding still holds: the same references and, for every category
 // they name, the same array.
-static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
+static inline __attribute__((always_inline)) int decodingCurrent(FmuInstance* instance,
+                                                                 const fmiValueReference vr[],
+                                                                 size_t nvr) {
     if (!decodedReferencesMatch(&decodedGet, instance, vr, nvr)) return 0;
     for (size_t k = 0; k < decodedFieldCount; k++)
         if (*decodedFields[k].fields.array != decodedFields[k].array ||
@@ -204,6 +212,7 @@ static int decodingCurrent(FmuInstance* instance, const fmiValueReference vr[], 
 
 // Decodes the references of a get that found them all valid.
 static void storeDecoding(FmuInstance* instance, const fmiValueReference vr[], size_t nvr) {
+    if (instance->nonFiniteSet) return;
     if (!decodeValidReferences(&decodedGet, instance, vr, nvr)) return;
     // A category without fields names nothing: such a get is not decoded.
     decodedFieldCount = 0;
@@ -297,12 +306,42 @@ static __attribute__((noinline)) fmiStatus decodedGetFailed(FmuInstance* instanc
     return status;
 }
 
-fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
-                          double value[]) {
+// A host's get after a value that is no number was set: the values it
+// delivered, checked (fmiCommon.h). No such get is decoded (markNonFiniteSet,
+// storeDecoding), so the common case does not test the mark.
+static __attribute__((noinline)) fmiStatus checkedGetReal(FmuInstance* instance,
+                                                          const fmiValueReference vr[], size_t nvr,
+                                                          double value[]) {
+    fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+    if (status != fmiOK && status != fmiWarning) return status;
+    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
+    return enterErrorState(instance);
+}
+
+// The host's undecoded get, ended as its call (endCall).
+static __attribute__((noinline)) fmiStatus hostUndecodedGetReal(FmuInstance* instance,
+                                                                const fmiValueReference vr[],
+                                                                size_t nvr, double value[]) {
+    fmiStatus status = instance->nonFiniteSet
+                           ? checkedGetReal(instance, vr, nvr, value)
+                           : getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+    endCall();
+    return status;
+}
+
+// The real get. The host's (hostCall) ends its call itself wherever a
+// callback of the host may have run (the model's evaluation, a report), so
+// that a free made there is carried out; a get that only reads calls out to
+// nothing. (The directional derivative's own gets are not the host's.)
+template <bool hostCall>
+static inline __attribute__((always_inline)) fmiStatus getReal(FmuInstance* instance,
+                                                               const fmiValueReference vr[],
+                                                               size_t nvr, double value[]) {
     if (messageShown(instance, fmiOK) ||
         (checkGetState && instance->instanceState == stateInstantiated) ||
         !decodingCurrent(instance, vr, nvr))
-        return undecodedGetReal(instance, vr, nvr, value);
+        return hostCall ? hostUndecodedGetReal(instance, vr, nvr, value)
+                        : undecodedGetReal(instance, vr, nvr, value);
     // The references of the last get, all valid: evaluated as far as they
     // need, then read where they were found (prepareGetAtLevel past its
     // state check, which the test above made). A host's gets at every point
@@ -310,32 +349,36 @@ fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], s
     if (instance->levelDone < decodedGet.level ||
         instance->instanceState == stateInitializationMode) {
         int32_t QiErr = evaluateModel(instance, decodedGet.level, NULL);
-        if (QiErr != 0) return decodedGetFailed(instance, vr, nvr, value, QiErr);
+        if (QiErr != 0) {
+            fmiStatus status = decodedGetFailed(instance, vr, nvr, value, QiErr);
+            if (hostCall) endCall();
+            return status;
+        }
+        readDecodedValues(&decodedGet, value, nvr);
+        if (hostCall) endCall();
+        return fmiOK;
     }
     readDecodedValues(&decodedGet, value, nvr);
     return fmiOK;
 }
 
-// A host's get after a value that is no number was set: the values it
-// delivered, checked (fmiCommon.h). (The directional derivative's own gets
-// are not the host's.)
-static __attribute__((noinline)) fmiStatus checkedGetReal(FmuInstance* instance,
-                                                          const fmiValueReference vr[], size_t nvr,
-                                                          double value[]) {
-    fmiStatus status = instanceGetReal(instance, vr, nvr, value);
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
-    return enterErrorState(instance);
+fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
+                          double value[]) {
+    return getReal<false>(instance, vr, nvr, value);
+}
+
+// The host's get in a frame of its own, reached by a jump.
+static __attribute__((noinline)) fmiStatus hostGetReal(FmuInstance* instance,
+                                                       const fmiValueReference vr[], size_t nvr,
+                                                       double value[]) {
+    return getReal<true>(instance, vr, nvr, value);
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
     CHECK_CALL_ENTRY(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    fmiStatus status = instance->nonFiniteSet ? checkedGetReal(instance, vr, nvr, value)
-                                              : instanceGetReal(instance, vr, nvr, value);
-    endCall();
-    return status;
+    return hostGetReal(instance, vr, nvr, value);
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,
@@ -422,7 +465,7 @@ static fmiStatus setNumeric(FmuInstance* instance, const FmiAccessKind* kind,
     for (size_t i = 0; i < nvr; i++) {
         double value = reals != NULL ? reals[i] : (double)integers[i];
         double* stored = referencedValue(instance, vr[i]);
-        if (notFinite(value)) instance->nonFiniteSet = 1;
+        if (notFinite(value)) markNonFiniteSet(instance);
         // NaN differs from everything, itself included.
         if (!compareOnSet || !(*stored == value)) {
             *stored = value;

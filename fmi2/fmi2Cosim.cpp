@@ -331,6 +331,13 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     return 0;
 }
 
+// A step after a value that is no number was set: its results checked.
+static __attribute__((noinline, cold)) fmiStatus checkedStepResults(FmuInstance* instance,
+                                                                    fmiStatus status) {
+    if (status != fmiOK && status != fmiWarning) return status;
+    return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
+}
+
 static inline __attribute__((always_inline)) fmiStatus doStep(
     FmuInstance* instance, fmiReal currentCommunicationPoint, fmiReal communicationStepSize,
     fmiBoolean noSetFMUStatePriorToCurrentPoint) {
@@ -338,9 +345,9 @@ static inline __attribute__((always_inline)) fmiStatus doStep(
     fmiStatus status =
         (fmiStatus)cosimStepBody(Fmi2StepCalls{instance}, view, currentCommunicationPoint,
                                  communicationStepSize, noSetFMUStatePriorToCurrentPoint);
-    if (!instance->nonFiniteSet) return status;
-    if (status != fmiOK && status != fmiWarning) return status;
-    return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
+    if (__builtin_expect(instance->nonFiniteSet != 0, 0))
+        return checkedStepResults(instance, status);
+    return status;
 }
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,

@@ -371,7 +371,7 @@ fmiStatus fmiSetRealInputDerivatives(fmiComponent c, const fmiValueReference vr[
     }
     for (size_t i = 0; i < nvr; i++) {
         size_t index = referenceIndex(vr[i]);
-        if (notFinite(value[i])) instance->nonFiniteSet = 1;
+        if (notFinite(value[i])) markNonFiniteSet(instance);
         cosimStoreInputDerivatives(instance, &index, &value[i], 1);
     }
     instanceMessage(instance, fmiOK, "%s", name);

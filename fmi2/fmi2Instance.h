@@ -155,6 +155,10 @@ fmiStatus instanceSetTime(FmuInstance* instance, double t);
 fmiStatus instanceGetDerivatives(FmuInstance* instance, double* derivatives, size_t n);
 fmiStatus instanceGetEventIndicators(FmuInstance* instance, double* indicators, size_t n);
 
+// A value that is no number was set: the results handed back are checked
+// from now on.
+void markNonFiniteSet(FmuInstance* instance);
+
 // Value-reference bodies (also used by the directional derivative).
 fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           double value[]);

@@ -156,7 +156,7 @@ fmiStatus fmiSetContinuousStates(fmiComponent c, const fmiReal x[], size_t nx) {
         status = fmiWarning;
     }
     instanceMessage(instance, fmiOK, "%s", name);
-    if (copyTellingNotFinite(instance->x, x, n)) instance->nonFiniteSet = 1;
+    if (copyTellingNotFinite(instance->x, x, n)) markNonFiniteSet(instance);
     instance->levelDone = 0;
     return status;
 }

@@ -233,7 +233,7 @@ fmiStatus fmiSetFMUstate(fmiComponent c, fmiFMUstate FMUstate) {
     instance->levelDone = copy->levelDone;
     instance->instanceState = copy->instanceState;
     instance->terminatedByModel = copy->terminatedByModel;
-    instance->nonFiniteSet |= copy->nonFiniteSet;
+    if (copy->nonFiniteSet) markNonFiniteSet(instance);
     memcpy(instance->timeEvents, copy->timeEvents, timeEventRecordSize * sizeof(double));
     memcpy(instance->simulationInfo, copy->simulationInfo, simulationInfoSize * sizeof(int32_t));
     if (restoreRuntimeData(copy->runtimeDataCopy) != 0) {

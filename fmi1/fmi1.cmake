@@ -28,7 +28,8 @@ set(SIM_FMI1_EXPORTS_SOURCE ${CMAKE_CURRENT_LIST_DIR}/fmi1Exports.cpp CACHE INTE
 # Implementation element). Each holds its modelDescription.xml at the top and
 # the library in binaries/<platform>/<identifier>.so (default linux64, linux32 in a 32-bit tree);
 # EXTRA_BINARIES adds builds of the same library for further platforms.
-# The packed libraries carry no debug information, as add_fmu_deliverable's.
+# The packed libraries carry no debug information and no table of local
+# symbols, as add_fmu_deliverable's.
 # Targets <name>_me_fmu and <name>_cs_fmu build the archives; all are part
 # of "all". Each packed description is registered in the global property
 # SIM_PACKED_DESCRIPTIONS as "<name>_<kind>|<staged description>|1.0".
@@ -60,7 +61,7 @@ function(add_fmi1_deliverable name)
     list(APPEND extra_depends ${extra_file})
     list(APPEND extra_commands
       COMMAND ${CMAKE_COMMAND} -E make_directory STAGE/binaries/${extra_platform}
-      COMMAND ${CMAKE_OBJCOPY} --strip-debug ${extra_file}
+      COMMAND ${CMAKE_OBJCOPY} --strip-all ${extra_file}
               STAGE/binaries/${extra_platform}/${FMU_IDENTIFIER}.so)
     math(EXPR index "${index} + 2")
   endwhile()
@@ -75,7 +76,7 @@ function(add_fmi1_deliverable name)
       COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/binaries/${FMU_PLATFORM}
       COMMAND ${CMAKE_COMMAND} -E copy ${description} ${stage}/modelDescription.xml
-      COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${library}>
+      COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${library}>
               ${stage}/binaries/${FMU_PLATFORM}/${FMU_IDENTIFIER}.so
       ${kind_commands}
       COMMAND ${CMAKE_COMMAND} -E chdir ${stage}

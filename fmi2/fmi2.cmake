@@ -43,9 +43,11 @@ target_compile_options(simfmi2rc1 PRIVATE -fno-exceptions)
 # builds the archive; both are part of "all". Call it from
 # deliverables/<name>/CMakeLists.txt.
 #
-# The packed libraries carry no debug information (the build tree's
-# <name>.so keeps it): two thirds of a library's bytes are debug sections,
-# which every host would inflate on every run and none reads.
+# The packed libraries carry no debug information and no table of local
+# symbols (the build tree's <name>.so keeps both): two thirds of a
+# library's bytes are debug sections and a tenth of the rest the symbol
+# table, which every host would inflate on every run and none reads (the
+# loader reads the dynamic symbols only).
 #
 # Only the interface's fmi* functions and setTimerCounterCB are exported:
 # everything is compiled hidden, the objects that carry the exports are
@@ -63,7 +65,7 @@ function(add_fmu_deliverable name)
     list(APPEND extra_depends ${extra_file})
     list(APPEND extra_commands
       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu/binaries/${extra_platform}
-      COMMAND ${CMAKE_OBJCOPY} --strip-debug ${extra_file}
+      COMMAND ${CMAKE_OBJCOPY} --strip-all ${extra_file}
               ${CMAKE_CURRENT_BINARY_DIR}/${name}_fmu/binaries/${extra_platform}/${name}.so)
   endwhile()
   set(library deliverable_${name})
@@ -82,7 +84,7 @@ function(add_fmu_deliverable name)
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${stage}/binaries/${FMU_PLATFORM}
     COMMAND ${CMAKE_COMMAND} -E copy ${FMU_DESCRIPTION} ${stage}/modelDescription.xml
-    COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${library}>
+    COMMAND ${CMAKE_OBJCOPY} --strip-all $<TARGET_FILE:${library}>
             ${stage}/binaries/${FMU_PLATFORM}/${name}.so
     ${extra_commands}
     COMMAND ${CMAKE_COMMAND} -E chdir ${stage}

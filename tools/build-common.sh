@@ -39,6 +39,34 @@ sim_install_dependencies() {
     { tail -n 40 "$log"; return 1; }
 }
 
+# sim_prepare_begin starts, in the background, what later steps would
+# otherwise wait for on a fresh machine: the 32-bit tree's numerics
+# (tools/build-numerics.sh i386, which its configure runs and then finds
+# made) and the Debian 11 root of the portability tests
+# (tools/build-bullseye-root.sh, whose fixture test then finds it made).
+# Both are made once per machine, so on a warm machine they end at once.
+# Either locks its folder, so the step that needs it waits for it; a
+# failure shows there, where the step runs the script again and reports.
+sim_prepare_pids=()
+sim_prepare_begin() {
+  echo "== preparing the i386 numerics and the Debian 11 root in the background (logs: $top/prepare-*.log)"
+  # Each in a process group of its own, which an early exit stops whole.
+  setsid bash "$top/tools/build-numerics.sh" i386 >"$top/prepare-numerics-i386.log" 2>&1 &
+  sim_prepare_pids+=($!)
+  setsid bash "$top/tools/build-bullseye-root.sh" >"$top/prepare-bullseye-root.log" 2>&1 &
+  sim_prepare_pids+=($!)
+  trap sim_prepare_end EXIT
+}
+# sim_prepare_end: an early exit stops what sim_prepare_begin started.
+sim_prepare_end() {
+  local pid
+  for pid in "${sim_prepare_pids[@]}"; do
+    kill -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  sim_prepare_pids=()
+}
+
 # sim_build <tree folder> <what it builds> <log> <cmake options...> [-- <targets...>]
 # Configures the tree and builds the targets (everything by default).
 sim_build() {

@@ -33,6 +33,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/build-common.sh"
 sim_install_dependencies || exit 1
+sim_prepare_begin
 
 # Each tree's tests run beside the next tree's build; a failed build still
 # waits for the tests before it and reports them.

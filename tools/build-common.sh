@@ -94,23 +94,46 @@ sim_test() {
 # so that the next tree builds beside them (long runs, such as emulated
 # 32-bit programs, fill the cores a build leaves idle while it configures
 # and links); sim_test_end waits for them and reports as sim_test does.
-# One run at a time.
-sim_pending_pid=""
+# Runs begun while others are pending start when those have ended, so that
+# a later build need not wait for earlier tests, and no two runs share the
+# cores.
+sim_pending_pids=()
+sim_pending_logs=()
+sim_pending_dir=""
 sim_test_begin() {
   local dir=$1 what=$2 log=$3; shift 3
-  echo "== $what: running the tests of ${dir#"$top"/}/ with ctest -j $sim_jobs (log: $log)"
-  (cd "$dir" && ctest -j "$sim_jobs" --output-on-failure --timeout 600 "$@") >"$log" 2>&1 &
-  sim_pending_pid=$!
-  sim_pending_log=$log
+  [ -n "$sim_pending_dir" ] || sim_pending_dir=$(mktemp -d) || return 1
+  local run=${#sim_pending_pids[@]}
+  local after=""
+  [ "$run" -gt 0 ] && after=", after the tests begun before"
+  echo "== $what: running the tests of ${dir#"$top"/}/ with ctest -j $sim_jobs$after (log: $log)"
+  (
+    if [ "$run" -gt 0 ]; then
+      until [ -e "$sim_pending_dir/$((run - 1)).done" ]; do sleep 1; done
+    fi
+    status=0
+    (cd "$dir" && ctest -j "$sim_jobs" --output-on-failure --timeout 600 "$@") >"$log" 2>&1 || status=$?
+    touch "$sim_pending_dir/$run.done"
+    exit $status
+  ) &
+  sim_pending_pids+=($!)
+  sim_pending_logs+=("$log")
 }
 sim_test_end() {
-  [ -n "$sim_pending_pid" ] || return 0
-  local status=0
-  wait "$sim_pending_pid" || status=$?
-  sim_pending_pid=""
-  if [ $status -ne 0 ]; then
-    tail -n 80 "$sim_pending_log"
-    return 1
-  fi
-  sed -n '/tests passed, /,$p' "$sim_pending_log"
+  local i status failed=0
+  for i in "${!sim_pending_pids[@]}"; do
+    status=0
+    wait "${sim_pending_pids[$i]}" || status=$?
+    if [ $status -ne 0 ]; then
+      tail -n 80 "${sim_pending_logs[$i]}"
+      failed=1
+    else
+      sed -n '/tests passed, /,$p' "${sim_pending_logs[$i]}"
+    fi
+  done
+  sim_pending_pids=()
+  sim_pending_logs=()
+  [ -z "$sim_pending_dir" ] || rm -rf "$sim_pending_dir"
+  sim_pending_dir=""
+  return $failed
 }

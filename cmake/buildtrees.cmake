@@ -86,8 +86,15 @@ endfunction()
 # as generated code does: they are what checks, not what is checked (the
 # runtime, solvers, interfaces and models keep their own flags), and
 # GoogleTest's expanded assertions are long straight-line code as well.
+# Their debug information is line tables only (-g1): stack traces and the
+# sanitizers' reports keep file and line, and the programs compile about a
+# tenth faster than with full debug information.
 function(sim_test_code_in folder)
   sim_generated_code_in(${folder})
+  sim_compiled_targets(targets ${folder})
+  foreach(target IN LISTS targets)
+    target_compile_options(${target} PRIVATE -g1)
+  endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(subfolder IN LISTS subfolders)
     sim_test_code_in(${subfolder})

@@ -39,6 +39,34 @@ sim_install_dependencies() {
     { tail -n 40 "$log"; return 1; }
 }
 
+# sim_prepare_begin starts, in the background, what later steps would
+# otherwise wait for on a fresh machine: the 32-bit tree's numerics
+# (tools/build-numerics.sh i386, which its configure runs and then finds
+# made) and the Debian 11 root of the portability tests
+# (tools/build-bullseye-root.sh, whose fixture test then finds it made).
+# Both are made once per machine, so on a warm machine they end at once.
+# Either locks its folder, so the step that needs it waits for it; a
+# failure shows there, where the step runs the script again and reports.
+sim_prepare_pids=()
+sim_prepare_begin() {
+  echo "== preparing the i386 numerics and the Debian 11 root in the background (logs: $top/prepare-*.log)"
+  # Each in a process group of its own, which an early exit stops whole.
+  setsid bash "$top/tools/build-numerics.sh" i386 >"$top/prepare-numerics-i386.log" 2>&1 &
+  sim_prepare_pids+=($!)
+  setsid bash "$top/tools/build-bullseye-root.sh" >"$top/prepare-bullseye-root.log" 2>&1 &
+  sim_prepare_pids+=($!)
+  trap sim_prepare_end EXIT
+}
+# sim_prepare_end: an early exit stops what sim_prepare_begin started.
+sim_prepare_end() {
+  local pid
+  for pid in "${sim_prepare_pids[@]}"; do
+    kill -- "-$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  sim_prepare_pids=()
+}
+
 # sim_build <tree folder> <what it builds> <log> <cmake options...> [-- <targets...>]
 # Configures the tree and builds the targets (everything by default).
 sim_build() {
@@ -66,23 +94,46 @@ sim_test() {
 # so that the next tree builds beside them (long runs, such as emulated
 # 32-bit programs, fill the cores a build leaves idle while it configures
 # and links); sim_test_end waits for them and reports as sim_test does.
-# One run at a time.
-sim_pending_pid=""
+# Runs begun while others are pending start when those have ended, so that
+# a later build need not wait for earlier tests, and no two runs share the
+# cores.
+sim_pending_pids=()
+sim_pending_logs=()
+sim_pending_dir=""
 sim_test_begin() {
   local dir=$1 what=$2 log=$3; shift 3
-  echo "== $what: running the tests of ${dir#"$top"/}/ with ctest -j $sim_jobs (log: $log)"
-  (cd "$dir" && ctest -j "$sim_jobs" --output-on-failure --timeout 600 "$@") >"$log" 2>&1 &
-  sim_pending_pid=$!
-  sim_pending_log=$log
+  [ -n "$sim_pending_dir" ] || sim_pending_dir=$(mktemp -d) || return 1
+  local run=${#sim_pending_pids[@]}
+  local after=""
+  [ "$run" -gt 0 ] && after=", after the tests begun before"
+  echo "== $what: running the tests of ${dir#"$top"/}/ with ctest -j $sim_jobs$after (log: $log)"
+  (
+    if [ "$run" -gt 0 ]; then
+      until [ -e "$sim_pending_dir/$((run - 1)).done" ]; do sleep 1; done
+    fi
+    status=0
+    (cd "$dir" && ctest -j "$sim_jobs" --output-on-failure --timeout 600 "$@") >"$log" 2>&1 || status=$?
+    touch "$sim_pending_dir/$run.done"
+    exit $status
+  ) &
+  sim_pending_pids+=($!)
+  sim_pending_logs+=("$log")
 }
 sim_test_end() {
-  [ -n "$sim_pending_pid" ] || return 0
-  local status=0
-  wait "$sim_pending_pid" || status=$?
-  sim_pending_pid=""
-  if [ $status -ne 0 ]; then
-    tail -n 80 "$sim_pending_log"
-    return 1
-  fi
-  sed -n '/tests passed, /,$p' "$sim_pending_log"
+  local i status failed=0
+  for i in "${!sim_pending_pids[@]}"; do
+    status=0
+    wait "${sim_pending_pids[$i]}" || status=$?
+    if [ $status -ne 0 ]; then
+      tail -n 80 "${sim_pending_logs[$i]}"
+      failed=1
+    else
+      sed -n '/tests passed, /,$p' "${sim_pending_logs[$i]}"
+    fi
+  done
+  sim_pending_pids=()
+  sim_pending_logs=()
+  [ -z "$sim_pending_dir" ] || rm -rf "$sim_pending_dir"
+  sim_pending_dir=""
+  return $failed
 }

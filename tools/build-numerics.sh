@@ -48,6 +48,11 @@ sundials_version=6.4.1+dfsg1-3
 sundials_upstream=6.4.1
 musl_version=1.2.3-1
 musl_upstream=1.2.3
+# One build per word size at a time: tools/run-tests.sh starts the i386 one
+# early, and the 32-bit tree's configure then waits for it here.
+mkdir -p "$(dirname "$dest")"
+exec 9>"$dest.lock"
+flock 9
 # LAPACK's folder keeps its first name: -ffp-contract=off, added since,
 # changes no instruction there (the i386 and x86-64 baselines have no fused
 # multiply-add to contract into).

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Installs the build and test dependencies on Debian 12 when they are missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libsundials-dev
+# CVODE is built from source (tools/build-numerics.sh, with gfortran for
+# LAPACK; xz-utils unpacks the SUNDIALS source): Debian's libsundials-dev
+# would bring MPI, PETSc and Trilinos, some 300 packages none of the trees
+# uses. Recommended packages are left out for the same reason.
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev gfortran xz-utils
           liblapack-dev libblas-dev libpugixml-dev zlib1g-dev libdeflate-dev zip unzip locales binutils
           debootstrap libxml2-utils python3-scipy python3-sympy python3-numpy ccache clang-format)
 # installed <package>[:<architecture>]: installed for that architecture
@@ -19,9 +23,8 @@ for p in "${packages[@]}"; do
   installed "$p" || missing+=("$p")
 done
 # The 32-bit tree: the multilib compiler and the i386 libraries (CVODE,
-# LAPACK and BLAS of both trees come from tools/build-numerics.sh, which
-# needs gfortran: libsundials-dev above brings it). qemu-user runs the
-# 32-bit tests where the kernel cannot run i386 programs.
+# LAPACK and BLAS of both trees come from tools/build-numerics.sh).
+# qemu-user runs the 32-bit tests where the kernel cannot run i386 programs.
 packages32=(g++-multilib libblas-dev:i386 liblapack-dev:i386 libgtest-dev:i386 libgmock-dev:i386
             libbenchmark-dev:i386 libpugixml-dev:i386 zlib1g-dev:i386 libdeflate-dev:i386 qemu-user)
 sudo_cmd=""
@@ -39,7 +42,7 @@ if [ ${#missing[@]} -gt 0 ] || [ $foreign_added -eq 1 ]; then
 fi
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}"
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # A kernel that cannot run i386 programs (no 32-bit support in this virtual
 # machine) runs them through qemu's user-mode emulation, registered as the

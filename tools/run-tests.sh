@@ -33,6 +33,7 @@ set -uo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 source "$top/tools/build-common.sh"
 sim_install_dependencies || exit 1
+sim_prepare_begin
 
 # Each tree's tests run beside the next tree's build; a failed build still
 # waits for the tests before it and reports them.
@@ -44,12 +45,11 @@ sim_test_begin "$top/build-sanitize" "sanitizer tree" "$top/build-sanitize.test.
 # The 32-bit tree (SSE2 arithmetic); the plain build's FMUs of 32-bit
 # deliverables take their binaries/linux32 from it. Its programs may run
 # emulated (see the toolchain file), each start costs about a second there.
-sim_build "$top/build-32" "32-bit tree" "$top/build-32.build.log" "${sim_32bit_options[@]}"
-built=$?
-sim_test_end || exit 1
-[ $built -eq 0 ] || exit 1
+sim_build "$top/build-32" "32-bit tree" "$top/build-32.build.log" "${sim_32bit_options[@]}" ||
+  { sim_test_end; exit 1; }
 # Left out of the 32-bit run: HostDeliverables Trevanet model exchange, which
-# does not finish in time under emulation.
+# does not finish in time under emulation. The run starts when the
+# sanitizer tree's has ended; the plain tree builds beside both.
 skip32='HostDeliverables.TrevanetModelExchangeRunsToItsStopTime'
 sim_test_begin "$top/build-32" "32-bit tree" "$top/build-32.test.log" -E "$skip32"
 

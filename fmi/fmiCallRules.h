@@ -145,6 +145,25 @@ static inline void freeFromCallback(void* c) {
     if (hostCallbackDepth != 0 && c == callbackLiveInstance) deferredFree = callbackLiveInstance;
 }
 
+// The guard's state and the host's memory callbacks, defined once per
+// interface in the file that makes its instances: the record and
+// everything else it owns are allocated and released through the two
+// functions, inside a guard.
+#define FMI_HOST_CALLBACK_STATE(Instance)                         \
+    int hostCallbackDepth = 0;                                    \
+    Instance* callbackLiveInstance = NULL;                        \
+    Instance* deferredFree = NULL;                                \
+    static fmiCallbackAllocateMemory hostAllocateMemory = NULL;   \
+    static fmiCallbackFreeMemory hostFreeMemory = NULL;           \
+    static void* allocateThroughHost(size_t count, size_t size) { \
+        HostCallback callback;                                    \
+        return hostAllocateMemory(count, size);                   \
+    }                                                             \
+    static void freeThroughHost(void* block) {                    \
+        HostCallback callback;                                    \
+        hostFreeMemory(block);                                    \
+    }
+
 // The held free, once no callback runs any more (a call refused inside one
 // returns through a CallEnd too). Each interface frees as its free does.
 void freeLiveInstance(FMI_INSTANCE_TYPE* instance);

@@ -9,24 +9,7 @@
 #include "messages.h"
 
 Fmi1Instance* theInstance = NULL;
-int hostCallbackDepth = 0;
-Fmi1Instance* callbackLiveInstance = NULL;
-Fmi1Instance* deferredFree = NULL;
-
-// The host's memory callbacks, reached through the two below: the record
-// and everything else it owns are allocated and released inside a guard.
-static fmiCallbackAllocateMemory hostAllocateMemory = NULL;
-static fmiCallbackFreeMemory hostFreeMemory = NULL;
-
-static void* allocateThroughHost(size_t count, size_t size) {
-    HostCallback callback;
-    return hostAllocateMemory(count, size);
-}
-
-static void freeThroughHost(void* block) {
-    HostCallback callback;
-    hostFreeMemory(block);
-}
+FMI_HOST_CALLBACK_STATE(Fmi1Instance)
 
 const char* fmiGetVersion(void) { return "1.0"; }
 

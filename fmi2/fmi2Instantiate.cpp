@@ -9,24 +9,7 @@
 #include "messages.h"
 
 FmuInstance* theInstance = NULL;
-int hostCallbackDepth = 0;
-FmuInstance* callbackLiveInstance = NULL;
-FmuInstance* deferredFree = NULL;
-
-// The host's memory callbacks, reached through the two below: the record
-// and everything else it owns are allocated and released inside a guard.
-static fmiCallbackAllocateMemory hostAllocateMemory = NULL;
-static fmiCallbackFreeMemory hostFreeMemory = NULL;
-
-static void* allocateThroughHost(size_t count, size_t size) {
-    HostCallback callback;
-    return hostAllocateMemory(count, size);
-}
-
-static void freeThroughHost(void* block) {
-    HostCallback callback;
-    hostFreeMemory(block);
-}
+FMI_HOST_CALLBACK_STATE(FmuInstance)
 
 static const char* const modelInstantiateName = "fmiInstantiateModel";
 

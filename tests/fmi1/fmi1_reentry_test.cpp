@@ -272,7 +272,9 @@ TEST(Fmi1Reentry, CallbacksThatCallTheInstanceAgainTouchNoFreedRecord) {
                 Outcome reentered = run(r, callback, action);
                 bool fired = hook.fired;
                 // Not every running call logs, allocates or frees.
-                if (callback == logger) EXPECT_EQ(fired, !plain.messages.empty());
+                if (callback == logger) {
+                    EXPECT_EQ(fired, !plain.messages.empty());
+                }
                 bool freed = (action == freeIt || action == freeTwice) && fired;
                 // The running call answers and logs as it does alone (a
                 // free logs nothing here).

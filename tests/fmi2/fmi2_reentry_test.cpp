@@ -237,7 +237,9 @@ TEST_P(EveryRunningCall, CallbacksThatCallTheInstanceAgainTouchNoFreedRecord) {
             Outcome reentered = run(r, callback, action);
             // Every running call logs; not every one allocates or frees.
             bool fired = hook.fired;
-            if (callback == logger) EXPECT_TRUE(fired);
+            if (callback == logger) {
+                EXPECT_TRUE(fired);
+            }
             bool freed = (action == freeIt || action == freeTwice) && fired && hook.c != nullptr;
             // The running call answers and logs as it does alone.
             EXPECT_EQ(reentered.status, plain.status);

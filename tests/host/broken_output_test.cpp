@@ -19,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_limit.h"
 #include "csv.h"
 #include "host.h"
 
@@ -102,13 +103,7 @@ int runWithFileLimit(const std::vector<std::string>& args, rlim_t fileLimit, std
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(99);
         }
-        if (fileLimit > 0) {
-            // The write then fails with EFBIG instead of killing the process.
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit files;
-            files.rlim_cur = files.rlim_max = fileLimit;
-            setrlimit(RLIMIT_FSIZE, &files);
-        }
+        if (fileLimit > 0) limitFileSize(fileLimit);
         const int status = fmuhost::runHost(args);
         std::fflush(nullptr);
         _exit(status);

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "file_limit.h"
 #include "csv.h"
 #include "host.h"
 #include "zip_maker.h"
@@ -92,13 +93,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdi
 #else
         (void)space;
 #endif
-        if (fileLimit > 0) {
-            // The write then fails with EFBIG instead of killing the process.
-            signal(SIGXFSZ, SIG_IGN);
-            struct rlimit files;
-            files.rlim_cur = files.rlim_max = fileLimit;
-            setrlimit(RLIMIT_FSIZE, &files);
-        }
+        if (fileLimit > 0) limitFileSize(fileLimit);
         const int status = fmuhost::runHost(args);
         std::fflush(stderr);
         _exit(status);

@@ -88,12 +88,22 @@ endfunction()
 # GoogleTest's expanded assertions are long straight-line code as well.
 # Their debug information is line tables only (-g1): stack traces and the
 # sanitizers' reports keep file and line, and the programs compile about a
-# tenth faster than with full debug information.
+# tenth faster than with full debug information. They compile at -Og in
+# every tree, which costs about 40 % less compile time than -O2 and, without
+# fast-math or contraction, rounds every formula as -O2 does. Benchmarks
+# (bench_*) and the bare loops they measure against (cosimfloor/) keep the
+# tree's level: their figures are those of optimised code.
 function(sim_test_code_in folder)
   sim_generated_code_in(${folder})
   sim_compiled_targets(targets ${folder})
+  get_filename_component(folder_name ${folder} NAME)
   foreach(target IN LISTS targets)
     target_compile_options(${target} PRIVATE -g1)
+    get_target_property(options ${target} COMPILE_OPTIONS)
+    if(NOT options MATCHES "(^|;)-O" AND NOT target MATCHES "^bench_" AND
+       NOT folder_name STREQUAL "cosimfloor")
+      target_compile_options(${target} PRIVATE -Og)
+    endif()
   endforeach()
   get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
   foreach(subfolder IN LISTS subfolders)

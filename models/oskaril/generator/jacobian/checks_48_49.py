@@ -21,12 +21,13 @@ def modelRows(rows, withTemps=False):
     withTemps, a function giving the torn part's w and temporaries."""
     code, rowCode = networkCode(rows)
     exprs = [rowCode[r] for r in rows]
+    rowsCode, _ = networkCode(rows, pruned=True)
     env0 = MODEL_FUNCTIONS
 
     def value(w):
         env = dict(env0)
         env["w"], env["mt"] = list(w), [0.0] * 3000
-        exec(code, env)
+        exec(rowsCode, env)
         return [eval(e, env) for e in exprs]
 
     def temps(w):

@@ -124,17 +124,50 @@ def modelPython(e):
     return re.sub(r"\bT\(", "(", cToPython(e))
 
 
-def networkCode(rows=()):
+def networkCode(rows=(), pruned=False, reading=()):
     """The network equations run in Python: the torn part as one program
-    over w and mt, and the given residual rows as expressions."""
+    over w and mt, and the given residual rows as expressions. Pruned, the
+    torn part keeps only the assignments that the rows and the texts of
+    reading (Python, evaluated after it) read, directly or through other
+    assignments: what they read is the same, and a check that runs it many
+    thousand times for a few rows runs a third of it."""
     torn, residuals = generate_network.network_equations()
+    assignments = [(target, modelPython(text)) for target, text in torn]
+    rowTexts = {r: modelPython(residuals[r]) for r in rows}
+    if pruned:
+        assignments = readAssignments(assignments, list(rowTexts.values()) + list(reading))
     # The torn part runs as a function of w and mt (the lists the caller
     # puts in its namespace, written in place): the checks run it many
     # thousand times, and a function reads its arguments faster than a
     # program its namespace.
-    body = "".join("    %s = %s\n" % (target, modelPython(text)) for target, text in torn)
+    body = "".join("    %s = %s\n" % (target, text) for target, text in assignments) or "    pass\n"
     code = compile("def _torn(w, mt):\n%s_torn(w, mt)\n" % body, "torn", "exec")
-    return code, {r: compile(modelPython(residuals[r]), "f%d" % r, "eval") for r in rows}
+    return code, {r: compile(rowTexts[r], "f%d" % r, "eval") for r in rows}
+
+
+SLOT_READ = re.compile(r"\b(w|mt|T)\[(\d+)\]")
+
+
+def slotsRead(text):
+    """The slots a Python text of the network equations reads (T is mt)."""
+    return {("mt" if name == "T" else name, int(i)) for name, i in SLOT_READ.findall(text)}
+
+
+def readAssignments(assignments, readers):
+    """The assignments (target, text), in their order, whose values the
+    reader texts read after the last one, directly or through other
+    assignments; a slot read before its assignment keeps its given value."""
+    needed = set()
+    for text in readers:
+        needed |= slotsRead(text)
+    kept = []
+    for target, text in reversed(assignments):
+        (slot,) = slotsRead(target)
+        if slot in needed:
+            needed.discard(slot)
+            needed |= slotsRead(text)
+            kept.append((target, text))
+    return kept[::-1]
 
 
 def networkTexts():

@@ -204,13 +204,15 @@ def tornRow168(withTemps=False):
     equations), as a function of w; with withTemps, a function giving the
     torn part's w and temporaries instead."""
     code, _ = networkCode()
-    last = compile(modelPython(networkTexts()["mt[625]"]), "mt625", "eval")
+    lastText = modelPython(networkTexts()["mt[625]"])
+    rowCode, _ = networkCode(pruned=True, reading=[lastText])
+    last = compile(lastText, "mt625", "eval")
     env0 = MODEL_FUNCTIONS
 
     def row(w):
         env = dict(env0)
         env["w"], env["mt"] = list(w), [0.0] * 3000
-        exec(code, env)
+        exec(rowCode, env)
         return eval(last, env)
 
     def temps(w):

@@ -478,8 +478,9 @@ def modelRows(rows):
     (w and temporaries, the temporaries also as T)."""
     from links_37_38 import MODEL_FUNCTIONS, networkCode
     code, exprs = networkCode(rows)
+    rowsCode, _ = networkCode(rows, pruned=True)
 
-    def run(w):
+    def run(w, code=code):
         env = dict(MODEL_FUNCTIONS)
         env["w"], env["mt"] = list(w), [0.0] * 19740
         env["T"] = env["mt"]
@@ -487,7 +488,7 @@ def modelRows(rows):
         return env
 
     def value(w):
-        env = run(w)
+        env = run(w, rowsCode)
         return {r: eval(e, env) for r, e in exprs.items()}
     return value, run
 

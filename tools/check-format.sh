@@ -16,13 +16,19 @@ if [ $fix -eq 1 ]; then
   printf '%s\0' "${files[@]}" | xargs -0 -n 20 -P "$(nproc)" clang-format -i --style=file
   exit $?
 fi
+# Fifty files a call: clang-format reports no change to make only when its
+# output is the file; only a group with a change is looked at file by file.
 status=0
-for f in "${files[@]}"; do
-  if ! clang-format --style=file "$f" | cmp -s - "$f"; then
-    echo "not formatted: $f"
-    clang-format --style=file "$f" | diff -u "$f" - | sed -n '3,12p'
-    status=1
-  fi
+for ((first = 0; first < ${#files[@]}; first += 50)); do
+  group=("${files[@]:first:50}")
+  clang-format --style=file --dry-run -Werror "${group[@]}" >/dev/null 2>&1 && continue
+  for f in "${group[@]}"; do
+    if ! clang-format --style=file "$f" | cmp -s - "$f"; then
+      echo "not formatted: $f"
+      clang-format --style=file "$f" | diff -u "$f" - | sed -n '3,12p'
+      status=1
+    fi
+  done
 done
 [ $status -eq 0 ] && echo "${#files[@]} hand-written C++ files follow .clang-format"
 exit $status

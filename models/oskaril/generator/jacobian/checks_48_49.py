@@ -16,18 +16,18 @@ import datafiles  # noqa: E402 (its folder is on the path through the links' imp
 
 # ---------------------------------------------------------------- the model
 def modelRows(rows, withTemps=False):
-    """The model's residuals rows through its whole torn part, as a
-    function of w (the network equations' own text, run in Python); with
-    withTemps, a function giving the torn part's w and temporaries."""
-    code, rowCode = networkCode(rows)
+    """The model's residuals rows through its torn part (the assignments
+    they read), as a function of w (the network equations' own text, run in
+    Python); with withTemps, a function giving the whole torn part's w and
+    temporaries."""
+    code, rowCode = networkCode(rows, pruned=not withTemps)
     exprs = [rowCode[r] for r in rows]
-    rowsCode, _ = networkCode(rows, pruned=True)
     env0 = MODEL_FUNCTIONS
 
     def value(w):
         env = dict(env0)
         env["w"], env["mt"] = list(w), [0.0] * 3000
-        exec(rowsCode, env)
+        exec(code, env)
         return [eval(e, env) for e in exprs]
 
     def temps(w):

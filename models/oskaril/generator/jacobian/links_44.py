@@ -200,19 +200,19 @@ LINK44_ENTRY = {
 
 
 def tornRow168(withTemps=False):
-    """Row 168 of the model through the whole torn part (the model's own
-    equations), as a function of w; with withTemps, a function giving the
-    torn part's w and temporaries instead."""
-    code, _ = networkCode()
+    """Row 168 of the model through the torn part (the model's own
+    equations, the assignments the row reads), as a function of w; with
+    withTemps, a function giving the whole torn part's w and temporaries
+    instead."""
     lastText = modelPython(networkTexts()["mt[625]"])
-    rowCode, _ = networkCode(pruned=True, reading=[lastText])
+    code, _ = networkCode(pruned=not withTemps, reading=[lastText])
     last = compile(lastText, "mt625", "eval")
     env0 = MODEL_FUNCTIONS
 
     def row(w):
         env = dict(env0)
         env["w"], env["mt"] = list(w), [0.0] * 3000
-        exec(rowCode, env)
+        exec(code, env)
         return eval(last, env)
 
     def temps(w):

@@ -128,6 +128,26 @@ TEST_F(HostPartialUnpack, TheHostRunsAnArchiveWhoseOtherPartsAreDamaged) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
 }
 
+// However well a resource compresses, an intact archive runs: zeros deflate
+// a thousandfold (here as Python's zipfile packs them), in memory and
+// streamed, and the run's rows are those of the FMU without them.
+TEST_F(HostPartialUnpack, TheHostRunsAnArchiveWhoseResourcesCompressAThousandfold) {
+    const std::string plain = dir_ + "/plain.csv";
+    std::string errors;
+    ASSERT_EQ(run({fakeWith({}), "--output-file", plain}, errors), 0) << errors;
+    for (const std::size_t mib : {5, 40}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        const std::string fmu = fakeWith(
+            {{"resources/", "", false, 040755},
+             {"resources/zeros.bin", std::string(mib << 20, '\0'), true, 0100644, false, 6}});
+        const std::string out = dir_ + "/out.csv";
+        EXPECT_EQ(run({fmu, "--output-file", out}, errors), 0);
+        EXPECT_EQ(errors, "");
+        EXPECT_TRUE(readFile(out) == readFile(plain));
+        EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
+    }
+}
+
 // An FMU whose two interface types have their own libraries: the run
 // unpacks the one of the type it uses.
 TEST_F(HostPartialUnpack, TheOtherInterfaceTypesLibraryStaysPacked) {

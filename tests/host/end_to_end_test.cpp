@@ -205,13 +205,6 @@ TEST_F(HostRun, FailuresGiveNonZeroExitStatus) {
     EXPECT_EQ(run({HOST_FAKE_DIR, "--input-file", inputs, "--output-file", out_}), 1);
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The file's lines with field inserted as the column at (counting the time
 // as 0) of every row and name in the header; each row takes the next of
 // fields, the last one for the rest.
@@ -316,8 +309,8 @@ TEST_F(HostRun, StringColumnsAreQuotedFields) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(status, 0);
         ASSERT_EQ(run(base), 0);
-        EXPECT_EQ(readFile(out_),
-                  withColumn(readFile(dir_ + "/base.csv"), c.at, "label", c.fields));
+        EXPECT_EQ(hosttest::readFile(out_),
+                  withColumn(hosttest::readFile(dir_ + "/base.csv"), c.at, "label", c.fields));
     }
 }
 

@@ -19,12 +19,7 @@
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
+using hosttest::readFile;
 
 // The FMU folder packed as an archive at path.
 std::string pack(const std::string& folder, const std::string& path) {
@@ -43,20 +38,8 @@ class HostForms : public ::testing::Test {
 protected:
     void SetUp() override { std::filesystem::create_directory(tmp_); }
 
-    // runHost with the unpack folder below tmp_; stderr comes back.
     int run(const std::vector<std::string>& args, std::string& errors) {
-        const char* saved = std::getenv("TMPDIR");
-        const std::string previous = saved != nullptr ? saved : "";
-        setenv("TMPDIR", tmp_.c_str(), 1);
-        ::testing::internal::CaptureStderr();
-        const int status = fmuhost::runHost(args);
-        errors = ::testing::internal::GetCapturedStderr();
-        if (saved != nullptr) {
-            setenv("TMPDIR", previous.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        return status;
+        return hosttest::runHostUnpackingIn(tmp_, args, errors);
     }
 
     hosttest::ScratchFolder folder_{"host_forms"};

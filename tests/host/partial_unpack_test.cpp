@@ -19,15 +19,9 @@
 
 namespace {
 
+using hosttest::readFile;
 using ziptest::makeZip;
 using ziptest::TestEntry;
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Two MiB that do not compress.
 std::string noise() {
@@ -66,20 +60,8 @@ protected:
         return write("fake.fmu", makeZip(entries));
     }
 
-    // runHost with the unpack folder below tmp_; stderr comes back.
     int run(const std::vector<std::string>& args, std::string& errors) {
-        const char* saved = std::getenv("TMPDIR");
-        const std::string previous = saved != nullptr ? saved : "";
-        setenv("TMPDIR", tmp_.c_str(), 1);
-        ::testing::internal::CaptureStderr();
-        const int status = fmuhost::runHost(args);
-        errors = ::testing::internal::GetCapturedStderr();
-        if (saved != nullptr) {
-            setenv("TMPDIR", previous.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        return status;
+        return hosttest::runHostUnpackingIn(tmp_, args, errors);
     }
 
     hosttest::ScratchFolder folder_{"host_partial"};

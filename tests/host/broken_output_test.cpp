@@ -257,10 +257,8 @@ TEST(HostBrokenOutput, AFailedRunWritesNothingOverWhatWasThere) {
     const std::string folder = freshFolder("kept-output");
     const std::string out = folder + "/out.csv";
     const std::string target = folder + "/target.csv";
-    std::string old;
-    for (int i = 0; i < 20000; ++i) {
-        old += "data\n";
-    }
+    // Longer than the rows that replace it.
+    const std::string old = "old " + std::string(8 * 1024, 'x') + "\n";
     std::string rows;
     {
         const std::string reference = folder + "/reference.csv";

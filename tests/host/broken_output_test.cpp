@@ -141,6 +141,22 @@ std::string rowsUpTo(const std::string& result, const std::string& t) {
     return result.substr(0, result.find('\n', row + 1) + 1);
 }
 
+// Whether two files' bytes are the same; else where they part, briefly.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return ::testing::AssertionFailure()
+           << actual.size() << " bytes instead of " << expected.size() << ", from byte " << at
+           << " on: \"" << fmuhost::shownField(actual.substr(from, 80)) << "\" instead of \""
+           << fmuhost::shownField(expected.substr(from, 80)) << "\"";
+}
+
 // A file that fills up (a size limit, a full device) ends the run at once
 // with one line that says so and names the time of the last whole row, as
 // an interrupt does; the file is cut back to the whole rows, which are
@@ -174,13 +190,14 @@ TEST(HostBrokenOutput, AFailedWriteLeavesWholeRowsAndSaysUpToWhichTime) {
          "0.148"},
         {"first version", {HOST_FAKE1_DIR}, 4096, nullptr, out, tooLarge, "0.608"},
         {"over a file", {HOST_FAKE_DIR}, 2048, "data\n", out, tooLarge, "0.3"},
+        // A limit above the library's size in every tree.
         {"unpacked archive",
-         {HOST_FAKE_FMU, "--output-interval", "0.001"},
-         32 * 1024,
+         {HOST_FAKE_FMU, "--output-interval", "0.00005"},
+         1024 * 1024,
          nullptr,
          out,
          tooLarge,
-         "1.203"},
+         "1.811"},
         {"not even the header", {HOST_FAKE_DIR}, 10, nullptr, out, tooLarge, nullptr},
         {"not even the header over a file", {HOST_FAKE_DIR}, 10, "data\n", out, tooLarge, nullptr},
         {"unpacking the library",
@@ -236,7 +253,7 @@ TEST(HostBrokenOutput, AFailedWriteLeavesWholeRowsAndSaysUpToWhichTime) {
         EXPECT_EQ(errors, expected + "\n");
         EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "a folder is left";
         if (k.lastRow != nullptr) {
-            EXPECT_EQ(fileBytes(out), rowsUpTo(reference, k.lastRow));
+            EXPECT_TRUE(sameBytes(fileBytes(out), rowsUpTo(reference, k.lastRow)));
         } else if (k.before != nullptr) {
             EXPECT_EQ(fileBytes(out), "");
         } else {
@@ -324,7 +341,7 @@ TEST(HostBrokenOutput, AFailedRunWritesNothingOverWhatWasThere) {
                 EXPECT_FALSE(std::filesystem::exists(written));
                 continue;
             }
-            EXPECT_EQ(fileBytes(written), failure.rows ? rows : old);
+            EXPECT_TRUE(sameBytes(fileBytes(written), failure.rows ? rows : old));
             struct stat after = {};
             EXPECT_EQ(stat(written.c_str(), &after), 0);
             if (existed) {

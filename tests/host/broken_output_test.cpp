@@ -255,6 +255,7 @@ TEST(HostBrokenOutput, AFailedWriteLeavesWholeRowsAndSaysUpToWhichTime) {
         if (k.lastRow != nullptr) {
             EXPECT_TRUE(sameBytes(fileBytes(out), rowsUpTo(reference, k.lastRow)));
         } else if (k.before != nullptr) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(out));
             EXPECT_EQ(fileBytes(out), "");
         } else {
             EXPECT_FALSE(std::filesystem::exists(out));

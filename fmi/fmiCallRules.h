@@ -209,7 +209,7 @@ inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
     FMI_RETURN_REFUSAL(callEntry(instance, theInstance, callRules[id], fmiError))
 // The whole of an instantiation the host called: refused inside a
 // callback, and ended as every call (instantiationEnd).
-#define INSTANTIATION_CALL(made)              \
+#define INSTANTIATION_CALL(made)             \
     if (hostCallbackDepth != 0) return NULL; \
     return instantiationEnd(made)
 #define CHECK_STATE(id) FMI_RETURN_REFUSAL(callState(instance, callRules[id]))

@@ -38,7 +38,7 @@ static __attribute__((noinline)) fmiStatus checkedStepResults(Instance* instance
 // A co-simulation step's results after the mark.
 template <typename Instance>
 static __attribute__((noinline, cold)) fmiStatus checkedDoStep(Instance* instance,
-                                                              fmiStatus status) {
+                                                               fmiStatus status) {
     if (status != fmiOK && status != fmiWarning) return status;
     return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
 }
@@ -59,8 +59,8 @@ static __attribute__((noinline)) fmiStatus checkedValues(Instance* instance, con
 }
 
 template <typename Instance>
-static fmiStatus checkedDerivatives(Instance* instance, fmiStatus status,
-                                    const double* derivatives, size_t nx) {
+static fmiStatus checkedDerivatives(Instance* instance, fmiStatus status, const double* derivatives,
+                                    size_t nx) {
     return checkedValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
                          derivativeVariable, "derivatives");
 }
@@ -68,8 +68,8 @@ static fmiStatus checkedDerivatives(Instance* instance, fmiStatus status,
 template <typename Instance>
 static fmiStatus checkedEventIndicators(Instance* instance, fmiStatus status,
                                         const double* indicators, size_t ni) {
-    return checkedValues(instance, "fmiGetEventIndicators", status, indicators, ni, instance->ni,
-                         0, "eventIndicators");
+    return checkedValues(instance, "fmiGetEventIndicators", status, indicators, ni, instance->ni, 0,
+                         "eventIndicators");
 }
 
 template <typename Instance>
@@ -80,8 +80,8 @@ static fmiStatus checkedStates(Instance* instance, fmiStatus status, const doubl
 
 // Derivatives of outputs: no variable of their own, named by the host's array.
 template <typename Instance>
-static fmiStatus checkedOutputDerivatives(Instance* instance, fmiStatus status,
-                                          const double* value, size_t nvr) {
+static fmiStatus checkedOutputDerivatives(Instance* instance, fmiStatus status, const double* value,
+                                          size_t nvr) {
     return checkedValues(instance, "fmiGetRealOutputDerivatives", status, value, nvr, nvr, 0,
                          "value");
 }

@@ -191,7 +191,8 @@ fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
     fmiStatus status = instanceGetEventIndicators(instance, eventIndicators, ni);
-    if (instance->nonFiniteSet) return checkedEventIndicators(instance, status, eventIndicators, ni);
+    if (instance->nonFiniteSet)
+        return checkedEventIndicators(instance, status, eventIndicators, ni);
     return status;
 }
 

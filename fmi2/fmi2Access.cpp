@@ -298,8 +298,7 @@ static __attribute__((noinline)) fmiStatus undecodedGetReal(FmuInstance* instanc
                                                             size_t nvr, double value[],
                                                             bool checked) {
     fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL);
-    if (checked && instance->nonFiniteSet)
-        return checkedGetReal(instance, status, vr, nvr, value);
+    if (checked && instance->nonFiniteSet) return checkedGetReal(instance, status, vr, nvr, value);
     return status;
 }
 

@@ -339,8 +339,7 @@ static inline __attribute__((always_inline)) fmiStatus doStep(
     fmiStatus status =
         (fmiStatus)cosimStepBody(Fmi2StepCalls{instance}, view, currentCommunicationPoint,
                                  communicationStepSize, noSetFMUStatePriorToCurrentPoint);
-    if (__builtin_expect(instance->nonFiniteSet != 0, 0))
-        return checkedDoStep(instance, status);
+    if (__builtin_expect(instance->nonFiniteSet != 0, 0)) return checkedDoStep(instance, status);
     return status;
 }
 

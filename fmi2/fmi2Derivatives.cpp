@@ -292,12 +292,11 @@ fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vU
             return enterErrorState(instance);
         }
     }
-    fmiStatus status =
-        modelJacobianSupplied
-            ? modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
-                             dvUnknown)
-            : finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
-                                dvUnknown);
+    fmiStatus status = modelJacobianSupplied
+                           ? modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown,
+                                            dvKnown, dvUnknown)
+                           : finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown,
+                                               dvKnown, dvUnknown);
     if (instance->nonFiniteSet)
         return checkedValues(instance, directionalName, status, dvUnknown, nUnknown, nUnknown, 0,
                              "dvUnknown");

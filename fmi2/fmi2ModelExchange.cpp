@@ -211,7 +211,8 @@ fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
     fmiStatus status =
         withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
-    if (instance->nonFiniteSet) return checkedEventIndicators(instance, status, eventIndicators, ni);
+    if (instance->nonFiniteSet)
+        return checkedEventIndicators(instance, status, eventIndicators, ni);
     return status;
 }
 

@@ -164,8 +164,9 @@ static inline void freeFromCallback(void* c) {
         hostFreeMemory(block);                                    \
     }
 
-// The held free, once no callback runs any more (a call refused inside one
-// ends too). Each interface frees as its free does.
+// The held free, carried out once no callback runs any more (a call
+// refused inside a callback ends as well, and frees nothing). Each
+// interface frees as its free does.
 void freeLiveInstance(FMI_INSTANCE_TYPE* instance);
 // The instance it freed, or NULL. (One copy for the library: it is inline,
 // not static.)

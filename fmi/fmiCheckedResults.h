@@ -78,7 +78,15 @@ static fmiStatus checkedStates(Instance* instance, fmiStatus status, const doubl
                          stateVariable, "x");
 }
 
-// Derivatives of outputs: no variable of their own, named by the host's array.
+// Directional derivatives and derivatives of outputs: no variables of their
+// own, named by the host's arrays.
+template <typename Instance>
+static fmiStatus checkedDirectionalDerivative(Instance* instance, fmiStatus status,
+                                              const double* dvUnknown, size_t nUnknown) {
+    return checkedValues(instance, "fmiGetDirectionalDerivative", status, dvUnknown, nUnknown,
+                         nUnknown, 0, "dvUnknown");
+}
+
 template <typename Instance>
 static fmiStatus checkedOutputDerivatives(Instance* instance, fmiStatus status, const double* value,
                                           size_t nvr) {

@@ -298,8 +298,7 @@ fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vU
                            : finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown,
                                                dvKnown, dvUnknown);
     if (instance->nonFiniteSet)
-        return checkedValues(instance, directionalName, status, dvUnknown, nUnknown, nUnknown, 0,
-                             "dvUnknown");
+        return checkedDirectionalDerivative(instance, status, dvUnknown, nUnknown);
     return status;
 }
 

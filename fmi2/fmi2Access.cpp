@@ -289,10 +289,10 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
 }
 
 // A get that is not the decoded one, apart: its frame is not the common
-// case's. The host's (checked) after a value that is no number was set:
-// the values it delivered, checked (fmiCheckedResults.h). No such get is
-// decoded (markNonFiniteSet, storeDecoding), so the common case does not
-// test the mark.
+// case's. A checked one (the host's) after a value that is no number was
+// set has the values it delivered checked (fmiCheckedResults.h); no such
+// get is decoded (markNonFiniteSet, storeDecoding), so the common case does
+// not test the mark.
 static __attribute__((noinline)) fmiStatus undecodedGetReal(FmuInstance* instance,
                                                             const fmiValueReference vr[],
                                                             size_t nvr, double value[],

@@ -24,7 +24,40 @@ struct LoopState {
     std::vector<double> z;
     double lastEventTime = 0.0;
     int eventsAtThisInstant = 0;
+    // The instants at which the input file jumps, and the next one not yet
+    // passed.
+    std::vector<double> jumps;
+    std::size_t nextJump = 0;
 };
+
+// Whether the next jump of the inputs lies within slack of the current
+// point, which then moves onto it: the step towards it ends there, and the
+// inputs jump at the instant the file gives.
+bool atInputJump(LoopState& state) {
+    if (state.nextJump >= state.jumps.size() ||
+        state.jumps[state.nextJump] > state.t + slack(state.t)) {
+        return false;
+    }
+    state.t = std::fmax(state.t, state.jumps[state.nextJump]);
+    return true;
+}
+
+// The jumps of the input file from the start on; jumps closer together
+// than slack are one, at the last of them.
+std::vector<double> jumpsAfter(const Simulation& s) {
+    std::vector<double> jumps;
+    for (double t : inputJumpTimes(s)) {
+        if (t <= s.startTime + slack(s.startTime)) {
+            continue;
+        }
+        if (!jumps.empty() && t <= jumps.back() + slack(jumps.back())) {
+            jumps.back() = t;
+        } else {
+            jumps.push_back(t);
+        }
+    }
+    return jumps;
+}
 
 bool readNominals(ContinuousModel& model, LoopState& state, std::string& error) {
     if (state.nominal.empty()) {
@@ -42,9 +75,10 @@ bool readNominals(ContinuousModel& model, LoopState& state, std::string& error) 
     return true;
 }
 
-// The event at the current point, then the fresh start of the integrator.
+// The event at the current point (with the inputs after the jump when
+// inputJump), then the fresh start of the integrator.
 bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, EventOutcome& events,
-                  std::string& error) {
+                  bool inputJump, std::string& error) {
     if (state.eventsAtThisInstant > 0 && state.t <= state.lastEventTime + slack(state.t)) {
         if (++state.eventsAtThisInstant > maxEventsAtOneInstant) {
             error = "more than " + std::to_string(maxEventsAtOneInstant) +
@@ -58,8 +92,12 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, Ev
 
     events.statesChanged = false;
     events.nominalsChanged = false;
-    if (!model.handleEvent(events, error)) {
+    if (!model.enterEventMode(error) || (inputJump && !model.setInputs(state.t, error)) ||
+        !model.iterateEvent(events, error)) {
         return false;
+    }
+    if (inputJump) {
+        ++state.nextJump;
     }
     if (events.terminated) {
         return true;
@@ -82,6 +120,7 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
     state.x.assign(model.stateCount(), 0.0);
     state.nominal.assign(model.stateCount(), 1.0);
     state.z.assign(model.indicatorCount(), 0.0);
+    state.jumps = jumpsAfter(s);
     std::vector<double> zNew(state.z.size());
 
     if ((!state.x.empty() && !model.states(state.x.data(), error)) ||
@@ -110,7 +149,7 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         const double next = outputTime(s, k, intervals);
         // A time event that is due comes before any further step.
         if (events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t)) {
-            if (!processEvent(model, *stepper, state, events, error)) {
+            if (!processEvent(model, *stepper, state, events, false, error)) {
                 return false;
             }
             continue;
@@ -128,13 +167,19 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         if (events.timeEventDefined && events.nextTimeEvent < limit) {
             limit = events.nextTimeEvent;
         }
+        // The integrator stops at a jump of the inputs, not steps across it.
+        if (state.nextJump < state.jumps.size() && state.jumps[state.nextJump] < limit) {
+            limit = state.jumps[state.nextJump];
+        }
         target = std::fmin(target, limit);
         bool rootFound = false;
         if (!stepper->step(target, limit, state.t, state.x, rootFound, error)) {
             return false;
         }
+        const bool inputJump = atInputJump(state);
         const double* x = state.x.empty() ? nullptr : state.x.data();
-        if (!model.setPoint(state.t, x, error) ||
+        if (!(inputJump ? model.setPointBeforeJump(state.t, x, error)
+                        : model.setPoint(state.t, x, error)) ||
             (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
             return false;
         }
@@ -151,8 +196,8 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         }
         const bool timeEvent =
             events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t);
-        if ((timeEvent || stateEvent || stepEvent) &&
-            !processEvent(model, *stepper, state, events, error)) {
+        if ((timeEvent || stateEvent || stepEvent || inputJump) &&
+            !processEvent(model, *stepper, state, events, inputJump, error)) {
             return false;
         }
     }

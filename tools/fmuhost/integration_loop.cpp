@@ -21,6 +21,8 @@ struct LoopState {
     double t = 0.0;
     std::vector<double> x;
     std::vector<double> nominal;
+    // The indicators at the last point, for the sign test of a stepper
+    // that does not locate roots itself (empty otherwise).
     std::vector<double> z;
     double lastEventTime = 0.0;
     int eventsAtThisInstant = 0;
@@ -115,11 +117,19 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, Ev
 bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome& events,
                     std::string& error) {
     const Simulation& s = simulation;
+    const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
+    const double timeScale = std::fmax(std::fmax(std::fabs(s.startTime), std::fabs(s.stopTime)),
+                                       s.stopTime - s.startTime);
+    std::unique_ptr<Stepper> stepper =
+        s.cvode ? makeCvodeStepper(model, rtol, timeScale) : makeEulerStepper(model);
     LoopState state;
     state.t = s.startTime;
     state.x.assign(model.stateCount(), 0.0);
     state.nominal.assign(model.stateCount(), 1.0);
-    state.z.assign(model.indicatorCount(), 0.0);
+    // The indicators only for a stepper that leaves the sign changes to the
+    // loop: CVODE's root finding evaluates its own, and values the loop
+    // asked for besides would go unread.
+    state.z.assign(stepper->locatesRoots() ? 0 : model.indicatorCount(), 0.0);
     state.jumps = jumpsAfter(s);
     std::vector<double> zNew(state.z.size());
 
@@ -129,11 +139,6 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         !model.writeRow(state.t, error)) {
         return false;
     }
-    const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
-    const double timeScale = std::fmax(std::fmax(std::fabs(s.startTime), std::fabs(s.stopTime)),
-                                       s.stopTime - s.startTime);
-    std::unique_ptr<Stepper> stepper =
-        s.cvode ? makeCvodeStepper(model, rtol, timeScale) : makeEulerStepper(model);
     if (!stepper->restart(state.t, state.x, state.nominal, error)) {
         return false;
     }

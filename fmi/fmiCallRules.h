@@ -164,54 +164,55 @@ static inline void freeFromCallback(void* c) {
         hostFreeMemory(block);                                    \
     }
 
-// The held free, once no callback runs any more (a call refused inside one
-// returns through a CallEnd too). Each interface frees as its free does.
+// The held free, carried out once no callback runs any more (a call
+// refused inside a callback ends as well, and frees nothing). Each
+// interface frees as its free does.
 void freeLiveInstance(FMI_INSTANCE_TYPE* instance);
-// (One copy for the library: it is inline, not static.)
-__attribute__((noinline, cold)) inline void carryOutDeferredFree(void) {
-    if (hostCallbackDepth != 0) return;
+// The instance it freed, or NULL. (One copy for the library: it is inline,
+// not static.)
+__attribute__((noinline, cold)) inline FMI_INSTANCE_TYPE* carryOutDeferredFree(void) {
+    if (hostCallbackDepth != 0) return NULL;
     FMI_INSTANCE_TYPE* instance = deferredFree;
     deferredFree = NULL;
-    if (instance == theInstance) freeLiveInstance(instance);
+    if (instance != theInstance) return NULL;
+    freeLiveInstance(instance);
+    return instance;
 }
 
-// At the end of every function that a host calls: one predictable branch
-// (over a call, which is shorter than a jump to a cold copy).
-static inline __attribute__((always_inline)) void endCall(void) {
-    if (deferredFree != NULL) carryOutDeferredFree();
-}
-// The same at every return of a function (CHECK_CALL); the hottest ones
-// (a get, a step) call endCall before their last return instead, with
-// CHECK_CALL_ENTRY, which keeps their frames as they were. A refusal that
-// reports (nullArgument, wrongInstanceKind) ends its call itself: every
-// caller returns its answer at once.
+// The end of every call of a function with an instance, made at every
+// return by the object that CHECK_CALL declares at the function's entry:
+// a free that a callback of the host asked for during the call is carried
+// out now. One predictable branch.
 struct CallEnd {
     CallEnd() = default;
-    ~CallEnd() { endCall(); }
+    ~CallEnd() {
+        if (deferredFree != NULL) carryOutDeferredFree();
+    }
     CallEnd(const CallEnd&) = delete;
     CallEnd& operator=(const CallEnd&) = delete;
 };
 
-// The end of an instantiation the host called: a free that a callback made
-// during it is carried out now; NULL when that freed the new instance.
-__attribute__((noinline)) inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
+// The end of an instantiation (INSTANTIATION_CALL): the new instance, or
+// NULL when a free carried out now was of it.
+inline FMI_INSTANCE_TYPE* instantiationEnd(FMI_INSTANCE_TYPE* instance) {
     if (deferredFree == NULL) return instance;
-    int freedNew = deferredFree == instance;
-    carryOutDeferredFree();
-    return freedNew && instance != theInstance ? NULL : instance;
+    return carryOutDeferredFree() == instance ? NULL : instance;
 }
 
-// The instance of a function, as `instance`: refused without a message
-// when it is not the live instance (freed, never made here, or called from
-// inside a callback of the host: there is no logger to reach), with
-// fmiError and "<function>: only allowed for ..." when it is of a kind the
-// row does not serve.
-#define CHECK_CALL(c, id) \
-    CallEnd callEnd;      \
-    CHECK_CALL_ENTRY(c, id)
-#define CHECK_CALL_ENTRY(c, id)                            \
+// The entry of every function with an instance: its end (CallEnd), then
+// the instance as `instance`, refused without a message when it is not the
+// live instance (freed, never made here, or called from inside a callback
+// of the host: there is no logger to reach), with fmiError and "<function>:
+// only allowed for ..." when it is of a kind the row does not serve.
+#define CHECK_CALL(c, id)                                  \
+    CallEnd callEnd;                                       \
     FMI_INSTANCE_TYPE* instance = (FMI_INSTANCE_TYPE*)(c); \
     FMI_RETURN_REFUSAL(callEntry(instance, theInstance, callRules[id], fmiError))
+// The whole of an instantiation the host called: refused inside a
+// callback, and ended as every call (instantiationEnd).
+#define INSTANTIATION_CALL(made)             \
+    if (hostCallbackDepth != 0) return NULL; \
+    return instantiationEnd(made)
 #define CHECK_STATE(id) FMI_RETURN_REFUSAL(callState(instance, callRules[id]))
 
 #endif

@@ -1,6 +1,7 @@
 // Shared pieces of the two FMI interfaces.
 #include "fmiCommon.h"
 
+#include <ctype.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -41,12 +42,12 @@ size_t firstNonFiniteValue(const double* values, size_t n) {
     return n;
 }
 
-size_t firstNonFiniteComputed(const uint32_t* vr, const double* values, size_t n) {
+size_t firstNonFiniteResultValue(const uint32_t* vr, const double* values, size_t n) {
     for (size_t i = 0; i < n; i++) {
         uint32_t category = referenceCategory(vr[i]);
-        int computed = category == stateVariable || category == derivativeVariable ||
-                       category == outputVariable || category == auxiliaryVariable;
-        if (computed && !isfinite(values[i])) return i;
+        int result = category == stateVariable || category == derivativeVariable ||
+                     category == outputVariable;
+        if (result && !isfinite(values[i])) return i;
     }
     return n;
 }
@@ -58,6 +59,22 @@ int32_t saturatingInteger(double value) {
     return (int32_t)value;
 }
 
+static int partOfWord(char c) { return isalnum((unsigned char)c) || c == '_' || c == '.'; }
+
+// A NaN prints as "nan" or "-nan" by its sign bit, which depends on how it
+// was made (and on the word size): every printed NaN reads "nan". The
+// length of the text that remains.
+static size_t unsignNaNs(char* text) {
+    char* out = text;
+    for (const char* in = text; *in != '\0'; in++) {
+        int printedNaN = in[0] == '-' && strncmp(in + 1, "nan", 3) == 0 &&
+                         (in == text || !partOfWord(in[-1])) && !partOfWord(in[4]);
+        if (!printedNaN) *out++ = *in;
+    }
+    *out = '\0';
+    return (size_t)(out - text);
+}
+
 void formatWithHeldText(char* text, const char* held, size_t heldLength, const char* format,
                         va_list args) {
     if (heldLength > commonLogTextSize - 1) heldLength = commonLogTextSize - 1;
@@ -65,6 +82,7 @@ void formatWithHeldText(char* text, const char* held, size_t heldLength, const c
     text[heldLength] = '\0';
     int n = vsnprintf(text + heldLength, commonLogTextSize - heldLength, format, args);
     if (n < 0) text[heldLength] = '\0';
+    unsignNaNs(text + heldLength);
 }
 
 char* appendHeldText(char* buffer, size_t size, char* end, const char* format, va_list args) {
@@ -72,7 +90,7 @@ char* appendHeldText(char* buffer, size_t size, char* end, const char* format, v
     long room = (long)(size - 1) - (long)held;
     if (room > 0) {
         int n = vsnprintf(end, (size_t)room + 1, format, args);
-        if (n > 0 && n < room) return end + n;
+        if (n > 0 && n < room) return end + unsignNaNs(end);
     }
     // No room, nothing to hold or a text too long: the held text goes.
     buffer[0] = '\0';

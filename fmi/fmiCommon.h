@@ -150,9 +150,9 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
 // Results that are no numbers. An initialization or a step after which a
 // state, a derivative or an output is NaN or infinite answers fmiError with
 // the first such variable, instead of handing the host values that look
-// computed; so does every call that hands back such a value (the queries
+// computed; so does every call that hands back such a result (the queries
 // of model exchange: derivatives, event indicators and states; real gets
-// of states, derivatives, outputs and auxiliary variables in both kinds)
+// of states, derivatives and outputs; directional and output derivatives)
 // or completes an integrator step on one. Initialization always looks. The
 // other calls look once the host has set a value that is no number (the
 // interfaces mark it at every way a host sets a value, and a restored FMU
@@ -160,9 +160,11 @@ static inline void decodeReference(DecodedReferences* d, size_t i, uint32_t vr, 
 // integrator step, where a pass over the arrays is more than some models'
 // step budget allows, and from finite values a step that computes a state
 // or derivative that is no number fails in the integrator's own tests.
-// Parameters and inputs hand back what the host set. States count as
-// results whoever wrote them last (the host's integrator in model
-// exchange), as co-simulation's step already counts them.
+// Parameters and inputs hand back what the host set, and locals and
+// calculated parameters what the model made of it: a bound set to +inf
+// makes some of them infinite by right. States count as results whoever
+// wrote them last (the host's integrator in model exchange), as
+// co-simulation's step already counts them.
 // The first state, derivative or output (in that order) that is not
 // finite: its value reference and value; 0 when all are finite.
 int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const double* y, size_t ny,
@@ -171,10 +173,9 @@ int firstNonFiniteResult(const double* x, const double* xd, size_t nx, const dou
 // The first of n values that is not finite, or n.
 size_t firstNonFiniteValue(const double* values, size_t n);
 
-// The first of n values a get delivered that is not finite and that the
-// library computed (its reference names a state, a derivative, an output or
-// an auxiliary variable), or n.
-size_t firstNonFiniteComputed(const uint32_t* vr, const double* values, size_t n);
+// The first of n values a get delivered that is not finite and is a result
+// (its reference names a state, a derivative or an output), or n.
+size_t firstNonFiniteResultValue(const uint32_t* vr, const double* values, size_t n);
 
 // The one report of a result that is no number, under `name`, with the
 // interface's `status` (its fmiError): the variable, its value and the time.
@@ -228,12 +229,12 @@ static inline int reportNonFiniteArray(Instance* instance, const char* name, int
     return 1;
 }
 
-// Reports the first value of a real get that firstNonFiniteComputed finds,
+// Reports the first value of a real get that firstNonFiniteResultValue finds,
 // by the reference the host gave. 1 when there is one.
 template <typename Instance>
 static inline int reportNonFiniteGet(Instance* instance, const char* name, int status,
                                      const uint32_t* vr, const double* values, size_t n) {
-    size_t i = firstNonFiniteComputed(vr, values, n);
+    size_t i = firstNonFiniteResultValue(vr, values, n);
     if (i == n) return 0;
     reportNonFiniteReference(instance, name, status, vr[i], values[i]);
     return 1;

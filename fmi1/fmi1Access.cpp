@@ -7,6 +7,7 @@
 #include "fmi1Cosim.h"
 #include "fmi1CallRules.h"
 #include "fmi1Instance.h"
+#include "fmiCheckedResults.h"
 #include "fmiCommon.h"
 
 // The stored value a reference names; NULL when it names none. Inline:
@@ -89,16 +90,6 @@ void markNonFiniteSet(Fmi1Instance* instance) {
     decodedGet.instance = NULL;
 }
 
-// A real get after the mark: `status`, or fmiError with the first computed
-// value it delivered that is not finite.
-static __attribute__((noinline)) fmiStatus checkedGetReal(Fmi1Instance* instance,
-                                                          const fmiValueReference vr[], size_t nvr,
-                                                          const double value[], fmiStatus status) {
-    if (status != fmiOK && status != fmiWarning) return status;
-    return reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr) ? fmiError
-                                                                                      : status;
-}
-
 // Gets; exactly one of the three outputs is given. A refused get still
 // leaves defined values: the stored ones, 0 where a reference names none.
 static fmiStatus getNumeric(Fmi1Instance* instance, const FmiAccessKind* kind,
@@ -139,7 +130,7 @@ fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, f
         return fmiOK;
     }
     fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL, NULL);
-    if (instance->nonFiniteSet) return checkedGetReal(instance, vr, nvr, value, status);
+    if (instance->nonFiniteSet) return checkedGetReal(instance, status, vr, nvr, value);
     return status;
 }
 

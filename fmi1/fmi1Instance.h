@@ -7,6 +7,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dsblock5.h"
 #include "fmi1Types.h"
 #include "fmiCommon.h"
 
@@ -94,6 +95,12 @@ static inline void dropHeldModelText(void) {
 }
 
 int32_t callDsblock(Fmi1Instance* instance, int32_t request, const char* name);
+// What the checks of results (fmiCheckedResults.h) ask of the record: this
+// version has no error state.
+static inline fmiStatus errorAnswer(Fmi1Instance*) { return fmiError; }
+static inline int32_t evaluateDerivatives(Fmi1Instance* instance, const char* name) {
+    return callDsblock(instance, requestDerivatives, name);
+}
 // Around every model call: with logging off the runtime's texts of a call
 // that fails are held for the failure's message.
 void beginModelCall(Fmi1Instance* instance);
@@ -179,12 +186,13 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t);
 fmiStatus instanceGetDerivatives(Fmi1Instance* instance, double* derivatives, size_t n);
 fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators, size_t n);
 fmiStatus instanceEventUpdate(Fmi1Instance* instance, fmiEventInfo* eventInfo);
-// After an initialization or a step: fmiOK, or fmiError with the first
-// state, derivative or output that is not finite, reported under `name`.
-fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name);
 // The host has set a value that is no number: marks the instance, so that
 // the calls that hand back results check them (fmiCommon.h).
 void markNonFiniteSet(Fmi1Instance* instance);
+// The model instance fmiInstantiateModel makes, before its call ends
+// (INSTANTIATION_CALL); NULL when refused or failed.
+Fmi1Instance* instantiateModelBody(fmiString instanceName, fmiString GUID,
+                                   fmiCallbackFunctions functions, fmiBoolean loggingOn);
 // Releases the instance and everything it holds (also one that failed to
 // be made); the exported frees pass here only for the live instance.
 void releaseInstance(Fmi1Instance* instance);

@@ -22,7 +22,7 @@ fmiStatus fmiSetDebugLogging(fmiComponent c, fmiBoolean loggingOn) {
 }
 
 // The failure exit of instantiation: report, release what was built, null.
-static fmiComponent instantiationFailed(Fmi1Instance* instance, const char* hostName) {
+static Fmi1Instance* instantiationFailed(Fmi1Instance* instance, const char* hostName) {
     instanceLog(instance, hostName != NULL ? hostName : "", fmiFatal, "", "Instantiation failed");
     releaseInstance(instance);
     return NULL;
@@ -32,8 +32,8 @@ static double* allocateVariables(Fmi1Instance* instance, size_t count) {
     return (double*)instance->allocateMemory(count + 1, sizeof(double));
 }
 
-static fmiComponent instantiateModelBody(fmiString instanceName, fmiString GUID,
-                                         fmiCallbackFunctions functions, fmiBoolean loggingOn) {
+Fmi1Instance* instantiateModelBody(fmiString instanceName, fmiString GUID,
+                                   fmiCallbackFunctions functions, fmiBoolean loggingOn) {
     setMessageSink(fmi1MessageCore);
     if (theInstance != NULL) {
         Fmi1Instance* existing = theInstance;
@@ -126,9 +126,7 @@ static fmiComponent instantiateModelBody(fmiString instanceName, fmiString GUID,
 
 fmiComponent fmiInstantiateModel(fmiString instanceName, fmiString GUID,
                                  fmiCallbackFunctions functions, fmiBoolean loggingOn) {
-    if (hostCallbackDepth != 0) return NULL;
-    return instantiationEnd(
-        (Fmi1Instance*)instantiateModelBody(instanceName, GUID, functions, loggingOn));
+    INSTANTIATION_CALL(instantiateModelBody(instanceName, GUID, functions, loggingOn));
 }
 
 void freeLiveInstance(Fmi1Instance* instance) { releaseInstance(instance); }

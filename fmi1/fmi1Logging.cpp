@@ -177,14 +177,11 @@ void fmi1MessageCore(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(Fmi1Instance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
-    // Every caller returns this answer at once: its call ends here.
-    endCall();
     return fmiError;
 }
 
 fmiStatus wrongInstanceKind(Fmi1Instance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for %s", function,
                     instance->kind == fmi1CoSimulation ? "model exchange" : "co-simulation");
-    endCall();
     return fmiError;
 }

@@ -5,6 +5,7 @@
 #include "dsblock5.h"
 #include "fmi1CallRules.h"
 #include "fmi1Instance.h"
+#include "fmiCheckedResults.h"
 
 // The name a failure is reported under: the function the host called.
 static const char* reportedName(const Fmi1Instance* instance, const char* name) {
@@ -20,10 +21,6 @@ fmiStatus instanceSetTime(Fmi1Instance* instance, double t) {
     instance->time = t;
     instance->levelDone = 0;
     return fmiOK;
-}
-
-fmiStatus checkFiniteResults(Fmi1Instance* instance, const char* name) {
-    return reportNonFiniteResult(instance, name, fmiError) ? fmiError : fmiOK;
 }
 
 fmiStatus fmiSetTime(fmiComponent c, fmiReal time) {
@@ -138,18 +135,6 @@ fmiStatus fmiEventUpdate(fmiComponent c, fmiBoolean intermediateResults, fmiEven
     return instanceEventUpdate(instance, eventInfo);
 }
 
-// The step's results after the mark, evaluated as far as the derivatives
-// if the host has not: fmiOK, or fmiError with the first that is not finite
-// (as fmiDoStep's).
-static __attribute__((noinline)) fmiStatus checkedStepResults(Fmi1Instance* instance,
-                                                              const char* name) {
-    if (instance->levelDone < requestDerivatives) {
-        int32_t QiErr = callDsblock(instance, requestDerivatives, name);
-        if (QiErr != 0) return QiErr == 1 ? fmiDiscard : fmiError;
-    }
-    return checkFiniteResults(instance, name);
-}
-
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean* callEventUpdate) {
     CHECK_CALL(c, callCompletedIntegratorStep);
     CHECK_POINTER(callEventUpdate, "fmiCompletedIntegratorStep");
@@ -192,47 +177,23 @@ fmiStatus instanceGetEventIndicators(Fmi1Instance* instance, double* indicators,
                           instance->ni, requestCrossings);
 }
 
-// A query's values after the mark: `status`, or fmiError with the first of
-// the n values (at most count) that is not finite.
-static __attribute__((noinline)) fmiStatus checkedQueryValues(Fmi1Instance* instance,
-                                                              const char* name, fmiStatus status,
-                                                              const double* values, size_t n,
-                                                              size_t count, uint32_t category,
-                                                              const char* arrayName) {
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (n > count) n = count;
-    return reportNonFiniteArray(instance, name, fmiError, values, n, category, arrayName) ? fmiError
-                                                                                          : status;
-}
-
-static __attribute__((noinline)) fmiStatus checkedDerivatives(Fmi1Instance* instance,
-                                                              double* derivatives, size_t nx) {
-    fmiStatus status = instanceGetDerivatives(instance, derivatives, nx);
-    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
-                              derivativeVariable, "derivatives");
-}
-
-static __attribute__((noinline)) fmiStatus checkedEventIndicators(Fmi1Instance* instance,
-                                                                  double* indicators, size_t ni) {
-    fmiStatus status = instanceGetEventIndicators(instance, indicators, ni);
-    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
-                              instance->ni, 0, "eventIndicators");
-}
-
 // (The integrator of co-simulation queries through the bodies above: its
 // step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
-    return instanceGetDerivatives(instance, derivatives, nx);
+    fmiStatus status = instanceGetDerivatives(instance, derivatives, nx);
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, status, derivatives, nx);
+    return status;
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
-    return instanceGetEventIndicators(instance, eventIndicators, ni);
+    fmiStatus status = instanceGetEventIndicators(instance, eventIndicators, ni);
+    if (instance->nonFiniteSet)
+        return checkedEventIndicators(instance, status, eventIndicators, ni);
+    return status;
 }
 
 static fmiStatus copiedQuery(Fmi1Instance* instance, const char* name, double* target, size_t given,
@@ -248,9 +209,7 @@ fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal states[], size_t nx) {
     CHECK_CALL(c, callGetContinuousStates);
     CHECK_ARRAY(states, nx, name);
     fmiStatus status = copiedQuery(instance, name, states, nx, instance->x);
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, name, status, states, nx, instance->nx, stateVariable,
-                                  "states");
+    if (instance->nonFiniteSet) return checkedStates(instance, status, states, nx);
     return status;
 }
 

@@ -8,6 +8,7 @@
 #include "fmi1Cosim.h"
 #include "fmi1CallRules.h"
 #include "fmi1Instance.h"
+#include "fmiCheckedResults.h"
 #include "fmiCommon.h"
 #include "fmiStatusQueries.h"
 #include "messages.h"
@@ -16,17 +17,13 @@ static const double twoPowMinus50 = 8.881784197001252e-16;
 
 const char* fmiGetTypesPlatform(void) { return "standard32"; }
 
-fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString fmuLocation,
-                                 fmiString mimeType, fmiReal timeout, fmiBoolean visible,
-                                 fmiBoolean interactive, fmiCoSimulationCallbackFunctions functions,
-                                 fmiBoolean loggingOn) {
-    (void)fmuLocation;
-    (void)mimeType;
-    (void)visible;
+static Fmi1Instance* instantiateSlaveBody(fmiString instanceName, fmiString fmuGUID,
+                                          fmiReal timeout, fmiBoolean interactive,
+                                          fmiCoSimulationCallbackFunctions functions,
+                                          fmiBoolean loggingOn) {
     fmiCallbackFunctions modelFunctions = {functions.logger, functions.allocateMemory,
                                            functions.freeMemory};
-    Fmi1Instance* instance =
-        (Fmi1Instance*)fmiInstantiateModel(instanceName, fmuGUID, modelFunctions, loggingOn);
+    Fmi1Instance* instance = instantiateModelBody(instanceName, fmuGUID, modelFunctions, loggingOn);
     if (instance == NULL) return NULL;
     instance->kind = fmi1CoSimulation;
     if (functions.stepFinished != NULL)
@@ -37,7 +34,18 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiS
         instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: timeout != 0 is not supported");
     if (interactive != 0)
         instanceMessage(instance, fmiWarning, "fmiInstantiateSlave: interactive not supported");
-    return instantiationEnd(instance);
+    return instance;
+}
+
+fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID, fmiString fmuLocation,
+                                 fmiString mimeType, fmiReal timeout, fmiBoolean visible,
+                                 fmiBoolean interactive, fmiCoSimulationCallbackFunctions functions,
+                                 fmiBoolean loggingOn) {
+    (void)fmuLocation;
+    (void)mimeType;
+    (void)visible;
+    INSTANTIATION_CALL(
+        instantiateSlaveBody(instanceName, fmuGUID, timeout, interactive, functions, loggingOn));
 }
 
 void fmiFreeSlaveInstance(fmiComponent c) { fmiFreeModelInstance(c); }
@@ -243,6 +251,7 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
             status = fmiWarning;
         }
     }
+    if (instance->nonFiniteSet) return checkedOutputDerivatives(instance, status, value, nvr);
     return status;
 }
 
@@ -287,8 +296,8 @@ fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
     instance->hostFunction = name;
     fmiStatus status = cosimDoStep(instance, currentCommunicationPoint, h);
     instance->hostFunction = NULL;
-    if (!instance->nonFiniteSet || (status != fmiOK && status != fmiWarning)) return status;
-    return checkFiniteResults(instance, name) != fmiOK ? fmiError : status;
+    if (instance->nonFiniteSet) return checkedDoStep(instance, status);
+    return status;
 }
 
 FMI_STATUS_QUERIES(Fmi1Instance)

@@ -25,6 +25,7 @@
 #include "messages.h"
 #include "fmi2Instance.h"
 #include "fmi2ModelCall.h"
+#include "fmiCheckedResults.h"
 
 enum { highestLevel = requestEventStart };
 
@@ -288,11 +289,17 @@ static fmiStatus getNumeric(FmuInstance* instance, const FmiAccessKind* kind,
 }
 
 // A get that is not the decoded one, apart: its frame is not the common
-// case's.
+// case's. A checked one (the host's) after a value that is no number was
+// set has the values it delivered checked (fmiCheckedResults.h); no such
+// get is decoded (markNonFiniteSet, storeDecoding), so the common case does
+// not test the mark.
 static __attribute__((noinline)) fmiStatus undecodedGetReal(FmuInstance* instance,
                                                             const fmiValueReference vr[],
-                                                            size_t nvr, double value[]) {
-    return getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+                                                            size_t nvr, double value[],
+                                                            bool checked) {
+    fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL);
+    if (checked && instance->nonFiniteSet) return checkedGetReal(instance, status, vr, nvr, value);
+    return status;
 }
 
 // The decoded get's failed evaluation: reported and answered as
@@ -306,57 +313,23 @@ static __attribute__((noinline)) fmiStatus decodedGetFailed(FmuInstance* instanc
     return status;
 }
 
-// A host's get after a value that is no number was set: the values it
-// delivered, checked (fmiCommon.h). No such get is decoded (markNonFiniteSet,
-// storeDecoding), so the common case does not test the mark.
-static __attribute__((noinline)) fmiStatus checkedGetReal(FmuInstance* instance,
-                                                          const fmiValueReference vr[], size_t nvr,
-                                                          double value[]) {
-    fmiStatus status = getNumeric(instance, &realAccess, vr, nvr, value, NULL);
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (!reportNonFiniteGet(instance, realAccess.getName, fmiError, vr, value, nvr)) return status;
-    return enterErrorState(instance);
-}
-
-// The host's undecoded get, ended as its call (endCall).
-static __attribute__((noinline)) fmiStatus hostUndecodedGetReal(FmuInstance* instance,
-                                                                const fmiValueReference vr[],
-                                                                size_t nvr, double value[]) {
-    fmiStatus status = instance->nonFiniteSet
-                           ? checkedGetReal(instance, vr, nvr, value)
-                           : getNumeric(instance, &realAccess, vr, nvr, value, NULL);
-    endCall();
-    return status;
-}
-
-// The real get. The host's (hostCall) ends its call itself wherever a
-// callback of the host may have run (the model's evaluation, a report), so
-// that a free made there is carried out; a get that only reads calls out to
-// nothing. (The directional derivative's own gets are not the host's.)
-template <bool hostCall>
+// The real get: the host's is checked, the directional derivative's own
+// gets are not.
 static inline __attribute__((always_inline)) fmiStatus getReal(FmuInstance* instance,
                                                                const fmiValueReference vr[],
-                                                               size_t nvr, double value[]) {
+                                                               size_t nvr, double value[],
+                                                               bool checked) {
     if (messageShown(instance, fmiOK) ||
         (checkGetState && instance->instanceState == stateInstantiated) ||
         !decodingCurrent(instance, vr, nvr))
-        return hostCall ? hostUndecodedGetReal(instance, vr, nvr, value)
-                        : undecodedGetReal(instance, vr, nvr, value);
+        return undecodedGetReal(instance, vr, nvr, value, checked);
     // The references of the last get, all valid: evaluated as far as they
     // need, then read where they were found (prepareGetAtLevel past its
-    // state check, which the test above made). A host's gets at every point
-    // pass through this frame alone.
+    // state check, which the test above made).
     if (instance->levelDone < decodedGet.level ||
         instance->instanceState == stateInitializationMode) {
         int32_t QiErr = evaluateModel(instance, decodedGet.level, NULL);
-        if (QiErr != 0) {
-            fmiStatus status = decodedGetFailed(instance, vr, nvr, value, QiErr);
-            if (hostCall) endCall();
-            return status;
-        }
-        readDecodedValues(&decodedGet, value, nvr);
-        if (hostCall) endCall();
-        return fmiOK;
+        if (QiErr != 0) return decodedGetFailed(instance, vr, nvr, value, QiErr);
     }
     readDecodedValues(&decodedGet, value, nvr);
     return fmiOK;
@@ -364,21 +337,14 @@ static inline __attribute__((always_inline)) fmiStatus getReal(FmuInstance* inst
 
 fmiStatus instanceGetReal(FmuInstance* instance, const fmiValueReference vr[], size_t nvr,
                           double value[]) {
-    return getReal<false>(instance, vr, nvr, value);
-}
-
-// The host's get in a frame of its own, reached by a jump.
-static __attribute__((noinline)) fmiStatus hostGetReal(FmuInstance* instance,
-                                                       const fmiValueReference vr[], size_t nvr,
-                                                       double value[]) {
-    return getReal<true>(instance, vr, nvr, value);
+    return getReal(instance, vr, nvr, value, false);
 }
 
 fmiStatus fmiGetReal(fmiComponent c, const fmiValueReference vr[], size_t nvr, fmiReal value[]) {
-    CHECK_CALL_ENTRY(c, callGetReal);
+    CHECK_CALL(c, callGetReal);
     CHECK_ARRAY(vr, nvr, "fmiGetReal");
     CHECK_ARRAY(value, nvr, "fmiGetReal");
-    return hostGetReal(instance, vr, nvr, value);
+    return getReal(instance, vr, nvr, value, true);
 }
 
 fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[], size_t nvr,

@@ -12,6 +12,7 @@
 #include "fmi2Cosim.h"
 #include "fmi2ModelCall.h"
 #include "fmi2ResultWriter.h"
+#include "fmiCheckedResults.h"
 
 static int32_t viewCallDsblock(void* instance, int32_t request, const char* name,
                                int32_t* converged) {
@@ -331,13 +332,6 @@ int cosimPreviousOutputs(FmuInstance* instance, const double** outputs, double* 
     return 0;
 }
 
-// A step after a value that is no number was set: its results checked.
-static __attribute__((noinline, cold)) fmiStatus checkedStepResults(FmuInstance* instance,
-                                                                    fmiStatus status) {
-    if (status != fmiOK && status != fmiWarning) return status;
-    return checkFiniteResults(instance, "fmiDoStep") != fmiOK ? fmiError : status;
-}
-
 static inline __attribute__((always_inline)) fmiStatus doStep(
     FmuInstance* instance, fmiReal currentCommunicationPoint, fmiReal communicationStepSize,
     fmiBoolean noSetFMUStatePriorToCurrentPoint) {
@@ -345,16 +339,13 @@ static inline __attribute__((always_inline)) fmiStatus doStep(
     fmiStatus status =
         (fmiStatus)cosimStepBody(Fmi2StepCalls{instance}, view, currentCommunicationPoint,
                                  communicationStepSize, noSetFMUStatePriorToCurrentPoint);
-    if (__builtin_expect(instance->nonFiniteSet != 0, 0))
-        return checkedStepResults(instance, status);
+    if (__builtin_expect(instance->nonFiniteSet != 0, 0)) return checkedDoStep(instance, status);
     return status;
 }
 
 fmiStatus fmiDoStep(fmiComponent c, fmiReal currentCommunicationPoint,
                     fmiReal communicationStepSize, fmiBoolean noSetFMUStatePriorToCurrentPoint) {
-    CHECK_CALL_ENTRY(c, callDoStep);
-    fmiStatus status = doStep(instance, currentCommunicationPoint, communicationStepSize,
-                              noSetFMUStatePriorToCurrentPoint);
-    endCall();
-    return status;
+    CHECK_CALL(c, callDoStep);
+    return doStep(instance, currentCommunicationPoint, communicationStepSize,
+                  noSetFMUStatePriorToCurrentPoint);
 }

@@ -10,6 +10,7 @@
 #include "dsblock5.h"
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
+#include "fmiCheckedResults.h"
 
 int32_t modelJacobianSupplied = 0;
 ModelJacobianSet ModelJacobians = {NULL, NULL, NULL, NULL, 0, 0};
@@ -291,11 +292,14 @@ fmiStatus fmiGetDirectionalDerivative(fmiComponent c, const fmiValueReference vU
             return enterErrorState(instance);
         }
     }
-    if (modelJacobianSupplied)
-        return modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
-                              dvUnknown);
-    return finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown, dvKnown,
-                             dvUnknown);
+    fmiStatus status = modelJacobianSupplied
+                           ? modelJacobians(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown,
+                                            dvKnown, dvUnknown)
+                           : finiteDifferences(instance, vUnknown_ref, nUnknown, vKnown_ref, nKnown,
+                                               dvKnown, dvUnknown);
+    if (instance->nonFiniteSet)
+        return checkedDirectionalDerivative(instance, status, dvUnknown, nUnknown);
+    return status;
 }
 
 static fmiStatus misuse(FmuInstance* instance) {
@@ -427,5 +431,6 @@ fmiStatus fmiGetRealOutputDerivatives(fmiComponent c, const fmiValueReference vr
         }
     }
     instanceMessage(instance, fmiOK, "%s", name);
+    if (instance->nonFiniteSet) return checkedOutputDerivatives(instance, result, value, nvr);
     return result;
 }

@@ -11,6 +11,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
+#include "dsblock5.h"
 #include "fmi2Functions.h"
 #include "fmiCommon.h"
 
@@ -118,9 +119,6 @@ void instanceMessageV(FmuInstance* instance, int status, const char* format, va_
 // refusal the host must learn of, answered below the form's threshold.
 void instanceReport(FmuInstance* instance, int status, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-// After an initialization or a step: fmiOK, or fmiError with the first
-// state, derivative or output that is not finite, reported under `name`.
-fmiStatus checkFiniteResults(FmuInstance* instance, const char* name);
 // Receiver of the runtime's message core; forwards to theInstance.
 void instanceMessageSink(const char* text, int status, int immediate);
 
@@ -139,6 +137,11 @@ void fmiFreeModelInstance(FmuInstance* instance);
 
 int32_t callDsblock(FmuInstance* instance, int32_t request, const char* name, int32_t* converged);
 fmiStatus enterErrorState(FmuInstance* instance);
+// What the checks of results (fmiCheckedResults.h) ask of the record.
+static inline fmiStatus errorAnswer(FmuInstance* instance) { return enterErrorState(instance); }
+static inline int32_t evaluateDerivatives(FmuInstance* instance, const char* name) {
+    return callDsblock(instance, requestDerivatives, name, NULL);
+}
 
 fmiStatus fmiInitialize(FmuInstance* instance);
 fmiStatus finishInitialization(FmuInstance* instance, const char* name, int32_t newState);

@@ -223,15 +223,15 @@ fmiComponent fmiInstantiateSlave(fmiString instanceName, fmiString fmuGUID,
                                  fmiString fmuResourceLocation,
                                  const fmiCallbackFunctions* functions, fmiBoolean visible,
                                  fmiBoolean loggingOn) {
-    return instantiationEnd(instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation,
-                                                 functions, visible, loggingOn));
+    INSTANTIATION_CALL(instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions,
+                                            visible, loggingOn));
 }
 #endif
 
-fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
-                            fmiString fmuResourceLocation, const fmiCallbackFunctions* functions,
-                            fmiBoolean visible, fmiBoolean loggingOn) {
-    if (hostCallbackDepth != 0) return NULL;
+static FmuInstance* instantiateBody(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
+                                    fmiString fmuResourceLocation,
+                                    const fmiCallbackFunctions* functions, fmiBoolean visible,
+                                    fmiBoolean loggingOn) {
     FmuInstance* instance;
     if ((int)fmuType == fmiCoSimulation) {
         instance = instantiateSlaveBody(instanceName, fmuGUID, fmuResourceLocation, functions,
@@ -251,7 +251,14 @@ fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString f
         }
         instance = NULL;
     }
-    return instantiationEnd(instance);
+    return instance;
+}
+
+fmiComponent fmiInstantiate(fmiString instanceName, fmiType fmuType, fmiString fmuGUID,
+                            fmiString fmuResourceLocation, const fmiCallbackFunctions* functions,
+                            fmiBoolean visible, fmiBoolean loggingOn) {
+    INSTANTIATION_CALL(instantiateBody(instanceName, fmuType, fmuGUID, fmuResourceLocation,
+                                       functions, visible, loggingOn));
 }
 
 void fmiFreeModelInstance(FmuInstance* instance) {

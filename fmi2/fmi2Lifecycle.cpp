@@ -7,6 +7,7 @@
 #include "fmi2Cosim.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
+#include "fmiCheckedResults.h"
 #include "messages.h"
 
 // The values an experiment cannot have: a tolerance, when defined, that is

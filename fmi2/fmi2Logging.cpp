@@ -46,11 +46,6 @@ void instanceReport(FmuInstance* instance, int status, const char* format, ...) 
     va_end(args);
 }
 
-fmiStatus checkFiniteResults(FmuInstance* instance, const char* name) {
-    if (!reportNonFiniteResult(instance, name, fmiError)) return fmiOK;
-    return enterErrorState(instance);
-}
-
 void instanceLogPending(FmuInstance* instance, const char* instanceName, int status,
                         const char* category, const char* format, ...) {
     (void)instanceName;
@@ -74,8 +69,6 @@ void instanceMessageSink(const char* text, int status, int immediate) {
 
 fmiStatus nullArgument(FmuInstance* instance, const char* function, const char* argument) {
     instanceMessage(instance, fmiError, "%s: %s is NULL", function, argument);
-    // Every caller returns this answer at once: its call ends here.
-    endCall();
     return fmiError;
 }
 
@@ -97,6 +90,5 @@ void logHeldModelError(FmuInstance* instance, int status) {
 fmiStatus wrongInstanceKind(FmuInstance* instance, const char* function) {
     instanceMessage(instance, fmiError, "%s: only allowed for fmuType %s", function,
                     instance->fmuType == fmiCoSimulation ? "fmiModelExchange" : "fmiCoSimulation");
-    endCall();
     return fmiError;
 }

@@ -6,6 +6,7 @@
 #include "fmi2CallRules.h"
 #include "fmi2Instance.h"
 #include "fmi2ResultWriter.h"
+#include "fmiCheckedResults.h"
 #include "fmiStatusQueries.h"
 
 fmiStatus fmiEnterEventMode(fmiComponent c) {
@@ -77,19 +78,6 @@ fmiStatus fmiNewDiscreteStates(fmiComponent c, fmiEventInfo* eventInfo) {
     if (eventInfo->nextEventTimeDefined) eventInfo->nextEventTime = nextEvent;
     instanceMessage(instance, fmiOK, "%s completed", name);
     return fmiOK;
-}
-
-// The step's results after the mark, evaluated as far as the derivatives
-// if the host has not: fmiOK, or fmiError in the error state with the first
-// that is not finite (as fmiDoStep's).
-static __attribute__((noinline)) fmiStatus checkedStepResults(FmuInstance* instance,
-                                                              const char* name) {
-    if (instance->levelDone < requestDerivatives) {
-        int32_t QiErr = callDsblock(instance, requestDerivatives, name, NULL);
-        if (QiErr == 1) return fmiDiscard;
-        if (QiErr != 0) return enterErrorState(instance);
-    }
-    return checkFiniteResults(instance, name);
 }
 
 fmiStatus fmiCompletedIntegratorStep(fmiComponent c, fmiBoolean noSetFMUStatePriorToCurrentPoint,
@@ -208,49 +196,24 @@ static fmiStatus withModelError(FmuInstance* instance, fmiStatus status) {
     return status;
 }
 
-// A query's values after the mark: `status`, or fmiError in the error
-// state with the first of the n values (at most count) that is not finite.
-static __attribute__((noinline)) fmiStatus checkedQueryValues(FmuInstance* instance,
-                                                              const char* name, fmiStatus status,
-                                                              const double* values, size_t n,
-                                                              size_t count, uint32_t category,
-                                                              const char* arrayName) {
-    if (status != fmiOK && status != fmiWarning) return status;
-    if (n > count) n = count;
-    if (!reportNonFiniteArray(instance, name, fmiError, values, n, category, arrayName))
-        return status;
-    return enterErrorState(instance);
-}
-
-static __attribute__((noinline)) fmiStatus checkedDerivatives(FmuInstance* instance,
-                                                              double* derivatives, size_t nx) {
-    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
-    return checkedQueryValues(instance, "fmiGetDerivatives", status, derivatives, nx, instance->nx,
-                              derivativeVariable, "derivatives");
-}
-
-static __attribute__((noinline)) fmiStatus checkedEventIndicators(FmuInstance* instance,
-                                                                  double* indicators, size_t ni) {
-    fmiStatus status =
-        withModelError(instance, instanceGetEventIndicators(instance, indicators, ni));
-    return checkedQueryValues(instance, "fmiGetEventIndicators", status, indicators, ni,
-                              instance->ni, 0, "eventIndicators");
-}
-
 // (The integrator of co-simulation queries through the bodies above: its
 // step checks its results once, at the end.)
 fmiStatus fmiGetDerivatives(fmiComponent c, fmiReal derivatives[], size_t nx) {
     CHECK_CALL(c, callGetDerivatives);
     CHECK_ARRAY(derivatives, nx, "fmiGetDerivatives");
-    if (instance->nonFiniteSet) return checkedDerivatives(instance, derivatives, nx);
-    return withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    fmiStatus status = withModelError(instance, instanceGetDerivatives(instance, derivatives, nx));
+    if (instance->nonFiniteSet) return checkedDerivatives(instance, status, derivatives, nx);
+    return status;
 }
 
 fmiStatus fmiGetEventIndicators(fmiComponent c, fmiReal eventIndicators[], size_t ni) {
     CHECK_CALL(c, callGetEventIndicators);
     CHECK_ARRAY(eventIndicators, ni, "fmiGetEventIndicators");
-    if (instance->nonFiniteSet) return checkedEventIndicators(instance, eventIndicators, ni);
-    return withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
+    fmiStatus status =
+        withModelError(instance, instanceGetEventIndicators(instance, eventIndicators, ni));
+    if (instance->nonFiniteSet)
+        return checkedEventIndicators(instance, status, eventIndicators, ni);
+    return status;
 }
 
 fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
@@ -259,8 +222,7 @@ fmiStatus fmiGetContinuousStates(fmiComponent c, fmiReal x[], size_t nx) {
     CHECK_ARRAY(x, nx, name);
     CHECK_STATE(callGetContinuousStates);
     fmiStatus status = arrayQuery(instance, name, "nx", x, nx, instance->x, instance->nx, 0, -1);
-    if (instance->nonFiniteSet)
-        return checkedQueryValues(instance, name, status, x, nx, instance->nx, stateVariable, "x");
+    if (instance->nonFiniteSet) return checkedStates(instance, status, x, nx);
     return status;
 }
 

@@ -177,22 +177,94 @@ TEST_P(BothKinds, AMissingInstanceNameIsRefusedAsInstantiationFailure) {
     if (c != nullptr) freeInstance(GetParam(), c);
 }
 
-// A parameter that is no number and reaches a derivative: initialization
-// answers fmiError naming it, instead of fmiOK.
-TEST_P(BothKinds, AnInitializationWithResultsThatAreNoNumbersAnswersAnError) {
-    Kind kind = GetParam();
-    fmiComponent c = instantiate(kind);
-    ASSERT_NE(c, nullptr);
-    const fmiValueReference parameter = 0x01000039u;
-    const double value = NAN;
-    ASSERT_EQ(pelmarest().setReal(c, &parameter, 1, &value), fmiOK);
-    messages.clear();
-    EXPECT_EQ(initialize(kind, c), fmiError);
-    std::string name = kind == coSimulation ? "fmiInitializeSlave" : "fmiInitialize";
-    EXPECT_EQ(
-        messages,
-        (std::vector<Message>{{fmiError, name + ": #r50331650# = nan at time 0, must be finite"}}));
-    freeInstance(kind, c);
+// A parameter that is no number and reaches a result: initialization
+// answers fmiError naming it, instead of fmiOK; a NaN that arithmetic made
+// reads "nan" as every other (in both word sizes).
+struct NonFiniteStart {
+    Kind kind;
+    fmiValueReference parameter;
+    std::string message;
+};
+
+// regulation_vitesse.limIntegrator.u and regulation_vitesse.transferFunction.a[2].
+const NonFiniteStart nonFiniteStarts[] = {
+    {modelExchange, 0x01000039u, "fmiInitialize: #r50331650# = nan at time 0, must be finite"},
+    {coSimulation, 0x01000039u, "fmiInitializeSlave: #r50331650# = nan at time 0, must be finite"},
+    {coSimulation, 16777281u, "fmiInitializeSlave: #r33554435# = nan at time 0, must be finite"},
+};
+
+TEST(Fmi1Misuse, AnInitializationWithResultsThatAreNoNumbersAnswersAnError) {
+    for (const NonFiniteStart& r : nonFiniteStarts) {
+        SCOPED_TRACE(r.message);
+        fmiComponent c = instantiate(r.kind);
+        ASSERT_NE(c, nullptr);
+        const double value = NAN;
+        ASSERT_EQ(pelmarest().setReal(c, &r.parameter, 1, &value), fmiOK);
+        messages.clear();
+        EXPECT_EQ(initialize(r.kind, c), fmiError);
+        EXPECT_EQ(messages, (std::vector<Message>{{fmiError, r.message}}));
+        freeInstance(r.kind, c);
+    }
+}
+
+// A bound set to +inf before initialization makes a local infinite by
+// right while the states stay finite: a get of it hands it back with fmiOK
+// and no message, and the run goes on (Pelmarest has no outputs).
+struct InfiniteByRight {
+    Kind kind;
+    fmiValueReference bound;
+    fmiValueReference local;
+};
+
+// pQ_Load.UB makes pQ_Load.V infinite.
+const InfiniteByRight infiniteByRight[] = {
+    {modelExchange, 16777227u, 905969741u},
+    {coSimulation, 16777227u, 905969741u},
+};
+
+// Steps of 1e-3 s from t (model exchange by explicit Euler), all fmiOK,
+// the states finite after each.
+void runOnWithFiniteStates(Kind kind, fmiComponent c, double t, int steps) {
+    Pelmarest& p = pelmarest();
+    const fmiValueReference states[5] = {33554432u, 33554433u, 33554434u, 33554435u, 33554436u};
+    double x[5], xd[5];
+    for (int k = 0; k < steps; k++, t += 1e-3) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        if (kind == coSimulation) {
+            ASSERT_EQ(p.doStep(c, t, 1e-3, fmiTrue), fmiOK);
+        } else {
+            fmiBoolean callEventUpdate = fmiFalse;
+            ASSERT_EQ(p.getContinuousStates(c, x, 5), fmiOK);
+            ASSERT_EQ(p.getDerivatives(c, xd, 5), fmiOK);
+            for (int i = 0; i < 5; i++) x[i] += 1e-3 * xd[i];
+            ASSERT_EQ(p.setTime(c, t + 1e-3), fmiOK);
+            ASSERT_EQ(p.setContinuousStates(c, x, 5), fmiOK);
+            ASSERT_EQ(p.completedIntegratorStep(c, &callEventUpdate), fmiOK);
+        }
+        ASSERT_EQ(p.getReal(c, states, 5, x), fmiOK);
+        for (double v : x) ASSERT_TRUE(isfinite(v)) << v;
+    }
+}
+
+TEST(Fmi1Misuse, ALocalThatIsInfiniteByRightIsHandedBackAndTheRunGoesOn) {
+    for (const InfiniteByRight& r : infiniteByRight) {
+        SCOPED_TRACE("row " + std::to_string(&r - infiniteByRight));
+        liveBlocks = 0;
+        fmiComponent c = instantiate(r.kind);
+        ASSERT_NE(c, nullptr);
+        const double bound = INFINITY;
+        ASSERT_EQ(pelmarest().setReal(c, &r.bound, 1, &bound), fmiOK);
+        ASSERT_EQ(initialize(r.kind, c), fmiOK);
+        runOnWithFiniteStates(r.kind, c, 0.0, 10);
+        messages.clear();
+        double value = 0.0;
+        EXPECT_EQ(pelmarest().getReal(c, &r.local, 1, &value), fmiOK);
+        EXPECT_TRUE(isinf(value)) << value;
+        EXPECT_EQ(messages, std::vector<Message>{});
+        runOnWithFiniteStates(r.kind, c, 0.01, 50);
+        freeInstance(r.kind, c);
+        EXPECT_EQ(liveBlocks, 0);
+    }
 }
 
 // After initialization the host sets a value that is no number (a set is

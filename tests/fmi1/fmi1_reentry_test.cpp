@@ -8,6 +8,7 @@
 // carried out when it returns, every other call is refused with fmiError
 // and no message. The sanitizers see any use of the freed record.
 #include <gtest/gtest.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdlib.h>
 
@@ -202,6 +203,22 @@ const std::vector<Running> runningCalls = {
      false, nullptr},
     {"fmiDoStep (refused)", coSimulation, initialized,
      [](fmiComponent c) { return pelmarest().doStep(c, 1.0, 1e-3, fmiTrue); }, false, nullptr},
+    // A get that evaluates the model on a parameter that is no number and
+    // reports the result that is none.
+    {"fmiGetReal (evaluating)", modelExchange,
+     [](Kind kind, fmiComponent c) {
+         const fmiValueReference limiterInput = 16777293u;
+         const double value = NAN;
+         fmiStatus s = initialized(kind, c);
+         if (s == fmiOK) s = pelmarest().setReal(c, &limiterInput, 1, &value);
+         return s == fmiOK ? pelmarest().setTime(c, 0.25) : s;
+     },
+     [](fmiComponent c) {
+         const fmiValueReference derivative = 587202564u;
+         double value = 0.0;
+         return pelmarest().getReal(c, &derivative, 1, &value);
+     },
+     false, nullptr},
     {"fmiGetReal (refused)", modelExchange, initialized,
      [](fmiComponent c) {
          fmiValueReference vr = 0x02000000u;

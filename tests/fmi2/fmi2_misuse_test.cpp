@@ -342,9 +342,9 @@ const NonFinite nonFiniteResults[] = {
     {"Quintarel", fmiModelExchange, false, 0x0100000Au, INFINITY,
      "fmiExitModelInitializationMode: #r67108867# = inf at time 0, must be finite"},
     {"Trevanet", fmiCoSimulation, false, 0x01000000u, NAN,
-     "fmiExitSlaveInitializationMode: #r50331648# = -nan at time 0, must be finite"},
+     "fmiExitSlaveInitializationMode: #r50331648# = nan at time 0, must be finite"},
     {"Trevanet", fmiModelExchange, false, 0x01000003u, NAN,
-     "fmiExitModelInitializationMode: #r50331651# = -nan at time 0, must be finite"},
+     "fmiExitModelInitializationMode: #r50331651# = nan at time 0, must be finite"},
 };
 
 TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
@@ -388,8 +388,17 @@ TEST(Misuse, ResultsThatAreNoNumbersAnswerAnError) {
 // computed from it, or completes a step on one, answers fmiError naming the
 // first such value, and the instance is in the error state; a get of what
 // the host set hands it back. States count as results, whoever set them.
-enum class HostSets { real, states, inputDerivative, restoredState };
-enum class HostCall { derivatives, eventIndicators, states, getReal, completedStep, doStep };
+enum class HostSets { real, realAfterStep, states, inputDerivative, restoredState };
+enum class HostCall {
+    derivatives,
+    eventIndicators,
+    states,
+    getReal,
+    completedStep,
+    doStep,
+    directionalDerivative,  // of `get` by the reference set
+    outputDerivative        // of `get`
+};
 
 struct NonFiniteCall {
     const char* library;
@@ -398,7 +407,7 @@ struct NonFiniteCall {
     fmiValueReference set;  // the reference set (HostSets::states: the state's index)
     double value;
     HostCall call;
-    fmiValueReference get;  // HostCall::getReal
+    fmiValueReference get;  // HostCall::getReal, directionalDerivative, outputDerivative
     fmiStatus status;
     std::vector<Message> messages;
 };
@@ -426,11 +435,22 @@ const NonFiniteCall nonFiniteCalls[] = {
      {{fmiError, "fmiGetReal: #r335544323# = nan at time 0.001, must be finite"}}},
     {"Quintarel", ME, HostSets::real, 16777218u, NAN, HostCall::eventIndicators, 0, fmiError,
      {{fmiError,
-       "fmiGetEventIndicators: eventIndicators[0] = -nan at time 0.001, must be finite"}}},
+       "fmiGetEventIndicators: eventIndicators[0] = nan at time 0.001, must be finite"}}},
     {"Quintarel", ME, HostSets::restoredState, 16777226u, NAN, HostCall::getReal, 335544323u,
      fmiError, {{fmiError, "fmiGetReal: #r335544323# = nan at time 0.001, must be finite"}}},
     {"Quintarel", CS, HostSets::restoredState, 16777226u, NAN, HostCall::doStep, 0, fmiError,
      {{fmiError, "fmiDoStep: #r67108867# = nan at time 0.001, must be finite"}}},
+    // The derivative of der(zEK.multiplicateur1.Y3) by u1, in both kinds.
+    {"Quintarel", ME, HostSets::real, 83886080u, NAN, HostCall::directionalDerivative, 587202561u,
+     fmiError,
+     {{fmiError, "fmiGetDirectionalDerivative: dvUnknown[0] = nan at time 0.001, must be finite"}}},
+    {"Quintarel", CS, HostSets::realAfterStep, 83886080u, NAN, HostCall::directionalDerivative,
+     587202561u, fmiError,
+     {{fmiError, "fmiGetDirectionalDerivative: dvUnknown[0] = nan at time 0.001, must be finite"}}},
+    // Brelmoor's input T1 reaches the output's estimated derivative.
+    {"Brelmoor", CS, HostSets::realAfterStep, 83886080u, NAN, HostCall::outputDerivative,
+     335544320u, fmiError,
+     {{fmiError, "fmiGetRealOutputDerivatives: value[0] = nan at time 0.001, must be finite"}}},
     // Trevanet: a state the host sets is handed back as a result; the model
     // itself refuses to evaluate on it.
     {"Trevanet", ME, HostSets::states, 3, -INFINITY, HostCall::states, 0, fmiError,
@@ -478,6 +498,11 @@ fmiStatus enterContinuousTime(Session& s) {
 fmiStatus setNonFinite(Session& s, const NonFiniteCall& r) {
     switch (r.how) {
         case HostSets::real: return s.fmu.setReal(s.c, &r.set, 1, &r.value);
+        case HostSets::realAfterStep: {
+            fmiStatus status = s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue);
+            if (status == fmiOK) status = s.fmu.setReal(s.c, &r.set, 1, &r.value);
+            return status;
+        }
         case HostSets::states: {
             std::vector<double> x(64, 0.0);
             size_t nx = sizesOf(r.library).nx;
@@ -524,6 +549,14 @@ fmiStatus callAfterSet(Session& s, const NonFiniteCall& r) {
         case HostCall::completedStep:
             return s.fmu.completedIntegratorStep(s.c, fmiTrue, &enterEventMode, &terminate);
         case HostCall::doStep: return s.fmu.doStep(s.c, 0.0, 1e-3, fmiTrue);
+        case HostCall::directionalDerivative: {
+            const double seed = 1.0;
+            return s.fmu.getDirectionalDerivative(s.c, &r.get, 1, &r.set, 1, &seed, values);
+        }
+        case HostCall::outputDerivative: {
+            const fmiInteger order = 1;
+            return s.fmu.getRealOutputDerivatives(s.c, &r.get, 1, &order, values);
+        }
     }
     return fmiFatal;
 }
@@ -559,6 +592,78 @@ TEST(Misuse, ResultsOfAValueThatIsNoNumberAnswerAnErrorInEveryCallThatHandsThemB
             EXPECT_NE(next, fmiOK);
             EXPECT_EQ(s.fmu.reset(s.c), fmiOK);
         }
+        s.freeInstance();
+        EXPECT_EQ(testHost()->live, 0);
+    }
+    if (rows == 0) GTEST_SKIP() << "none of the libraries is built in this tree";
+}
+
+// A bound set to +inf before initialization makes a calculated parameter or
+// a local infinite by right, while every result stays finite: a get of it
+// hands it back with fmiOK and no message, and the run goes on.
+struct InfiniteByRight {
+    const char* library;
+    fmiType type;
+    fmiValueReference bound;
+    fmiValueReference local;
+};
+
+// Trevanet: par1.Ircf makes Cf.Cph infinite.
+const InfiniteByRight infiniteByRight[] = {
+    {"Trevanet", CS, 16777232u, 369098870u},
+    {"Trevanet", ME, 16777232u, 369098870u},
+};
+
+// Steps of 1e-3 s from t, every output read after each: all fmiOK and
+// finite. Model exchange steps by explicit Euler.
+void runOnWithFiniteOutputs(Session& s, fmiType type, double t, int steps) {
+    const fmiValueReference outputs[] = {335544320u, 335544321u, 335544322u, 335544323u};
+    double x[64], xd[64], y[4];
+    size_t nx = sizesOf(s.model->name).nx;
+    for (int k = 0; k < steps; k++, t += 1e-3) {
+        SCOPED_TRACE("step " + std::to_string(k));
+        if (type == CS) {
+            ASSERT_EQ(s.fmu.doStep(s.c, t, 1e-3, fmiTrue), fmiOK);
+        } else {
+            fmiBoolean enterEventMode = fmiFalse, terminate = fmiFalse;
+            ASSERT_EQ(s.fmu.getContinuousStates(s.c, x, nx), fmiOK);
+            ASSERT_EQ(s.fmu.getDerivatives(s.c, xd, nx), fmiOK);
+            for (size_t i = 0; i < nx; i++) x[i] += 1e-3 * xd[i];
+            ASSERT_EQ(s.fmu.setTime(s.c, t + 1e-3), fmiOK);
+            ASSERT_EQ(s.fmu.setContinuousStates(s.c, x, nx), fmiOK);
+            ASSERT_EQ(s.fmu.completedIntegratorStep(s.c, fmiTrue, &enterEventMode, &terminate),
+                      fmiOK);
+        }
+        ASSERT_EQ(s.fmu.getReal(s.c, outputs, 4, y), fmiOK);
+        for (double v : y) ASSERT_TRUE(isfinite(v)) << v;
+    }
+}
+
+TEST(Misuse, ALocalThatIsInfiniteByRightIsHandedBackAndTheRunGoesOn) {
+    int rows = 0;
+    for (const InfiniteByRight& r : infiniteByRight) {
+        const Deliverable* d = nullptr;
+        for (const Deliverable& candidate : deliverables)
+            if (strcmp(candidate.name, r.library) == 0) d = &candidate;
+        if (d == nullptr) continue;  // not built in this tree
+        SCOPED_TRACE(std::string(r.library) + " row " + std::to_string(&r - infiniteByRight));
+        rows += 1;
+        Session s;
+        ASSERT_TRUE(s.open(*d));
+        ASSERT_NE(s.instantiate(r.type), nullptr);
+        const double bound = INFINITY;
+        ASSERT_EQ(s.fmu.setReal(s.c, &r.bound, 1, &bound), fmiOK);
+        ASSERT_EQ(s.initialize(), fmiOK);
+        if (r.type == ME) {
+            ASSERT_EQ(enterContinuousTime(s), fmiOK);
+        }
+        runOnWithFiniteOutputs(s, r.type, 0.0, 10);
+        clearLog();
+        double value = 0.0;
+        EXPECT_EQ(s.fmu.getReal(s.c, &r.local, 1, &value), fmiOK);
+        EXPECT_TRUE(isinf(value)) << value;
+        EXPECT_EQ(loggedMessages(), std::vector<Message>{});
+        runOnWithFiniteOutputs(s, r.type, 0.01, 50);
         s.freeInstance();
         EXPECT_EQ(testHost()->live, 0);
     }

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <stdarg.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <functional>
 #include <regex>
@@ -148,6 +149,19 @@ const std::vector<Running> runningCalls = {
      [](Fmi2Library& fmu, fmiComponent c) {
          fmu.freeInstance(c);
          return fmiOK;
+     }},
+    // A get that evaluates the model (as every get in initialization mode
+    // does), then logs each value it delivers.
+    {"fmiGetReal", fmiModelExchange,
+     [](Fmi2Library& fmu, fmiComponent c) {
+         fmiStatus s = setUp(fmu, c);
+         return s == fmiOK ? fmu.enterInitializationMode(c) : s;
+     },
+     [](Fmi2Library& fmu, fmiComponent c) {
+         // Oskaril's results are locals; the others have an output.
+         fmiValueReference vr = strcmp(hook.model->name, "Oskaril") == 0 ? 369098752u : 335544320u;
+         double value = 0.0;
+         return fmu.getReal(c, &vr, 1, &value);
      }},
     // The instantiation itself (its callbacks cannot know the instance yet).
     {"fmiInstantiate", fmiCoSimulation, nullptr, nullptr},

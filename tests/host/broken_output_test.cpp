@@ -1,7 +1,8 @@
 // The host when its output goes away or its input is hostile: a closed pipe
 // on stderr or stdout ends the run with status 1 and leaves no temporary
 // folder; a result file that cannot be written whole ends the run with the
-// time of its last whole row; over-long input lines are refused in bounded
+// time of its last whole row, cut back to it; a failed run writes nothing
+// over what the output path held; over-long input lines are refused in bounded
 // memory; control bytes of a field are shown escaped in the message.
 #include <gtest/gtest.h>
 
@@ -19,8 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "file_limit.h"
 #include "csv.h"
+#include "file_limit.h"
+#include "fmu_library.h"
 #include "host.h"
 
 namespace {
@@ -86,9 +88,11 @@ TEST(HostBrokenOutput, AClosedPipeEndsTheRunAndRemovesTheTemporaryFolder) {
     }
 }
 
-// runHost in a child whose files may grow to fileLimit bytes (0: no
-// limit); its exit status and what it wrote on stderr.
-int runWithFileLimit(const std::vector<std::string>& args, rlim_t fileLimit, std::string& errors) {
+// runHost in a child with TMPDIR at tmpdir whose files may grow to
+// fileLimit bytes (0: no limit); its exit status (-1 when a signal ended
+// it) and what it wrote on stderr.
+int runWithFileLimit(const std::vector<std::string>& args, const std::string& tmpdir,
+                     rlim_t fileLimit, std::string& errors) {
     int ends[2];
     if (pipe(ends) != 0) {
         return -1;
@@ -103,6 +107,7 @@ int runWithFileLimit(const std::vector<std::string>& args, rlim_t fileLimit, std
         if (std::freopen("/dev/null", "w", stdout) == nullptr) {
             _exit(99);
         }
+        setenv("TMPDIR", tmpdir.c_str(), 1);
         if (fileLimit > 0) limitFileSize(fileLimit);
         const int status = fmuhost::runHost(args);
         std::fflush(nullptr);
@@ -122,46 +127,92 @@ int runWithFileLimit(const std::vector<std::string>& args, rlim_t fileLimit, std
     return WEXITSTATUS(status);
 }
 
-// The time field of the file's last whole line; partialRowLast says
-// whether a cut row follows it.
-std::string lastWholeTime(const std::string& path, bool& partialRowLast) {
+std::string fileBytes(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    partialRowLast = !text.empty() && text.back() != '\n';
-    const std::string::size_type end = text.rfind('\n');
-    if (end == std::string::npos) {
-        return std::string();
-    }
-    text.resize(end);
-    // After the line end before it, or from the start (npos + 1 is 0).
-    const std::string line = text.substr(text.rfind('\n') + 1);
-    return line.substr(0, line.find(','));
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// A file that fills up (a size limit, a full device) ends the run at once,
-// with the time of the last row the file holds whole, as an interrupt does;
-// a file without one is removed, a device never.
-TEST(HostBrokenOutput, AFailedWriteSaysUpToWhichTimeTheRowsAreWhole) {
+// The lines of a result up to the row of time t (its first field).
+std::string rowsUpTo(const std::string& result, const std::string& t) {
+    const std::string::size_type row = result.find("\n" + t + ",");
+    if (row == std::string::npos) {
+        return "(no row of t = " + t + ")";
+    }
+    return result.substr(0, result.find('\n', row + 1) + 1);
+}
+
+// Whether two files' bytes are the same; else where they part, briefly.
+::testing::AssertionResult sameBytes(const std::string& actual, const std::string& expected) {
+    if (actual == expected) {
+        return ::testing::AssertionSuccess();
+    }
+    std::size_t at = 0;
+    while (at < actual.size() && at < expected.size() && actual[at] == expected[at]) {
+        ++at;
+    }
+    const std::size_t from = at < 40 ? 0 : at - 40;
+    return ::testing::AssertionFailure()
+           << actual.size() << " bytes instead of " << expected.size() << ", from byte " << at
+           << " on: \"" << fmuhost::shownField(actual.substr(from, 80)) << "\" instead of \""
+           << fmuhost::shownField(expected.substr(from, 80)) << "\"";
+}
+
+// A file that fills up (a size limit, a full device) ends the run at once
+// with one line that says so and names the time of the last whole row, as
+// an interrupt does; the file is cut back to the whole rows, which are
+// those of a run without the limit. A file without a whole row is removed,
+// or left empty when it was there before; a device is written as ever. No
+// unpacked FMU is left behind, also when its unpacking hit the limit.
+TEST(HostBrokenOutput, AFailedWriteLeavesWholeRowsAndSaysUpToWhichTime) {
     const std::string folder = freshFolder("failed-write");
+    const std::string tmpdir = folder + "/tmp";
     const std::string out = folder + "/out.csv";
-    const std::string tooLarge = "fmuhost: error: writing " + out + " failed: File too large\n";
+    const std::string tooLarge = "fmuhost: error: writing " + out + " failed: File too large";
+    const std::string library =
+        std::string("/binaries/") + fmuhost::platformFolder() + "/HostFake.so";
     struct Case {
         const char* label;
         std::vector<std::string> args;
         rlim_t fileLimit;
+        const char* before;  // what the output file held, or nullptr: no file
         std::string output;
-        std::string errors;   // without the line of the rows
-        const char* lastRow;  // the time of the last whole row, or nullptr: no file left
+        // The line, # for the unpack folder, without the rows' part.
+        std::string line;
+        const char* lastRow;  // the time of the last whole row, or nullptr: none
     } cases[] = {
-        {"co-simulation", {HOST_FAKE_DIR}, 2048, out, tooLarge, "0.3"},
-        {"model exchange", {HOST_FAKE_DIR, "--interface-type", "me"}, 1024, out, tooLarge, "0.148"},
-        {"first version", {HOST_FAKE1_DIR}, 4096, out, tooLarge, "0.608"},
-        {"not even the header", {HOST_FAKE_DIR}, 10, out, tooLarge, nullptr},
+        {"co-simulation", {HOST_FAKE_DIR}, 2048, nullptr, out, tooLarge, "0.3"},
+        {"model exchange",
+         {HOST_FAKE_DIR, "--interface-type", "me"},
+         1024,
+         nullptr,
+         out,
+         tooLarge,
+         "0.148"},
+        {"first version", {HOST_FAKE1_DIR}, 4096, nullptr, out, tooLarge, "0.608"},
+        {"over a file", {HOST_FAKE_DIR}, 2048, "data\n", out, tooLarge, "0.3"},
+        // A limit above the library's size in every tree.
+        {"unpacked archive",
+         {HOST_FAKE_FMU, "--output-interval", "0.00005"},
+         1024 * 1024,
+         nullptr,
+         out,
+         tooLarge,
+         "1.811"},
+        {"not even the header", {HOST_FAKE_DIR}, 10, nullptr, out, tooLarge, nullptr},
+        {"not even the header over a file", {HOST_FAKE_DIR}, 10, "data\n", out, tooLarge, nullptr},
+        {"unpacking the library",
+         {HOST_FAKE_FMU},
+         8192,
+         nullptr,
+         out,
+         "fmuhost: error: writing #" + library + " failed: File too large",
+         nullptr},
         {"full device",
          {HOST_FAKE_DIR},
          0,
+         nullptr,
          "/dev/full",
-         "fmuhost: error: writing /dev/full failed: No space left on device\n",
+         "fmuhost: error: writing /dev/full failed: No space left on device",
          nullptr},
     };
     for (const Case& k : cases) {
@@ -169,26 +220,137 @@ TEST(HostBrokenOutput, AFailedWriteSaysUpToWhichTimeTheRowsAreWhole) {
         if (k.output == "/dev/full" && access("/dev/full", W_OK) != 0) {
             continue;
         }
-        std::filesystem::remove(out);
+        std::filesystem::remove_all(tmpdir);
+        std::filesystem::create_directory(tmpdir);
         std::vector<std::string> args = k.args;
         args.push_back("--output-file");
+        std::string reference;
+        if (k.lastRow != nullptr) {
+            args.push_back(folder + "/reference.csv");
+            std::string ignored;
+            EXPECT_EQ(runWithFileLimit(args, tmpdir, 0, ignored), 0);
+            reference = fileBytes(folder + "/reference.csv");
+            args.pop_back();
+        }
+        std::filesystem::remove(out);
+        if (k.before != nullptr) {
+            std::ofstream(out, std::ios::binary) << k.before;
+        }
         args.push_back(k.output);
         std::string errors;
-        EXPECT_EQ(runWithFileLimit(args, k.fileLimit, errors), 1);
-        if (k.lastRow == nullptr) {
-            EXPECT_EQ(errors, k.errors);
-            EXPECT_FALSE(std::filesystem::exists(out));
-            continue;
+        EXPECT_EQ(runWithFileLimit(args, tmpdir, k.fileLimit, errors), 1);
+        std::string expected = k.line;
+        const std::string::size_type unpacked = expected.find('#');
+        if (unpacked != std::string::npos) {
+            // The unpack folder's name is random: take it from the line.
+            const std::string::size_type at = errors.find(tmpdir + "/fmuhost-");
+            ASSERT_NE(at, std::string::npos) << errors;
+            expected.replace(unpacked, 1, errors.substr(at, tmpdir.size() + 15));
         }
-        EXPECT_EQ(errors,
-                  k.errors + "fmuhost: the rows up to t = " + k.lastRow + " are in " + out + "\n");
-        EXPECT_EQ(std::filesystem::file_size(out), k.fileLimit);
-        bool partialRowLast = false;
-        EXPECT_EQ(lastWholeTime(out, partialRowLast), k.lastRow);
-        EXPECT_TRUE(partialRowLast);
+        if (k.lastRow != nullptr) {
+            expected += std::string("; the rows up to t = ") + k.lastRow + " are in it";
+        }
+        EXPECT_EQ(errors, expected + "\n");
+        EXPECT_TRUE(std::filesystem::is_empty(tmpdir)) << "a folder is left";
+        if (k.lastRow != nullptr) {
+            EXPECT_TRUE(sameBytes(fileBytes(out), rowsUpTo(reference, k.lastRow)));
+        } else if (k.before != nullptr) {
+            EXPECT_TRUE(std::filesystem::is_regular_file(out));
+            EXPECT_EQ(fileBytes(out), "");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(out));
+        }
     }
     struct stat device;
     EXPECT_TRUE(stat("/dev/full", &device) != 0 || S_ISCHR(device.st_mode));
+    std::filesystem::remove_all(folder);
+}
+
+// A run that fails before its first row leaves the output path as it was:
+// an existing file keeps its content, inode and permissions; a link stays
+// a link, its target untouched or still missing; no file is made. One that
+// fails later holds the rows so far, those of a run that goes on, and
+// nothing of the old content.
+TEST(HostBrokenOutput, AFailedRunWritesNothingOverWhatWasThere) {
+    const std::string folder = freshFolder("kept-output");
+    const std::string out = folder + "/out.csv";
+    const std::string target = folder + "/target.csv";
+    // Longer than the rows that replace it.
+    const std::string old = "old " + std::string(8 * 1024, 'x') + "\n";
+    std::string rows;
+    {
+        const std::string reference = folder + "/reference.csv";
+        std::string ignored;
+        EXPECT_EQ(runWithFileLimit({HOST_FAKE_DIR, "--output-file", reference}, folder, 0, ignored),
+                  0);
+        rows = rowsUpTo(fileBytes(reference), "0.5");
+        std::filesystem::remove(reference);
+    }
+    struct Failure {
+        const char* label;
+        std::string startValue;
+        std::string errors;
+        bool rows;
+    } failures[] = {
+        {"refused start value", "k=abc",
+         "fmuhost: error: start value of k: invalid Real value 'abc' for k\n", false},
+        {"model failure after some rows", "failTime=0.5",
+         "[error] HostFake: fake failure at t (0.5)\n"
+         "fmuhost: error: fmiDoStep answered error at t = 0.5\n"
+         "fmuhost: --log shows the model's own messages, which may say why\n"
+         "fmuhost: the rows up to t = 0.5 are in " +
+             out + "\n",
+         true},
+    };
+    enum class Kind { None, File, Link, DanglingLink };
+    const struct {
+        const char* label;
+        Kind kind;
+    } paths[] = {
+        {"no file", Kind::None},
+        {"a file", Kind::File},
+        {"a link to a file", Kind::Link},
+        {"a dangling link", Kind::DanglingLink},
+    };
+    for (const Failure& failure : failures) {
+        for (const auto& path : paths) {
+            SCOPED_TRACE(std::string(failure.label) + " over " + path.label);
+            std::filesystem::remove(out);
+            std::filesystem::remove(target);
+            if (path.kind == Kind::File || path.kind == Kind::Link) {
+                std::ofstream(path.kind == Kind::File ? out : target, std::ios::binary) << old;
+                chmod((path.kind == Kind::File ? out : target).c_str(), 0640);
+            }
+            if (path.kind == Kind::Link || path.kind == Kind::DanglingLink) {
+                std::filesystem::create_symlink("target.csv", out);
+            }
+            const std::string written =
+                path.kind == Kind::File || path.kind == Kind::None ? out : target;
+            struct stat before = {};
+            stat(written.c_str(), &before);
+
+            ::testing::internal::CaptureStderr();
+            const int status = fmuhost::runHost(
+                {HOST_FAKE_DIR, "--start-value", failure.startValue, "--output-file", out});
+            EXPECT_EQ(::testing::internal::GetCapturedStderr(), failure.errors);
+            EXPECT_EQ(status, 1);
+
+            EXPECT_EQ(std::filesystem::is_symlink(out),
+                      path.kind == Kind::Link || path.kind == Kind::DanglingLink);
+            const bool existed = path.kind == Kind::File || path.kind == Kind::Link;
+            if (!failure.rows && !existed) {
+                EXPECT_FALSE(std::filesystem::exists(written));
+                continue;
+            }
+            EXPECT_TRUE(sameBytes(fileBytes(written), failure.rows ? rows : old));
+            struct stat after = {};
+            EXPECT_EQ(stat(written.c_str(), &after), 0);
+            if (existed) {
+                EXPECT_EQ(after.st_ino, before.st_ino);
+                EXPECT_EQ(after.st_mode & 07777, 0640u);
+            }
+        }
+    }
     std::filesystem::remove_all(folder);
 }
 

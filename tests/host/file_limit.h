@@ -1,12 +1,11 @@
-// A child host run whose files may grow to a given size at most: a write
-// beyond it then fails with EFBIG instead of killing the process.
+// A child host run whose files may grow to a given size at most. The host
+// itself ignores SIGXFSZ, so that a write beyond the limit fails with EFBIG
+// instead of killing it.
 #pragma once
 
-#include <signal.h>
 #include <sys/resource.h>
 
 inline void limitFileSize(rlim_t bytes) {
-    signal(SIGXFSZ, SIG_IGN);
     struct rlimit files;
     files.rlim_cur = files.rlim_max = bytes;
     setrlimit(RLIMIT_FSIZE, &files);

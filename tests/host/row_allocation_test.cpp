@@ -80,6 +80,8 @@ protected:
         args.insert(args.end(),
                     {"--output-interval", interval, "--output-file", dir_ + "/out.csv"});
         std::fflush(stdout);
+        // Each run makes its file anew (the writer notes a file it made).
+        std::filesystem::remove(dir_ + "/out.csv");
         const long before = allocations.load();
         const int status = fmuhost::runHost(args);
         const long count = allocations.load() - before;

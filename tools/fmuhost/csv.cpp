@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -71,12 +72,24 @@ CsvWriter::~CsvWriter() {
 
 bool CsvWriter::open(const std::string& path, const std::vector<std::string>& columns,
                      std::string& error) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    // No O_TRUNC: an existing file (its inode, permissions and links kept)
+    // is cut only when the first row goes out.
+    fd_ = ::open(path.c_str(), O_WRONLY);
+    const bool missing = fd_ < 0 && errno == ENOENT;
+    if (missing) {
+        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    }
     if (fd_ < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     path_ = path;
+    if (missing) {
+        // Through a dangling link the file is its target, and the link stays.
+        char* real = realpath(path.c_str(), nullptr);
+        createdPath_ = real != nullptr ? real : path;
+        std::free(real);
+    }
     struct stat info;
     const bool known = fstat(fd_, &info) == 0;
     regularFile_ = known && S_ISREG(info.st_mode);
@@ -103,6 +116,15 @@ bool CsvWriter::open(const std::string& path, const std::vector<std::string>& co
 }
 
 bool CsvWriter::flush() {
+    if (!started_) {
+        started_ = true;
+        if (regularFile_ && ftruncate(fd_, 0) != 0) {
+            failedErrno_ = errno;
+            pending_.clear();
+            pendingRows_.clear();
+            return false;
+        }
+    }
     std::size_t done = 0;
     while (done < pending_.size()) {
         const ssize_t put = ::write(fd_, pending_.data() + done, pending_.size() - done);
@@ -121,6 +143,14 @@ bool CsvWriter::flush() {
         }
         ++completeRows_;
         completeTime_ = row.t;
+        wholeBytes_ = fileBytes_ + row.end;
+    }
+    fileBytes_ += done;
+    // A torn row (or a header without a row) would pass for a result.
+    if (failedErrno_ != 0 && regularFile_ && fileBytes_ != wholeBytes_) {
+        if (ftruncate(fd_, static_cast<off_t>(wholeBytes_)) == 0) {
+            fileBytes_ = wholeBytes_;
+        }
     }
     pending_.clear();
     pendingRows_.clear();
@@ -151,20 +181,29 @@ std::string CsvWriter::failure() const {
     if (failedErrno_ == 0) {
         return std::string();
     }
-    return "writing " + path_ + " failed: " + std::strerror(failedErrno_);
+    std::string message = "writing " + path_ + " failed: " + std::strerror(failedErrno_);
+    if (completeRows_ > 0) {
+        message += "; the rows up to t = " + formatNumber(completeTime_) + " are in it";
+    }
+    return message;
 }
 
 bool CsvWriter::close(std::string& error) {
     if (fd_ < 0) {
         return true;
     }
-    if (failedErrno_ == 0) {
+    // Every run that ends well has a row; a device or a pipe gets the
+    // header even without one.
+    if (failedErrno_ == 0 && (rows_ > 0 || !regularFile_)) {
         flush();
     }
     if (::close(fd_) != 0 && failedErrno_ == 0) {
         failedErrno_ = errno;
     }
     fd_ = -1;
+    if (!createdPath_.empty() && completeRows_ == 0) {
+        ::unlink(createdPath_.c_str());
+    }
     if (failedErrno_ != 0) {
         error = failure();
         return false;

@@ -2,6 +2,7 @@
 #ifndef FMUHOST_CSV_H
 #define FMUHOST_CSV_H
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@ std::size_t formatNumberTo(double value, char* text);
 std::string quoteField(const std::string& field);
 
 // Rows go to the file in whole rows, so that after a failed write the
-// rows wholly in the file are known.
+// rows wholly in the file are known. A regular file keeps what it held
+// until the first row goes out, and a failed write cuts it back to its
+// last whole row: a run that fails writes nothing over what was there.
 class CsvWriter {
 public:
     CsvWriter() = default;
@@ -28,10 +31,14 @@ public:
     CsvWriter& operator=(const CsvWriter&) = delete;
     ~CsvWriter();
 
+    // Opens the path for writing (through a link, its target) without
+    // cutting what it holds.
     bool open(const std::string& path, const std::vector<std::string>& columns, std::string& error);
     // One row: the time, then the values. False once a write has failed;
     // nothing more is written then.
     bool writeRow(double t, const std::vector<double>& values);
+    // Writes what is pending. Without a row a regular file is left as it
+    // was: one that existed keeps its content, one that open created goes.
     bool close(std::string& error);
 
     const std::string& headerLine() const { return header_; }
@@ -41,10 +48,9 @@ public:
     // close, or once a write has failed).
     std::size_t completeRows() const { return completeRows_; }
     double completeTime() const { return completeTime_; }
-    // "writing <path> failed: <reason>" once a write has failed, else empty.
+    // "writing <path> failed: <reason>", with "; the rows up to t = <time>
+    // are in it" when it holds any, once a write has failed; else empty.
     std::string failure() const;
-    // Whether the path named a regular file (not a device or a pipe).
-    bool regularFile() const { return regularFile_; }
 
 private:
     bool flush();
@@ -56,7 +62,16 @@ private:
     std::size_t rows_ = 0;
     std::size_t completeRows_ = 0;
     double completeTime_ = 0.0;
+    // Only a regular file is cut or removed, never a device or a pipe.
     bool regularFile_ = false;
+    // The file open created (the real path, not a link to it), to remove
+    // again when no row reaches it; empty when the file existed.
+    std::string createdPath_;
+    // Whether the first flush has cut the file's old content.
+    bool started_ = false;
+    // Bytes written to the file, and how many of them end a whole row.
+    std::uint64_t fileBytes_ = 0;
+    std::uint64_t wholeBytes_ = 0;
     // Bytes not yet written (the header and whole rows), flushed before
     // they would grow past capacity_.
     std::string pending_;

@@ -210,21 +210,23 @@ bool runDriver(const ModelDescription& description, const LoadedLibrary& loaded,
                          : runCoSimulation(loaded.functions2, simulation, error);
 }
 
-// A failed run keeps the rows it wrote whole, and says up to where; a file
-// without one would pass for a result and is removed (unless it is a
-// device or a pipe). Without logging the model's messages of status OK are
+// A failed run keeps the rows it wrote whole, and says up to where; the
+// writer leaves a file that got no row as it was. A failed write says both
+// in its own line. Without logging the model's messages of status OK are
 // held back, and those may say why a call failed.
 int reportFailedRun(const std::string& error, bool callFailed, bool logging,
                     const CsvWriter& writer, const std::string& outputPath) {
-    printError(error);
-    if (callFailed && !logging) {
-        std::fputs("fmuhost: --log shows the model's own messages, which may say why\n", stderr);
-    }
-    if (writer.completeRows() == 0) {
-        if (writer.regularFile()) {
-            std::remove(outputPath.c_str());
+    const std::string writeFailure = writer.failure();
+    if (error != writeFailure) {
+        printError(error);
+        if (callFailed && !logging) {
+            std::fputs("fmuhost: --log shows the model's own messages, which may say why\n",
+                       stderr);
         }
-    } else {
+    }
+    if (!writeFailure.empty()) {
+        printError(writeFailure);
+    } else if (writer.completeRows() > 0) {
         std::fprintf(stderr, "fmuhost: the rows up to t = %s are in %s\n",
                      formatNumber(writer.completeTime()).c_str(), shownField(outputPath).c_str());
     }

@@ -54,13 +54,16 @@ void installStopHandlers() {
         sigemptyset(&action.sa_mask);
         sigaction(number, &action, nullptr);
     }
-    // A reader that went away makes writes fail with EPIPE, which ends the
-    // run on the path of every failed write (the temporary folder removed),
-    // instead of killing the process.
+    // A reader that went away makes writes fail with EPIPE, and a file-size
+    // limit (ulimit -f) with EFBIG, also while the archive is unpacked: each
+    // ends the run on the path of every failed write (the temporary folder
+    // removed, the rows cut back to whole ones), instead of killing the
+    // process.
     struct sigaction ignore = {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, nullptr);
+    sigaction(SIGXFSZ, &ignore, nullptr);
 }
 
 bool stopRequested() { return stopSignal != 0; }

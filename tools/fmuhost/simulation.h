@@ -61,7 +61,8 @@ double outputTime(const Simulation& simulation, std::size_t k, std::size_t inter
 
 // Ctrl-C and termination requests end the run between output points, so
 // that the instance is freed and the unpacked archive removed; a second
-// request kills at once.
+// request kills at once. A closed pipe and a file-size limit make writes
+// fail instead of killing.
 void installStopHandlers();
 bool stopRequested();
 

@@ -134,6 +134,15 @@ TEST(HostCsv, InterpolationAndJumps) {
     EXPECT_EQ(table.heldValueAt(1, 0.5), 0.0);
     EXPECT_EQ(table.heldValueAt(1, 2.9), 20.0);
     EXPECT_EQ(table.heldValueAt(1, -3.0), 0.0);
+    // From the left: up to a jump, not past it.
+    EXPECT_EQ(table.valueBefore(1, 1.0), 10.0);
+    EXPECT_EQ(table.valueBefore(1, 0.5), 5.0);
+    EXPECT_EQ(table.valueBefore(1, 2.0), 30.0);
+    EXPECT_EQ(table.valueBefore(1, 0.0), 0.0);
+    EXPECT_EQ(table.valueBefore(1, 5.0), 40.0);
+    EXPECT_EQ(table.heldValueBefore(1, 1.0), 0.0);
+    EXPECT_EQ(table.heldValueBefore(1, 1.5), 20.0);
+    EXPECT_EQ(table.heldValueBefore(1, 0.0), 0.0);
 }
 
 }  // namespace

@@ -30,6 +30,9 @@ public:
 
     // Time, inputs at that time and states for the evaluations that follow.
     virtual bool setPoint(double t, const double* x, std::string& error) = 0;
+    // The same with the inputs just before a jump at t: the end of a step
+    // up to the jump.
+    virtual bool setPointBeforeJump(double t, const double* x, std::string& error) = 0;
     virtual Evaluation derivatives(double* dx, std::string& error) = 0;
     virtual bool eventIndicators(double* z, std::string& error) = 0;
     virtual bool states(double* x, std::string& error) = 0;
@@ -38,9 +41,13 @@ public:
 
     // After an accepted step at the current point.
     virtual bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) = 0;
-    // Event mode, event iteration to its end and back to continuous time
-    // (unless the model terminated).
-    virtual bool handleEvent(EventOutcome& outcome, std::string& error) = 0;
+    // An event at the current point: event mode (FMI 1.0 has none), the
+    // inputs after a jump there when the input file jumps (setInputs), then
+    // the event iteration to its end and back to continuous time (unless
+    // the model terminated).
+    virtual bool enterEventMode(std::string& error) = 0;
+    virtual bool setInputs(double t, std::string& error) = 0;
+    virtual bool iterateEvent(EventOutcome& outcome, std::string& error) = 0;
 
     virtual bool writeRow(double t, std::string& error) = 0;
 };

@@ -284,6 +284,46 @@ double CsvTable::valueAt(std::size_t column, double t) const {
     return a[column] + s * (b[column] - a[column]);
 }
 
+double CsvTable::heldValueBefore(std::size_t column, double t) const {
+    if (rows.empty() || column >= columns.size()) {
+        return 0.0;
+    }
+    const std::size_t after = firstRowFrom(t);
+    return rows[after > 0 ? after - 1 : 0][column];
+}
+
+double CsvTable::valueBefore(std::size_t column, double t) const {
+    if (rows.empty() || column >= columns.size()) {
+        return 0.0;
+    }
+    const std::size_t after = firstRowFrom(t);
+    if (after == 0 || after == rows.size()) {
+        return rows[after == 0 ? 0 : after - 1][column];
+    }
+    const std::vector<double>& a = rows[after - 1];
+    const std::vector<double>& b = rows[after];
+    // At a row's time its own value, not the interpolation's rounding of it.
+    if (b[0] == t) {
+        return b[column];
+    }
+    const double s = (t - a[0]) / (b[0] - a[0]);
+    return a[column] + s * (b[column] - a[column]);
+}
+
+std::size_t CsvTable::firstRowFrom(double t) const {
+    std::size_t lo = 0;
+    std::size_t hi = rows.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (rows[mid][0] < t) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
 namespace {
 
 const char* const blanks = " \t\r";

@@ -110,6 +110,12 @@ struct CsvTable {
     double valueAt(std::size_t column, double t) const;
     // The value of the last row at or before t (the first row before it).
     double heldValueAt(std::size_t column, double t) const;
+    // The same from the left: the values just before t, as if the rows at t
+    // (a jump there) were not yet reached; the first row's at or before it.
+    double valueBefore(std::size_t column, double t) const;
+    double heldValueBefore(std::size_t column, double t) const;
+    // Index of the first row whose time is t or later (rows.size() if none).
+    std::size_t firstRowFrom(double t) const;
 };
 
 // Input lines longer than this are refused: no real input has them, and a

@@ -42,8 +42,10 @@ public:
         return true;
     }
 
+    bool enterEventMode(std::string&) override { return true; }
+
     // fmiEventUpdate until the iteration converged or the model ended.
-    bool handleEvent(EventOutcome& outcome, std::string& error) override {
+    bool iterateEvent(EventOutcome& outcome, std::string& error) override {
         for (int i = 0; i < maxEventIterations; ++i) {
             fmi1::EventInfo info = {};
             if (!instance_.check(f_.eventUpdate(c_, 0, &info), "fmiEventUpdate", error)) {
@@ -79,7 +81,7 @@ bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& 
     Fmi1Model model(instance, simulation, reader);
     EventOutcome events;
     takeEventInfo(info, events);
-    if (info.iterationConverged == 0 && !events.terminated && !model.handleEvent(events, error)) {
+    if (info.iterationConverged == 0 && !events.terminated && !model.iterateEvent(events, error)) {
         return false;
     }
     if (events.terminated) {

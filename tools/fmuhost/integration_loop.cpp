@@ -21,10 +21,45 @@ struct LoopState {
     double t = 0.0;
     std::vector<double> x;
     std::vector<double> nominal;
+    // The indicators at the last point, for the sign test of a stepper
+    // that does not locate roots itself (empty otherwise).
     std::vector<double> z;
     double lastEventTime = 0.0;
     int eventsAtThisInstant = 0;
+    // The instants at which the input file jumps, and the next one not yet
+    // passed.
+    std::vector<double> jumps;
+    std::size_t nextJump = 0;
 };
+
+// Whether the next jump of the inputs lies within slack of the current
+// point, which then moves onto it: the step towards it ends there, and the
+// inputs jump at the instant the file gives.
+bool atInputJump(LoopState& state) {
+    if (state.nextJump >= state.jumps.size() ||
+        state.jumps[state.nextJump] > state.t + slack(state.t)) {
+        return false;
+    }
+    state.t = std::fmax(state.t, state.jumps[state.nextJump]);
+    return true;
+}
+
+// The jumps of the input file from the start on; jumps closer together
+// than slack are one, at the last of them.
+std::vector<double> jumpsAfter(const Simulation& s) {
+    std::vector<double> jumps;
+    for (double t : inputJumpTimes(s)) {
+        if (t <= s.startTime + slack(s.startTime)) {
+            continue;
+        }
+        if (!jumps.empty() && t <= jumps.back() + slack(jumps.back())) {
+            jumps.back() = t;
+        } else {
+            jumps.push_back(t);
+        }
+    }
+    return jumps;
+}
 
 bool readNominals(ContinuousModel& model, LoopState& state, std::string& error) {
     if (state.nominal.empty()) {
@@ -42,9 +77,10 @@ bool readNominals(ContinuousModel& model, LoopState& state, std::string& error) 
     return true;
 }
 
-// The event at the current point, then the fresh start of the integrator.
+// The event at the current point (with the inputs after the jump when
+// inputJump), then the fresh start of the integrator.
 bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, EventOutcome& events,
-                  std::string& error) {
+                  bool inputJump, std::string& error) {
     if (state.eventsAtThisInstant > 0 && state.t <= state.lastEventTime + slack(state.t)) {
         if (++state.eventsAtThisInstant > maxEventsAtOneInstant) {
             error = "more than " + std::to_string(maxEventsAtOneInstant) +
@@ -58,8 +94,12 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, Ev
 
     events.statesChanged = false;
     events.nominalsChanged = false;
-    if (!model.handleEvent(events, error)) {
+    if (!model.enterEventMode(error) || (inputJump && !model.setInputs(state.t, error)) ||
+        !model.iterateEvent(events, error)) {
         return false;
+    }
+    if (inputJump) {
+        ++state.nextJump;
     }
     if (events.terminated) {
         return true;
@@ -77,11 +117,20 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, Ev
 bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome& events,
                     std::string& error) {
     const Simulation& s = simulation;
+    const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
+    const double timeScale = std::fmax(std::fmax(std::fabs(s.startTime), std::fabs(s.stopTime)),
+                                       s.stopTime - s.startTime);
+    std::unique_ptr<Stepper> stepper =
+        s.cvode ? makeCvodeStepper(model, rtol, timeScale) : makeEulerStepper(model);
     LoopState state;
     state.t = s.startTime;
     state.x.assign(model.stateCount(), 0.0);
     state.nominal.assign(model.stateCount(), 1.0);
-    state.z.assign(model.indicatorCount(), 0.0);
+    // The indicators only for a stepper that leaves the sign changes to the
+    // loop: CVODE's root finding evaluates its own, and values the loop
+    // asked for besides would go unread.
+    state.z.assign(stepper->locatesRoots() ? 0 : model.indicatorCount(), 0.0);
+    state.jumps = jumpsAfter(s);
     std::vector<double> zNew(state.z.size());
 
     if ((!state.x.empty() && !model.states(state.x.data(), error)) ||
@@ -90,11 +139,6 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         !model.writeRow(state.t, error)) {
         return false;
     }
-    const double rtol = s.toleranceDefined ? s.tolerance : defaultRelativeTolerance;
-    const double timeScale = std::fmax(std::fmax(std::fabs(s.startTime), std::fabs(s.stopTime)),
-                                       s.stopTime - s.startTime);
-    std::unique_ptr<Stepper> stepper =
-        s.cvode ? makeCvodeStepper(model, rtol, timeScale) : makeEulerStepper(model);
     if (!stepper->restart(state.t, state.x, state.nominal, error)) {
         return false;
     }
@@ -110,7 +154,7 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         const double next = outputTime(s, k, intervals);
         // A time event that is due comes before any further step.
         if (events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t)) {
-            if (!processEvent(model, *stepper, state, events, error)) {
+            if (!processEvent(model, *stepper, state, events, false, error)) {
                 return false;
             }
             continue;
@@ -128,13 +172,19 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         if (events.timeEventDefined && events.nextTimeEvent < limit) {
             limit = events.nextTimeEvent;
         }
+        // The integrator stops at a jump of the inputs, not steps across it.
+        if (state.nextJump < state.jumps.size() && state.jumps[state.nextJump] < limit) {
+            limit = state.jumps[state.nextJump];
+        }
         target = std::fmin(target, limit);
         bool rootFound = false;
         if (!stepper->step(target, limit, state.t, state.x, rootFound, error)) {
             return false;
         }
+        const bool inputJump = atInputJump(state);
         const double* x = state.x.empty() ? nullptr : state.x.data();
-        if (!model.setPoint(state.t, x, error) ||
+        if (!(inputJump ? model.setPointBeforeJump(state.t, x, error)
+                        : model.setPoint(state.t, x, error)) ||
             (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
             return false;
         }
@@ -151,8 +201,8 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         }
         const bool timeEvent =
             events.timeEventDefined && events.nextTimeEvent <= state.t + slack(state.t);
-        if ((timeEvent || stateEvent || stepEvent) &&
-            !processEvent(model, *stepper, state, events, error)) {
+        if ((timeEvent || stateEvent || stepEvent || inputJump) &&
+            !processEvent(model, *stepper, state, events, inputJump, error)) {
             return false;
         }
     }

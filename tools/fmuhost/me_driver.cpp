@@ -35,14 +35,13 @@ public:
         return true;
     }
 
-    bool handleEvent(EventOutcome& outcome, std::string& error) override {
-        return instance_.check(f_.enterEventMode(c_), "fmiEnterEventMode", error) &&
-               iterate(outcome, error);
+    bool enterEventMode(std::string& error) override {
+        return instance_.check(f_.enterEventMode(c_), "fmiEnterEventMode", error);
     }
 
     // fmiNewDiscreteStates until the FMU needs no further iteration, then
     // continuous time again.
-    bool iterate(EventOutcome& outcome, std::string& error) {
+    bool iterateEvent(EventOutcome& outcome, std::string& error) override {
         for (int i = 0; i < maxEventIterations; ++i) {
             fmiEventInfo info = {};
             if (!instance_.check(f_.newDiscreteStates(c_, &info), "fmiNewDiscreteStates", error)) {
@@ -90,7 +89,7 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
     }
     Fmi2Model model(instance, simulation, reader);
     EventOutcome events;
-    if (!model.iterate(events, error)) {
+    if (!model.iterateEvent(events, error)) {
         return false;
     }
     if (events.terminated) {

@@ -31,11 +31,13 @@ public:
     }
 
     bool setPoint(double t, const double* x, std::string& error) override {
-        const std::size_t nx = stateCount();
-        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error) &&
-               applyInputs(instance_, simulation_, t, error) &&
-               (nx == 0 || instance_.check(f_.setContinuousStates(c_, x, nx),
-                                           "fmiSetContinuousStates", error));
+        return setPointWith(t, x, false, error);
+    }
+    bool setPointBeforeJump(double t, const double* x, std::string& error) override {
+        return setPointWith(t, x, true, error);
+    }
+    bool setInputs(double t, std::string& error) override {
+        return applyInputs(instance_, simulation_, t, error);
     }
 
     Evaluation derivatives(double* dx, std::string& error) override {
@@ -61,6 +63,14 @@ public:
     }
 
 protected:
+    bool setPointWith(double t, const double* x, bool beforeJump, std::string& error) {
+        const std::size_t nx = stateCount();
+        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error) &&
+               applyInputs(instance_, simulation_, t, error, beforeJump) &&
+               (nx == 0 || instance_.check(f_.setContinuousStates(c_, x, nx),
+                                           "fmiSetContinuousStates", error));
+    }
+
     // Nominals of the states from the version's own call, 1 without one.
     template <class NominalsCall>
     bool nominalsFrom(NominalsCall call, const char* name, double* nominal, std::string& error) {

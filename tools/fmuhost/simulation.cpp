@@ -88,17 +88,48 @@ bool applyStartValues(VariableAccess& instance, const Simulation& simulation, st
 }
 
 bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
-                 std::string& error) {
+                 std::string& error, bool beforeJump) {
     for (const InputBinding& input : simulation.inputs) {
-        const double value = input.variable->type == VariableType::Real
-                                 ? simulation.inputTable->valueAt(input.column, t)
-                                 : simulation.inputTable->heldValueAt(input.column, t);
+        const CsvTable& table = *simulation.inputTable;
+        const std::size_t c = input.column;
+        double value = 0.0;
+        if (input.variable->type == VariableType::Real) {
+            value = beforeJump ? table.valueBefore(c, t) : table.valueAt(c, t);
+        } else {
+            value = beforeJump ? table.heldValueBefore(c, t) : table.heldValueAt(c, t);
+        }
         if (!setNumber(instance, *input.variable, value, error)) {
             error = "input " + input.variable->name + ": " + error;
             return false;
         }
     }
     return true;
+}
+
+std::vector<double> inputJumpTimes(const Simulation& simulation) {
+    std::vector<double> times;
+    if (simulation.inputs.empty()) {
+        return times;
+    }
+    const std::vector<std::vector<double>>& rows = simulation.inputTable->rows;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double t = rows[i][0];
+        if (t <= simulation.startTime || t > simulation.stopTime) {
+            continue;
+        }
+        bool jumps = false;
+        for (const InputBinding& input : simulation.inputs) {
+            const bool real = input.variable->type == VariableType::Real;
+            if (rows[i][input.column] != rows[i - 1][input.column] &&
+                (!real || rows[i - 1][0] == t)) {
+                jumps = true;
+            }
+        }
+        if (jumps && (times.empty() || times.back() != t)) {
+            times.push_back(t);
+        }
+    }
+    return times;
 }
 
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,

@@ -71,9 +71,14 @@ bool signChanged(const std::vector<double>& before, const std::vector<double>& a
 
 bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error);
 // Inputs at time t: Real ones linear between the file's rows, Integer and
-// Boolean ones held from the last row at or before t.
+// Boolean ones held from the last row at or before t; after a jump at t,
+// or with beforeJump the values just before it.
 bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
-                 std::string& error);
+                 std::string& error, bool beforeJump = false);
+// The instants in (start time, stop time] at which an input jumps: a Real
+// one between rows of the same time, an Integer or Boolean one at the row
+// where its held value changes; in increasing order.
+std::vector<double> inputJumpTimes(const Simulation& simulation);
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error);
 

@@ -193,7 +193,6 @@ TEST_F(HostRun, FailuresGiveNonZeroExitStatus) {
 
     EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "nothing=1", "--output-file", out_}), 1);
     EXPECT_EQ(run({HOST_FAKE_DIR, "--start-value", "k=abc", "--output-file", out_}), 1);
-    EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "label", "--output-file", out_}), 1);
     EXPECT_EQ(run({HOST_FAKE_DIR, "--output-variables", "nothing", "--output-file", out_}), 1);
     EXPECT_EQ(run({dir_ + "/missing.fmu", "--output-file", out_}), 1);
     EXPECT_EQ(run({HOST_FAKE_DIR, "--stop-time", "1", "--output-interval", "1e-9", "--output-file",
@@ -204,6 +203,115 @@ TEST_F(HostRun, FailuresGiveNonZeroExitStatus) {
     const std::string inputs = dir_ + "/in.csv";
     std::ofstream(inputs) << "time,k\n0,3\n";
     EXPECT_EQ(run({HOST_FAKE_DIR, "--input-file", inputs, "--output-file", out_}), 1);
+}
+
+// The file's lines with field inserted as the column at (counting the time
+// as 0) of every row and name in the header; each row takes the next of
+// fields, the last one for the rest.
+std::string withColumn(const std::string& file, std::size_t at, const std::string& name,
+                       const std::vector<std::string>& fields) {
+    std::istringstream lines(file);
+    std::string line;
+    std::string result;
+    std::size_t row = 0;
+    while (std::getline(lines, line)) {
+        std::string::size_type cut = 0;
+        for (std::size_t i = 0; i < at; ++i) {
+            cut = line.find(',', cut);
+            cut = cut == std::string::npos ? line.size() : cut + 1;
+        }
+        const std::string field = row == 0 ? name : fields[std::min(row - 1, fields.size() - 1)];
+        const bool last = cut >= line.size();
+        result += last ? line + "," + field : line.substr(0, cut) + field + "," + line.substr(cut);
+        result += "\n";
+        ++row;
+    }
+    return result;
+}
+
+// String variables as result columns, by default (outputs) and by name, in
+// both versions and kinds: each row holds the text the FMU gives at its
+// time as a quoted field, quotes doubled and line breaks as \x0a, so that
+// the file keeps one row a line; the other columns are those of the run
+// without it, byte for byte.
+TEST_F(HostRun, StringColumnsAreQuotedFields) {
+    const std::string two = hosttest::copyWithDescriptionEdit(
+        HOST_FAKE_DIR, dir_ + "/two",
+        "name=\"label\" valueReference=\"10\" causality=\"parameter\"",
+        "name=\"label\" valueReference=\"10\" causality=\"output\"");
+    const std::string one = hosttest::copyWithDescriptionEdit(
+        HOST_FAKE1_DIR, dir_ + "/one", "name=\"label\" valueReference=\"12\"",
+        "name=\"label\" valueReference=\"12\" causality=\"output\"");
+    const std::string tricky = "label=say \"hi\", then\ngo";
+    const std::string shown = "\"say \"\"hi\"\", then\\x0ago";
+    struct Case {
+        const char* label;
+        std::string fmu;
+        std::vector<std::string> args;
+        // The run without the column: the FMU (c.fmu if empty) and its options.
+        std::string baseFmu;
+        std::vector<std::string> baseArgs;
+        std::size_t at;
+        std::vector<std::string> fields;
+        const char* stopTime = "1";
+    };
+    const std::vector<Case> cases = {
+        // x falls below 0.5 at t = ln 2: the text changes between rows.
+        {"FMI 2.0 co-simulation, an output",
+         two,
+         {"--start-value", tricky},
+         HOST_FAKE_DIR,
+         {},
+         4,
+         {shown + "\"", shown + "\"", shown + "\"", shown + " (low)\""}},
+        {"FMI 2.0 model exchange, an output",
+         two,
+         {"--interface-type", "me", "--start-value", tricky},
+         HOST_FAKE_DIR,
+         {"--interface-type", "me"},
+         4,
+         {shown + "\""},
+         "0.5"},
+        {"FMI 2.0, named amid others",
+         HOST_FAKE_DIR,
+         {"--output-variables", "y,label,low"},
+         "",
+         {"--output-variables", "y,low"},
+         2,
+         {"\"fake\"", "\"fake\"", "\"fake\"", "\"fake (low)\""}},
+        {"FMI 1.0 model exchange, an output",
+         one,
+         {"--start-value", "label="},
+         HOST_FAKE1_DIR,
+         {},
+         4,
+         {"\"\""},
+         "0.5"},
+        {"FMI 1.0 co-simulation, named first",
+         HOST_FAKE1_CS_DIR,
+         {"--output-variables", "label,y"},
+         "",
+         {"--output-variables", "y"},
+         1,
+         {"\"fake one\"", "\"fake one\"", "\"fake one\"", "\"fake one (low)\""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> args = {c.fmu,      "--output-file",     out_,  "--stop-time",
+                                         c.stopTime, "--output-interval", "0.25"};
+        std::vector<std::string> base = args;
+        base[0] = c.baseFmu.empty() ? c.fmu : c.baseFmu;
+        base[2] = dir_ + "/base.csv";
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        base.insert(base.end(), c.baseArgs.begin(), c.baseArgs.end());
+        ::testing::internal::CaptureStderr();
+        const int status = run(args);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(run(base), 0);
+        EXPECT_EQ(hosttest::readFile(out_),
+                  withColumn(hosttest::readFile(dir_ + "/base.csv"), c.at, "label", c.fields));
+    }
 }
 
 }  // namespace

@@ -63,8 +63,10 @@ TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
          "fmuhost: error: --output-variables: the model has no variable y\\x1b[31m"},
         {{described, "--output-file", out_},
          1,
-         "fmuhost: error: " + described +
-             "/modelDescription.xml: unsupported fmiVersion '2.0\\x01'"},
+         "fmuhost: error: the FMU has fmiVersion '2.0\\x01', a form fmuhost does not run; it "
+         "runs FMI 2.0 FMUs in the release-candidate forms (libraries that export "
+         "fmiInstantiate) and FMI 1.0 FMUs (libraries that export fmiInstantiateModel or "
+         "fmiInstantiateSlave prefixed with the model identifier)"},
         {{dir_ + "/no\nsuch.fmu", "--output-file", out_},
          1,
          "fmuhost: error: cannot open " + dir_ + "/no\\x0asuch.fmu: No such file or directory"},

@@ -1,8 +1,9 @@
 // Archives (and an input file) made to hurt the host: each run ends with
 // exit status 1, one line on stderr that names what is wrong, no temporary
-// folder left and little memory taken. Each run is a child process with a bound on its
-// address space (not under AddressSanitizer, whose shadow memory needs
-// more) and its peak resident size measured.
+// folder left and little memory, time and disk taken. Each run is a child
+// process with a bound on its address space (not under AddressSanitizer,
+// whose shadow memory needs more) and on the size of the files it writes,
+// its peak resident size and processor time measured.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,6 +62,8 @@ struct ChildRun {
     long peakKiB = 0;
     // Resident size of the test process when the child started.
     long startKiB = 0;
+    // Processor time of the child, user and system.
+    double cpuSeconds = 0.0;
 };
 
 // runHost in a child with the given limits; fileLimit bounds the size of
@@ -114,6 +117,8 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdi
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.peakKiB = usage.ru_maxrss;
+    result.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                        1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     result.startKiB = before;
     return result;
 }
@@ -141,12 +146,18 @@ RawEntry deflated(const std::string& name, const std::string& packed, std::uint3
     return entry;
 }
 
+// What a run may write to one file and the processor time it may take: a
+// bomb is stopped by the declared sizes and the total limit, well before.
+const rlim_t diskBoundBytes = rlim_t{32} << 20;
+const double cpuBoundSeconds = 2.0;
+
 struct HostileCase {
     const char* label;
     std::string archive;
     // The one line, with @ for the archive's path and # for the unpack folder.
     std::string line;
-    rlim_t fileLimit = 0;
+    rlim_t fileLimit = diskBoundBytes;
+    std::vector<std::string> options = {};
 };
 
 class HostileArchives : public ::testing::Test {
@@ -170,7 +181,7 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
     double ratio = 0.0;
     const std::string bomb3GiB = zeroBomb(3072, ratio);
     const std::string bomb512MiB = zeroBomb(512, ratio);
-    // Deflate of zeros expands about 1000-fold: just over the limit.
+    // Deflate of zeros expands about 1000-fold.
     ASSERT_GT(ratio, 1000.0);
 
     // Two thousand entries on one deflated block of 512 KiB: a GiB from
@@ -207,13 +218,19 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
          ziptest::makeRawZip({deflated("resources/zeros", bomb3GiB, 3072u << 20)}),
          "fmuhost: error: @ is refused: with entry 'resources/zeros' it unpacks to more than "
          "1024 MiB (--max-unpacked-size raises the limit)"},
-        {"zip bomb of 512 MiB",
+        {"zip bomb of 512 MiB, a lower limit",
          ziptest::makeRawZip({deflated("resources/zeros", bomb512MiB, 512u << 20)}),
-         "fmuhost: error: @ is refused: entry 'resources/zeros' expands " +
-             std::to_string((512u << 20) / bomb512MiB.size()) +
-             "-fold (more than 1000-fold is taken for a zip bomb)"},
+         "fmuhost: error: @ is refused: with entry 'resources/zeros' it unpacks to more than "
+         "256 MiB (--max-unpacked-size raises the limit)",
+         diskBoundBytes,
+         {"--max-unpacked-size", "256"}},
         {"entry larger than declared",
          ziptest::makeRawZip({deflated("resources/zeros", bomb512MiB, 1000)}),
+         "fmuhost: error: @ is not a usable zip archive: entry 'resources/zeros': entry is "
+         "larger than declared"},
+        // Streamed: stopped at the declared 20 MiB, not after inflating 512.
+        {"entry larger than declared, streamed",
+         ziptest::makeRawZip({deflated("resources/zeros", bomb512MiB, 20u << 20)}),
          "fmuhost: error: @ is not a usable zip archive: entry 'resources/zeros': entry is "
          "larger than declared"},
         {"entries sharing their data", ziptest::makeRawZip(shared),
@@ -231,10 +248,11 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
         const HostileCase& c = cases[i];
         const std::string path = dir_ + "/case" + std::to_string(i) + ".fmu";
         std::ofstream(path, std::ios::binary) << c.archive;
-        const ChildRun run =
-            runChild({path, "--output-file", dir_ + "/out.csv"}, tmp_, c.fileLimit);
-        std::printf("  %-34s %8zu bytes on disk, peak resident %6ld KiB (test %ld KiB)\n", c.label,
-                    c.archive.size(), run.peakKiB, run.startKiB);
+        std::vector<std::string> args = {path, "--output-file", dir_ + "/out.csv"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const ChildRun run = runChild(args, tmp_, c.fileLimit);
+        std::printf("  %-38s %8zu bytes on disk, peak resident %6ld KiB (test %ld KiB), %.3f s\n",
+                    c.label, c.archive.size(), run.peakKiB, run.startKiB, run.cpuSeconds);
         EXPECT_EQ(run.status, 1) << c.label << "\n" << run.errors;
         std::string expected = c.line;
         const std::string::size_type archive = expected.find('@');
@@ -250,6 +268,7 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
         }
         EXPECT_EQ(run.errors, expected + "\n") << c.label;
         EXPECT_LE(run.peakKiB, run.startKiB + memoryBoundKiB) << c.label;
+        EXPECT_LE(run.cpuSeconds, cpuBoundSeconds) << c.label;
         EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << c.label << ": a folder is left";
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/out.csv")) << c.label;
         EXPECT_FALSE(std::filesystem::exists(dir_ + "/evil")) << c.label;

@@ -19,15 +19,9 @@
 
 namespace {
 
+using hosttest::readFile;
 using ziptest::makeZip;
 using ziptest::TestEntry;
-
-std::string readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 // Two MiB that do not compress.
 std::string noise() {
@@ -66,20 +60,8 @@ protected:
         return write("fake.fmu", makeZip(entries));
     }
 
-    // runHost with the unpack folder below tmp_; stderr comes back.
     int run(const std::vector<std::string>& args, std::string& errors) {
-        const char* saved = std::getenv("TMPDIR");
-        const std::string previous = saved != nullptr ? saved : "";
-        setenv("TMPDIR", tmp_.c_str(), 1);
-        ::testing::internal::CaptureStderr();
-        const int status = fmuhost::runHost(args);
-        errors = ::testing::internal::GetCapturedStderr();
-        if (saved != nullptr) {
-            setenv("TMPDIR", previous.c_str(), 1);
-        } else {
-            unsetenv("TMPDIR");
-        }
-        return status;
+        return hosttest::runHostUnpackingIn(tmp_, args, errors);
     }
 
     hosttest::ScratchFolder folder_{"host_partial"};
@@ -126,6 +108,26 @@ TEST_F(HostPartialUnpack, TheHostRunsAnArchiveWhoseOtherPartsAreDamaged) {
     EXPECT_EQ(errors, "");
     EXPECT_TRUE(std::filesystem::exists(out));
     EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
+}
+
+// However well a resource compresses, an intact archive runs: zeros deflate
+// a thousandfold (here as Python's zipfile packs them), in memory and
+// streamed, and the run's rows are those of the FMU without them.
+TEST_F(HostPartialUnpack, TheHostRunsAnArchiveWhoseResourcesCompressAThousandfold) {
+    const std::string plain = dir_ + "/plain.csv";
+    std::string errors;
+    ASSERT_EQ(run({fakeWith({}), "--output-file", plain}, errors), 0) << errors;
+    for (const std::size_t mib : {5, 40}) {
+        SCOPED_TRACE(std::to_string(mib) + " MiB");
+        const std::string fmu = fakeWith(
+            {{"resources/", "", false, 040755},
+             {"resources/zeros.bin", std::string(mib << 20, '\0'), true, 0100644, false, 6}});
+        const std::string out = dir_ + "/out.csv";
+        EXPECT_EQ(run({fmu, "--output-file", out}, errors), 0);
+        EXPECT_EQ(errors, "");
+        EXPECT_TRUE(readFile(out) == readFile(plain));
+        EXPECT_TRUE(std::filesystem::is_empty(tmp_)) << "the unpack folder is removed";
+    }
 }
 
 // An FMU whose two interface types have their own libraries: the run

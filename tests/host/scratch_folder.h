@@ -1,5 +1,6 @@
 // Scratch files of the host's tests: a fresh folder below the test's
-// temporary folder, removed again with the object, and edited FMU copies.
+// temporary folder, removed again with the object, edited FMU copies, and
+// host runs that unpack into a folder of the test's.
 #ifndef HOST_TESTS_SCRATCH_FOLDER_H
 #define HOST_TESTS_SCRATCH_FOLDER_H
 
@@ -13,7 +14,33 @@
 
 #include <stdlib.h>
 
+#include "host.h"
+
 namespace hosttest {
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// runHost with the unpack folder below tmpdir; stderr comes back.
+inline int runHostUnpackingIn(const std::string& tmpdir, const std::vector<std::string>& args,
+                              std::string& errors) {
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    setenv("TMPDIR", tmpdir.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    const int status = fmuhost::runHost(args);
+    errors = ::testing::internal::GetCapturedStderr();
+    if (saved != nullptr) {
+        setenv("TMPDIR", previous.c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
+    }
+    return status;
+}
 
 class ScratchFolder {
 public:

@@ -119,6 +119,7 @@ struct TestEntry {
     bool deflate = false;
     std::uint32_t unixMode = 0100644;
     bool badCrc = false;
+    int level = 9;  // of deflate
 };
 
 inline std::string makeZip(const std::vector<TestEntry>& entries) {
@@ -126,7 +127,7 @@ inline std::string makeZip(const std::vector<TestEntry>& entries) {
     for (const TestEntry& e : entries) {
         RawEntry r;
         r.name = e.name;
-        r.packed = e.deflate ? deflateRaw(e.content) : e.content;
+        r.packed = e.deflate ? deflateRaw(e.content, true, e.level) : e.content;
         r.method = e.deflate ? 8 : 0;
         r.size = static_cast<std::uint32_t>(e.content.size());
         r.crc = crcOf(e.content) ^ (e.badCrc ? 1u : 0u);

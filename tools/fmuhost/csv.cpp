@@ -64,6 +64,17 @@ std::string quoteField(const std::string& field) {
     return quoted;
 }
 
+void appendTextField(std::string& line, const std::string& text) {
+    line += '"';
+    for (char c : shownField(text)) {
+        if (c == '"') {
+            line += '"';
+        }
+        line += c;
+    }
+    line += '"';
+}
+
 CsvWriter::~CsvWriter() {
     if (fd_ >= 0) {
         ::close(fd_);
@@ -157,15 +168,20 @@ bool CsvWriter::flush() {
     return failedErrno_ == 0;
 }
 
-bool CsvWriter::writeRow(double t, const std::vector<double>& values) {
+bool CsvWriter::writeRow(double t, const std::vector<double>& values, const TextColumns* texts) {
     if (fd_ < 0 || failedErrno_ != 0) {
         return false;
     }
     char text[numberTextSize];
     last_.assign(text, formatNumberTo(t, text));
-    for (double value : values) {
+    std::size_t nextText = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
         last_ += ',';
-        last_.append(text, formatNumberTo(value, text));
+        if (texts != nullptr && nextText < texts->slots.size() && texts->slots[nextText] == i) {
+            appendTextField(last_, texts->texts[nextText++]);
+        } else {
+            last_.append(text, formatNumberTo(values[i], text));
+        }
     }
     if (pending_.size() + last_.size() + 1 > capacity_ && !flush()) {
         return false;

@@ -20,6 +20,17 @@ std::size_t formatNumberTo(double value, char* text);
 // Quotes a header name when it holds a comma, a quote or a line break.
 std::string quoteField(const std::string& field);
 
+// The String columns of a row: their places among the row's values (rising)
+// and their texts.
+struct TextColumns {
+    std::vector<std::size_t> slots;
+    std::vector<std::string> texts;
+};
+// A String value as one field, always quoted (a text is never taken for a
+// number), quotes doubled; line breaks and other control bytes as \xHH, so
+// that every row stays one line.
+void appendTextField(std::string& line, const std::string& text);
+
 // Rows go to the file in whole rows, so that after a failed write the
 // rows wholly in the file are known. A regular file keeps what it held
 // until the first row goes out, and a failed write cuts it back to its
@@ -34,9 +45,9 @@ public:
     // Opens the path for writing (through a link, its target) without
     // cutting what it holds.
     bool open(const std::string& path, const std::vector<std::string>& columns, std::string& error);
-    // One row: the time, then the values. False once a write has failed;
-    // nothing more is written then.
-    bool writeRow(double t, const std::vector<double>& values);
+    // One row: the time, then the values, the texts in their places. False
+    // once a write has failed; nothing more is written then.
+    bool writeRow(double t, const std::vector<double>& values, const TextColumns* texts = nullptr);
     // Writes what is pending. Without a row a regular file is left as it
     // was: one that existed keeps its content, one that open created goes.
     bool close(std::string& error);

@@ -17,6 +17,7 @@ bool loadFunctions(const SharedLibrary& library, bool modelExchange, Functions& 
            resolveSymbol(library, "fmiGetReal", true, f.getReal, error) &&
            resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error) &&
            resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error) &&
+           resolveSymbol(library, "fmiGetString", true, f.getString, error) &&
            resolveSymbol(library, "fmiSetReal", true, f.setReal, error) &&
            resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error) &&
            resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error) &&

@@ -54,6 +54,7 @@ struct Functions {
     Status (*getReal)(Component, const ValueReference[], size_t, Real[]);
     Status (*getInteger)(Component, const ValueReference[], size_t, Integer[]);
     Status (*getBoolean)(Component, const ValueReference[], size_t, Boolean[]);
+    Status (*getString)(Component, const ValueReference[], size_t, String[]);
     Status (*setReal)(Component, const ValueReference[], size_t, const Real[]);
     Status (*setInteger)(Component, const ValueReference[], size_t, const Integer[]);
     Status (*setBoolean)(Component, const ValueReference[], size_t, const Boolean[]);

@@ -24,6 +24,7 @@ struct Fmi2Functions {
     fmiStatus (*getReal)(fmiComponent, const fmiValueReference[], size_t, fmiReal[]);
     fmiStatus (*getInteger)(fmiComponent, const fmiValueReference[], size_t, fmiInteger[]);
     fmiStatus (*getBoolean)(fmiComponent, const fmiValueReference[], size_t, fmiBoolean[]);
+    fmiStatus (*getString)(fmiComponent, const fmiValueReference[], size_t, fmiString[]);
     fmiStatus (*setReal)(fmiComponent, const fmiValueReference[], size_t, const fmiReal[]);
     fmiStatus (*setInteger)(fmiComponent, const fmiValueReference[], size_t, const fmiInteger[]);
     fmiStatus (*setBoolean)(fmiComponent, const fmiValueReference[], size_t, const fmiBoolean[]);

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include "fmi2_functions.h"
+#include "model_description.h"
 
 namespace fmuhost {
 
@@ -41,6 +42,16 @@ std::string libraryPath(const std::string& fmuRoot, const std::string& identifie
 
 bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange, Fmi2Functions& f,
                        std::string& error) {
+    // The description of the final FMI 2.0 form reads like the
+    // release-candidate ones; its calls are named fmi2*, theirs fmi*.
+    if (library.symbol("fmiInstantiate") == nullptr &&
+        library.symbol("fmi2Instantiate") != nullptr) {
+        error = std::string(
+                    "the FMU has the final FMI 2.0 form (its library exports "
+                    "fmi2Instantiate), a form fmuhost does not run; ") +
+                runnableForms;
+        return false;
+    }
     const bool me = modelExchange;
     const bool cs = !modelExchange;
     return resolveSymbol(library, "fmiGetVersion", false, f.getVersion, error) &&
@@ -56,6 +67,7 @@ bool loadFmi2Functions(const SharedLibrary& library, bool modelExchange, Fmi2Fun
            resolveSymbol(library, "fmiGetReal", true, f.getReal, error) &&
            resolveSymbol(library, "fmiGetInteger", true, f.getInteger, error) &&
            resolveSymbol(library, "fmiGetBoolean", true, f.getBoolean, error) &&
+           resolveSymbol(library, "fmiGetString", true, f.getString, error) &&
            resolveSymbol(library, "fmiSetReal", true, f.setReal, error) &&
            resolveSymbol(library, "fmiSetInteger", true, f.setInteger, error) &&
            resolveSymbol(library, "fmiSetBoolean", true, f.setBoolean, error) &&

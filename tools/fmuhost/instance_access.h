@@ -65,6 +65,22 @@ public:
         return getStored(functions_.getBoolean, "fmiGetBoolean", refs, booleans_, values, error);
     }
 
+    // The texts are copied at once: the FMU's may change with its next call.
+    // A null one is taken as empty.
+    bool getString(const ValueReferences& refs, std::vector<std::string>& values,
+                   std::string& error) override {
+        strings_.assign(refs.size(), nullptr);
+        if (!check(functions_.getString(component_, refs.data(), refs.size(), strings_.data()),
+                   "fmiGetString", error)) {
+            return false;
+        }
+        values.resize(refs.size());
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            values[i].assign(strings_[i] != nullptr ? strings_[i] : "");
+        }
+        return true;
+    }
+
     bool setReal(std::uint32_t vr, double value, std::string& error) override {
         const std::uint32_t ref = vr;
         return check(functions_.setReal(component_, &ref, 1, &value), "fmiSetReal", error);
@@ -118,6 +134,7 @@ private:
     // Kept between reads, so that reading a row allocates nothing.
     std::vector<Integer> integers_;
     std::vector<Boolean> booleans_;
+    std::vector<String> strings_;
 };
 
 }  // namespace fmuhost

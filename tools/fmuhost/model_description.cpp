@@ -20,6 +20,15 @@ const std::string& ModelDescription::anyIdentifier() const {
     return coSimulationIdentifier.empty() ? modelExchangeIdentifier : coSimulationIdentifier;
 }
 
+const char* const runnableForms =
+    "it runs FMI 2.0 FMUs in the release-candidate forms (libraries that export fmiInstantiate) "
+    "and FMI 1.0 FMUs (libraries that export fmiInstantiateModel or fmiInstantiateSlave "
+    "prefixed with the model identifier)";
+
+bool runsFmiVersion(const std::string& fmiVersion) {
+    return fmiVersion == "2.0" || fmiVersion == "1.0";
+}
+
 const char* typeName(VariableType type) {
     switch (type) {
         case VariableType::Real: return "Real";
@@ -149,8 +158,13 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         return false;
     }
     description.fmiVersion = root.attribute("fmiVersion").value();
-    if (description.fmiVersion != "2.0" && description.fmiVersion != "1.0") {
-        error = "unsupported fmiVersion '" + description.fmiVersion + "'";
+    if (description.fmiVersion.empty()) {
+        error = "unsupported fmiVersion ''";
+        return false;
+    }
+    if (!runsFmiVersion(description.fmiVersion)) {
+        error = "the FMU has fmiVersion '" + description.fmiVersion +
+                "', a form fmuhost does not run; " + runnableForms;
         return false;
     }
     description.modelName = root.attribute("modelName").value();
@@ -265,7 +279,10 @@ bool readModelDescription(const std::string& path, ModelDescription& description
         return false;
     }
     if (!parseModelDescription(content, description, error)) {
-        error = path + ": " + error;
+        // A form the host does not run is the FMU's, not a fault of the file.
+        if (description.fmiVersion.empty() || runsFmiVersion(description.fmiVersion)) {
+            error = path + ": " + error;
+        }
         return false;
     }
     return true;

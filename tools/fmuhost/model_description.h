@@ -55,6 +55,15 @@ struct ModelDescription {
     const std::string& anyIdentifier() const;
 };
 
+// The forms of FMU the host runs, as its refusals of the others name them.
+extern const char* const runnableForms;
+// Whether the host runs FMUs of this fmiVersion: "2.0" (in the
+// release-candidate forms only, which the library's exports tell apart from
+// the final one) and "1.0".
+bool runsFmiVersion(const std::string& fmiVersion);
+
+// Refuses an fmiVersion the host does not run with a message of its own,
+// which names the version and runnableForms.
 bool parseModelDescription(const std::string& xml, ModelDescription& description,
                            std::string& error);
 bool readModelDescription(const std::string& path, ModelDescription& description,

@@ -40,6 +40,9 @@ bool parseInt32(const std::string& text, int& value) {
 
 std::string usageText() {
     return "usage: fmuhost [options] model.fmu|model-folder\n"
+           "Runs FMI 2.0 FMUs in the release-candidate forms (libraries that export\n"
+           "fmiInstantiate; not the final form's fmi2Instantiate) and FMI 1.0 FMUs\n"
+           "(calls prefixed with the model identifier); not FMI 3.0.\n"
            "  --start-time T         start of the simulation (default: the model's, or 0)\n"
            "  --stop-time T          end of the simulation (default: the model's, or 1)\n"
            "  --output-interval H    spacing of the output points, also the communication\n"
@@ -49,7 +52,8 @@ std::string usageText() {
            "                         linear between rows, held outside them; two rows\n"
            "                         of one time make a jump, in model exchange an event\n"
            "  --output-file FILE     result CSV (default: <modelIdentifier>_out.csv)\n"
-           "  --output-variables A,B columns of the result (default: all outputs)\n"
+           "  --output-variables A,B columns of the result (default: all outputs); a\n"
+           "                         String is a quoted field, its line breaks \\x0a\n"
            "  --interface-type me|cs model exchange or co-simulation (default: cs when\n"
            "                         the model supports it)\n"
            "  --solver euler|cvode   integrator of model exchange: fixed-step Euler or CVODE\n"

@@ -145,7 +145,7 @@ bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulat
     if (!reader.read(instance, simulation.rowValues, error)) {
         return false;
     }
-    if (!simulation.writer->writeRow(t, simulation.rowValues)) {
+    if (!simulation.writer->writeRow(t, simulation.rowValues, &reader.texts())) {
         error = simulation.writer->failure();
         return false;
     }

@@ -61,6 +61,7 @@ bool setNumber(VariableAccess& access, const Variable& variable, double value, s
 }
 
 bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::string& error) {
+    (void)error;
     count_ = variables.size();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         const Variable& v = *variables[i];
@@ -78,8 +79,9 @@ bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::st
                 booleanSlots_.push_back(i);
                 break;
             case VariableType::String:
-                error = "String variable " + v.name + " cannot be a result column";
-                return false;
+                stringRefs_.push_back(v.valueReference);
+                texts_.slots.push_back(i);
+                break;
         }
     }
     return true;
@@ -114,6 +116,9 @@ bool ValueReader::read(VariableAccess& access, std::vector<double>& values,
         for (std::size_t i = 0; i < booleanSlots_.size(); ++i) {
             values[booleanSlots_[i]] = got[i] ? 1.0 : 0.0;
         }
+    }
+    if (!stringRefs_.empty() && !access.getString(stringRefs_, texts_.texts, error)) {
+        return false;
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "csv.h"
 #include "model_description.h"
 
 namespace fmuhost {
@@ -22,6 +23,8 @@ public:
                             std::string& error) = 0;
     virtual bool getBoolean(const ValueReferences& refs, std::vector<bool>& values,
                             std::string& error) = 0;
+    virtual bool getString(const ValueReferences& refs, std::vector<std::string>& values,
+                           std::string& error) = 0;
     virtual bool setReal(std::uint32_t vr, double value, std::string& error) = 0;
     virtual bool setInteger(std::uint32_t vr, int value, std::string& error) = 0;
     virtual bool setBoolean(std::uint32_t vr, bool value, std::string& error) = 0;
@@ -34,20 +37,26 @@ bool setFromText(VariableAccess& access, const Variable& variable, const std::st
 // Sets a number; Integer variables get it rounded, Boolean ones non-zero as true.
 bool setNumber(VariableAccess& access, const Variable& variable, double value, std::string& error);
 
-// Reads a fixed list of Real, Integer and Boolean variables, one call per type.
+// Reads a fixed list of variables, one call per type: the numbers into
+// values, the String variables' texts into texts() (their slots in values
+// stay 0).
 class ValueReader {
 public:
     bool prepare(const std::vector<const Variable*>& variables, std::string& error);
     bool read(VariableAccess& access, std::vector<double>& values, std::string& error) const;
+    // The String variables of the last read, by their places in values.
+    const TextColumns& texts() const { return texts_; }
 
 private:
-    ValueReferences realRefs_, integerRefs_, booleanRefs_;
+    ValueReferences realRefs_, integerRefs_, booleanRefs_, stringRefs_;
     std::vector<std::size_t> realSlots_, integerSlots_, booleanSlots_;
     std::size_t count_ = 0;
-    // Kept between reads, so that reading a row allocates nothing.
+    // Kept between reads, so that reading a row allocates nothing (but the
+    // texts that outgrow their strings).
     mutable std::vector<double> reals_;
     mutable std::vector<int> integers_;
     mutable std::vector<bool> booleans_;
+    mutable TextColumns texts_;
 };
 
 }  // namespace fmuhost

@@ -21,8 +21,6 @@ namespace {
 // Limits against archives that are not FMUs but traps.
 const std::size_t maxEntries = 100000;
 const std::uint64_t maxDirectorySize = std::uint64_t{64} << 20;
-// Entries smaller than this are never called bombs, whatever their ratio.
-const std::uint64_t ratioFloor = std::uint64_t{1} << 20;
 // Unpacking moves data through buffers of this size.
 const std::size_t chunkSize = 64 * 1024;
 // A deflated entry of at most this size, packed and unpacked, is inflated
@@ -398,20 +396,15 @@ bool checkEntry(const unsigned char* h, Entry& entry, const std::string& bad, st
     return true;
 }
 
-// Against bombs: what all entries add up to, and how far each expands.
-bool checkExpansion(const Entry& entry, std::uint64_t& total, std::uint64_t maxUnpackedMiB,
-                    const std::string& refused, std::string& error) {
+// Against bombs: what all entries add up to. How far an entry expands is
+// no sign of one (a file of zeros expands a thousandfold): each entry is
+// stopped at its declared size, so the total bounds what is written.
+bool checkTotal(const Entry& entry, std::uint64_t& total, std::uint64_t maxUnpackedMiB,
+                const std::string& refused, std::string& error) {
     total += entry.size;
     if (total > maxUnpackedMiB << 20) {
         error = refused + "with entry '" + entry.name + "' it unpacks to more than " +
                 mib(maxUnpackedMiB) + " (--max-unpacked-size raises the limit)";
-        return false;
-    }
-    if (entry.size > ratioFloor && entry.size / maxExpansionRatio > entry.compressedSize) {
-        error = refused + "entry '" + entry.name + "' expands " +
-                std::to_string(entry.size / std::max<std::uint64_t>(entry.compressedSize, 1)) +
-                "-fold (more than " + std::to_string(maxExpansionRatio) +
-                "-fold is taken for a zip bomb)";
         return false;
     }
     return true;
@@ -518,7 +511,7 @@ bool ZipArchive::readDirectory(std::uint64_t maxUnpackedMiB, std::string& error)
         entry.name.assign(reinterpret_cast<const char*>(h + 46), nameLength);
         at += 46 + nameLength + extraLength + commentLength;
         if (!checkEntry(h, entry, bad, error) ||
-            !checkExpansion(entry, total, maxUnpackedMiB, refused, error)) {
+            !checkTotal(entry, total, maxUnpackedMiB, refused, error)) {
             return false;
         }
         entries_.push_back(entry);

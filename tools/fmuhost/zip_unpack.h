@@ -12,10 +12,6 @@ namespace fmuhost {
 // What an archive may unpack to in total unless the caller allows more.
 const std::uint64_t defaultMaxUnpackedMiB = 1024;
 
-// An entry that unpacks to more than this many times its packed size (and
-// to more than a MiB) is taken for a zip bomb.
-const std::uint64_t maxExpansionRatio = 1000;
-
 // One entry of the central directory, checked.
 struct ZipEntry {
     std::string name;
@@ -35,12 +31,13 @@ struct ZipEntry {
 // Entry names must stay inside the directory: absolute names, "..",
 // backslashes and symbolic links are refused, and no file is written
 // twice or through an existing link. Only stored and deflated entries
-// are supported. Archives whose entries add up to more than maxUnpackedMiB,
-// that expand absurdly, or whose entries overlap are refused by open,
-// before anything is written, whichever entries are unpacked later. Each
-// entry goes to its file in bounded memory (one of up to 16 MiB is inflated
-// in memory, a larger one streamed); its size and checksum are checked as
-// it is unpacked.
+// are supported. Archives whose entries add up to more than maxUnpackedMiB
+// or whose entries overlap are refused by open, before anything is
+// written, whichever entries are unpacked later. Each entry goes to its
+// file in bounded memory (one of up to 16 MiB is inflated in memory, a
+// larger one streamed) and is stopped at its declared size: a bomb writes
+// no more than its entries declare, however well its data compress. Size
+// and checksum are checked as the entry is unpacked.
 class ZipArchive {
 public:
     ZipArchive() = default;

@@ -5,7 +5,7 @@
 // of the time event (tTimeEvent), a jump of x by "jump" at the time event,
 // a step event asked for once at stepEventTime and the end of the run at
 // endTime, and a derivative that is not a number from nanTime on (each when
-// positive).
+// positive). The String "label" reads as set, with " (low)" while x < 0.5.
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -51,6 +51,7 @@ struct Fake {
     bool timeEventDone = false;
     bool stepEventDone = false;
     std::string label = "fake";
+    std::string shownLabel;
 };
 
 Fake* live = nullptr;
@@ -197,6 +198,19 @@ FAKE_EXPORT fmiStatus fmiGetInteger(fmiComponent c, const fmiValueReference vr[]
 FAKE_EXPORT fmiStatus fmiGetBoolean(fmiComponent c, const fmiValueReference vr[], size_t n,
                                     fmiBoolean v[]) {
     return getValues(c, vr, n, v);
+}
+FAKE_EXPORT fmiStatus fmiGetString(fmiComponent c, const fmiValueReference vr[], size_t n,
+                                   fmiString v[]) {
+    Fake* f = static_cast<Fake*>(c);
+    f->shownLabel = f->x < 0.5 ? f->label + " (low)" : f->label;
+    for (size_t i = 0; i < n; ++i) {
+        if (vr[i] != vrLabel) {
+            say(f, fmiError, "cannot get string", vr[i]);
+            return fmiError;
+        }
+        v[i] = f->shownLabel.c_str();
+    }
+    return fmiOK;
 }
 FAKE_EXPORT fmiStatus fmiSetReal(fmiComponent c, const fmiValueReference vr[], size_t n,
                                  const fmiReal v[]) {

@@ -2,7 +2,8 @@
 // time event at tEvent) behind the FMI 1.0 calls with the prefix
 // "HostFakeOne_", for model exchange and co-simulation. Model exchange also
 // keeps the times of the first state event (tState) and of the time event
-// (tTimeEvent), and x jumps by "jump" at the time event.
+// (tTimeEvent), and x jumps by "jump" at the time event. The String "label"
+// reads as set, with " (low)" while x < 0.5.
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -44,7 +45,10 @@ struct Fake {
     double tState = -1.0, jump = 0.0, tTimeEvent = -1.0;
     int events = 0;
     bool timeEventDone = false;
+    std::string label = "fake one", shownLabel;
 };
+
+const Ref vrLabel = 12;
 
 Fake* live = nullptr;
 
@@ -168,8 +172,27 @@ FAKE_EXPORT Status HostFakeOne_fmiSetBoolean(Component c, const Ref vr[], size_t
                                              const Bool v[]) {
     return setValues(c, vr, n, v);
 }
-FAKE_EXPORT Status HostFakeOne_fmiSetString(Component, const Ref[], size_t, const char* const[]) {
-    return 2;
+FAKE_EXPORT Status HostFakeOne_fmiGetString(Component c, const Ref vr[], size_t n,
+                                            const char* v[]) {
+    Fake* f = static_cast<Fake*>(c);
+    f->shownLabel = f->x < 0.5 ? f->label + " (low)" : f->label;
+    for (size_t i = 0; i < n; ++i) {
+        if (vr[i] != vrLabel) {
+            return 3;
+        }
+        v[i] = f->shownLabel.c_str();
+    }
+    return 0;
+}
+FAKE_EXPORT Status HostFakeOne_fmiSetString(Component c, const Ref vr[], size_t n,
+                                            const char* const v[]) {
+    for (size_t i = 0; i < n; ++i) {
+        if (vr[i] != vrLabel) {
+            return 3;
+        }
+        static_cast<Fake*>(c)->label = v[i];
+    }
+    return 0;
 }
 
 FAKE_EXPORT Component HostFakeOne_fmiInstantiateModel(const char* name, const char* guid,

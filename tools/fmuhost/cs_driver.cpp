@@ -18,10 +18,7 @@ bool terminatedByModel(Fmi2Instance& instance) {
 bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error) {
     const Fmi2Functions& f = instance.calls();
     const Simulation& s = simulation;
-    ValueReader reader;
-    if (!reader.prepare(s.outputs, error)) {
-        return false;
-    }
+    ValueReader reader(s.outputs);
     if (!instance.instantiate(s.identifier, fmiCoSimulation, s.description->guid,
                               s.resourceLocation, error) ||
         !instance.check(

@@ -49,30 +49,32 @@ std::string shownField(const std::string& text) {
     return shown;
 }
 
+namespace {
+
+// The field in quotes, its own quotes doubled.
+std::string quoted(const std::string& field) {
+    std::string text = "\"";
+    for (char c : field) {
+        if (c == '"') {
+            text += '"';
+        }
+        text += c;
+    }
+    text += '"';
+    return text;
+}
+
+}  // namespace
+
 std::string quoteField(const std::string& field) {
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         return field;
     }
-    std::string quoted = "\"";
-    for (char c : field) {
-        if (c == '"') {
-            quoted += '"';
-        }
-        quoted += c;
-    }
-    quoted += '"';
-    return quoted;
+    return quoted(field);
 }
 
 void appendTextField(std::string& line, const std::string& text) {
-    line += '"';
-    for (char c : shownField(text)) {
-        if (c == '"') {
-            line += '"';
-        }
-        line += c;
-    }
-    line += '"';
+    line += quoted(shownField(text));
 }
 
 CsvWriter::~CsvWriter() {
@@ -293,21 +295,13 @@ double CsvTable::heldValueBefore(std::size_t column, double t) const {
 }
 
 double CsvTable::valueBefore(std::size_t column, double t) const {
-    if (rows.empty() || column >= columns.size()) {
-        return 0.0;
+    // At a jump the first of its rows; elsewhere the limit from the left is
+    // the value at t.
+    const std::size_t first = firstRowFrom(t);
+    if (first < rows.size() && rows[first][0] == t && column < columns.size()) {
+        return rows[first][column];
     }
-    const std::size_t after = firstRowFrom(t);
-    if (after == 0 || after == rows.size()) {
-        return rows[after == 0 ? 0 : after - 1][column];
-    }
-    const std::vector<double>& a = rows[after - 1];
-    const std::vector<double>& b = rows[after];
-    // At a row's time its own value, not the interpolation's rounding of it.
-    if (b[0] == t) {
-        return b[column];
-    }
-    const double s = (t - a[0]) / (b[0] - a[0]);
-    return a[column] + s * (b[column] - a[column]);
+    return valueAt(column, t);
 }
 
 std::size_t CsvTable::firstRowFrom(double t) const {

@@ -65,9 +65,8 @@ public:
 bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& error) {
     const fmi1::Functions& f = instance.calls();
     const Simulation& s = simulation;
-    ValueReader reader;
-    if (!reader.prepare(s.outputs, error) ||
-        !instance.instantiateModel(s.identifier, s.description->guid, error)) {
+    ValueReader reader(s.outputs);
+    if (!instance.instantiateModel(s.identifier, s.description->guid, error)) {
         return false;
     }
     const fmi1::Component c = instance.component();
@@ -96,9 +95,8 @@ bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& 
 bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& error) {
     const fmi1::Functions& f = instance.calls();
     const Simulation& s = simulation;
-    ValueReader reader;
-    if (!reader.prepare(s.outputs, error) ||
-        !instance.instantiateSlave(s.identifier, s.description->guid, s.fmuLocation, error)) {
+    ValueReader reader(s.outputs);
+    if (!instance.instantiateSlave(s.identifier, s.description->guid, s.fmuLocation, error)) {
         return false;
     }
     fmi1::Component c = instance.component();

@@ -71,9 +71,8 @@ public:
 bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error) {
     const Fmi2Functions& f = instance.calls();
     const Simulation& s = simulation;
-    ValueReader reader;
-    if (!reader.prepare(s.outputs, error) ||
-        !instance.instantiate(s.identifier, fmiModelExchange, s.description->guid,
+    ValueReader reader(s.outputs);
+    if (!instance.instantiate(s.identifier, fmiModelExchange, s.description->guid,
                               s.resourceLocation, error)) {
         return false;
     }

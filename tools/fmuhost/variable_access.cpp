@@ -60,8 +60,7 @@ bool setNumber(VariableAccess& access, const Variable& variable, double value, s
     return false;
 }
 
-bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::string& error) {
-    (void)error;
+ValueReader::ValueReader(const std::vector<const Variable*>& variables) {
     count_ = variables.size();
     for (std::size_t i = 0; i < variables.size(); ++i) {
         const Variable& v = *variables[i];
@@ -84,7 +83,6 @@ bool ValueReader::prepare(const std::vector<const Variable*>& variables, std::st
                 break;
         }
     }
-    return true;
 }
 
 bool ValueReader::read(VariableAccess& access, std::vector<double>& values,

@@ -42,7 +42,7 @@ bool setNumber(VariableAccess& access, const Variable& variable, double value, s
 // stay 0).
 class ValueReader {
 public:
-    bool prepare(const std::vector<const Variable*>& variables, std::string& error);
+    explicit ValueReader(const std::vector<const Variable*>& variables);
     bool read(VariableAccess& access, std::vector<double>& values, std::string& error) const;
     // The String variables of the last read, by their places in values.
     const TextColumns& texts() const { return texts_; }

@@ -148,6 +148,86 @@ TEST_F(HostInputJumps, AreEventsOfTheFakeInBothVersions) {
     }
 }
 
+// With k = 0 the fake integrates dx/dt = u, which CVODE and Euler follow
+// exactly while u is constant: any input of the wrong stretch shows. The
+// jumps lie off the output grid, so that the integrator's last point of a
+// stretch is the jump itself, and at the loose tolerance the steps before
+// them are long.
+double rampsBetweenJumps(double t) {
+    const double starts[] = {0.0, 0.4003, 1.0007, 1.6001};
+    const double slopes[] = {0.0, 3.0, -2.0, 1.0};
+    double x = 1.0;
+    for (int i = 0; i < 4; ++i) {
+        const double end = i < 3 ? starts[i + 1] : 2.0;
+        if (t <= end) {
+            return 2.0 * (x + slopes[i] * (t - starts[i]));
+        }
+        x += slopes[i] * (end - starts[i]);
+    }
+    return 2.0 * x;
+}
+
+TEST_F(HostInputJumps, EveryStretchTakesItsOwnInputs) {
+    const std::string steps =
+        "time,u\n0,0\n0.4003,0\n0.4003,3\n1.0007,3\n1.0007,-2\n1.6001,-2\n1.6001,1\n2,1\n";
+    const std::string held = "time,u\n0,0\n0.4003,3\n1.0007,-2\n1.6001,1\n2,1\n";
+    struct StretchCase {
+        const char* name;
+        bool fmi1;
+        bool integer;
+        const char* solver;
+    };
+    const StretchCase cases[] = {
+        {"FMI 2.0 Real", false, false, "cvode"},        {"FMI 2.0 Integer", false, true, "cvode"},
+        {"FMI 1.0 Real", true, false, "cvode"},         {"FMI 1.0 Integer", true, true, "cvode"},
+        {"FMI 2.0 Real, Euler", false, false, "euler"},
+    };
+    int n = 0;
+    for (const StretchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string from = c.fmi1 ? HOST_FAKE1_DIR : HOST_FAKE_DIR;
+        std::string fmu = from;
+        if (c.integer) {
+            fmu = hosttest::copyWithDescriptionEdit(
+                from, dir_ + "/stretch" + std::to_string(n),
+                c.fmi1
+                    ? "causality=\"input\"><Real start=\"0\"/>"
+                    : "causality=\"input\" variability=\"continuous\">\n      <Real start=\"0\"/>",
+                c.fmi1
+                    ? "causality=\"input\"><Integer start=\"0\"/>"
+                    : "causality=\"input\" variability=\"discrete\">\n      <Integer start=\"0\"/>");
+        }
+        const std::string out = dir_ + "/stretch" + std::to_string(n) + ".csv";
+        std::vector<std::string> args = {
+            fmu,
+            "--tolerance",
+            "1e-4",
+            "--solver",
+            c.solver,
+            "--start-value",
+            "k=0",
+            "--input-file",
+            writeFile("stretch" + std::to_string(n++) + "_u.csv", c.integer ? held : steps),
+            "--output-variables",
+            "y,events,tTimeEvent"};
+        if (!c.fmi1) {
+            args.insert(args.end(), {"--interface-type", "me"});
+        }
+        const Run r = run(args, out);
+        ASSERT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors, "");
+        ASSERT_EQ(r.table.rows.size(), 501u);
+        double worst = 0.0;
+        for (const std::vector<double>& row : r.table.rows) {
+            worst = std::fmax(worst, std::fabs(row[1] - rampsBetweenJumps(row[0])));
+        }
+        EXPECT_LT(worst, 1e-12);
+        // The three jumps and the time event; x stays above 0.5.
+        EXPECT_EQ(r.table.rows.back()[2], 4.0);
+        EXPECT_EQ(r.table.rows.back()[3], 0.75);
+    }
+}
+
 // Quintarel with u1 stepping at 1 s and 2 s: model exchange at tight
 // tolerances runs to its end (CVODE once stepped across the jumps and gave
 // up there), and at every tolerance follows co-simulation, which takes the
@@ -200,6 +280,52 @@ TEST_F(HostInputJumps, QuintarelFollowsCoSimulation) {
             ASSERT_EQ(me.table.rows[i][0], cs.table.rows[i][0]);
             EXPECT_LE(std::fabs(me.table.rows[i][1] - cs.table.rows[i][1]), 1e-7 * peak)
                 << "t = " << me.table.rows[i][0];
+        }
+    }
+}
+
+// Quintarel with both inputs constant between 200 jumps, 0.3 ms before
+// every hundredth of a second: at loose tolerances model exchange follows
+// its own run at 1e-11, as each stretch's steps see only its own inputs.
+TEST_F(HostInputJumps, QuintarelStretchesFollowATightRun) {
+    const std::string fmu = std::string(HOST_BUILD_DIR) + "/deliverables/quintarel/Quintarel.fmu";
+    if (!std::filesystem::exists(fmu)) {
+        GTEST_SKIP() << fmu << " is not built";
+    }
+    std::string text = "time,u1,u2\n0,2.3,-5000\n";
+    const char* const levels[] = {"2.3,-5000", "2.6,-4500"};
+    for (int k = 1; k <= 200; ++k) {
+        const std::string t = fmuhost::formatNumber(k * 0.01 - 0.0003);
+        text += t + "," + levels[(k - 1) % 2] + "\n" + t + "," + levels[k % 2] + "\n";
+    }
+    text += std::string("2,") + levels[0] + "\n";
+    const std::string input = writeFile("levels.csv", text);
+    const auto runAt = [&](const char* tolerance) {
+        const std::string out = dir_ + "/levels" + tolerance + ".csv";
+        const Run r =
+            run({fmu, "--interface-type", "me", "--stop-time", "2", "--output-interval", "0.001",
+                 "--input-file", input, "--tolerance", tolerance, "--output-variables",
+                 "zEK.multiplicateur1.PFr,zEK.multiplicateur1.SFr,"
+                 "zEK.multiplicateur1.VFreff,zEK.multiplicateur1.VRreff"},
+                out);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors, "");
+        return r.table;
+    };
+    const fmuhost::CsvTable tight = runAt("1e-11");
+    ASSERT_EQ(tight.rows.size(), 2001u);
+    for (const char* tolerance : {"1e-4", "1e-5"}) {
+        SCOPED_TRACE(tolerance);
+        const fmuhost::CsvTable loose = runAt(tolerance);
+        ASSERT_EQ(loose.rows.size(), tight.rows.size());
+        for (std::size_t j = 1; j < tight.columns.size(); ++j) {
+            double peak = 0.0;
+            double worst = 0.0;
+            for (std::size_t i = 0; i < tight.rows.size(); ++i) {
+                peak = std::fmax(peak, std::fabs(tight.rows[i][j]));
+                worst = std::fmax(worst, std::fabs(loose.rows[i][j] - tight.rows[i][j]));
+            }
+            EXPECT_LE(worst, 1e-6 * peak) << tight.columns[j];
         }
     }
 }

@@ -28,11 +28,15 @@ public:
     virtual std::size_t stateCount() const = 0;
     virtual std::size_t indicatorCount() const = 0;
 
-    // Time, inputs at that time and states for the evaluations that follow.
+    // The instant at which the inputs next jump (infinity when they do not):
+    // the end of the stretch that the integrator is in. Every point up to it
+    // takes the inputs of this stretch, the point at it too, with the values
+    // before the jump; those after it come in at the event there (setInputs),
+    // before the next stretch begins.
+    virtual void setStretchEnd(double jump) = 0;
+    // Time, inputs at that time (those of the current stretch) and states
+    // for the evaluations that follow.
     virtual bool setPoint(double t, const double* x, std::string& error) = 0;
-    // The same with the inputs just before a jump at t: the end of a step
-    // up to the jump.
-    virtual bool setPointBeforeJump(double t, const double* x, std::string& error) = 0;
     virtual Evaluation derivatives(double* dx, std::string& error) = 0;
     virtual bool eventIndicators(double* z, std::string& error) = 0;
     virtual bool states(double* x, std::string& error) = 0;
@@ -42,7 +46,7 @@ public:
     // After an accepted step at the current point.
     virtual bool completedStep(bool& eventNeeded, bool& terminate, std::string& error) = 0;
     // An event at the current point: event mode (FMI 1.0 has none), the
-    // inputs after a jump there when the input file jumps (setInputs), then
+    // inputs after the jump when the input file jumps there (setInputs), then
     // the event iteration to its end and back to continuous time (unless
     // the model terminated).
     virtual bool enterEventMode(std::string& error) = 0;

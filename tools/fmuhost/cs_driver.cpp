@@ -25,7 +25,8 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
             f.setupExperiment(instance.component(), s.toleranceDefined ? fmiTrue : fmiFalse,
                               s.tolerance, s.startTime, fmiTrue, s.stopTime),
             "fmiSetupExperiment", error) ||
-        !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !applyStartValues(instance, s, error) ||
+        !applyInputs(instance, s, s.startTime, JumpSide::After, error) ||
         !instance.check(f.enterInitializationMode(instance.component()),
                         "fmiEnterInitializationMode", error) ||
         !instance.check(f.exitInitializationMode(instance.component()), "fmiExitInitializationMode",

@@ -73,7 +73,8 @@ bool simulateModel(Fmi1Instance& instance, Simulation& simulation, std::string& 
     fmi1::EventInfo info = {};
     // The tolerance is the host's integrator's.
     if (!instance.check(f.setTime(c, s.startTime), "fmiSetTime", error) ||
-        !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !applyStartValues(instance, s, error) ||
+        !applyInputs(instance, s, s.startTime, JumpSide::After, error) ||
         !instance.check(f.initialize(c, 0, 0.0, &info), "fmiInitialize", error)) {
         return false;
     }
@@ -100,7 +101,8 @@ bool simulateSlave(Fmi1Instance& instance, Simulation& simulation, std::string& 
         return false;
     }
     fmi1::Component c = instance.component();
-    if (!applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+    if (!applyStartValues(instance, s, error) ||
+        !applyInputs(instance, s, s.startTime, JumpSide::After, error) ||
         !instance.check(f.initializeSlave(c, s.startTime, 1, s.stopTime), "fmiInitializeSlave",
                         error) ||
         !writeOutputRow(instance, reader, simulation, s.startTime, error)) {

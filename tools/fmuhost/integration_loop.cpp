@@ -32,24 +32,48 @@ struct LoopState {
     std::size_t nextJump = 0;
 };
 
-// Whether the next jump of the inputs lies within slack of the current
-// point, which then moves onto it: the step towards it ends there, and the
-// inputs jump at the instant the file gives.
+// The next jump not yet passed, the end of the stretch the integrator is in.
+double stretchEnd(const LoopState& state) {
+    return state.nextJump < state.jumps.size() ? state.jumps[state.nextJump] : HUGE_VAL;
+}
+
+// Whether the stretch's end lies within slack of the current point, which
+// then moves onto it: the step towards it ends there, and the inputs jump
+// at the instant the file gives.
 bool atInputJump(LoopState& state) {
-    if (state.nextJump >= state.jumps.size() ||
-        state.jumps[state.nextJump] > state.t + slack(state.t)) {
+    const double end = stretchEnd(state);
+    if (end > state.t + slack(state.t)) {
         return false;
     }
-    state.t = std::fmax(state.t, state.jumps[state.nextJump]);
+    state.t = std::fmax(state.t, end);
     return true;
 }
 
-// The jumps of the input file from the start on; jumps closer together
-// than slack are one, at the last of them.
-std::vector<double> jumpsAfter(const Simulation& s) {
+// The instants in (start time, stop time] at which the inputs jump, rising:
+// a Real input between two rows of one time, an Integer or Boolean one
+// (held from row to row) at the row where it changes. Jumps closer together
+// than slack are one, at the last of them, and one within slack of the start
+// belongs to the start values.
+std::vector<double> inputJumps(const Simulation& s) {
     std::vector<double> jumps;
-    for (double t : inputJumpTimes(s)) {
-        if (t <= s.startTime + slack(s.startTime)) {
+    if (s.inputs.empty()) {
+        return jumps;
+    }
+    const std::vector<std::vector<double>>& rows = s.inputTable->rows;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const double t = rows[i][0];
+        if (t <= s.startTime + slack(s.startTime) || t > s.stopTime) {
+            continue;
+        }
+        bool changed = false;
+        for (const InputBinding& input : s.inputs) {
+            const bool real = input.variable->type == VariableType::Real;
+            if (rows[i][input.column] != rows[i - 1][input.column] &&
+                (!real || rows[i - 1][0] == t)) {
+                changed = true;
+            }
+        }
+        if (!changed) {
             continue;
         }
         if (!jumps.empty() && t <= jumps.back() + slack(jumps.back())) {
@@ -100,6 +124,7 @@ bool processEvent(ContinuousModel& model, Stepper& stepper, LoopState& state, Ev
     }
     if (inputJump) {
         ++state.nextJump;
+        model.setStretchEnd(stretchEnd(state));
     }
     if (events.terminated) {
         return true;
@@ -130,7 +155,8 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
     // loop: CVODE's root finding evaluates its own, and values the loop
     // asked for besides would go unread.
     state.z.assign(stepper->locatesRoots() ? 0 : model.indicatorCount(), 0.0);
-    state.jumps = jumpsAfter(s);
+    state.jumps = inputJumps(s);
+    model.setStretchEnd(stretchEnd(state));
     std::vector<double> zNew(state.z.size());
 
     if ((!state.x.empty() && !model.states(state.x.data(), error)) ||
@@ -173,9 +199,7 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
             limit = events.nextTimeEvent;
         }
         // The integrator stops at a jump of the inputs, not steps across it.
-        if (state.nextJump < state.jumps.size() && state.jumps[state.nextJump] < limit) {
-            limit = state.jumps[state.nextJump];
-        }
+        limit = std::fmin(limit, stretchEnd(state));
         target = std::fmin(target, limit);
         bool rootFound = false;
         if (!stepper->step(target, limit, state.t, state.x, rootFound, error)) {
@@ -183,8 +207,7 @@ bool integrateModel(ContinuousModel& model, Simulation& simulation, EventOutcome
         }
         const bool inputJump = atInputJump(state);
         const double* x = state.x.empty() ? nullptr : state.x.data();
-        if (!(inputJump ? model.setPointBeforeJump(state.t, x, error)
-                        : model.setPoint(state.t, x, error)) ||
+        if (!model.setPoint(state.t, x, error) ||
             (!zNew.empty() && !model.eventIndicators(zNew.data(), error))) {
             return false;
         }

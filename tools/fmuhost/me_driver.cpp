@@ -81,7 +81,8 @@ bool simulate(Fmi2Instance& instance, Simulation& simulation, std::string& error
     if (!instance.check(f.setupExperiment(c, fmiFalse, 0.0, s.startTime, fmiTrue, s.stopTime),
                         "fmiSetupExperiment", error) ||
         !instance.check(f.setTime(c, s.startTime), "fmiSetTime", error) ||
-        !applyStartValues(instance, s, error) || !applyInputs(instance, s, s.startTime, error) ||
+        !applyStartValues(instance, s, error) ||
+        !applyInputs(instance, s, s.startTime, JumpSide::After, error) ||
         !instance.check(f.enterInitializationMode(c), "fmiEnterInitializationMode", error) ||
         !instance.check(f.exitInitializationMode(c), "fmiExitInitializationMode", error)) {
         return false;

@@ -4,6 +4,7 @@
 #ifndef FMUHOST_SHARED_CONTINUOUS_MODEL_H
 #define FMUHOST_SHARED_CONTINUOUS_MODEL_H
 
+#include <cmath>
 #include <string>
 
 #include "continuous_model.h"
@@ -30,14 +31,18 @@ public:
         return simulation_.description->numberOfEventIndicators;
     }
 
+    void setStretchEnd(double jump) override { stretchEnd_ = jump; }
     bool setPoint(double t, const double* x, std::string& error) override {
-        return setPointWith(t, x, false, error);
-    }
-    bool setPointBeforeJump(double t, const double* x, std::string& error) override {
-        return setPointWith(t, x, true, error);
+        const std::size_t nx = stateCount();
+        // The integrator never goes beyond the stretch's end: it is its stop.
+        const JumpSide side = t >= stretchEnd_ ? JumpSide::Before : JumpSide::After;
+        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error) &&
+               applyInputs(instance_, simulation_, t, side, error) &&
+               (nx == 0 || instance_.check(f_.setContinuousStates(c_, x, nx),
+                                           "fmiSetContinuousStates", error));
     }
     bool setInputs(double t, std::string& error) override {
-        return applyInputs(instance_, simulation_, t, error);
+        return applyInputs(instance_, simulation_, t, JumpSide::After, error);
     }
 
     Evaluation derivatives(double* dx, std::string& error) override {
@@ -63,14 +68,6 @@ public:
     }
 
 protected:
-    bool setPointWith(double t, const double* x, bool beforeJump, std::string& error) {
-        const std::size_t nx = stateCount();
-        return instance_.check(f_.setTime(c_, t), "fmiSetTime", error) &&
-               applyInputs(instance_, simulation_, t, error, beforeJump) &&
-               (nx == 0 || instance_.check(f_.setContinuousStates(c_, x, nx),
-                                           "fmiSetContinuousStates", error));
-    }
-
     // Nominals of the states from the version's own call, 1 without one.
     template <class NominalsCall>
     bool nominalsFrom(NominalsCall call, const char* name, double* nominal, std::string& error) {
@@ -88,6 +85,7 @@ protected:
     Component c_;
     Simulation& simulation_;
     const ValueReader& reader_;
+    double stretchEnd_ = HUGE_VAL;
 };
 
 }  // namespace fmuhost

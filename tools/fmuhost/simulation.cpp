@@ -87,16 +87,17 @@ bool applyStartValues(VariableAccess& instance, const Simulation& simulation, st
     return true;
 }
 
-bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
-                 std::string& error, bool beforeJump) {
+bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t, JumpSide side,
+                 std::string& error) {
+    const bool before = side == JumpSide::Before;
     for (const InputBinding& input : simulation.inputs) {
         const CsvTable& table = *simulation.inputTable;
         const std::size_t c = input.column;
         double value = 0.0;
         if (input.variable->type == VariableType::Real) {
-            value = beforeJump ? table.valueBefore(c, t) : table.valueAt(c, t);
+            value = before ? table.valueBefore(c, t) : table.valueAt(c, t);
         } else {
-            value = beforeJump ? table.heldValueBefore(c, t) : table.heldValueAt(c, t);
+            value = before ? table.heldValueBefore(c, t) : table.heldValueAt(c, t);
         }
         if (!setNumber(instance, *input.variable, value, error)) {
             error = "input " + input.variable->name + ": " + error;
@@ -104,32 +105,6 @@ bool applyInputs(VariableAccess& instance, const Simulation& simulation, double 
         }
     }
     return true;
-}
-
-std::vector<double> inputJumpTimes(const Simulation& simulation) {
-    std::vector<double> times;
-    if (simulation.inputs.empty()) {
-        return times;
-    }
-    const std::vector<std::vector<double>>& rows = simulation.inputTable->rows;
-    for (std::size_t i = 1; i < rows.size(); ++i) {
-        const double t = rows[i][0];
-        if (t <= simulation.startTime || t > simulation.stopTime) {
-            continue;
-        }
-        bool jumps = false;
-        for (const InputBinding& input : simulation.inputs) {
-            const bool real = input.variable->type == VariableType::Real;
-            if (rows[i][input.column] != rows[i - 1][input.column] &&
-                (!real || rows[i - 1][0] == t)) {
-                jumps = true;
-            }
-        }
-        if (jumps && (times.empty() || times.back() != t)) {
-            times.push_back(t);
-        }
-    }
-    return times;
 }
 
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
@@ -171,7 +146,7 @@ bool stepOverOutputPoints(VariableAccess& instance, const ValueReader& reader,
             return false;
         }
         t = next;
-        if (!applyInputs(instance, s, t, error) ||
+        if (!applyInputs(instance, s, t, JumpSide::After, error) ||
             !writeOutputRow(instance, reader, simulation, t, error)) {
             return false;
         }

@@ -70,15 +70,15 @@ bool stopRequested();
 bool signChanged(const std::vector<double>& before, const std::vector<double>& after);
 
 bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error);
+// Which values an input takes at an instant where the file jumps: those
+// just before it (the end of the stretch that the jump closes) or those
+// from it on. Elsewhere both sides are the same.
+enum class JumpSide { Before, After };
 // Inputs at time t: Real ones linear between the file's rows, Integer and
-// Boolean ones held from the last row at or before t; after a jump at t,
-// or with beforeJump the values just before it.
-bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t,
-                 std::string& error, bool beforeJump = false);
-// The instants in (start time, stop time] at which an input jumps: a Real
-// one between rows of the same time, an Integer or Boolean one at the row
-// where its held value changes; in increasing order.
-std::vector<double> inputJumpTimes(const Simulation& simulation);
+// Boolean ones held from the last row at or before t; at a jump, the
+// values of the side given.
+bool applyInputs(VariableAccess& instance, const Simulation& simulation, double t, JumpSide side,
+                 std::string& error);
 bool writeOutputRow(VariableAccess& instance, const ValueReader& reader, Simulation& simulation,
                     double t, std::string& error);
 

@@ -5,7 +5,9 @@
 // fmiError) and evaluateDerivatives(instance, name) (the model evaluated as
 // far as the derivatives, failures reported under `name`; its QiErr).
 //
-// Each check but the first takes the status of the call that delivered
+// The first two checks (checkFiniteResults, checkedStepResults) take no
+// status: they look at the instance's own results after an initialization
+// or a step. Each other check takes the status of the call that delivered
 // the values and answers it, or errorAnswer with the first value that is
 // no number reported: a failed call's values are not looked at.
 #ifndef FMICHECKEDRESULTS_H

@@ -19,6 +19,7 @@ set(FMUHOST_DIR ${CMAKE_CURRENT_LIST_DIR}/fmuhost)
 
 add_library(fmuhost_core STATIC
   ${FMUHOST_DIR}/options.cpp
+  ${FMUHOST_DIR}/shown_text.cpp
   ${FMUHOST_DIR}/csv.cpp
   ${FMUHOST_DIR}/model_description.cpp
   ${FMUHOST_DIR}/zip_unpack.cpp

@@ -260,9 +260,13 @@ TEST(HostBrokenOutput, AFailedWriteLeavesWholeRowsAndSaysUpToWhichTime) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(out));
         }
+        if (k.output == "/dev/full") {
+            // Written as ever: still the device, not removed or made a file.
+            struct stat device;
+            ASSERT_EQ(stat("/dev/full", &device), 0);
+            EXPECT_TRUE(S_ISCHR(device.st_mode));
+        }
     }
-    struct stat device;
-    EXPECT_TRUE(stat("/dev/full", &device) != 0 || S_ISCHR(device.st_mode));
     std::filesystem::remove_all(folder);
 }
 
@@ -367,7 +371,7 @@ TEST(HostBrokenOutput, HostileInputLinesAreRefusedWithTheirLineAndShownEscaped) 
          "line 3: longer than " + limit + " bytes, the limit of an input line"},
         {"time,a\n0,1\n1," + longest + "\n",
          "line 3: '1111111111111111111111111111111111111...'"
-         " is not a finite number"},
+         " is out of the range of a double"},
         {std::string("time,a\n0,1\0x\n", 13), "line 2: '1\\x00x' is not a finite number"},
         {std::string("time,a\0b,a\0b\n0,1,2\n", 20), "line 1: column a\\x00b appears twice"},
         {"time,a\n0,\x7f\x1b[2J\n", "line 2: '\\x7f\\x1b[2J' is not a finite number"},

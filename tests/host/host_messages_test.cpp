@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ protected:
 struct MessageCase {
     std::vector<std::string> args;
     int status;
-    // What stderr holds, before the usage text for status 2.
+    // What stderr holds, before the line that points to --help for status 2.
     std::string line;
 };
 
@@ -76,8 +77,138 @@ TEST_F(HostMessages, ShowControlBytesEscapedAndNameUnknownOptions) {
         const int status = fmuhost::runHost(c.args);
         const std::string errors = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, c.status) << c.line;
-        const std::string usage = c.status == 2 ? fmuhost::usageText() : std::string();
-        EXPECT_EQ(errors, c.line + "\n" + usage);
+        const std::string hint = c.status == 2 ? "fmuhost: --help lists the options\n" : "";
+        EXPECT_EQ(errors, c.line + "\n" + hint);
+    }
+}
+
+const std::string helpHint = "fmuhost: --help lists the options\n";
+
+// Each case's stderr and status; with status 2 the line that points to
+// --help follows the error's.
+void expectMessages(const std::vector<MessageCase>& cases) {
+    for (const MessageCase& c : cases) {
+        ::testing::internal::CaptureStderr();
+        const int status = fmuhost::runHost(c.args);
+        const std::string errors = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status) << c.line;
+        const std::string end = c.line.empty() ? "" : "\n";
+        EXPECT_EQ(errors, c.line + end + (c.status == 2 ? helpHint : ""));
+    }
+}
+
+// An option's error takes two lines: its own and one that points to
+// --help, which prints the options on stdout. An empty file name is such an
+// error, and nothing is written in its place.
+TEST_F(HostMessages, AnOptionErrorTakesTwoLinesAndAnEmptyFileNameIsOne) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string work = dir_ + "/work";
+    std::filesystem::create_directory(work);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work);
+    const std::vector<MessageCase> cases = {
+        {{fake, "--stop-time", "nan"}, 2, "fmuhost: error: invalid number for --stop-time: 'nan'"},
+        {{fake, "--output-file", ""}, 2, "fmuhost: error: empty file name for --output-file"},
+        {{fake, "--output-file="}, 2, "fmuhost: error: empty file name for --output-file"},
+        {{fake, "--input-file", "", "--output-file", out_},
+         2,
+         "fmuhost: error: empty file name for --input-file"},
+        {{"", "--output-file", out_}, 2, "fmuhost: error: empty FMU path"},
+        {{fake, "-x"}, 2, "fmuhost: error: unknown option: -x"},
+    };
+    expectMessages(cases);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(std::filesystem::is_empty(work));
+    EXPECT_FALSE(std::filesystem::exists(out_));
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(fmuhost::runHost({"--help"}), 0);
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), fmuhost::usageText());
+    EXPECT_EQ(errors, "");
+}
+
+// Numbers as strtod reads them, subnormals and those that round to zero
+// among them, from the command line, start values and the input file;
+// only one beyond the largest double is refused, and said to be.
+TEST_F(HostMessages, OnlyNumbersBeyondTheLargestDoubleAreRefused) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string tiny = dir_ + "/tiny.csv";
+    const std::string huge = dir_ + "/huge.csv";
+    std::ofstream(tiny) << "time,u\n0,5e-324\n1,1e-400\n";
+    std::ofstream(huge) << "time,u\n0,1\n1,1e999\n";
+    const std::vector<MessageCase> cases = {
+        {{fake, "--start-value", "k=1e-310", "--output-file", out_}, 0, ""},
+        {{fake, "--start-value", "k=5e-324", "--start-value", "failTime=1e-400", "--output-file",
+          out_},
+         0,
+         ""},
+        {{fake, "--start-time", "1e-310", "--output-file", out_}, 0, ""},
+        {{fake, "--input-file", tiny, "--output-file", out_}, 0, ""},
+        {{fake, "--start-value", "k=1e999", "--output-file", out_},
+         1,
+         "fmuhost: error: start value of k: Real value '1e999' for k is out of the range of a "
+         "double"},
+        {{fake, "--input-file", huge, "--output-file", out_},
+         1,
+         "fmuhost: error: " + huge + ": line 3: '1e999' is out of the range of a double"},
+        {{fake, "--stop-time", "-1e999"},
+         2,
+         "fmuhost: error: --stop-time: '-1e999' is out of the range of a double"},
+    };
+    expectMessages(cases);
+}
+
+// Names from the command line, the input file and the model description
+// are quoted shortened, as field texts are: a long one does not flood the
+// line.
+TEST_F(HostMessages, LongNamesAreShortened) {
+    const std::string fake = HOST_FAKE_DIR;
+    const std::string name(60000, 'v');
+    const std::string shown = std::string(37, 'v') + "...";
+    const std::string unknown = dir_ + "/unknown.csv";
+    const std::string twice = dir_ + "/twice.csv";
+    std::ofstream(unknown) << "time," << name << "\n0,1\n";
+    std::ofstream(twice) << "time," << name << "," << name << "\n0,1,2\n";
+    const std::vector<MessageCase> cases = {
+        {{fake, "--output-variables", name, "--output-file", out_},
+         1,
+         "fmuhost: error: --output-variables: the model has no variable " + shown},
+        {{fake, "--start-value", name + "=1", "--output-file", out_},
+         1,
+         "fmuhost: error: --start-value: the model has no variable " + shown},
+        {{fake, "--input-file", unknown, "--output-file", out_},
+         1,
+         "fmuhost: error: " + unknown + ": the model has no variable " + shown},
+        {{fake, "--input-file", twice, "--output-file", out_},
+         1,
+         "fmuhost: error: " + twice + ": line 1: column " + shown + " appears twice"},
+        {{fake, "--solver", name},
+         2,
+         "fmuhost: error: --solver must be euler or cvode, got '" + shown + "'"},
+        {{fake, "--" + name}, 2, "fmuhost: error: unknown option: --" + shown.substr(2)},
+    };
+    expectMessages(cases);
+
+    const std::string variable = "<ScalarVariable name=\"" + name + "\" valueReference=\"0\">";
+    const struct {
+        std::string variables;
+        std::string error;
+    } descriptions[] = {
+        {variable + "<Real/></ScalarVariable>" + variable + "<Real/></ScalarVariable>",
+         "variable " + shown + " appears twice"},
+        {variable + "</ScalarVariable>", "variable " + shown + " has no type element"},
+    };
+    for (const auto& d : descriptions) {
+        fmuhost::ModelDescription description;
+        std::string error;
+        EXPECT_FALSE(fmuhost::parseModelDescription(
+            "<fmiModelDescription fmiVersion=\"2.0\" guid=\"g\"><CoSimulation "
+            "modelIdentifier=\"m\"/><ModelVariables>" +
+                d.variables + "</ModelVariables></fmiModelDescription>",
+            description, error));
+        EXPECT_EQ(error, d.error);
     }
 }
 

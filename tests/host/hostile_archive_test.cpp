@@ -210,6 +210,12 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
     stored.size = static_cast<std::uint32_t>(noise.size());
     stored.crc = ziptest::crcOf(noise);
 
+    const std::string longName(60000, 'n');
+    std::string nested;
+    for (int i = 0; i < 3000; ++i) {
+        nested += "d/";
+    }
+
     std::string truncated = ziptest::makeZip({{"modelDescription.xml", "<x/>"}});
     truncated.erase(10, 20);
 
@@ -243,6 +249,17 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
          "unpack directory"},
         {"write beyond the file-size limit", ziptest::makeRawZip({stored}),
          "fmuhost: error: writing #/resources/noise failed: File too large", 1 << 20},
+        // Names from the archive are quoted shortened, however long.
+        {"entry of a 60,000-character name leaving the folder",
+         ziptest::makeZip({{"../" + std::string(60000, 'n'), "x"}}),
+         "fmuhost: error: @ is not a usable zip archive: entry '../" + std::string(34, 'n') +
+             "...' would leave the unpack directory"},
+        {"entry of a 60,000-character name", ziptest::makeZip({{"resources/" + longName, "x"}}),
+         "fmuhost: error: cannot create #/resources/" + std::string(27, 'n') +
+             "...: File name too long"},
+        {"entry in 3,000 nested folders", ziptest::makeZip({{"resources/" + nested + "f", "x"}}),
+         "fmuhost: error: cannot create directory #/resources/" + nested.substr(0, 27) +
+             "...: File name too long"},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const HostileCase& c = cases[i];

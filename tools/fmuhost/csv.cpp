@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -33,22 +34,6 @@ std::string formatNumber(double value) {
     return std::string(text, length);
 }
 
-std::string shownField(const std::string& text) {
-    static const char hex[] = "0123456789abcdef";
-    std::string shown;
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        } else {
-            shown += c;
-        }
-    }
-    return shown;
-}
-
 namespace {
 
 // The field in quotes, its own quotes doubled.
@@ -64,6 +49,27 @@ std::string quoted(const std::string& field) {
     return text;
 }
 
+// A String value's text with every byte printable: a backslash doubled,
+// control bytes as \xHH. Unlike a message's text, it reads back to the
+// value.
+std::string escapedText(const std::string& text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string escaped;
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            escaped += "\\\\";
+        } else if (byte < 0x20 || byte == 0x7f) {
+            escaped += "\\x";
+            escaped += hex[byte >> 4];
+            escaped += hex[byte & 15];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
 }  // namespace
 
 std::string quoteField(const std::string& field) {
@@ -74,7 +80,7 @@ std::string quoteField(const std::string& field) {
 }
 
 void appendTextField(std::string& line, const std::string& text) {
-    line += quoted(shownField(text));
+    line += quoted(escapedText(text));
 }
 
 CsvWriter::~CsvWriter() {
@@ -83,29 +89,69 @@ CsvWriter::~CsvWriter() {
     }
 }
 
+namespace {
+
+// A created file is the target of a link at the path; a create with O_EXCL
+// follows no link, so it takes the target's name: link by link, as far as
+// the links go (the path itself when it is no link).
+std::string linkTarget(const std::string& path) {
+    std::string name = path;
+    // The kernel's own bound on the links of one path.
+    for (int link = 0; link < 40; ++link) {
+        std::vector<char> target(PATH_MAX + 1);
+        const ssize_t length = readlink(name.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
+            break;
+        }
+        const std::string to(target.data(), static_cast<std::size_t>(length));
+        const std::string::size_type slash = name.rfind('/');
+        name = to[0] == '/' || slash == std::string::npos ? to : name.substr(0, slash + 1) + to;
+    }
+    return name;
+}
+
+// A file that another process creates between the open that finds none and
+// the create makes the create fail, and the open is tried again.
+const int maxOpenAttempts = 8;
+
+}  // namespace
+
 bool CsvWriter::open(const std::string& path, const std::vector<std::string>& columns,
                      std::string& error) {
     // No O_TRUNC: an existing file (its inode, permissions and links kept)
-    // is cut only when the first row goes out.
-    fd_ = ::open(path.c_str(), O_WRONLY);
-    const bool missing = fd_ < 0 && errno == ENOENT;
-    if (missing) {
-        fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    // is cut only when the first row goes out. Only a file made here with
+    // O_EXCL is the run's own, to remove again when no row reaches it.
+    std::string created;
+    for (int attempt = 0; fd_ < 0 && attempt < maxOpenAttempts; ++attempt) {
+        fd_ = ::open(path.c_str(), O_WRONLY);
+        if (fd_ >= 0 || errno != ENOENT) {
+            break;
+        }
+        // Through a dangling link the file is its target, and the link stays.
+        created = linkTarget(path);
+        fd_ = ::open(created.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd_ < 0) {
+            created.clear();
+            if (errno != EEXIST) {
+                break;
+            }
+        }
     }
     if (fd_ < 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     path_ = path;
-    if (missing) {
-        // Through a dangling link the file is its target, and the link stays.
-        char* real = realpath(path.c_str(), nullptr);
-        createdPath_ = real != nullptr ? real : path;
-        std::free(real);
-    }
     struct stat info;
     const bool known = fstat(fd_, &info) == 0;
     regularFile_ = known && S_ISREG(info.st_mode);
+    if (!created.empty() && known) {
+        char* real = realpath(created.c_str(), nullptr);
+        createdPath_ = real != nullptr ? real : created;
+        std::free(real);
+        createdDevice_ = info.st_dev;
+        createdInode_ = info.st_ino;
+    }
     header_.clear();
     for (std::size_t i = 0; i < columns.size(); ++i) {
         if (i > 0) {
@@ -163,6 +209,8 @@ bool CsvWriter::flush() {
     if (failedErrno_ != 0 && regularFile_ && fileBytes_ != wholeBytes_) {
         if (ftruncate(fd_, static_cast<off_t>(wholeBytes_)) == 0) {
             fileBytes_ = wholeBytes_;
+        } else {
+            tornLine_ = true;
         }
     }
     pending_.clear();
@@ -186,6 +234,7 @@ bool CsvWriter::writeRow(double t, const std::vector<double>& values, const Text
         }
     }
     if (pending_.size() + last_.size() + 1 > capacity_ && !flush()) {
+        rowFailed_ = true;
         return false;
     }
     pending_ += last_;
@@ -202,6 +251,11 @@ std::string CsvWriter::failure() const {
     std::string message = "writing " + path_ + " failed: " + std::strerror(failedErrno_);
     if (completeRows_ > 0) {
         message += "; the rows up to t = " + formatNumber(completeTime_) + " are in it";
+        if (tornLine_) {
+            message += ", then a torn line";
+        }
+    } else if (tornLine_ && !removed_) {
+        message += "; it ends in a torn line";
     }
     return message;
 }
@@ -219,8 +273,11 @@ bool CsvWriter::close(std::string& error) {
         failedErrno_ = errno;
     }
     fd_ = -1;
-    if (!createdPath_.empty() && completeRows_ == 0) {
-        ::unlink(createdPath_.c_str());
+    // The file made here, unless another has taken its name since.
+    struct stat info;
+    if (!createdPath_.empty() && completeRows_ == 0 && lstat(createdPath_.c_str(), &info) == 0 &&
+        info.st_dev == createdDevice_ && info.st_ino == createdInode_) {
+        removed_ = ::unlink(createdPath_.c_str()) == 0;
     }
     if (failedErrno_ != 0) {
         error = failure();
@@ -238,21 +295,42 @@ long CsvTable::columnIndex(const std::string& name) const {
     return -1;
 }
 
-double CsvTable::heldValueAt(std::size_t column, double t) const {
-    if (rows.empty() || column >= columns.size()) {
-        return 0.0;
-    }
+namespace {
+
+using Rows = std::vector<std::vector<double>>;
+
+// Index of the first row whose time fails the test, by bisection: the rows
+// that pass it come first, as the times do not decrease (rows.size() if
+// every row passes).
+template <class Test>
+std::size_t firstRowFailing(const Rows& rows, Test passes) {
     std::size_t lo = 0;
     std::size_t hi = rows.size();
-    while (hi - lo > 1) {
+    while (lo < hi) {
         const std::size_t mid = lo + (hi - lo) / 2;
-        if (rows[mid][0] <= t) {
-            lo = mid;
+        if (passes(rows[mid][0])) {
+            lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    return rows[lo][column];
+    return lo;
+}
+
+// Index of the last row whose time is not after t; the first row when
+// every row lies after it.
+std::size_t lastRowAtOrBefore(const Rows& rows, double t) {
+    const std::size_t after = firstRowFailing(rows, [t](double time) { return time <= t; });
+    return after > 0 ? after - 1 : 0;
+}
+
+}  // namespace
+
+double CsvTable::heldValueAt(std::size_t column, double t) const {
+    if (rows.empty() || column >= columns.size()) {
+        return 0.0;
+    }
+    return rows[lastRowAtOrBefore(rows, t)][column];
 }
 
 double CsvTable::valueAt(std::size_t column, double t) const {
@@ -262,17 +340,7 @@ double CsvTable::valueAt(std::size_t column, double t) const {
     if (t < rows.front()[0]) {
         return rows.front()[column];
     }
-    // Last row whose time is not after t.
-    std::size_t lo = 0;
-    std::size_t hi = rows.size();
-    while (hi - lo > 1) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (rows[mid][0] <= t) {
-            lo = mid;
-        } else {
-            hi = mid;
-        }
-    }
+    const std::size_t lo = lastRowAtOrBefore(rows, t);
     if (lo + 1 >= rows.size()) {
         return rows[lo][column];
     }
@@ -305,17 +373,7 @@ double CsvTable::valueBefore(std::size_t column, double t) const {
 }
 
 std::size_t CsvTable::firstRowFrom(double t) const {
-    std::size_t lo = 0;
-    std::size_t hi = rows.size();
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        if (rows[mid][0] < t) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
-        }
-    }
-    return lo;
+    return firstRowFailing(rows, [t](double time) { return time < t; });
 }
 
 namespace {
@@ -391,11 +449,6 @@ bool forEachField(const std::string& line, std::string& field, OnField onField) 
     }
 }
 
-// A field as a message shows it: at most 40 characters of it.
-std::string shortened(const std::string& text) {
-    return shownField(text.size() <= 40 ? text : text.substr(0, 37) + "...");
-}
-
 // Reads one line without its line end, at most maxCsvLineBytes of it: false
 // at the end of the input. tooLong is set for a line that goes on beyond
 // the limit; its rest is not read.
@@ -453,7 +506,7 @@ bool parseHeader(const std::string& line, const std::string& where, std::string&
         table.columns.push_back(name);
         if (!taken.insert(table.columns.size() - 1).second) {
             table.columns.pop_back();
-            error = where + ": column " + shownField(name) + " appears twice";
+            error = where + ": column " + shortened(name) + " appears twice";
             named = false;
         }
         return named;
@@ -497,8 +550,11 @@ bool parseStream(std::istream& stream, CsvTable& table, std::string& error) {
                 return true;
             }
             double value = 0.0;
-            if (!parseDouble(text, value)) {
-                error = where + ": '" + shortened(text) + "' is not a finite number";
+            const NumberText read = readDouble(text, value);
+            if (read != NumberText::Finite) {
+                error =
+                    where + ": '" + shortened(text) + "'" +
+                    (read == NumberText::OutOfRange ? outOfRangeWords : " is not a finite number");
                 numbers = false;
                 return false;
             }

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
+#include "shown_text.h"
+
 namespace fmuhost {
 
 // Shortest text of at most 15 significant digits: exact for the values a
@@ -27,14 +31,16 @@ struct TextColumns {
     std::vector<std::string> texts;
 };
 // A String value as one field, always quoted (a text is never taken for a
-// number), quotes doubled; line breaks and other control bytes as \xHH, so
-// that every row stays one line.
+// number), quotes doubled; a backslash as \\, line breaks and other control
+// bytes as \xHH, so that every row stays one line and each field reads back
+// to its one text.
 void appendTextField(std::string& line, const std::string& text);
 
 // Rows go to the file in whole rows, so that after a failed write the
 // rows wholly in the file are known. A regular file keeps what it held
 // until the first row goes out, and a failed write cuts it back to its
-// last whole row: a run that fails writes nothing over what was there.
+// last whole row: a run that fails before its first row leaves the file
+// as it was, one that fails later leaves the rows written up to then.
 class CsvWriter {
 public:
     CsvWriter() = default;
@@ -43,7 +49,8 @@ public:
     ~CsvWriter();
 
     // Opens the path for writing (through a link, its target) without
-    // cutting what it holds.
+    // cutting what it holds; a missing file is created, and only a file
+    // created here is taken for the run's own.
     bool open(const std::string& path, const std::vector<std::string>& columns, std::string& error);
     // One row: the time, then the values, the texts in their places. False
     // once a write has failed; nothing more is written then.
@@ -60,8 +67,12 @@ public:
     std::size_t completeRows() const { return completeRows_; }
     double completeTime() const { return completeTime_; }
     // "writing <path> failed: <reason>", with "; the rows up to t = <time>
-    // are in it" when it holds any, once a write has failed; else empty.
+    // are in it" when it holds any (and ", then a torn line" when it could
+    // not be cut back to them), once a write has failed; else empty.
     std::string failure() const;
+    // Whether a row could not be written: the run ended there, with
+    // failure() as its message.
+    bool rowFailed() const { return rowFailed_; }
 
 private:
     bool flush();
@@ -95,6 +106,15 @@ private:
     std::vector<PendingRow> pendingRows_;
     // The reason of the failed write, 0 while none failed.
     int failedErrno_ = 0;
+    bool rowFailed_ = false;
+    // Whether the file ends in a torn line: the cut back to its whole rows
+    // failed.
+    bool tornLine_ = false;
+    // The created file's identity, so that close removes that file only,
+    // and whether it did.
+    dev_t createdDevice_ = 0;
+    ino_t createdInode_ = 0;
+    bool removed_ = false;
 };
 
 // A table of numbers whose first column is time, not decreasing.
@@ -121,10 +141,6 @@ struct CsvTable {
 // Input lines longer than this are refused: no real input has them, and a
 // line is held whole while it is split.
 const std::size_t maxCsvLineBytes = 1024 * 1024;
-
-// A text from the input as a message shows it: control bytes (a NUL
-// among them) as \xHH, so that nothing cuts or garbles the message.
-std::string shownField(const std::string& text);
 
 bool parseCsv(const std::string& text, CsvTable& table, std::string& error);
 bool readCsvFile(const std::string& path, CsvTable& table, std::string& error);

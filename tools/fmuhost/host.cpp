@@ -36,7 +36,7 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
     for (const StartValue& start : options.startValues) {
         const Variable* variable = description.find(start.name);
         if (variable == nullptr) {
-            error = "--start-value: the model has no variable " + start.name;
+            error = "--start-value: the model has no variable " + shortened(start.name);
             return false;
         }
         simulation.startValues.push_back({variable, start.value});
@@ -52,7 +52,7 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
         for (const std::string& name : options.outputVariables) {
             const Variable* variable = description.find(name);
             if (variable == nullptr) {
-                error = "--output-variables: the model has no variable " + name;
+                error = "--output-variables: the model has no variable " + shortened(name);
                 return false;
             }
             simulation.outputs.push_back(variable);
@@ -63,16 +63,16 @@ bool resolveVariables(const Options& options, const ModelDescription& descriptio
         const std::string& name = inputTable.columns[column];
         const Variable* variable = description.find(name);
         if (variable == nullptr) {
-            error = options.inputFile + ": the model has no variable " + shownField(name);
+            error = options.inputFile + ": the model has no variable " + shortened(name);
             return false;
         }
         if (variable->causality != "input") {
-            error = options.inputFile + ": " + shownField(name) + " is not an input of the model";
+            error = options.inputFile + ": " + shortened(name) + " is not an input of the model";
             return false;
         }
         if (variable->type == VariableType::String) {
-            error = options.inputFile + ": String input " + shownField(name) +
-                    " cannot come from a CSV";
+            error =
+                options.inputFile + ": String input " + shortened(name) + " cannot come from a CSV";
             return false;
         }
         simulation.inputs.push_back({variable, column});
@@ -210,20 +210,26 @@ bool runDriver(const ModelDescription& description, const LoadedLibrary& loaded,
                          : runCoSimulation(loaded.functions2, simulation, error);
 }
 
+// What ended a failed run: a write of the result, whose line the writer
+// gives, or something else (a call of the FMU, the input, an interrupt),
+// with its own line.
+enum class RunEnd { WriteFailed, OtherFailure };
+
 // A failed run keeps the rows it wrote whole, and says up to where; the
 // writer leaves a file that got no row as it was. A failed write says both
-// in its own line. Without logging the model's messages of status OK are
-// held back, and those may say why a call failed.
-int reportFailedRun(const std::string& error, bool callFailed, bool logging,
+// in its own line, after the other failure's when there was one. Without
+// logging the model's messages of status OK are held back, and those may
+// say why a call failed.
+int reportFailedRun(RunEnd end, const std::string& error, bool callFailed, bool logging,
                     const CsvWriter& writer, const std::string& outputPath) {
-    const std::string writeFailure = writer.failure();
-    if (error != writeFailure) {
+    if (end == RunEnd::OtherFailure) {
         printError(error);
         if (callFailed && !logging) {
             std::fputs("fmuhost: --log shows the model's own messages, which may say why\n",
                        stderr);
         }
     }
+    const std::string writeFailure = writer.failure();
     if (!writeFailure.empty()) {
         printError(writeFailure);
     } else if (writer.completeRows() > 0) {
@@ -273,11 +279,14 @@ int simulateAndReport(const Options& options, const ModelDescription& descriptio
     std::string closeError;
     const bool closed = writer.close(closeError);
     if (!ran) {
-        return reportFailedRun(error, simulation.fmuCallFailed, simulation.logging, writer,
+        // A row that could not be written ends the run with the writer's line.
+        const RunEnd end = writer.rowFailed() ? RunEnd::WriteFailed : RunEnd::OtherFailure;
+        return reportFailedRun(end, error, simulation.fmuCallFailed, simulation.logging, writer,
                                outputPath);
     }
     if (!closed) {
-        return reportFailedRun(closeError, false, simulation.logging, writer, outputPath);
+        return reportFailedRun(RunEnd::WriteFailed, closeError, false, simulation.logging, writer,
+                               outputPath);
     }
     return reportRun(writer, outputPath, simulation, modelExchange);
 }
@@ -289,7 +298,7 @@ int runHost(const std::vector<std::string>& args) {
     std::string error;
     if (!parseOptions(args, options, error)) {
         printError(error);
-        std::fputs(usageText().c_str(), stderr);
+        std::fputs(usageHint, stderr);
         return 2;
     }
     if (options.help) {

@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include "options.h"
+#include "shown_text.h"
 
 namespace fmuhost {
 
@@ -51,7 +52,7 @@ bool parseCount(const pugi::xml_attribute& attribute, std::size_t& count, std::s
     const unsigned long long value = std::strtoull(text, &end, 10);
     // strtoull accepts a sign; counts must be plain digits.
     if (text[0] < '0' || text[0] > '9' || *end != '\0' || errno == ERANGE || value > 100000000ULL) {
-        error = std::string("invalid ") + attribute.name() + " '" + text + "'";
+        error = std::string("invalid ") + attribute.name() + " '" + shortened(text) + "'";
         return false;
     }
     count = static_cast<std::size_t>(value);
@@ -78,8 +79,15 @@ bool parseTime(const pugi::xml_node& node, const char* name, bool& flag, double&
     if (!attribute) {
         return true;
     }
-    if (!parseDouble(attribute.value(), value)) {
-        error = std::string("DefaultExperiment: invalid ") + name + " '" + attribute.value() + "'";
+    const NumberText read = readDouble(attribute.value(), value);
+    if (read == NumberText::OutOfRange) {
+        error = std::string("DefaultExperiment: ") + name + " '" + shortened(attribute.value()) +
+                "'" + outOfRangeWords;
+        return false;
+    }
+    if (read != NumberText::Finite) {
+        error = std::string("DefaultExperiment: invalid ") + name + " '" +
+                shortened(attribute.value()) + "'";
         return false;
     }
     flag = true;
@@ -94,7 +102,8 @@ bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& e
     }
     const pugi::xml_attribute vr = node.attribute("valueReference");
     if (!vr || !parseValueReference(vr.value(), variable.valueReference)) {
-        error = "variable " + variable.name + ": invalid valueReference '" + vr.value() + "'";
+        error = "variable " + shortened(variable.name) + ": invalid valueReference '" +
+                shortened(vr.value()) + "'";
         return false;
     }
     variable.causality = node.attribute("causality").value();
@@ -123,7 +132,7 @@ bool readVariable(const pugi::xml_node& node, Variable& variable, std::string& e
         }
         return true;
     }
-    error = "variable " + variable.name + " has no type element";
+    error = "variable " + shortened(variable.name) + " has no type element";
     return false;
 }
 
@@ -163,7 +172,7 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         return false;
     }
     if (!runsFmiVersion(description.fmiVersion)) {
-        error = "the FMU has fmiVersion '" + description.fmiVersion +
+        error = "the FMU has fmiVersion '" + shortened(description.fmiVersion) +
                 "', a form fmuhost does not run; " + runnableForms;
         return false;
     }
@@ -211,7 +220,7 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
             const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                                (c >= '0' && c <= '9') || c == '_';
             if (!plain) {
-                error = "model identifier '" + *identifier + "' is not a plain name";
+                error = "model identifier '" + shortened(*identifier) + "' is not a plain name";
                 return false;
             }
         }
@@ -246,7 +255,7 @@ bool parseModelDescription(const std::string& xml, ModelDescription& description
         }
         if (!description.variableIndex.emplace(variable.name, description.variables.size())
                  .second) {
-            error = "variable " + variable.name + " appears twice";
+            error = "variable " + shortened(variable.name) + " appears twice";
             return false;
         }
         description.variables.push_back(variable);

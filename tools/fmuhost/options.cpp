@@ -5,21 +5,37 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shown_text.h"
+
 namespace fmuhost {
 
-bool parseDouble(const std::string& text, double& value) {
+const char* const outOfRangeWords = " is out of the range of a double";
+
+NumberText readDouble(const std::string& text, double& value) {
     if (text.empty() || text.find('\0') != std::string::npos) {
-        return false;
+        return NumberText::NotANumber;
     }
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
     const double parsed = std::strtod(begin, &end);
-    if (end == begin || *end != '\0' || errno == ERANGE || !std::isfinite(parsed)) {
-        return false;
+    if (end == begin || *end != '\0') {
+        return NumberText::NotANumber;
+    }
+    // ERANGE also comes with a subnormal result or one rounded to zero,
+    // which are the numbers the text says; only an overflow is refused.
+    if (errno == ERANGE && std::isinf(parsed)) {
+        return NumberText::OutOfRange;
+    }
+    if (!std::isfinite(parsed)) {
+        return NumberText::NotANumber;
     }
     value = parsed;
-    return true;
+    return NumberText::Finite;
+}
+
+bool parseDouble(const std::string& text, double& value) {
+    return readDouble(text, value) == NumberText::Finite;
 }
 
 bool parseInt32(const std::string& text, int& value) {
@@ -53,7 +69,9 @@ std::string usageText() {
            "                         of one time make a jump, in model exchange an event\n"
            "  --output-file FILE     result CSV (default: <modelIdentifier>_out.csv)\n"
            "  --output-variables A,B columns of the result (default: all outputs); a\n"
-           "                         String is a quoted field, its line breaks \\x0a\n"
+           "                         String is a quoted field in which \"\" is a quote,\n"
+           "                         \\\\ a backslash and \\xHH the byte of hex HH (\\x0a\n"
+           "                         a line break); every other character is itself\n"
            "  --interface-type me|cs model exchange or co-simulation (default: cs when\n"
            "                         the model supports it)\n"
            "  --solver euler|cvode   integrator of model exchange: fixed-step Euler or CVODE\n"
@@ -64,6 +82,8 @@ std::string usageText() {
            "  --log                  debug logging of the FMU\n"
            "  --help                 this text\n";
 }
+
+const char* const usageHint = "fmuhost: --help lists the options\n";
 
 namespace {
 
@@ -100,8 +120,13 @@ const NumberOption numberOptions[] = {
 bool takeNumber(const NumberOption& option, const std::string& text, Options& options,
                 std::string& error) {
     double& value = options.*option.value;
-    if (!parseDouble(text, value)) {
-        error = std::string("invalid number for ") + option.name + ": '" + text + "'";
+    const NumberText read = readDouble(text, value);
+    if (read == NumberText::OutOfRange) {
+        error = std::string(option.name) + ": '" + shortened(text) + "'" + outOfRangeWords;
+        return false;
+    }
+    if (read != NumberText::Finite) {
+        error = std::string("invalid number for ") + option.name + ": '" + shortened(text) + "'";
         return false;
     }
     options.*option.given = true;
@@ -122,9 +147,21 @@ bool oneOfTwo(const std::string& name, const std::string& value, const char* fir
     } else if (value == second) {
         setting = secondSetting;
     } else {
-        error = name + " must be " + first + " or " + second + ", got '" + value + "'";
+        error = name + " must be " + first + " or " + second + ", got '" + shortened(value) + "'";
         return false;
     }
+    return true;
+}
+
+// A file name, never empty: an empty one names no file, and the run would
+// go on as without the option.
+bool takeFileName(const std::string& name, const std::string& value, std::string& fileName,
+                  std::string& error) {
+    if (value.empty()) {
+        error = "empty file name for " + name;
+        return false;
+    }
+    fileName = value;
     return true;
 }
 
@@ -142,7 +179,7 @@ const ValueOption valueOptions[] = {
      [](const std::string&, const std::string& v, Options& o, std::string& e) {
          int mebibytes = 0;
          if (!parseInt32(v, mebibytes) || mebibytes <= 0) {
-             e = "--max-unpacked-size must be a positive number of MiB, got '" + v + "'";
+             e = "--max-unpacked-size must be a positive number of MiB, got '" + shortened(v) + "'";
              return false;
          }
          o.maxUnpackedMiB = static_cast<std::uint64_t>(mebibytes);
@@ -152,28 +189,22 @@ const ValueOption valueOptions[] = {
      [](const std::string&, const std::string& v, Options& o, std::string& e) {
          const std::string::size_type equals = v.find('=');
          if (equals == std::string::npos || equals == 0) {
-             e = "--start-value needs NAME=VALUE, got '" + v + "'";
+             e = "--start-value needs NAME=VALUE, got '" + shortened(v) + "'";
              return false;
          }
          o.startValues.push_back({v.substr(0, equals), v.substr(equals + 1)});
          return true;
      }},
-    {"--input-file",
-     [](const std::string&, const std::string& v, Options& o, std::string&) {
-         o.inputFile = v;
-         return true;
-     }},
-    {"--output-file",
-     [](const std::string&, const std::string& v, Options& o, std::string&) {
-         o.outputFile = v;
-         return true;
-     }},
+    {"--input-file", [](const std::string& n, const std::string& v, Options& o,
+                        std::string& e) { return takeFileName(n, v, o.inputFile, e); }},
+    {"--output-file", [](const std::string& n, const std::string& v, Options& o,
+                         std::string& e) { return takeFileName(n, v, o.outputFile, e); }},
     {"--output-variables",
      [](const std::string&, const std::string& v, Options& o, std::string& e) {
          o.outputVariables.clear();
          for (const std::string& item : splitList(v)) {
              if (item.empty()) {
-                 e = "empty name in --output-variables '" + v + "'";
+                 e = "empty name in --output-variables '" + shortened(v) + "'";
                  return false;
              }
              o.outputVariables.push_back(item);
@@ -204,7 +235,11 @@ const Option* findOption(const Option (&table)[count], const std::string& name) 
 // The FMU path: every argument that is not an option.
 bool takeFmuPath(const std::string& argument, Options& options, std::string& error) {
     if (!argument.empty() && argument[0] == '-') {
-        error = "unknown option: " + argument;
+        error = "unknown option: " + shortened(argument);
+        return false;
+    }
+    if (argument.empty()) {
+        error = "empty FMU path";
         return false;
     }
     if (!options.fmuPath.empty()) {
@@ -242,7 +277,7 @@ bool takeOption(const std::vector<std::string>& args, std::size_t& i, Options& o
     const NumberOption* number = findOption(numberOptions, name);
     const ValueOption* other = number == nullptr ? findOption(valueOptions, name) : nullptr;
     if (number == nullptr && other == nullptr) {
-        error = "unknown option: " + name;
+        error = "unknown option: " + shortened(name);
         return false;
     }
     if (!hasValue) {

@@ -46,9 +46,19 @@ struct Options {
 bool parseOptions(const std::vector<std::string>& args, Options& options, std::string& error);
 
 std::string usageText();
+// The line after an option's error: where the options are told.
+extern const char* const usageHint;
 
-// Strict conversion: the whole text must be one finite number.
+// What a text is as a number: the whole text one finite number (every
+// decimal that strtod reads, a subnormal or one that rounds to zero among
+// them), one beyond the largest double, or no number.
+enum class NumberText { Finite, OutOfRange, NotANumber };
+NumberText readDouble(const std::string& text, double& value);
+// Whether readDouble finds a finite number.
 bool parseDouble(const std::string& text, double& value);
+// " is out of the range of a double", the message's words for OutOfRange.
+extern const char* const outOfRangeWords;
+// Strict conversion: the whole text one integer of 32 bits.
 bool parseInt32(const std::string& text, int& value);
 
 }  // namespace fmuhost

@@ -3,17 +3,24 @@
 #include <cmath>
 
 #include "options.h"
+#include "shown_text.h"
 
 namespace fmuhost {
 
 bool setFromText(VariableAccess& access, const Variable& variable, const std::string& text,
                  std::string& error) {
-    const std::string bad = "invalid " + std::string(typeName(variable.type)) + " value '" + text +
-                            "' for " + variable.name;
+    const std::string bad = "invalid " + std::string(typeName(variable.type)) + " value '" +
+                            shortened(text) + "' for " + shortened(variable.name);
     switch (variable.type) {
         case VariableType::Real: {
             double value = 0.0;
-            if (!parseDouble(text, value)) {
+            const NumberText read = readDouble(text, value);
+            if (read == NumberText::OutOfRange) {
+                error = "Real value '" + shortened(text) + "' for " + shortened(variable.name) +
+                        outOfRangeWords;
+                return false;
+            }
+            if (read != NumberText::Finite) {
                 error = bad;
                 return false;
             }
@@ -47,7 +54,8 @@ bool setNumber(VariableAccess& access, const Variable& variable, double value, s
         case VariableType::Integer: {
             const double rounded = std::nearbyint(value);
             if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) {
-                error = "value " + std::to_string(value) + " does not fit Integer " + variable.name;
+                error = "value " + std::to_string(value) + " does not fit Integer " +
+                        shortened(variable.name);
                 return false;
             }
             return access.setInteger(variable.valueReference, static_cast<int>(rounded), error);
@@ -56,7 +64,7 @@ bool setNumber(VariableAccess& access, const Variable& variable, double value, s
             return access.setBoolean(variable.valueReference, value != 0.0, error);
         case VariableType::String: break;
     }
-    error = "String variable " + variable.name + " cannot take a number";
+    error = "String variable " + shortened(variable.name) + " cannot take a number";
     return false;
 }
 

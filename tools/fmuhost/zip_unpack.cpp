@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include "shown_text.h"
+
 namespace fmuhost {
 
 namespace {
@@ -90,7 +92,9 @@ bool makeDirectories(const std::string& root, const std::string& relative, std::
         if (::mkdir(path.c_str(), 0700) != 0) {
             struct stat info;
             if (errno != EEXIST || lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-                error = "cannot create directory " + path + ": " + std::strerror(errno);
+                const int failure = errno;
+                error = "cannot create directory " + root + "/" +
+                        shortened(relative.substr(0, slash)) + ": " + std::strerror(failure);
                 return false;
             }
         }
@@ -99,6 +103,7 @@ bool makeDirectories(const std::string& root, const std::string& relative, std::
     return true;
 }
 
+// path is the file as a failure's message names it.
 bool writeAll(int fd, const unsigned char* data, std::size_t size, const std::string& path,
               std::string& error) {
     std::size_t done = 0;
@@ -251,7 +256,8 @@ bool inflateWhole(int archive, const Entry& entry, int out, const std::string& p
 
 // One entry's packed data from the archive into out, checking its size
 // against the declared one and its checksum. A fault of the archive
-// comes back in what (to follow the entry's name), a write failure in error.
+// comes back in what (to follow the entry's name), a write failure in error
+// (naming the file as path).
 bool unpackEntry(int archive, const Entry& entry, int out, const std::string& path,
                  std::string& what, std::string& error) {
     Produced produced;
@@ -368,11 +374,11 @@ bool checkEntry(const unsigned char* h, Entry& entry, const std::string& bad, st
     const std::uint32_t flags = read16(h + 8);
     const std::uint32_t externalAttributes = read32(h + 38);
     if (!isSafeEntryName(entry.name)) {
-        error = bad + "entry '" + entry.name + "' would leave the unpack directory";
+        error = bad + "entry '" + shortened(entry.name) + "' would leave the unpack directory";
         return false;
     }
     if ((flags & 1u) != 0) {
-        error = bad + "entry '" + entry.name + "' is encrypted";
+        error = bad + "entry '" + shortened(entry.name) + "' is encrypted";
         return false;
     }
     if (entry.compressedSize == 0xFFFFFFFFu || entry.size == 0xFFFFFFFFu ||
@@ -382,15 +388,15 @@ bool checkEntry(const unsigned char* h, Entry& entry, const std::string& bad, st
     }
     const std::uint32_t unixType = (externalAttributes >> 16) & 0170000u;
     if (madeBy == 3 && unixType != 0 && unixType != 0100000u && unixType != 0040000u) {
-        error = bad + "entry '" + entry.name + "' is a link or special file";
+        error = bad + "entry '" + shortened(entry.name) + "' is a link or special file";
         return false;
     }
     if (entry.method != 0 && entry.method != 8) {
-        error = bad + "entry '" + entry.name + "' uses an unsupported compression";
+        error = bad + "entry '" + shortened(entry.name) + "' uses an unsupported compression";
         return false;
     }
     if (entry.method == 0 && entry.compressedSize != entry.size) {
-        error = bad + "damaged entry '" + entry.name + "'";
+        error = bad + "damaged entry '" + shortened(entry.name) + "'";
         return false;
     }
     return true;
@@ -403,7 +409,7 @@ bool checkTotal(const Entry& entry, std::uint64_t& total, std::uint64_t maxUnpac
                 const std::string& refused, std::string& error) {
     total += entry.size;
     if (total > maxUnpackedMiB << 20) {
-        error = refused + "with entry '" + entry.name + "' it unpacks to more than " +
+        error = refused + "with entry '" + shortened(entry.name) + "' it unpacks to more than " +
                 mib(maxUnpackedMiB) + " (--max-unpacked-size raises the limit)";
         return false;
     }
@@ -423,24 +429,26 @@ std::string folderOf(const std::string& name) {
 bool unpackFile(int archive, const Entry& entry, const std::string& directory,
                 const std::string& bad, std::string& error) {
     const std::string path = directory + "/" + entry.name;
+    // The file as messages name it: the entry's name shortened.
+    const std::string shownPath = directory + "/" + shortened(entry.name);
     // O_EXCL with O_NOFOLLOW: never overwrite, never write through a link.
     Descriptor out;
     out.fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out.fd < 0) {
-        error = "cannot create " + path + ": " + std::strerror(errno);
+        error = "cannot create " + shownPath + ": " + std::strerror(errno);
         return false;
     }
     std::string what;
-    if (!unpackEntry(archive, entry, out.fd, path, what, error)) {
+    if (!unpackEntry(archive, entry, out.fd, shownPath, what, error)) {
         if (!what.empty()) {
-            error = bad + "entry '" + entry.name + "'" + what;
+            error = bad + "entry '" + shortened(entry.name) + "'" + what;
         }
         return false;
     }
     const int closed = ::close(out.fd);
     out.fd = -1;
     if (closed != 0) {
-        error = "writing " + path + " failed: " + std::strerror(errno);
+        error = "writing " + shownPath + " failed: " + std::strerror(errno);
         return false;
     }
     return true;
@@ -527,12 +535,12 @@ bool ZipArchive::locateData(std::string& error) {
         unsigned char local[30];
         if (entry.localOffset + 30 > directoryOffset_ ||
             !readAt(fd_, entry.localOffset, local, sizeof local) || read32(local) != 0x04034b50) {
-            error = bad + "damaged entry '" + entry.name + "'";
+            error = bad + "damaged entry '" + shortened(entry.name) + "'";
             return false;
         }
         entry.dataStart = entry.localOffset + 30 + read16(local + 26) + read16(local + 28);
         if (entry.dataStart + entry.compressedSize > directoryOffset_) {
-            error = bad + "entry '" + entry.name + "' runs past the archive";
+            error = bad + "entry '" + shortened(entry.name) + "' runs past the archive";
             return false;
         }
     }
@@ -546,8 +554,8 @@ bool ZipArchive::locateData(std::string& error) {
     for (std::size_t i = 1; i < byOffset.size(); ++i) {
         const Entry& before = *byOffset[i - 1];
         if (before.dataStart + before.compressedSize > byOffset[i]->localOffset) {
-            error = path_ + " is refused: entries '" + before.name + "' and '" + byOffset[i]->name +
-                    "' share their data";
+            error = path_ + " is refused: entries '" + shortened(before.name) + "' and '" +
+                    shortened(byOffset[i]->name) + "' share their data";
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <signal.h>
 
 #include "fmi2_instance.h"
+#include "shown_text.h"
 
 namespace fmuhost {
 
@@ -80,7 +81,7 @@ bool signChanged(const std::vector<double>& before, const std::vector<double>& a
 bool applyStartValues(VariableAccess& instance, const Simulation& simulation, std::string& error) {
     for (const ResolvedStartValue& start : simulation.startValues) {
         if (!setFromText(instance, *start.variable, start.text, error)) {
-            error = "start value of " + start.variable->name + ": " + error;
+            error = "start value of " + shortened(start.variable->name) + ": " + error;
             return false;
         }
     }
@@ -100,7 +101,7 @@ bool applyInputs(VariableAccess& instance, const Simulation& simulation, double 
             value = before ? table.heldValueBefore(c, t) : table.heldValueAt(c, t);
         }
         if (!setNumber(instance, *input.variable, value, error)) {
-            error = "input " + input.variable->name + ": " + error;
+            error = "input " + shortened(input.variable->name) + ": " + error;
             return false;
         }
     }

@@ -22,6 +22,7 @@
 
 #include "csv.h"
 #include "file_limit.h"
+#include "pipe_text.h"
 #include "fmu_library.h"
 #include "host.h"
 
@@ -114,12 +115,7 @@ int runWithFileLimit(const std::vector<std::string>& args, const std::string& tm
         _exit(status);
     }
     close(ends[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) {
-        errors.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(ends[0]);
+    errors += readToEnd(ends[0]);
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
         return -1;

@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "file_limit.h"
+#include "pipe_text.h"
 
 #include "csv.h"
 #include "options.h"
@@ -226,13 +227,7 @@ TEST(HostCsv, AFileThatCannotBeCutBackIsSaidToEndInATornLine) {
                   : 1);
     }
     close(ends[1]);
-    std::string report;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(ends[0], buffer, sizeof buffer)) > 0) {
-        report.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(ends[0]);
+    const std::string report = readToEnd(ends[0]);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));

@@ -23,6 +23,7 @@
 #include <unistd.h>
 
 #include "file_limit.h"
+#include "pipe_text.h"
 #include "csv.h"
 #include "host.h"
 #include "zip_maker.h"
@@ -102,12 +103,7 @@ ChildRun runChild(const std::vector<std::string>& args, const std::string& tmpdi
         _exit(status);
     }
     close(pipeEnds[1]);
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0) {
-        result.errors.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeEnds[0]);
+    result.errors += readToEnd(pipeEnds[0]);
     int status = 0;
     struct rusage usage;
     std::memset(&usage, 0, sizeof usage);

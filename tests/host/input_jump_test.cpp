@@ -61,6 +61,36 @@ protected:
         return line + "\n" + header + text.substr(last + 1);
     }
 
+    // The fake of either version, or a copy (in name below the scratch
+    // folder) whose input u is an Integer instead of a Real.
+    std::string fakeFmu(bool fmi1, bool integer, const std::string& name) {
+        const std::string from = fmi1 ? HOST_FAKE1_DIR : HOST_FAKE_DIR;
+        if (!integer) {
+            return from;
+        }
+        return hosttest::copyWithDescriptionEdit(
+            from, dir_ + name + "_integer",
+            fmi1 ? "causality=\"input\"><Real start=\"0\"/>"
+                 : "causality=\"input\" variability=\"continuous\">\n      <Real start=\"0\"/>",
+            fmi1 ? "causality=\"input\"><Integer start=\"0\"/>"
+                 : "causality=\"input\" variability=\"discrete\">\n      <Integer start=\"0\"/>");
+    }
+
+    // The fake in model exchange (the only kind of the FMI 1.0 one), given
+    // its input file text and options, with the columns y, events and
+    // tTimeEvent; n numbers its files.
+    Run runFake(bool fmi1, bool integer, const std::string& input, std::vector<std::string> options,
+                int n) {
+        const std::string name = "/fake" + std::to_string(n);
+        options.insert(options.begin(), fakeFmu(fmi1, integer, name));
+        options.insert(options.end(), {"--input-file", writeFile(name + "_u.csv", input),
+                                       "--output-variables", "y,events,tTimeEvent"});
+        if (!fmi1) {
+            options.insert(options.end(), {"--interface-type", "me"});
+        }
+        return run(options, dir_ + name + ".csv");
+    }
+
     hosttest::ScratchFolder folder_{"host_input_jumps"};
     const std::string dir_ = folder_.path();
 };
@@ -106,30 +136,8 @@ TEST_F(HostInputJumps, AreEventsOfTheFakeInBothVersions) {
     int n = 0;
     for (const FakeCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string from = c.fmi1 ? HOST_FAKE1_DIR : HOST_FAKE_DIR;
-        std::string fmu = from;
-        if (c.integer) {
-            fmu = hosttest::copyWithDescriptionEdit(
-                from, dir_ + "/integer" + std::to_string(n),
-                c.fmi1
-                    ? "causality=\"input\"><Real start=\"0\"/>"
-                    : "causality=\"input\" variability=\"continuous\">\n      <Real start=\"0\"/>",
-                c.fmi1
-                    ? "causality=\"input\"><Integer start=\"0\"/>"
-                    : "causality=\"input\" variability=\"discrete\">\n      <Integer start=\"0\"/>");
-        }
-        const std::string out = dir_ + "/out" + std::to_string(n) + ".csv";
-        std::vector<std::string> args = {fmu,
-                                         "--tolerance",
-                                         "1e-10",
-                                         "--input-file",
-                                         writeFile("u" + std::to_string(n++) + ".csv", c.input),
-                                         "--output-variables",
-                                         "y,events,tTimeEvent"};
-        if (!c.fmi1) {
-            args.insert(args.end(), {"--interface-type", "me"});
-        }
-        const Run r = run(args, out);
+        const std::string out = dir_ + "/fake" + std::to_string(n) + ".csv";
+        const Run r = runFake(c.fmi1, c.integer, c.input, {"--tolerance", "1e-10"}, n++);
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors, "");
         const std::string model = c.fmi1 ? "HostFakeOne" : "HostFake";
@@ -185,35 +193,9 @@ TEST_F(HostInputJumps, EveryStretchTakesItsOwnInputs) {
     int n = 0;
     for (const StretchCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string from = c.fmi1 ? HOST_FAKE1_DIR : HOST_FAKE_DIR;
-        std::string fmu = from;
-        if (c.integer) {
-            fmu = hosttest::copyWithDescriptionEdit(
-                from, dir_ + "/stretch" + std::to_string(n),
-                c.fmi1
-                    ? "causality=\"input\"><Real start=\"0\"/>"
-                    : "causality=\"input\" variability=\"continuous\">\n      <Real start=\"0\"/>",
-                c.fmi1
-                    ? "causality=\"input\"><Integer start=\"0\"/>"
-                    : "causality=\"input\" variability=\"discrete\">\n      <Integer start=\"0\"/>");
-        }
-        const std::string out = dir_ + "/stretch" + std::to_string(n) + ".csv";
-        std::vector<std::string> args = {
-            fmu,
-            "--tolerance",
-            "1e-4",
-            "--solver",
-            c.solver,
-            "--start-value",
-            "k=0",
-            "--input-file",
-            writeFile("stretch" + std::to_string(n++) + "_u.csv", c.integer ? held : steps),
-            "--output-variables",
-            "y,events,tTimeEvent"};
-        if (!c.fmi1) {
-            args.insert(args.end(), {"--interface-type", "me"});
-        }
-        const Run r = run(args, out);
+        const Run r =
+            runFake(c.fmi1, c.integer, c.integer ? held : steps,
+                    {"--tolerance", "1e-4", "--solver", c.solver, "--start-value", "k=0"}, n++);
         ASSERT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors, "");
         ASSERT_EQ(r.table.rows.size(), 501u);

@@ -53,18 +53,12 @@ std::string quoted(const std::string& field) {
 // control bytes as \xHH. Unlike a message's text, it reads back to the
 // value.
 std::string escapedText(const std::string& text) {
-    static const char hex[] = "0123456789abcdef";
     std::string escaped;
     for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
         if (c == '\\') {
             escaped += "\\\\";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            escaped += "\\x";
-            escaped += hex[byte >> 4];
-            escaped += hex[byte & 15];
         } else {
-            escaped += c;
+            appendShownByte(escaped, c);
         }
     }
     return escaped;

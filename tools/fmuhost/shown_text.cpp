@@ -2,18 +2,22 @@
 
 namespace fmuhost {
 
-std::string shownField(const std::string& text) {
+void appendShownByte(std::string& shown, char c) {
     static const char hex[] = "0123456789abcdef";
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7f) {
+        shown += "\\x";
+        shown += hex[byte >> 4];
+        shown += hex[byte & 15];
+    } else {
+        shown += c;
+    }
+}
+
+std::string shownField(const std::string& text) {
     std::string shown;
     for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            shown += "\\x";
-            shown += hex[byte >> 4];
-            shown += hex[byte & 15];
-        } else {
-            shown += c;
-        }
+        appendShownByte(shown, c);
     }
     return shown;
 }

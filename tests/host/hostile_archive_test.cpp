@@ -207,9 +207,11 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
     stored.crc = ziptest::crcOf(noise);
 
     const std::string longName(60000, 'n');
+    // A path beyond the system's limit in few folders: each of a thousand
+    // levels would cost the kernel a walk down all of them.
     std::string nested;
-    for (int i = 0; i < 3000; ++i) {
-        nested += "d/";
+    for (int i = 0; i < 20; ++i) {
+        nested += std::string(250, 'd') + "/";
     }
 
     std::string truncated = ziptest::makeZip({{"modelDescription.xml", "<x/>"}});
@@ -253,7 +255,8 @@ TEST_F(HostileArchives, EachEndsWithOneLineInBoundedMemory) {
         {"entry of a 60,000-character name", ziptest::makeZip({{"resources/" + longName, "x"}}),
          "fmuhost: error: cannot create #/resources/" + std::string(27, 'n') +
              "...: File name too long"},
-        {"entry in 3,000 nested folders", ziptest::makeZip({{"resources/" + nested + "f", "x"}}),
+        {"entry in 20 folders of 250 characters",
+         ziptest::makeZip({{"resources/" + nested + "f", "x"}}),
          "fmuhost: error: cannot create directory #/resources/" + nested.substr(0, 27) +
              "...: File name too long"},
     };

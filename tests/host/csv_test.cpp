@@ -154,7 +154,7 @@ TEST(HostCsv, NumbersAreReadAsStrtodGivesThemAndOnlyOverflowIsRefused) {
     };
     for (const auto& c : accepted) {
         double value = 1.0;
-        EXPECT_TRUE(fmuhost::parseDouble(c.text, value)) << c.text;
+        EXPECT_TRUE(fmuhost::readDouble(c.text, value) == fmuhost::NumberText::Finite) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
         EXPECT_EQ(std::signbit(value), c.text[0] == '-') << c.text;
         CsvTable table;
@@ -164,7 +164,7 @@ TEST(HostCsv, NumbersAreReadAsStrtodGivesThemAndOnlyOverflowIsRefused) {
         EXPECT_EQ(table.rows[0][1], c.value) << c.text;
     }
     double negativeZero = 1.0;
-    EXPECT_TRUE(fmuhost::parseDouble("-1e-400", negativeZero));
+    EXPECT_TRUE(fmuhost::readDouble("-1e-400", negativeZero) == fmuhost::NumberText::Finite);
     EXPECT_TRUE(negativeZero == 0.0 && std::signbit(negativeZero));
 
     const struct {
@@ -183,7 +183,7 @@ TEST(HostCsv, NumbersAreReadAsStrtodGivesThemAndOnlyOverflowIsRefused) {
     };
     for (const auto& c : refused) {
         double value = 0.0;
-        EXPECT_FALSE(fmuhost::parseDouble(c.text, value)) << c.text;
+        EXPECT_FALSE(fmuhost::readDouble(c.text, value) == fmuhost::NumberText::Finite) << c.text;
         CsvTable table;
         std::string error;
         EXPECT_FALSE(

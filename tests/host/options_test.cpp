@@ -134,11 +134,11 @@ TEST(HostOptions, UnpackLimitMessage) {
 
 TEST(HostOptions, StrictNumbers) {
     double d = 0.0;
-    EXPECT_TRUE(fmuhost::parseDouble("0.1", d));
+    EXPECT_TRUE(fmuhost::readDouble("0.1", d) == fmuhost::NumberText::Finite);
     EXPECT_EQ(d, 0.1);
-    EXPECT_FALSE(fmuhost::parseDouble("", d));
-    EXPECT_FALSE(fmuhost::parseDouble(" ", d));
-    EXPECT_FALSE(fmuhost::parseDouble("1 2", d));
+    EXPECT_FALSE(fmuhost::readDouble("", d) == fmuhost::NumberText::Finite);
+    EXPECT_FALSE(fmuhost::readDouble(" ", d) == fmuhost::NumberText::Finite);
+    EXPECT_FALSE(fmuhost::readDouble("1 2", d) == fmuhost::NumberText::Finite);
     int i = 0;
     EXPECT_TRUE(fmuhost::parseInt32("-2147483648", i));
     EXPECT_EQ(i, -2147483647 - 1);

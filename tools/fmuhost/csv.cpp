@@ -90,9 +90,9 @@ namespace {
 // the links go (the path itself when it is no link).
 std::string linkTarget(const std::string& path) {
     std::string name = path;
+    std::vector<char> target(PATH_MAX + 1);
     // The kernel's own bound on the links of one path.
     for (int link = 0; link < 40; ++link) {
-        std::vector<char> target(PATH_MAX + 1);
         const ssize_t length = readlink(name.c_str(), target.data(), target.size());
         if (length < 0 || static_cast<std::size_t>(length) >= target.size()) {
             break;

@@ -34,10 +34,6 @@ NumberText readDouble(const std::string& text, double& value) {
     return NumberText::Finite;
 }
 
-bool parseDouble(const std::string& text, double& value) {
-    return readDouble(text, value) == NumberText::Finite;
-}
-
 bool parseInt32(const std::string& text, int& value) {
     if (text.empty() || text.find('\0') != std::string::npos) {
         return false;

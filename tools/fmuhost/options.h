@@ -54,8 +54,6 @@ extern const char* const usageHint;
 // them), one beyond the largest double, or no number.
 enum class NumberText { Finite, OutOfRange, NotANumber };
 NumberText readDouble(const std::string& text, double& value);
-// Whether readDouble finds a finite number.
-bool parseDouble(const std::string& text, double& value);
 // " is out of the range of a double", the message's words for OutOfRange.
 extern const char* const outOfRangeWords;
 // Strict conversion: the whole text one integer of 32 bits.
